@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Read-only mapping of a whole file. The only place that knows the platform's mapping calls.
+class CMappedFile {
+public:
+    CMappedFile() = default;
+    ~CMappedFile();
+    CMappedFile(const CMappedFile&) = delete;
+    CMappedFile& operator=(const CMappedFile&) = delete;
+
+    // Maps `size` bytes (0: the whole file) read-only; closes a previous mapping first.
+    bool Open(const std::string& path, uint32_t size = 0);
+    void Close();
+
+    uint32_t m_nSize = 0;
+    const uint8_t* m_pView = nullptr;
+
+private:
+    int m_hFile = -1;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "samples/CMappedFile.h"
+
+// The RIFF smpl chunk header: eleven little-endian 32-bit fields.
+struct SmplHeader {
+    uint32_t id = 0x6C706D73; // "smpl"
+    uint32_t size = 0;
+    uint32_t manufacturer = 0;
+    uint32_t product = 0;
+    uint32_t samplePeriod = 0;
+    uint32_t midiUnityNote = 0;
+    uint32_t midiPitchFraction = 0;
+    uint32_t smpteFormat = 0;
+    uint32_t smpteOffset = 0;
+    uint32_t sampleLoops = 0;
+    uint32_t samplerData = 0;
+};
+
+// One smpl loop record: six little-endian 32-bit fields.
+struct SmplLoop {
+    uint32_t cuePointId = 0;
+    uint32_t type = 0;
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t fraction = 0;
+    uint32_t playCount = 0;
+};
+
+// Read-only memory-mapped WAV reader. Pointers stay valid while the object lives.
+class CWaveFile {
+public:
+    CWaveFile() = default;
+    virtual ~CWaveFile() = default;
+    CWaveFile(const CWaveFile&) = delete;
+    CWaveFile& operator=(const CWaveFile&) = delete;
+
+    // 0 parsed; 1 cannot open or map; 2 not RIFF; 3 not WAVE; 4 no fmt at 12; 5 no data chunk.
+    uint8_t Open(const std::string& path);
+
+    // fmt fields at their fixed offsets; valid after Open returned 0.
+    uint16_t Channels() const;
+    uint32_t SampleRate() const;
+    uint16_t BitsPerSample() const;
+    // Size of the audio in bytes, clamped so that m_pCursor + DataSize() stays inside the mapping.
+    uint32_t DataSize() const;
+
+    CMappedFile m_file;
+    const uint8_t* m_pCursor = nullptr;
+    const uint8_t* m_pRiff = nullptr;
+    const uint8_t* m_pFmt = nullptr;
+    const uint8_t* m_pData = nullptr;
+    SmplHeader m_smpl;
+    SmplLoop m_loop;
+};
