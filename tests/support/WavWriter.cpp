@@ -15,8 +15,12 @@ void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
 }
 
+static void PutId(std::vector<uint8_t>& out, const char* id) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
+}
+
 void AppendChunk(std::vector<uint8_t>& out, const char id[4], const std::vector<uint8_t>& payload) {
-    out.insert(out.end(), id, id + 4);
+    PutId(out, id);
     PutLe32(out, static_cast<uint32_t>(payload.size()));
     out.insert(out.end(), payload.begin(), payload.end());
     if (payload.size() % 2) out.push_back(0);
@@ -46,8 +50,7 @@ static std::vector<uint8_t> SmplChunkPayload(const WavSpec& s) {
 
 std::vector<uint8_t> BuildWav(const WavSpec& s) {
     std::vector<uint8_t> body;
-    const char wave[4] = {'W', 'A', 'V', 'E'};
-    body.insert(body.end(), wave, wave + 4);
+    PutId(body, "WAVE");
 
     std::vector<uint8_t> fmt;
     PutLe16(fmt, s.formatTag);
@@ -66,8 +69,7 @@ std::vector<uint8_t> BuildWav(const WavSpec& s) {
     if (s.withSmpl && !s.smplBeforeData) AppendChunk(body, "smpl", SmplChunkPayload(s));
 
     std::vector<uint8_t> out;
-    const char riff[4] = {'R', 'I', 'F', 'F'};
-    out.insert(out.end(), riff, riff + 4);
+    PutId(out, "RIFF");
     PutLe32(out, static_cast<uint32_t>(body.size()));
     out.insert(out.end(), body.begin(), body.end());
     return out;
