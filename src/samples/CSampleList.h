@@ -1,0 +1,56 @@
+#pragma once
+
+#include <list>
+#include <string>
+#include <vector>
+
+#include "samples/ISampleListSink.h"
+#include "samples/SampleEntry.h"
+
+class ISampleListView;
+class ISoundPlayer;
+
+// The transfer list of the Sample Transfer page and every operation on it, without a window.
+// The page forwards its ISampleListSink calls here.
+class CSampleList {
+public:
+    explicit CSampleList(ISampleListView* view = nullptr, ISoundPlayer* player = nullptr);
+
+    void SetView(ISampleListView* view) { m_pView = view; }
+    void SetPlayer(ISoundPlayer* player) { m_pPlayer = player; }
+
+    // Intake and rows.
+    void AddFiles(const std::vector<std::string>& paths);
+    static int ReadWaveInfo(SampleEntry& entry);
+    bool InsertRow(SampleEntry& entry);
+    void RebuildRows();
+    void UpdateCounts(bool initial);
+    void OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]);
+
+    // The 16 cell texts of an entry.
+    static std::vector<std::string> CellTexts(const SampleEntry& entry);
+    // "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)" and whether Transfer is enabled.
+    std::string TransferCaption() const;
+    bool TransferEnabled() const;
+
+    // Erasing, selection and preview.
+    void OnItemSelected(int row);
+    void OnEraseNr();
+    void OnEraseInvalid();
+    void OnEraseAll();
+    int OnEraseKey(int row, int column);
+    void OnPlayKey(int row);
+
+    // Entry with m_nNumber == row + 1, or nullptr.
+    SampleEntry* EntryAtRow(int row);
+
+    std::list<SampleEntry> m_sampleList;
+    int m_nNextNumber = 1;
+    int m_nEraseRow = -1;
+    int m_nPlayingRow = -1;
+    SampleEntry m_scratchEntry;
+
+private:
+    ISampleListView* m_pView;
+    ISoundPlayer* m_pPlayer;
+};
