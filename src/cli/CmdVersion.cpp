@@ -1,0 +1,13 @@
+#include "cli/CliCommand.h"
+
+#include <iostream>
+
+namespace {
+CliCommandRegistrar registrar{{"version", [](CLI::App& app) {
+                                   app.add_subcommand("version", "Print the program version");
+                                   return std::function<int()>([] {
+                                       std::cout << "kestrova-cli 1.1.3 Beta\n";
+                                       return 0;
+                                   });
+                               }}};
+} // namespace

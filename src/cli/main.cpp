@@ -1,0 +1,29 @@
+#include "cli/CliCommand.h"
+
+#include <iostream>
+#include <map>
+
+std::vector<CliCommand>& CliCommands() {
+    static std::vector<CliCommand> commands;
+    return commands;
+}
+
+int main(int argc, char** argv) {
+    CLI::App app{"kestrova-cli: send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI)"};
+    app.require_subcommand(1);
+    std::map<CLI::App*, std::function<int()>> runners;
+    for (auto& command : CliCommands()) {
+        auto run = command.setup(app);
+        runners[app.get_subcommand(command.name)] = std::move(run);
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e);
+    }
+    for (auto* sub : app.get_subcommands()) {
+        auto it = runners.find(sub);
+        if (it != runners.end()) return it->second();
+    }
+    return 2;
+}
