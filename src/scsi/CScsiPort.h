@@ -15,6 +15,22 @@ struct ScsiDeviceRecord {
     ScsiDeviceInfo info;        // adapter, target, lun, peripheral byte, node
 };
 
+// Address word: least significant byte first adapter, path id, target id, LUN.
+inline constexpr uint32_t MakeScsiAddress(uint8_t adapter, uint8_t path, uint8_t target, uint8_t lun) {
+    return uint32_t(adapter) | (uint32_t(path) << 8) | (uint32_t(target) << 16) | (uint32_t(lun) << 24);
+}
+inline constexpr uint8_t ScsiAddressAdapter(uint32_t address) { return uint8_t(address); }
+inline constexpr uint8_t ScsiAddressPath(uint32_t address) { return uint8_t(address >> 8); }
+inline constexpr uint8_t ScsiAddressTarget(uint32_t address) { return uint8_t(address >> 16); }
+inline constexpr uint8_t ScsiAddressLun(uint32_t address) { return uint8_t(address >> 24); }
+
+// The current address after a search or verification that identified no sampler: adapter 0xFF is never
+// below the adapter count (the scan stops before it), so every request to it ends with SS_INVALID_HA
+// and no SMDI message can reach a device that was not identified. The caller's address word gets
+// kScsiNoDeviceAddress in that case.
+inline constexpr uint8_t kScsiNoDeviceHa = 0xFF;
+inline constexpr uint32_t kScsiNoDeviceAddress = 0xFFFFFFFFu;
+
 // The only road to the SCSI bus: scan, current address, request execution,
 // inquiry and sampler identification, and the SMDI messages (defined in src/smdi).
 class CScsiPort {
@@ -37,6 +53,8 @@ public:
     uint8_t FindSampler(const char* const* products, const char* const* vendors, uint8_t count, uint32_t& address,
                         const CProgressCallback& range, const CProgressCallback& step, bool listing);
     std::string m_strListingPath = "DeviceNames.txt";
+    // Empty when the last listing was written; else why it could not be (the search goes on without it).
+    std::string m_strListingError;
 
     // SMDI messages. The senders return the request's SRB_Status.
     uint8_t SendMasterIdentify();
@@ -51,7 +69,10 @@ public:
 
     // The outcome of the last request, for error texts (status, sense, the driver's sentence).
     const ScsiRequestBlock& LastRequest() const { return m_lastRequest; }
+    // Empty after a request that completed with SS_COMP.
     const std::string& LastErrorText() const { return m_lastErrorText; }
+    // True when the current address is the no-device sentinel.
+    bool HasNoCurrentDevice() const { return m_haId == kScsiNoDeviceHa; }
 
     const std::vector<ScsiDeviceRecord>& Devices() const { return m_devices; }
     IScsiDriver& Driver() { return *m_driver; }
@@ -63,7 +84,13 @@ public:
     uint8_t m_adapterCount = 0;
     std::list<uint32_t> m_addresses; // newest device first
 
+    // Points the current address at no device (see kScsiNoDeviceHa).
+    void ForgetCurrentAddress();
+
 private:
+    const ScsiDeviceRecord* FindRecord(uint8_t adapter, uint8_t target, uint8_t lun) const;
+    void ExecuteCommand(const ScsiDeviceRecord& record, ScsiRequestBlock& srb);
+
     std::shared_ptr<IScsiDriver> m_driver;
     std::vector<ScsiDeviceRecord> m_devices; // discovery order
     ScsiRequestBlock m_lastRequest;
