@@ -1,0 +1,258 @@
+#include "scsi/LinuxSgDriver.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <tuple>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <scsi/sg.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadAttribute(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return {};
+    char buffer[256] = {};
+    size_t got = std::fread(buffer, 1, sizeof buffer - 1, file);
+    std::fclose(file);
+    std::string text(buffer, got);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    return text;
+}
+
+// "0:0:5:0" from the last component of the device link.
+bool ParseHctl(const std::string& link, int& host, int& channel, int& target, int& lun) {
+    std::string last = link.substr(link.find_last_of('/') + 1);
+    char tail = 0;
+    return std::sscanf(last.c_str(), "%d:%d:%d:%d%c", &host, &channel, &target, &lun, &tail) == 4 && host >= 0 &&
+           channel >= 0 && target >= 0 && lun >= 0 && channel <= 0xFF && target <= 0xFF && lun <= 0xFF;
+}
+
+std::string GroupOf(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return "disk";
+    struct group* gr = getgrgid(st.st_gid);
+    if (gr == nullptr || gr->gr_name == nullptr || gr->gr_gid == 0) return "disk";
+    return gr->gr_name;
+}
+
+std::string OpenErrorText(const std::string& path, int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM: {
+        std::string group = GroupOf(path);
+        return "permission denied on " + path + ": add yourself to the group " + group + " (sudo usermod -aG " +
+               group + " $USER) and log in again";
+    }
+    case ENOENT:
+        return path + " does not exist: load the SCSI generic driver (sudo modprobe sg)";
+    case EBUSY: return path + " is in use by another program (close it and search again)";
+    case ENXIO:
+    case ENODEV: return path + " has no device behind it any more (check power and cable, then search again)";
+    default: break;
+    }
+    return "cannot open " + path + ": " + std::strerror(error);
+}
+
+std::string IoctlErrorText(const std::string& path, int error) {
+    switch (error) {
+    case EIO:
+        return "input/output error on " + path +
+               ": the device or its adapter did not answer (check power, cable and termination)";
+    case EACCES:
+    case EPERM: return "the kernel refused the command on " + path + " (permission denied)";
+    case ENODEV:
+    case ENXIO: return path + " has gone away (check power and cable, then search again)";
+    case ENOMEM: return "not enough memory for the command on " + path;
+    case EINVAL: return "the kernel refused the command on " + path + " as invalid";
+    case EBUSY: return path + " is busy";
+    default: break;
+    }
+    return "the SG_IO call on " + path + " failed: " + std::strerror(error);
+}
+
+std::string HostStatusText(unsigned status) {
+    switch (status) {
+    case 0x01: return "DID_NO_CONNECT: the device does not answer (is it switched on and its SCSI id right?)";
+    case 0x02: return "DID_BUS_BUSY: the SCSI bus stayed busy";
+    case 0x03: return "DID_TIME_OUT: the command timed out";
+    case 0x04: return "DID_BAD_TARGET: no such target";
+    case 0x05: return "DID_ABORT: the command was aborted";
+    case 0x06: return "DID_PARITY: parity error on the bus (check cable and termination)";
+    case 0x07: return "DID_ERROR: the adapter reported an internal error";
+    case 0x08: return "DID_RESET: the bus was reset";
+    default: break;
+    }
+    char text[48];
+    std::snprintf(text, sizeof text, "host status 0x%02x", status);
+    return text;
+}
+
+} // namespace
+
+CLinuxSgDriver::CLinuxSgDriver(std::string sysRoot, std::string devRoot)
+    : m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)) {}
+
+CLinuxSgDriver::~CLinuxSgDriver() {
+    for (auto& entry : m_descriptors) ::close(entry.second);
+}
+
+void CLinuxSgDriver::Discover() {
+    m_discovered = true;
+    m_hosts.clear();
+    m_nodes.clear();
+    m_discoveryError.clear();
+    const std::string classDir = m_sysRoot + "/class/scsi_generic";
+    DIR* dir = opendir(classDir.c_str());
+    if (dir == nullptr) {
+        m_discoveryError = classDir + " does not exist: this machine shows no SCSI generic devices "
+                                      "(load the driver with sudo modprobe sg, or check the adapter)";
+        return;
+    }
+    while (struct dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name.size() < 3 || name.compare(0, 2, "sg") != 0 ||
+            name.find_first_not_of("0123456789", 2) != std::string::npos)
+            continue;
+        std::string base = classDir + "/" + name;
+        char link[PATH_MAX];
+        ssize_t len = readlink((base + "/device").c_str(), link, sizeof link - 1);
+        if (len <= 0) continue;
+        link[len] = '\0';
+        Node node;
+        node.name = name;
+        if (!ParseHctl(link, node.host, node.channel, node.target, node.lun)) continue;
+        std::string type = ReadAttribute(base + "/device/type");
+        int typeValue = 0x1F;
+        if (!type.empty()) std::sscanf(type.c_str(), "%d", &typeValue);
+        node.info.path = uint8_t(node.channel);
+        node.info.target = uint8_t(node.target);
+        node.info.lun = uint8_t(node.lun);
+        node.info.peripheral = uint8_t(typeValue & 0x1F); // qualifier 0: connected
+        node.info.node = m_devRoot + "/" + name;
+        node.info.vendor = ReadAttribute(base + "/device/vendor");
+        node.info.model = ReadAttribute(base + "/device/model");
+        m_nodes.push_back(std::move(node));
+    }
+    closedir(dir);
+    std::sort(m_nodes.begin(), m_nodes.end(), [](const Node& a, const Node& b) {
+        return std::tie(a.host, a.channel, a.target, a.lun) < std::tie(b.host, b.channel, b.target, b.lun);
+    });
+    for (const auto& node : m_nodes) {
+        if (m_hosts.empty() || m_hosts.back() != node.host) m_hosts.push_back(node.host);
+    }
+    if (m_nodes.empty()) m_discoveryError = "no SCSI generic devices in " + classDir;
+}
+
+int CLinuxSgDriver::HostOfAdapter(uint8_t adapter) const {
+    return adapter < m_hosts.size() ? m_hosts[adapter] : -1;
+}
+
+bool CLinuxSgDriver::OpenAdapter(uint8_t adapter) {
+    // The scan starts at adapter 0: read sysfs afresh then.
+    if (adapter == 0 || !m_discovered) Discover();
+    return adapter < m_hosts.size();
+}
+
+bool CLinuxSgDriver::OpenNode(Node& node) {
+    std::string error;
+    int fd = DescriptorFor(node.info, error);
+    node.info.accessible = fd >= 0;
+    node.info.accessError = error;
+    return fd >= 0;
+}
+
+bool CLinuxSgDriver::ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) {
+    int host = HostOfAdapter(adapter);
+    if (host < 0) return false;
+    for (auto& node : m_nodes) {
+        if (node.host != host) continue;
+        OpenNode(node);
+        node.info.adapter = adapter;
+        out.push_back(node.info);
+    }
+    return true;
+}
+
+int CLinuxSgDriver::DescriptorFor(const ScsiDeviceInfo& device, std::string& error) {
+    auto it = m_descriptors.find(device.node);
+    if (it != m_descriptors.end()) return it->second;
+    int fd = ::open(device.node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = OpenErrorText(device.node, errno);
+        return -1;
+    }
+    int version = 0;
+    if (::ioctl(fd, SG_GET_VERSION_NUM, &version) < 0 || version < 30000) {
+        ::close(fd);
+        error = device.node + " is not a SCSI generic device (version 3 or later needed)";
+        return -1;
+    }
+    m_descriptors[device.node] = fd;
+    return fd;
+}
+
+ScsiCommandResult CLinuxSgDriver::Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) {
+    ScsiCommandResult result;
+    int fd = DescriptorFor(device, result.errorText);
+    if (fd < 0) return result;
+    if (command.cdb == nullptr || command.cdbLen == 0 || command.cdbLen > 16) {
+        result.errorText = "invalid command block for " + device.node;
+        return result;
+    }
+
+    sg_io_hdr_t hdr;
+    std::memset(&hdr, 0, sizeof hdr);
+    hdr.interface_id = 'S';
+    switch (command.direction) {
+    case ScsiDirection::In: hdr.dxfer_direction = SG_DXFER_FROM_DEV; break;
+    case ScsiDirection::Out: hdr.dxfer_direction = SG_DXFER_TO_DEV; break;
+    case ScsiDirection::None: hdr.dxfer_direction = SG_DXFER_NONE; break;
+    }
+    if (command.direction == ScsiDirection::None || command.data == nullptr) {
+        hdr.dxfer_direction = SG_DXFER_NONE;
+    } else {
+        hdr.dxfer_len = command.dataLen;
+        hdr.dxferp = command.data;
+    }
+    hdr.cmd_len = command.cdbLen;
+    hdr.cmdp = const_cast<unsigned char*>(command.cdb);
+    hdr.mx_sb_len = sizeof result.sense;
+    hdr.sbp = result.sense;
+    uint64_t ms = uint64_t(command.timeoutSeconds) * 1000u;
+    hdr.timeout = ms > UINT_MAX ? UINT_MAX : unsigned(ms);
+
+    if (::ioctl(fd, SG_IO, &hdr) < 0) {
+        result.osError = errno;
+        result.errorText = IoctlErrorText(device.node, result.osError);
+        return result;
+    }
+    result.scsiStatus = hdr.status;
+    result.hostStatus = hdr.host_status;
+    result.driverStatus = hdr.driver_status;
+    result.residual = hdr.resid;
+    result.senseLen = std::min<uint8_t>(hdr.sb_len_wr, sizeof result.sense);
+    if (hdr.host_status != 0) {
+        result.errorText = "the adapter of " + device.node + " reported " + HostStatusText(hdr.host_status);
+        return result;
+    }
+    // Driver status: DRIVER_SENSE (0x08) comes with CHECK CONDITION; a timeout or other error is fatal.
+    unsigned driver = hdr.driver_status & 0x0F;
+    if (driver != 0 && driver != 0x08) {
+        char text[64];
+        std::snprintf(text, sizeof text, " (driver status 0x%02x)", hdr.driver_status);
+        result.errorText = (driver == 0x06 ? "the command timed out on " : "the SCSI driver failed the command on ") +
+                           device.node + text;
+        return result;
+    }
+    result.transportOk = true;
+    return result;
+}

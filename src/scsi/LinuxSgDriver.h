@@ -1,0 +1,48 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "scsi/IScsiDriver.h"
+
+// SCSI generic devices of Linux: each /sys/class/scsi_generic/sgN is one device, each SCSI host one
+// adapter (numbered 0..n-1 in ascending host order); commands run through SG_IO on /dev/sgN.
+class CLinuxSgDriver : public IScsiDriver {
+public:
+    explicit CLinuxSgDriver(std::string sysRoot = "/sys", std::string devRoot = "/dev");
+    ~CLinuxSgDriver() override;
+    CLinuxSgDriver(const CLinuxSgDriver&) = delete;
+    CLinuxSgDriver& operator=(const CLinuxSgDriver&) = delete;
+
+    bool OpenAdapter(uint8_t adapter) override;
+    bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) override;
+    ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) override;
+
+    // The host number of adapter n, or -1.
+    int HostOfAdapter(uint8_t adapter) const;
+    // Why the last sysfs walk found nothing, e.g. "/sys/class/scsi_generic does not exist ...".
+    const std::string& DiscoveryError() const { return m_discoveryError; }
+
+private:
+    struct Node {
+        std::string name; // "sg3"
+        int host = 0;
+        int channel = 0;
+        int target = 0;
+        int lun = 0;
+        ScsiDeviceInfo info;
+    };
+
+    void Discover();
+    bool OpenNode(Node& node);
+    int DescriptorFor(const ScsiDeviceInfo& device, std::string& error);
+
+    std::string m_sysRoot;
+    std::string m_devRoot;
+    bool m_discovered = false;
+    std::string m_discoveryError;
+    std::vector<int> m_hosts;                 // ascending
+    std::vector<Node> m_nodes;                // by host, channel, target, lun
+    std::map<std::string, int> m_descriptors; // node path -> open descriptor
+};
