@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QWidget>
+
+class CKestrovaApp;
+
+// The third page: a short note and the donate picture that opens the donation page.
+class CDonatePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CDonatePage(CKestrovaApp* app, QWidget* parent = nullptr);
+    ~CDonatePage() override;
+
+    void OnDonateClicked();
+
+private:
+    CKestrovaApp* m_pApp;
+};

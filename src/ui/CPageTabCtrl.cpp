@@ -1,0 +1,84 @@
+#include "ui/CPageTabCtrl.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTabBar>
+
+#include "ui/CDonatePage.h"
+#include "ui/CKestrovaApp.h"
+#include "ui/CPreferencesPage.h"
+#if __has_include("ui/CSampleTransferPage.h")
+#include "ui/CSampleTransferPage.h"
+#else
+// Until the Sample Transfer page is in the tree: an empty page in its tab.
+class CSampleTransferPage : public QWidget {
+public:
+    CSampleTransferPage(CKestrovaApp*, QWidget* parent) : QWidget(parent) {}
+};
+#endif
+
+namespace {
+const char* const kLockedTip = "Find the sampler on the Preferences page first.";
+const char* const kBusyTip = "Not while samples are being sent.";
+} // namespace
+
+CPageTabCtrl::CPageTabCtrl(CKestrovaApp* app, QWidget* parent) : QTabWidget(parent) {
+    setObjectName("pageTabCtrl");
+    setFocusPolicy(Qt::NoFocus);
+    m_pPreferencesPage = new CPreferencesPage(app, this);
+    m_pSampleTransferPage = new CSampleTransferPage(app, this);
+    m_pDonatePage = new CDonatePage(app, this);
+    addTab(m_pPreferencesPage, "Preferences");
+    addTab(m_pSampleTransferPage, "Sample Transfer");
+    addTab(m_pDonatePage, "Donate");
+    setCurrentIndex(PreferencesPage);
+    m_pPreferencesPage->m_pTabCtrl = this;
+    tabBar()->installEventFilter(this);
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        if (QWidget* page = widget(index)) page->setFocus();
+        UpdateTabLook();
+    });
+    UpdateTabLook();
+}
+
+CPageTabCtrl::~CPageTabCtrl() = default;
+
+void CPageTabCtrl::SetAllowSwitch(bool allow) {
+    m_bAllowSwitch = allow;
+    UpdateTabLook();
+}
+
+// The other tabs look disabled while locked, with a tip that says why.
+void CPageTabCtrl::UpdateTabLook() {
+    const bool neverFound = currentIndex() == PreferencesPage;
+    for (int i = 0; i < count(); ++i) {
+        const bool enabled = m_bAllowSwitch || i == currentIndex();
+        setTabEnabled(i, enabled);
+        setTabToolTip(i, enabled ? QString() : QString::fromUtf8(neverFound ? kLockedTip : kBusyTip));
+    }
+}
+
+bool CPageTabCtrl::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tabBar() && !m_bAllowSwitch) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+            return true;
+        default:
+            break;
+        }
+    }
+    return QTabWidget::eventFilter(watched, event);
+}
+
+void CPageTabCtrl::keyPressEvent(QKeyEvent* event) {
+    // Ctrl+Tab and Ctrl+PgUp/PgDown would change the page past the lock.
+    if (!m_bAllowSwitch) {
+        event->ignore();
+        return;
+    }
+    QTabWidget::keyPressEvent(event);
+}

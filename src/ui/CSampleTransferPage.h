@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QWidget>
+
+class CKestrovaApp;
+
+// The "Sample Transfer" page: the sample list, file intake, the list tools and the batch transfer.
+class CSampleTransferPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit CSampleTransferPage(CKestrovaApp* app, QWidget* parent = nullptr);
+    ~CSampleTransferPage() override;
+
+private:
+    CKestrovaApp* m_pApp;
+};

@@ -1,0 +1,5 @@
+#include "ui/DesktopOpener.h"
+
+#include <QDesktopServices>
+
+bool CQtDesktopOpener::Open(const QUrl& url) { return QDesktopServices::openUrl(url); }
