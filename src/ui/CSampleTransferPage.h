@@ -11,6 +11,8 @@ public:
     explicit CSampleTransferPage(CKestrovaApp* app, QWidget* parent = nullptr);
     ~CSampleTransferPage() override;
 
+    CKestrovaApp* GetApp() const { return m_pApp; }
+
 private:
     CKestrovaApp* m_pApp;
 };
