@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,8 @@ struct FakeDevice {
     ScsiDeviceInfo info;
     std::string vendor = "YAMAHA  ";
     std::string product;
-    // Replaces the INQUIRY answer when set.
-    std::function<ScsiCommandResult(const ScsiCommand&)> respond;
+    // When set and returning a result, that result replaces the normal answer (INQUIRY from the fields).
+    std::function<std::optional<ScsiCommandResult>(const ScsiCommand&)> respond;
 };
 
 class FakeScsiDriver : public IScsiDriver {
@@ -59,7 +60,9 @@ public:
             result.errorText = "fake: no such device";
             return result;
         }
-        if (found->respond) return found->respond(command);
+        if (found->respond) {
+            if (auto answer = found->respond(command)) return *answer;
+        }
         result.transportOk = true;
         if (command.cdb[0] == 0x12 && command.direction == ScsiDirection::In && command.data) {
             uint8_t reply[36] = {};
