@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -66,6 +67,11 @@ public:
     uint8_t SendDataPacket(uint32_t packetNumber, uint32_t packetLength, uint32_t& wordIndex, uint8_t padWords,
                            const uint8_t* sampleBytes, uint32_t wordCount, bool& highByteFlag);
     uint32_t ReceiveMessage(uint8_t* reply, uint32_t length);
+    // Wait replies: ReceiveMessage sleeps through m_waitSleep between receives (empty: a real sleep), gives up
+    // after m_maxWaits of them with SMDI_WAIT_TIMEOUT, and returns SMDI_CANCELLED once m_cancelWait says so.
+    std::function<void(uint32_t milliseconds)> m_waitSleep;
+    std::function<bool()> m_cancelWait;
+    uint32_t m_maxWaits = 30;
 
     // The outcome of the last request, for error texts (status, sense, the driver's sentence).
     const ScsiRequestBlock& LastRequest() const { return m_lastRequest; }

@@ -1,0 +1,66 @@
+#include "smdi/SmdiCodes.h"
+
+#include <iterator>
+
+namespace {
+
+struct CodeEntry {
+    uint32_t code;
+    const char* name;
+    const char* description;
+};
+
+constexpr CodeEntry kCodes[] = {
+    {SMDIM_ERROR, "SMDIM_ERROR", "an error message"},
+    {SMDIM_MASTERIDENTIFY, "SMDIM_MASTERIDENTIFY", "Master Identify"},
+    {SMDIM_SLAVEIDENTIFY, "SMDIM_SLAVEIDENTIFY", "Slave Identify"},
+    {SMDIM_MESSAGEREJECT, "SMDIM_MESSAGEREJECT", "Message Reject"},
+    {SMDIM_ACK, "SMDIM_ACK", "ACK"},
+    {SMDIM_NAK, "SMDIM_NAK", "NAK"},
+    {SMDIM_WAIT, "SMDIM_WAIT", "Wait"},
+    {SMDIM_SENDNEXTPACKET, "SMDIM_SENDNEXTPACKET", "Send Next Packet"},
+    {SMDIM_ENDOFPROCEDURE, "SMDIM_ENDOFPROCEDURE", "End of Procedure"},
+    {SMDIM_ABORTPROCEDURE, "SMDIM_ABORTPROCEDURE", "Abort Procedure"},
+    {SMDIM_DATAPACKET, "SMDIM_DATAPACKET", "Data Packet"},
+    {SMDIM_SAMPLEHEADERREQUEST, "SMDIM_SAMPLEHEADERREQUEST", "Sample Header Request"},
+    {SMDIM_SAMPLEHEADER, "SMDIM_SAMPLEHEADER", "Sample Header"},
+    {SMDIM_BEGINSAMPLETRANSFER, "SMDIM_BEGINSAMPLETRANSFER", "Begin Sample Transfer"},
+    {SMDIM_TRANSFERACKNOWLEDGE, "SMDIM_TRANSFERACKNOWLEDGE", "Begin Sample Transfer Acknowledge"},
+    {SMDIM_SAMPLENAME, "SMDIM_SAMPLENAME", "Sample Name"},
+    {SMDIM_DELETESAMPLE, "SMDIM_DELETESAMPLE", "Delete Sample"},
+    {SMDIM_TRANSMITMIDIMESSAGE, "SMDIM_TRANSMITMIDIMESSAGE", "Transmit MIDI Message"},
+};
+
+const CodeEntry* Find(uint32_t code) {
+    for (const auto& entry : kCodes) {
+        if (entry.code == code) return &entry;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const char* SmdiCodeName(uint32_t code) {
+    const CodeEntry* entry = Find(code);
+    return entry != nullptr ? entry->name : "SMDIM_UNKNOWN";
+}
+
+bool IsListedSmdiCode(uint32_t code) { return Find(code) != nullptr; }
+
+const char* SmdiCodeDescription(uint32_t code) {
+    if (code == SMDI_WAIT_TIMEOUT) return "the sampler kept answering Wait for about a minute";
+    if (code == SMDI_CANCELLED) return "cancelled while the sampler answered Wait";
+    if (code == SMDIM_UNKNOWN) return "no readable SMDI reply (unknown message or failed RECEIVE)";
+    const CodeEntry* entry = Find(code);
+    return entry != nullptr ? entry->description : "an unknown reply";
+}
+
+bool SmdiReplyField24(const uint8_t* reply, uint32_t length, uint32_t offset, uint32_t& value) {
+    value = 0;
+    if (reply == nullptr || length < kSmdiHeaderLength || offset > length || length - offset < 3) return false;
+    uint32_t additional = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
+    // The field must lie within what the reply says it carries.
+    if (offset + 3 > kSmdiHeaderLength + additional) return false;
+    value = (uint32_t(reply[offset]) << 16) | (uint32_t(reply[offset + 1]) << 8) | reply[offset + 2];
+    return true;
+}

@@ -1,0 +1,187 @@
+// The SMDI operations of CScsiPort: four senders and the reply receiver.
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "scsi/CScsiPort.h"
+#include "smdi/SmdiCodes.h"
+#include "smdi/SmdiTrace.h"
+
+namespace {
+
+constexpr uint8_t kSendOpcode = 0x0A;
+constexpr uint8_t kReceiveOpcode = 0x08;
+constexpr uint32_t kWaitMilliseconds = 2000;
+
+void Put16(uint8_t* p, uint32_t value) {
+    p[0] = uint8_t(value >> 8);
+    p[1] = uint8_t(value);
+}
+
+void Put24(uint8_t* p, uint32_t value) {
+    p[0] = uint8_t(value >> 16);
+    p[1] = uint8_t(value >> 8);
+    p[2] = uint8_t(value);
+}
+
+void Put32(uint8_t* p, uint32_t value) {
+    p[0] = uint8_t(value >> 24);
+    Put24(p + 1, value);
+}
+
+// The 11-byte header: tag, message ID, sub-ID, additional length (bytes after the header).
+void PutHeader(uint8_t* message, uint16_t id, uint16_t subId, uint32_t totalLength) {
+    std::memcpy(message, "SMDI", 4);
+    Put16(message + 4, id);
+    Put16(message + 6, subId);
+    Put24(message + 8, totalLength - kSmdiHeaderLength);
+}
+
+// One SEND (6) or RECEIVE (6) of length bytes to the current address.
+uint8_t Transfer(CScsiPort& port, uint8_t opcode, uint8_t* data, uint32_t length) {
+    ScsiRequestBlock srb;
+    srb.SRB_Cmd = SC_EXEC_SCSI_CMD;
+    srb.SRB_HaId = port.m_haId;
+    srb.SRB_Target = port.m_target;
+    srb.SRB_Lun = port.m_lun;
+    srb.SRB_Hdr_Rsvd = 0;
+    srb.SRB_Flags = opcode == kSendOpcode ? SRB_DIR_OUT : SRB_DIR_IN;
+    srb.SRB_BufLen = length;
+    srb.SRB_BufPointer = data;
+    srb.SRB_SenseLen = 14;
+    srb.SRB_CDBLen = 6;
+    srb.CDBByte[0] = opcode;
+    Put24(srb.CDBByte + 2, length);
+    port.ExecuteRequest(srb);
+    return srb.SRB_Status;
+}
+
+} // namespace
+
+uint8_t CScsiPort::SendMasterIdentify() {
+    uint8_t message[kSmdiHeaderLength];
+    PutHeader(message, 0x0001, 0x0000, sizeof message);
+    return Transfer(*this, kSendOpcode, message, sizeof message);
+}
+
+uint8_t CScsiPort::SendSampleHeader(uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs,
+                                    uint32_t length, uint32_t loopStart, uint32_t loopEnd, uint8_t loopControl,
+                                    uint16_t pitch, uint32_t fraction, uint8_t nameLength, const char* name) {
+    // At most 16 characters, and never more than the caller's text holds.
+    uint32_t n = name == nullptr ? 0 : uint32_t(strnlen(name, std::min<uint32_t>(nameLength, kSmdiMaxNameLength)));
+    uint8_t message[38 + kSmdiMaxNameLength] = {};
+    const uint32_t total = 38 + n;
+    PutHeader(message, 0x0121, 0x0000, total); // additional length 27 + n: the zero after the name counts
+    Put24(message + 11, number);
+    message[14] = bits;
+    message[15] = channels;
+    Put24(message + 16, periodNs);
+    Put32(message + 19, length);
+    Put32(message + 23, loopStart);
+    Put32(message + 27, loopEnd);
+    message[31] = loopControl;
+    // The A-series takes the key in byte 32 with byte 33 zero, not the big-endian order of the other fields.
+    message[32] = uint8_t(pitch);
+    message[33] = 0x00;
+    Put16(message + 34, fraction);
+    message[36] = uint8_t(n);
+    if (n != 0) std::memcpy(message + 37, name, n);
+    message[37 + n] = 0x00;
+    return Transfer(*this, kSendOpcode, message, total);
+}
+
+uint8_t CScsiPort::SendBeginSampleTransfer(uint32_t number, uint32_t packetLength) {
+    uint8_t message[17];
+    PutHeader(message, 0x0122, 0x0000, sizeof message);
+    Put24(message + 11, number);
+    Put24(message + 14, packetLength);
+    return Transfer(*this, kSendOpcode, message, sizeof message);
+}
+
+uint8_t CScsiPort::SendDataPacket(uint32_t packetNumber, uint32_t packetLength, uint32_t& wordIndex,
+                                  uint8_t padWords, const uint8_t* sampleBytes, uint32_t wordCount,
+                                  bool& highByteFlag) {
+    // A length that cannot hold the header and one data byte within (length - 2), or that does not fit
+    // the 24-bit fields, would overrun the message; no sampler can take such a packet.
+    if (packetLength < kSmdiMinPacketLength || packetLength > kSmdiMaxLength) {
+        m_lastErrorText = "the sampler announced a packet length of " + std::to_string(packetLength) +
+                          " bytes, which cannot carry a data packet (17 to 16777215)";
+        return SS_SMDI_NOT_SENT;
+    }
+    const uint32_t limit = packetLength - 2;
+    const uint32_t dataWords = sampleBytes == nullptr || padWords > wordCount ? 0 : wordCount - padWords;
+
+    // Only as large as this packet needs: a long packet length must not cost memory at the end of a sample.
+    uint64_t remaining = wordIndex < wordCount ? uint64_t(wordCount - wordIndex) * 2 - (highByteFlag ? 0 : 1) : 0;
+    uint32_t size = uint32_t(std::min<uint64_t>(limit, 14 + std::max<uint64_t>(remaining, 1)));
+    std::vector<uint8_t> message(size, 0);
+
+    uint32_t pos = 14;
+    do {
+        const bool fromData = wordIndex < dataWords;
+        if (highByteFlag) {
+            message[pos++] = fromData ? sampleBytes[size_t(wordIndex) * 2 + 1] : 0x00;
+            highByteFlag = false;
+        } else {
+            message[pos++] = fromData ? sampleBytes[size_t(wordIndex) * 2] : 0x00;
+            highByteFlag = true;
+            ++wordIndex;
+        }
+    } while (pos < size && wordIndex < wordCount);
+
+    PutHeader(message.data(), 0x0110, 0x0000, pos);
+    Put24(message.data() + 11, packetNumber);
+    return Transfer(*this, kSendOpcode, message.data(), pos);
+}
+
+uint32_t CScsiPort::ReceiveMessage(uint8_t* reply, uint32_t length) {
+    if (reply == nullptr || length < kSmdiHeaderLength) {
+        m_lastErrorText = "the reply buffer is shorter than an SMDI header";
+        SmdiTrace("SMDIM_UNKNOWN\n");
+        return SMDIM_UNKNOWN;
+    }
+    length = std::min(length, kSmdiMaxLength);
+    uint32_t waits = 0;
+    for (;;) {
+        // Cleared first, so that a short reply never leaves an earlier reply's fields behind.
+        std::memset(reply, 0, length);
+        if (Transfer(*this, kReceiveOpcode, reply, length) != SS_COMP) {
+            SmdiTrace("SMDIM_UNKNOWN\n");
+            return SMDIM_UNKNOWN;
+        }
+        if (std::memcmp(reply, "SMDI", 4) != 0) {
+            m_lastErrorText = "the sampler's reply is not an SMDI message";
+            SmdiTrace("SMDIM_UNKNOWN\n");
+            return SMDIM_UNKNOWN;
+        }
+        const uint32_t code =
+            (uint32_t(reply[4]) << 24) | (uint32_t(reply[5]) << 16) | (uint32_t(reply[6]) << 8) | reply[7];
+        if (code != SMDIM_WAIT) {
+            if (!IsListedSmdiCode(code)) {
+                SmdiTrace("SMDIM_UNKNOWN\n");
+                return SMDIM_UNKNOWN;
+            }
+            SmdiTracef("%s\n", SmdiCodeName(code));
+            return code;
+        }
+        SmdiTrace("SMDIM_WAIT\n");
+        if (m_cancelWait && m_cancelWait()) {
+            m_lastErrorText = "cancelled while the sampler answered Wait";
+            return SMDI_CANCELLED;
+        }
+        if (++waits > m_maxWaits) {
+            m_lastErrorText = "the sampler answered Wait " + std::to_string(waits) + " times in a row";
+            return SMDI_WAIT_TIMEOUT;
+        }
+        if (m_waitSleep)
+            m_waitSleep(kWaitMilliseconds);
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMilliseconds));
+        if (m_cancelWait && m_cancelWait()) {
+            m_lastErrorText = "cancelled while the sampler answered Wait";
+            return SMDI_CANCELLED;
+        }
+    }
+}

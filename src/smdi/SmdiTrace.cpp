@@ -1,0 +1,56 @@
+#include "smdi/SmdiTrace.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex& TraceMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::function<void(std::string_view)>& Sink() {
+    static std::function<void(std::string_view)> sink;
+    return sink;
+}
+
+} // namespace
+
+bool SmdiTraceEnabled() {
+    static const bool enabled = [] {
+        const char* value = std::getenv("KESTROVA_DEBUG");
+        return value != nullptr && std::strcmp(value, "1") == 0;
+    }();
+    return enabled;
+}
+
+void SmdiTrace(std::string_view text) {
+    std::lock_guard<std::mutex> lock(TraceMutex());
+    if (Sink()) Sink()(text);
+    if (SmdiTraceEnabled()) {
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+    }
+}
+
+void SmdiTracef(const char* format, ...) {
+    if (!SmdiTraceEnabled()) {
+        std::lock_guard<std::mutex> lock(TraceMutex());
+        if (!Sink()) return;
+    }
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    SmdiTrace(text);
+}
+
+void SetSmdiTraceSink(std::function<void(std::string_view)> sink) {
+    std::lock_guard<std::mutex> lock(TraceMutex());
+    Sink() = std::move(sink);
+}
