@@ -1,0 +1,31 @@
+#include "cli/CliBus.h"
+
+#include "scsi/PlatformScsiDriver.h"
+#if defined(__linux__)
+#include "scsi/LinuxSgDriver.h"
+#endif
+
+void AddBusOptions(CLI::App* command, CliBusOptions& options) {
+    command->add_option("--emulate", options.emulate,
+                        "Use an emulated SCSI bus instead of the adapters, e.g. \"0:5=A3000,0:0=disk\" "
+                        "(adapter:target=device, comma separated)");
+}
+
+std::shared_ptr<IScsiDriver> OpenBus(const CliBusOptions& options, std::string& error) {
+    if (!options.emulate.empty()) {
+        error = "this build has no emulated bus";
+        return nullptr;
+    }
+    return CreatePlatformScsiDriver();
+}
+
+std::string NoAdapterText(IScsiDriver& driver, const CliBusOptions& options) {
+    if (!options.emulate.empty()) return "the emulated bus \"" + options.emulate + "\" has no adapter";
+#if defined(__linux__)
+    if (auto* sg = dynamic_cast<CLinuxSgDriver*>(&driver); sg != nullptr && !sg->DiscoveryError().empty())
+        return "no SCSI adapter found: " + sg->DiscoveryError();
+#else
+    (void)driver;
+#endif
+    return "no SCSI adapter found on this computer";
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "scsi/IScsiDriver.h"
+
+// How a command reaches the SCSI bus: the platform backend, or the emulated bus with --emulate.
+struct CliBusOptions {
+    std::string emulate; // e.g. "0:5=A3000,0:0=disk"; empty: the real adapters
+};
+
+void AddBusOptions(CLI::App* command, CliBusOptions& options);
+
+// The driver to build a CScsiPort on; null with a readable error when the bus cannot be opened.
+std::shared_ptr<IScsiDriver> OpenBus(const CliBusOptions& options, std::string& error);
+
+// After a scan that found no adapter: why, in words a person can act on.
+std::string NoAdapterText(IScsiDriver& driver, const CliBusOptions& options);
