@@ -46,6 +46,8 @@ public:
     // the last search or verification identified as a supported sampler.
     bool IsSamplerIdentified(const CScsiPort& port) const;
     int IdentifiedModel() const { return m_identifiedModel; }
+    // A holder that replaces the port outside OnSearch calls this: a new port is identified by nothing.
+    void ForgetIdentification();
 
     bool m_verifyPending = false;
     uint8_t m_address[4] = {0, 0, 0, 0}; // adapter, path id, target id, LUN

@@ -88,13 +88,15 @@ public:
     int32_t m_samplesTotal = 0;
     int32_t m_sampleNumber = 0; // number of the current entry when the batch started
     bool m_cancelRequested = false;
+    bool m_endAfterSample = false; // Cancel arrived with the sample's End of Procedure
 
 private:
-    // Ends the batch as a failure: the text reaches the host, the page shows not verified when asked.
-    void Fail(const std::string& text, uint32_t code, bool notVerified, bool notVerifiedFirst = false);
-    // false (after Fail) when the last request did not complete.
-    bool CheckRequest(uint8_t status, const char* what);
-    bool CheckReceive(uint32_t code, const char* what);
+    // Shows the text, and the page's not-verified state when the sampler answered unexpectedly.
+    void Fail(const std::string& text, uint32_t code, bool notVerified);
+    // A SCSI command failed: the sampler may be gone, so it must be identified again.
+    void FailScsi(const char* what);
+    // Receives a reply; false when the batch was ended (cancelled, bus error, Wait without end).
+    bool TakeReply(const char* what, uint32_t& code);
     void EndBatch();
 
     ITransferHost& m_host;

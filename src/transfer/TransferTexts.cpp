@@ -1,0 +1,91 @@
+#include "transfer/TransferTexts.h"
+
+#include <cstdio>
+
+namespace TransferTexts {
+namespace {
+
+constexpr const char* kAdvice = " \nPlease try again or check Preferences !";
+
+std::string WithCode(const char* what, uint32_t code) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%s: 0x%x%s", what, unsigned(code), kAdvice);
+    return text;
+}
+
+} // namespace
+
+std::string CommunicationError(uint32_t code) { return WithCode("Sampler Communication Error", code); }
+std::string BulkProtect() { return "Please make sure that Bulk protect Switch is Off !"; }
+std::string SampleHeaderError(uint32_t code) { return WithCode("Send Sample Header Error", code); }
+std::string BeginTransferError(uint32_t code) { return WithCode("Begin Sample Transfer Error", code); }
+std::string DataPacketError(uint32_t code) { return WithCode("Data Packet Error", code); }
+
+std::string PacketLengthTooSmall(uint32_t packetLength) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Begin Sample Transfer Error: the sampler announced a packet length of %u bytes, too short for "
+                  "one Data Packet%s",
+                  unsigned(packetLength), kAdvice);
+    return text;
+}
+
+std::string UnexpectedPacketNumber(uint32_t asked, uint32_t expected) {
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "Data Packet Error: the sampler asked for packet %u where packet %u was due%s", unsigned(asked),
+                  unsigned(expected), kAdvice);
+    return text;
+}
+
+std::string NoMoreData(uint32_t asked) {
+    char text[200];
+    std::snprintf(text, sizeof text, "Data Packet Error: the sampler asked for packet %u after the last data%s",
+                  unsigned(asked), kAdvice);
+    return text;
+}
+
+std::string WaitGaveUp(const char* what) {
+    return std::string("Sampler Busy: the sampler kept answering Wait after the ") + what +
+           " and nothing more came.\nPlease check the sampler, then try again !";
+}
+
+std::string ScsiError(const char* what, const std::string& detail) {
+    return std::string("SCSI Error during the ") + what + ": " + (detail.empty() ? "the command failed" : detail) +
+           "\nPlease check that the sampler is on and connected, then search for it again in Preferences !";
+}
+
+std::string CannotOpenFile(const std::string& path) {
+    return "Cannot open the file " + path + "\nIt was moved or deleted after it was added. Please add it again !";
+}
+
+std::string FileChanged(const std::string& path) {
+    return "The file " + path +
+           " has changed since it was added to the list.\nPlease erase it and add it again !";
+}
+
+std::string NoSamplerIdentified() {
+    return "No sampler is verified at the current SCSI address, so nothing was sent.\nPlease search for the "
+           "sampler in Preferences !";
+}
+
+std::string NothingToSend() { return "The list holds no sample to transfer.\nPlease add WAV files first !"; }
+
+std::string InvalidEntries() {
+    return "The list holds invalid samples (16 bits, mono or stereo, 2000 to 48001 Hz are needed).\nPlease erase "
+           "them first !";
+}
+
+std::string PacketLabel(int32_t packet, int32_t count) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Packet: %d/%d", int(packet), int(count));
+    return text;
+}
+
+std::string TotalLabel(int32_t done, int32_t total) {
+    char text[64];
+    std::snprintf(text, sizeof text, "Total: %d/%d", int(done), int(total));
+    return text;
+}
+
+} // namespace TransferTexts

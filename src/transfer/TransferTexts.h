@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The texts that a batch shows. The reply codes are formatted with "%x", as the sampler's own
+// messages are reported.
+namespace TransferTexts {
+
+std::string CommunicationError(uint32_t code);  // Master Identify not answered by Slave Identify
+std::string BulkProtect();                       // Sample Header answered by Message Reject
+std::string SampleHeaderError(uint32_t code);
+std::string BeginTransferError(uint32_t code);
+std::string DataPacketError(uint32_t code);
+std::string PacketLengthTooSmall(uint32_t packetLength);
+std::string UnexpectedPacketNumber(uint32_t asked, uint32_t expected);
+std::string NoMoreData(uint32_t asked);
+// The sampler kept answering Wait until the port gave up; what = the step that waited.
+std::string WaitGaveUp(const char* what);
+// A SCSI command failed (device gone, time-out, check condition); detail = the port's sentence.
+std::string ScsiError(const char* what, const std::string& detail);
+std::string CannotOpenFile(const std::string& path);
+std::string FileChanged(const std::string& path);
+std::string NoSamplerIdentified();
+std::string NothingToSend();
+std::string InvalidEntries();
+std::string PacketLabel(int32_t packet, int32_t count);
+std::string TotalLabel(int32_t done, int32_t total);
+
+} // namespace TransferTexts
