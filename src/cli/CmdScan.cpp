@@ -104,8 +104,8 @@ int RunScan(const ScanOptions& options) {
         std::cerr << "kestrova-cli scan: Ha:" << int(d.info.adapter) << " Ta:" << int(d.info.target)
                   << " Lu:" << int(d.info.lun) << ": " << d.error << "\n";
     }
-    // Not one device could be questioned (typically no permission on /dev/sg*): that is a failure.
-    return failed == int(devices.size()) ? 3 : 0;
+    // A device that could not be questioned (typically no permission on /dev/sg*) may be the sampler.
+    return failed != 0 ? 3 : 0;
 }
 
 CliCommandRegistrar registrar{{"scan", [](CLI::App& app) {

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "FakeScsiDriver.h"
+#include "TempDir.h"
+#include "UmockdevBus.h"
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs kestrova-cli in this testbed (the child inherits the preload and UMOCKDEV_DIR; its SG ioctls
+// come back to this process's handler). withoutFileOverride: the child cannot open mode-000 files.
+CliRun RunCli(std::vector<std::string> args, bool withoutFileOverride) {
+    kestrova::test::TempDir dir;
+    std::string out = dir.File("out");
+    std::string err = dir.File("err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(o, 1);
+        dup2(e, 2);
+        if (withoutFileOverride) {
+            prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+            prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+        }
+        std::vector<char*> argv;
+        std::string cli = KESTROVA_CLI_PATH;
+        argv.push_back(cli.data());
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    CliRun run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+}
+
+class CliScanOverSgTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeScsiDriver> fake = std::make_shared<FakeScsiDriver>();
+    std::unique_ptr<UmockdevBus> bus;
+
+    void SetUp() override {
+        ASSERT_TRUE(UnderUmockdev()) << "run under umockdev-wrapper";
+        bus = std::make_unique<UmockdevBus>();
+        fake->Add(0, 0, "DISK            ", 0).info.node =
+            bus->AddSgDevice(0, 0, 0, 0, 0, 0, "IBM     ", "DISK            ");
+        fake->Add(0, 5, "Sampler A3000   ", 3).info.node =
+            bus->AddSgDevice(1, 0, 0, 5, 0, 3, "YAMAHA  ", "Sampler A3000   ");
+        fake->adapters[0][0].vendor = "IBM     ";
+        bus->UseBus(fake);
+        for (const auto& device : fake->adapters[0]) ASSERT_TRUE(bus->Answer(device.info.node, device.info));
+    }
+};
+
+TEST_F(CliScanOverSgTest, ListsEveryDeviceInTheListingFormat) {
+    CliRun run = RunCli({"scan"}, false);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Ha:0 Ta:0 Lu:0  DeviceName=DISK             Manufacturer=IBM      Typ=0\n"
+                       "Ha:0 Ta:5 Lu:0  DeviceName=Sampler A3000    Manufacturer=YAMAHA   Typ=3\n");
+}
+
+TEST_F(CliScanOverSgTest, JsonNamesNodeAndAccess) {
+    CliRun run = RunCli({"scan", "--json"}, false);
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto doc = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << run.out;
+    ASSERT_EQ(doc["devices"].size(), 2u);
+    const auto& sampler = doc["devices"][1];
+    EXPECT_EQ(sampler["adapter"], 0);
+    EXPECT_EQ(sampler["path"], 0);
+    EXPECT_EQ(sampler["target"], 5);
+    EXPECT_EQ(sampler["lun"], 0);
+    EXPECT_EQ(sampler["node"], "/dev/sg1");
+    EXPECT_EQ(sampler["type"], 3);
+    EXPECT_EQ(sampler["vendor"], "YAMAHA");
+    EXPECT_EQ(sampler["product"], "Sampler A3000");
+    EXPECT_EQ(sampler["accessible"], true);
+    EXPECT_EQ(sampler["error"], "");
+}
+
+TEST_F(CliScanOverSgTest, NodeWithoutPermissionNamesTheGroupAndFails) {
+    ASSERT_EQ(chmod(bus->NodeFile("/dev/sg1").c_str(), 0), 0);
+    CliRun run = RunCli({"scan"}, true);
+    EXPECT_EQ(run.status, 3);
+    // Still listed, from what sysfs tells about it.
+    EXPECT_NE(run.out.find("Ha:0 Ta:5 Lu:0  DeviceName=Sampler A3000"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("permission denied on /dev/sg1: add yourself to the group"), std::string::npos)
+        << run.err;
+}
+
+TEST(CliScanNoScsiTest, SaysSoAndFails) {
+    ASSERT_TRUE(UnderUmockdev());
+    UmockdevBus empty;
+    CliRun run = RunCli({"scan"}, false);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("no SCSI adapter found"), std::string::npos) << run.err;
+}
+
+} // namespace
