@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class CKestrovaApp;
+class CStaticLink;
 
 // The third page: a short note and the donate picture that opens the donation page.
 class CDonatePage : public QWidget {
@@ -15,4 +16,6 @@ public:
 
 private:
     CKestrovaApp* m_pApp;
+    CStaticLink* m_linkText = nullptr;
+    CStaticLink* m_linkImage = nullptr;
 };

@@ -2,6 +2,9 @@
 
 #include <QSettings>
 
+#include "detect/CSamplerSearch.h"
+
+#include "detect/QtSettingsStore.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/PlatformScsiDriver.h"
 #include "ui/CMainFrame.h"
@@ -28,16 +31,26 @@ CKestrovaApp::~CKestrovaApp() {
 
 bool CKestrovaApp::Init() {
     if (m_options.settingsFile.isEmpty())
-        m_pQtSettings = std::make_unique<QSettings>(QString::fromUtf8(kSettingsOrganisation),
-                                                    QString::fromUtf8(kApplicationTitle));
+        m_pSettingsStore = std::make_unique<QtSettingsStore>();
     else
-        m_pQtSettings = std::make_unique<QSettings>(m_options.settingsFile, QSettings::IniFormat);
-    return true;
+        m_pSettingsStore = std::make_unique<QtSettingsStore>(m_options.settingsFile.toStdString());
+    m_pQtSettings = std::make_unique<QSettings>(QtSettingsFileName(), QSettings::IniFormat);
+    return OpenBus();
 }
+
+ISettingsStore& CKestrovaApp::Settings() const { return *m_pSettingsStore; }
+
+QString CKestrovaApp::QtSettingsFileName() const { return QString::fromStdString(m_pSettingsStore->FileName()); }
 
 CMainFrame* CKestrovaApp::CreateMainWindow() {
     if (!m_pMainFrame) m_pMainFrame = std::make_unique<CMainFrame>(this);
     return m_pMainFrame.get();
+}
+
+bool CKestrovaApp::OpenBus() {
+    if (m_options.emulateBus.isEmpty() || m_options.driverFactory) return true;
+    m_strStartError = "This build has no emulated bus.";
+    return false;
 }
 
 std::shared_ptr<IScsiDriver> CKestrovaApp::CreateDriver() {
@@ -48,6 +61,7 @@ std::shared_ptr<IScsiDriver> CKestrovaApp::CreateDriver() {
 CScsiPort* CKestrovaApp::CreateScsiPort(int scanArg) {
     m_pScsiPort.reset();
     m_pScsiPort = std::make_unique<CScsiPort>(CreateDriver());
+    m_pScsiPort->m_strListingPath = m_strListingPath;
     m_pScsiPort->Rescan(scanArg);
     return m_pScsiPort.get();
 }
@@ -66,6 +80,11 @@ void CKestrovaApp::SetAllowSwitch(bool allow) {
 bool CKestrovaApp::GetAllowSwitch() const {
     CPageTabCtrl* tabs = GetTabCtrl();
     return tabs && tabs->m_bAllowSwitch;
+}
+
+CSamplerSearch* CKestrovaApp::GetSamplerSearch() const {
+    CPreferencesPage* page = GetPreferencesPage();
+    return page ? &page->GetSearch() : nullptr;
 }
 
 void CKestrovaApp::ShowNotVerified() {

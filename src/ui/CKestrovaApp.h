@@ -2,9 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <QObject>
 #include <QString>
+
+#include "detect/IScsiPortHolder.h"
 
 class CEmulatedBus;
 class CMainFrame;
@@ -15,6 +18,8 @@ class IDesktopOpener;
 class IMessageBox;
 class IScsiDriver;
 class ISettingsStore;
+class CSamplerSearch;
+class QtSettingsStore;
 class ISoundPlayer;
 class QSettings;
 
@@ -40,11 +45,13 @@ struct KestrovaAppOptions {
     std::shared_ptr<IDesktopOpener> opener;
     // Null: the Sample Transfer page makes its own Qt Multimedia player.
     std::shared_ptr<ISoundPlayer> soundPlayer;
+    // The pause after a search (100 ms); tests make it instant.
+    std::function<void(int ms)> searchPause;
 };
 
 // The application object: owns the one CScsiPort, the bus driver, the settings store, the wrappers for
 // message boxes and the desktop, and the main window. Create it after the QApplication.
-class CKestrovaApp : public QObject {
+class CKestrovaApp : public QObject, public IScsiPortHolder {
     Q_OBJECT
 public:
     explicit CKestrovaApp(KestrovaAppOptions options = {}, QObject* parent = nullptr);
@@ -62,9 +69,12 @@ public:
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
     // The current port, possibly null (no search yet).
-    CScsiPort* GetScsiPort() const { return m_pScsiPort.get(); }
+    CScsiPort* GetScsiPort() override { return m_pScsiPort.get(); }
     // Deletes the current port, makes a new one over a fresh driver, rescans with scanArg, returns it.
     CScsiPort* CreateScsiPort(int scanArg);
+    CScsiPort* CreateScsiPort() override { return CreateScsiPort(0); }
+    // Where a new port writes "DeviceNames.txt" when a search lists the devices.
+    void SetListingPath(std::string path) { m_strListingPath = std::move(path); }
     // The driver a new port gets: the emulated bus (the same one for every port of the run), or a new
     // instance of the platform backend so that each search sees the devices as they are now.
     std::shared_ptr<IScsiDriver> CreateDriver();
@@ -72,15 +82,18 @@ public:
     CEmulatedBus* GetEmulatedBus() const { return m_pEmulatedBus.get(); }
     bool IsEmulated() const { return m_pEmulatedBus != nullptr; }
 
-    // The program's settings (section "Settings") and the raw Qt store under them.
-    ISettingsStore& Settings() const { return *m_pSettingsStore; }
+    // The program's settings, and a QSettings on the same file for values of the window alone.
+    ISettingsStore& Settings() const;
     QSettings& QtSettings() const { return *m_pQtSettings; }
+    QString QtSettingsFileName() const;
 
     // Page lock of the tab control (see CPageTabCtrl); false until a search succeeds.
     void SetAllowSwitch(bool allow);
     bool GetAllowSwitch() const;
     CPageTabCtrl* GetTabCtrl() const;
     CPreferencesPage* GetPreferencesPage() const;
+    // The search of the Preferences page: IsSamplerIdentified is the gate of every transfer.
+    CSamplerSearch* GetSamplerSearch() const;
     // The transfer calls this when the sampler does not answer as expected.
     void ShowNotVerified();
 
@@ -95,13 +108,15 @@ public:
     const KestrovaAppOptions& Options() const { return m_options; }
 
 private:
+    bool OpenBus();
     void WriteEmulatorDump();
 
     KestrovaAppOptions m_options;
     QString m_strStartError;
     std::shared_ptr<CEmulatedBus> m_pEmulatedBus;
+    std::unique_ptr<QtSettingsStore> m_pSettingsStore;
     std::unique_ptr<QSettings> m_pQtSettings;
-    std::shared_ptr<ISettingsStore> m_pSettingsStore;
+    std::string m_strListingPath = "DeviceNames.txt";
     std::shared_ptr<IMessageBox> m_pMessageBox;
     std::shared_ptr<IDesktopOpener> m_pOpener;
     std::unique_ptr<CScsiPort> m_pScsiPort;

@@ -7,15 +7,7 @@
 #include "ui/CDonatePage.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/CPreferencesPage.h"
-#if __has_include("ui/CSampleTransferPage.h")
 #include "ui/CSampleTransferPage.h"
-#else
-// Until the Sample Transfer page is in the tree: an empty page in its tab.
-class CSampleTransferPage : public QWidget {
-public:
-    CSampleTransferPage(CKestrovaApp*, QWidget* parent) : QWidget(parent) {}
-};
-#endif
 
 namespace {
 const char* const kLockedTip = "Find the sampler on the Preferences page first.";

@@ -1,11 +1,346 @@
 #include "ui/CPreferencesPage.h"
 
-#include "ui/CKestrovaApp.h"
+#include <algorithm>
 
-CPreferencesPage::CPreferencesPage(CKestrovaApp* app, QWidget* parent) : QWidget(parent), m_pApp(app) {
-    setObjectName("preferencesPage");
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include "detect/QtSettingsStore.h"
+#include "scsi/CScsiPort.h"
+#include "ui/CKestrovaApp.h"
+#include "ui/CStaticLink.h"
+#include "ui/DesktopOpener.h"
+#include "ui/MessageBoxes.h"
+#include "ui/SearchAdvice.h"
+
+namespace {
+
+const char* const kRedIcon = ":/icons/state-red.svg";
+const char* const kGreenIcon = ":/icons/state-green.svg";
+const char* const kSmallModelPicture = ":/images/bulk-protect-a3000.svg";
+const char* const kLargeModelPicture = ":/images/bulk-protect-a5000.svg";
+constexpr int kStateIconSize = 32;
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+void SetPicture(QLabel* label, const char* resource, QSize size) {
+    label->setPixmap(QIcon(QString::fromUtf8(resource)).pixmap(size));
+    label->setProperty("resource", QString::fromUtf8(resource));
 }
 
-CPreferencesPage::~CPreferencesPage() = default;
+} // namespace
 
-void CPreferencesPage::ShowNotVerified() {}
+CPreferencesPage::CPreferencesPage(CKestrovaApp* app, QWidget* parent) : QWidget(parent), m_pApp(app) {
+    setupUi();
+    setupConnections();
+    m_pSearch = std::make_unique<CSamplerSearch>(*app, app->Settings(), *this);
+    if (app->Options().searchPause) m_pSearch->m_sleep = app->Options().searchPause;
+    m_pSearch->m_rangeCallback = CProgressCallback([this](int n) { SetProgressRange(n); });
+    m_pSearch->m_stepCallback = CProgressCallback([this](int) { StepProgress(); });
+    m_pSearch->LoadRemembered();
+    ShowDevices();
+}
+
+CPreferencesPage::~CPreferencesPage() {
+    // The search still uses the port and the settings; let it end before they go.
+    if (m_worker.joinable()) m_worker.join();
+}
+
+void CPreferencesPage::setupUi() {
+    setObjectName("preferencesPage");
+    auto* layout = new QVBoxLayout(this);
+
+    auto* findGroup = new QGroupBox("Find Sampler", this);
+    auto* findLayout = new QVBoxLayout(findGroup);
+    m_pProgress = new QProgressBar(findGroup);
+    m_pProgress->setObjectName("searchProgress");
+    m_pProgress->setRange(0, 100);
+    m_pProgress->setValue(0);
+    m_pProgress->setTextVisible(false);
+    m_pProgress->setFixedHeight(16);
+    m_pSearchButton = new QPushButton("Search SCSI for Yamaha A3000/A4000/A5000 Sampler", findGroup);
+    m_pSearchButton->setObjectName("searchButton");
+    m_pSearchButton->setMinimumHeight(30);
+    m_pSearchButton->setToolTip("Hold Ctrl while clicking to also write the list of every SCSI device.");
+    m_pSearchButton->installEventFilter(this);
+
+    auto* stateRow = new QHBoxLayout;
+    m_pStateIcon = new QLabel(findGroup);
+    m_pStateIcon->setObjectName("stateIcon");
+    m_pStateIcon->setFixedSize(kStateIconSize, kStateIconSize);
+    SetPicture(m_pStateIcon, kRedIcon, QSize(kStateIconSize, kStateIconSize));
+    m_pModelLabel = new CStaticLink("No Sampler", findGroup);
+    m_pModelLabel->setObjectName("modelLabel");
+    m_pModelLabel->SetBold(true);
+    m_pModelLabel->SetPointSize(10);
+    m_pModelLabel->setMinimumWidth(110);
+    m_pDetectionLabel = new QLabel("Last Successful Detection:\nNone", findGroup);
+    m_pDetectionLabel->setObjectName("detectionLabel");
+    m_pDetectionLabel->setTextFormat(Qt::PlainText);
+    m_pDetectionLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stateRow->addWidget(m_pStateIcon);
+    stateRow->addSpacing(6);
+    stateRow->addWidget(m_pModelLabel);
+    stateRow->addWidget(m_pDetectionLabel, 1);
+
+    m_pAdviceLabel = new QLabel(findGroup);
+    m_pAdviceLabel->setObjectName("adviceLabel");
+    m_pAdviceLabel->setTextFormat(Qt::PlainText);
+    m_pAdviceLabel->setWordWrap(true);
+    m_pAdviceLabel->setStyleSheet("color: #a01010;");
+    m_pAdviceLabel->hide();
+
+    findLayout->addWidget(m_pProgress);
+    findLayout->addWidget(m_pSearchButton);
+    findLayout->addLayout(stateRow);
+    findLayout->addWidget(m_pAdviceLabel);
+    layout->addWidget(findGroup);
+
+    // The fix is always applied; the box only says so.
+    m_pFixCheck = new QCheckBox(
+        "Fix Ax000 SMDI Bug: Last 4 samples not transmitted if whole range is not looped.", this);
+    m_pFixCheck->setObjectName("fixCheckBox");
+    m_pFixCheck->setChecked(true);
+    m_pFixCheck->setEnabled(false);
+    layout->addWidget(m_pFixCheck);
+
+#if defined(_WIN32)
+    m_pDeviceGroup = new QGroupBox("Device Manager - Click on Image to Open", this);
+#else
+    m_pDeviceGroup = new QGroupBox("SCSI Generic Devices - Click to Open the Device Listing", this);
+#endif
+    m_pDeviceGroup->setObjectName("deviceGroup");
+    auto* deviceLayout = new QVBoxLayout(m_pDeviceGroup);
+    m_pXpHint = new QLabel("Windows Xp: Make sure you see an \"ACTIVATED\" Ax000", m_pDeviceGroup);
+    m_pXpHint->setObjectName("xpHint");
+    m_pVistaHint = new QLabel("Windows Vista: Make sure you see a \"DEACTIVATED\" Ax000", m_pDeviceGroup);
+    m_pVistaHint->setObjectName("vistaHint");
+    m_pDeviceHint = new QLabel(m_pDeviceGroup);
+    m_pDeviceHint->setObjectName("deviceHint");
+    m_pDeviceHint->setWordWrap(true);
+    m_pDeviceHint->hide();
+    m_pDeviceList = new CStaticLink(m_pDeviceGroup);
+    m_pDeviceList->setObjectName("deviceList");
+    m_pDeviceList->setTextFormat(Qt::PlainText);
+    m_pDeviceList->setWordWrap(true);
+    m_pDeviceList->setFrameShape(QFrame::StyledPanel);
+    m_pDeviceList->setFrameShadow(QFrame::Sunken);
+    m_pDeviceList->setMargin(4);
+    m_pDeviceList->setAutoFillBackground(true);
+    m_pDeviceList->setBackgroundRole(QPalette::Base);
+    m_pDeviceList->SetHandCursor(true);
+    m_pDeviceList->setToolTip("Click to open the list of every SCSI device (written by a search with Ctrl held).");
+    deviceLayout->addWidget(m_pXpHint);
+    deviceLayout->addWidget(m_pVistaHint);
+    deviceLayout->addWidget(m_pDeviceHint);
+    deviceLayout->addWidget(m_pDeviceList);
+#if defined(_WIN32)
+    m_pDeviceHint->hide();
+    m_pDeviceList->setText("Open the Device Manager");
+#else
+    // The Windows Device Manager has no meaning here; the group lists the SCSI generic nodes instead.
+    m_pXpHint->hide();
+    m_pVistaHint->hide();
+#endif
+    layout->addWidget(m_pDeviceGroup);
+
+    m_pModelGroup = new QGroupBox("Ax000", this);
+    m_pModelGroup->setObjectName("modelGroup");
+    auto* modelLayout = new QVBoxLayout(m_pModelGroup);
+    auto* bulkHint = new QLabel("Make sure Bulk Protect is \"Off\"", m_pModelGroup);
+    m_pBulkPicture = new QLabel(m_pModelGroup);
+    m_pBulkPicture->setObjectName("bulkProtectPicture");
+    SetPicture(m_pBulkPicture, kSmallModelPicture, QSize(350, 52));
+    modelLayout->addWidget(bulkHint);
+    modelLayout->addWidget(m_pBulkPicture);
+    layout->addWidget(m_pModelGroup);
+    layout->addStretch(1);
+}
+
+void CPreferencesPage::setupConnections() {
+    connect(m_pSearchButton, &QPushButton::clicked, this, [this] {
+        const Qt::KeyboardModifiers held = QGuiApplication::queryKeyboardModifiers() | m_clickModifiers;
+        m_clickModifiers = Qt::NoModifier;
+        OnSearch(held.testFlag(Qt::ControlModifier));
+    });
+    connect(m_pDeviceList, &CStaticLink::clicked, this, &CPreferencesPage::OnOpenDeviceListing);
+}
+
+// The button's click signal does not carry the modifiers; take them from the mouse event.
+bool CPreferencesPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pSearchButton &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        m_clickModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+    return QWidget::eventFilter(watched, event);
+}
+
+template <class F> void CPreferencesPage::OnGuiThread(F&& apply) {
+    if (QThread::currentThread() == thread())
+        apply();
+    else
+        QMetaObject::invokeMethod(this, std::forward<F>(apply), Qt::QueuedConnection);
+}
+
+QString CPreferencesPage::ListingPath() const {
+    const QString settingsFile = m_pApp->QtSettingsFileName();
+    QDir dir = QFileInfo(settingsFile).absoluteDir();
+    return dir.filePath("DeviceNames.txt");
+}
+
+void CPreferencesPage::OnSearch(bool ctrlHeld) {
+    if (m_bSearching) return;
+    m_bSearching = true;
+    m_bSearchAllowsSwitch = false;
+    m_pSearchButton->setEnabled(false);
+    m_pAdviceLabel->hide();
+    // Another page must not reach the port while the search replaces it.
+    m_pApp->SetAllowSwitch(false);
+    const QString listing = ListingPath();
+    if (ctrlHeld) QDir().mkpath(QFileInfo(listing).absolutePath());
+    m_pApp->SetListingPath(listing.toStdString());
+    if (m_worker.joinable()) m_worker.join();
+    m_worker = std::thread([this, ctrlHeld] {
+        const SearchOutcome outcome = m_pSearch->OnSearch(ctrlHeld);
+        QMetaObject::invokeMethod(this, [this, outcome] { OnSearchFinished(outcome); }, Qt::QueuedConnection);
+    });
+}
+
+void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
+    if (m_worker.joinable()) m_worker.join();
+    m_bSearching = false;
+    m_pSearchButton->setEnabled(true);
+    CScsiPort* port = m_pApp->GetScsiPort();
+    // Only a sampler identified now opens the other pages: after a failed search the port points at no
+    // device, so the transfer page would have nothing to send to.
+    m_pApp->SetAllowSwitch(outcome.model > 0 && m_bSearchAllowsSwitch);
+    if (outcome.model == 0) ShowAdvice(FailedSearchAdvice(port));
+    ShowDevices();
+    if (outcome.listed && port) {
+        if (port->m_strListingError.empty())
+            m_pApp->DesktopOpener().Open(QUrl::fromLocalFile(QString::fromStdString(port->m_strListingPath)));
+        else
+            m_pApp->MessageBox().Show(this, QMessageBox::Warning,
+                                      "The device listing could not be written: " +
+                                          QString::fromStdString(port->m_strListingError) +
+                                          "\nCheck that the folder is writable, then search again with Ctrl held.");
+    }
+    emit searchFinished(outcome.model);
+}
+
+void CPreferencesPage::OnOpenDeviceListing() {
+#if defined(_WIN32)
+    m_pApp->DesktopOpener().Open(QUrl::fromLocalFile("devmgmt.msc"));
+#else
+    const QString path = ListingPath();
+    if (QFileInfo::exists(path)) {
+        m_pApp->DesktopOpener().Open(QUrl::fromLocalFile(path));
+        return;
+    }
+    m_pApp->MessageBox().Show(this, QMessageBox::Information,
+                              "There is no device listing yet. Hold Ctrl while pressing the search button: the "
+                              "search then writes every SCSI device it questions into " +
+                                  path + " and opens it.");
+#endif
+}
+
+void CPreferencesPage::ShowAdvice(const QString& text) {
+    m_pAdviceLabel->setText(text);
+    m_pAdviceLabel->setVisible(!text.isEmpty());
+}
+
+void CPreferencesPage::ShowDevices() {
+    CScsiPort* port = m_pApp->GetScsiPort();
+    std::unique_ptr<CScsiPort> scanned;
+    if (port == nullptr) {
+        // Before the first search: a scan of our own only lists the nodes, it sends no command.
+        scanned = std::make_unique<CScsiPort>(m_pApp->CreateDriver());
+        scanned->Rescan(0);
+        port = scanned.get();
+    }
+    m_pDeviceList->setText(DeviceLines(*port).join('\n'));
+}
+
+void CPreferencesPage::ShowNotVerified() {
+    m_pSearch->ShowNotVerified();
+    // Called from the transfer: the sampler was identified, then stopped answering.
+    if (!m_bSearching) ShowAdvice(VanishedSamplerAdvice());
+}
+
+void CPreferencesPage::SetModelLabel(const std::string& text) {
+    OnGuiThread([this, t = Q(text)] { m_pModelLabel->setText(t); });
+}
+
+void CPreferencesPage::SetDetectionLabel(const std::string& text) {
+    OnGuiThread([this, t = Q(text)] { m_pDetectionLabel->setText(t); });
+}
+
+void CPreferencesPage::SetSearchCaption(const std::string& text) {
+    OnGuiThread([this, t = Q(text)] { m_pSearchButton->setText(t); });
+}
+
+void CPreferencesPage::SetDetectedIcon(bool detected) {
+    OnGuiThread([this, detected] {
+        SetPicture(m_pStateIcon, detected ? kGreenIcon : kRedIcon, QSize(kStateIconSize, kStateIconSize));
+    });
+}
+
+void CPreferencesPage::SetModelHints(const std::string& xp, const std::string& vista, const std::string& group) {
+    OnGuiThread([this, x = Q(xp), v = Q(vista), g = Q(group)] {
+        m_pXpHint->setText(x);
+        m_pVistaHint->setText(v);
+        m_pModelGroup->setTitle(g);
+        m_pDeviceHint->setText("Make sure the " + g + " is listed below and that you may open it.");
+#if !defined(_WIN32)
+        m_pDeviceHint->show();
+#endif
+    });
+}
+
+void CPreferencesPage::SetModelPicture(bool largeModel) {
+    OnGuiThread([this, largeModel] {
+        SetPicture(m_pBulkPicture, largeModel ? kLargeModelPicture : kSmallModelPicture, QSize(350, 52));
+    });
+}
+
+void CPreferencesPage::SetFixCaption(const std::string& text) {
+    OnGuiThread([this, t = Q(text)] { m_pFixCheck->setText(t); });
+}
+
+void CPreferencesPage::SetProgressRange(int max) {
+    // A range of 0..0 would turn the bar into a busy indicator.
+    OnGuiThread([this, max] { m_pProgress->setRange(0, max > 0 ? max : 1); });
+}
+
+void CPreferencesPage::SetProgressPos(int pos) {
+    OnGuiThread([this, pos] { m_pProgress->setValue(std::clamp(pos, m_pProgress->minimum(), m_pProgress->maximum())); });
+}
+
+void CPreferencesPage::StepProgress() {
+    // The bar's default step of 10, held at the end rather than starting over.
+    OnGuiThread([this] { const int from = std::max(m_pProgress->value(), m_pProgress->minimum());
+        m_pProgress->setValue(std::min(from + 10, m_pProgress->maximum())); });
+}
+
+void CPreferencesPage::RedrawNow() {
+    OnGuiThread([this] { update(); });
+}
+
+void CPreferencesPage::AllowPageSwitch(bool allow) {
+    OnGuiThread([this, allow] {
+        if (m_bSearching)
+            m_bSearchAllowsSwitch = allow;
+        else
+            m_pApp->SetAllowSwitch(allow);
+    });
+}

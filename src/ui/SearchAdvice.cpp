@@ -1,0 +1,73 @@
+#include "ui/SearchAdvice.h"
+
+#include "scsi/CScsiPort.h"
+#if defined(__linux__)
+#include "scsi/LinuxSgDriver.h"
+#endif
+
+namespace {
+
+QString Identification(const ScsiDeviceInfo& info) {
+    QString text = QString::fromStdString(info.vendor).simplified();
+    const QString model = QString::fromStdString(info.model).simplified();
+    if (!model.isEmpty()) text += (text.isEmpty() ? "" : " ") + model;
+    return text.isEmpty() ? QStringLiteral("(no name)") : text;
+}
+
+QString Address(const ScsiDeviceInfo& info) {
+    return QString("%1:%2:%3:%4").arg(info.adapter).arg(info.path).arg(info.target).arg(info.lun);
+}
+
+QString DiscoveryError(const CScsiPort& port) {
+#if defined(__linux__)
+    if (auto* sg = dynamic_cast<CLinuxSgDriver*>(&const_cast<CScsiPort&>(port).Driver()))
+        return QString::fromStdString(sg->DiscoveryError());
+#else
+    (void)port;
+#endif
+    return {};
+}
+
+} // namespace
+
+QStringList DeviceLines(const CScsiPort& port) {
+    QStringList lines;
+    for (const auto& record : port.Devices()) {
+        const ScsiDeviceInfo& info = record.info;
+        QString line = QString::fromStdString(info.node) + "  " + Address(info) + "  " + Identification(info);
+        if (info.accessible)
+            line += QStringLiteral(": you may open it");
+        else
+            line += QStringLiteral(": ") + QString::fromStdString(info.accessError);
+        lines << line;
+    }
+    if (lines.isEmpty()) {
+        const QString why = DiscoveryError(port);
+        lines << (why.isEmpty() ? QStringLiteral("No SCSI generic devices found.") : why);
+    }
+    return lines;
+}
+
+QString FailedSearchAdvice(const CScsiPort* port) {
+    if (port == nullptr || port->Devices().empty()) {
+        QString why = port ? DiscoveryError(*port) : QString();
+        if (!why.isEmpty()) why = " (" + why + ")";
+        return "No SCSI adapter with devices was found" + why +
+               ". Connect the sampler to a SCSI adapter, switch it on, then search again.";
+    }
+    QStringList locked;
+    for (const auto& record : port->Devices()) {
+        if (!record.info.accessible) locked << QString::fromStdString(record.info.accessError);
+    }
+    if (!locked.isEmpty()) {
+        return "No sampler answered, and some devices could not be opened: " + locked.join("; ") +
+               ". Then search again.";
+    }
+    return QStringLiteral("No Yamaha A3000/A4000/A5000 answered. Switch the sampler on, check its SCSI ID, "
+                          "cable and termination, then search again.");
+}
+
+QString VanishedSamplerAdvice() {
+    return QStringLiteral("The sampler stopped answering. Check that it is switched on and connected, then "
+                          "press Verify.");
+}
