@@ -90,6 +90,7 @@ int CScsiPort::ExecuteRequest(ScsiRequestBlock& srb) {
         }
     }
     m_lastRequest = srb;
+    m_lastRequest.SRB_BufPointer = nullptr; // the caller's buffer may be gone when this is read
     return 0;
 }
 
