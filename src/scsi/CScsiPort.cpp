@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "scsi/ScsiSense.h"
+#include "scsi/ScsiTrace.h"
 
 namespace {
 
@@ -30,16 +31,26 @@ int CScsiPort::ScanBus(int /*unused*/) {
     // Adapters are numbered without gaps; the first one that does not open ends the scan.
     // Number 0xFF is never opened: it is the no-device sentinel of the current address.
     for (uint8_t n = m_adapterCount; n < kScsiNoDeviceHa; ++n) {
-        if (!m_driver->OpenAdapter(n)) break;
+        ScsiTracef("SCSI adapter %d", n);
+        if (!m_driver->OpenAdapter(n)) {
+            ScsiTrace("\n");
+            break;
+        }
         std::vector<ScsiDeviceInfo> found;
         bool listed = m_driver->ListDevices(n, found);
         m_adapterCount = uint8_t(n + 1);
-        if (!listed) continue;
+        if (!listed) {
+            ScsiTrace("\n");
+            continue;
+        }
+        int index = 0;
         for (auto& info : found) {
             info.adapter = n;
             m_addresses.push_front(MakeScsiAddress(n, info.path, info.target, info.lun));
+            ScsiTracef("..Found SCSI device index:%d, Id=%d", index++, info.target);
             m_devices.push_back(ScsiDeviceRecord{std::move(info)});
         }
+        ScsiTrace("\n");
     }
     return 0;
 }
