@@ -7,6 +7,7 @@ int ISettingsStore::GetProfileInt(const std::string& section, const std::string&
     if (!ReadValue(section, key, text) || text.empty()) return defaultValue;
     size_t begin = 0;
     if (text[0] == '+') begin = 1; // from_chars takes no plus sign
+    if (begin == 1 && text.size() > 1 && text[1] == '-') return defaultValue;
     int value = 0;
     const char* first = text.data() + begin;
     const char* last = text.data() + text.size();
