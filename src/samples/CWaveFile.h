@@ -38,8 +38,12 @@ public:
     CWaveFile(const CWaveFile&) = delete;
     CWaveFile& operator=(const CWaveFile&) = delete;
 
-    // 0 parsed; 1 cannot open or map; 2 not RIFF; 3 not WAVE; 4 no fmt at 12; 5 no data chunk.
+    // 0 parsed; 1 cannot open or map; 2 not RIFF; 3 not WAVE; 4 no fmt at 12 (or the file ends
+    // inside its 16 fixed bytes); 5 no data chunk.
     uint8_t Open(const std::string& path);
+
+    // One line for a person: what the result code of Open means.
+    static const char* ResultText(uint8_t code);
 
     // fmt fields at their fixed offsets; valid after Open returned 0.
     uint16_t Channels() const;
@@ -47,6 +51,10 @@ public:
     uint16_t BitsPerSample() const;
     // Size of the audio in bytes, clamped so that m_pCursor + DataSize() stays inside the mapping.
     uint32_t DataSize() const;
+    // Size the data chunk header declares, unclamped.
+    uint32_t DeclaredDataSize() const;
+    // true when data was found by walking the chunk list, false when only the fallback scan found it.
+    bool FoundByChunkWalk() const { return m_bChunkWalk; }
 
     CMappedFile m_file;
     const uint8_t* m_pCursor = nullptr;
@@ -55,4 +63,12 @@ public:
     const uint8_t* m_pData = nullptr;
     SmplHeader m_smpl;
     SmplLoop m_loop;
+
+private:
+    uint8_t Parse();
+    void CopySmpl(uint32_t offset);
+    bool FindSmplByWalk(uint64_t from);
+
+    uint32_t m_nDataSize = 0;
+    bool m_bChunkWalk = false;
 };

@@ -1,0 +1,45 @@
+#include "samples/CMappedFile.h"
+
+#include <cstdint>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+CMappedFile::~CMappedFile() { Close(); }
+
+bool CMappedFile::Open(const std::string& path, uint32_t size) {
+    Close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+
+    struct stat st {};
+    // Only regular files: a FIFO or a device would block or map something that is not a file.
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0 ||
+        static_cast<uint64_t>(st.st_size) > UINT32_MAX) {
+        ::close(fd);
+        return false;
+    }
+    // Touching a page past the end of the file would fault, so never map more than the file holds.
+    auto fileSize = static_cast<uint32_t>(st.st_size);
+    uint32_t mapSize = (size == 0 || size > fileSize) ? fileSize : size;
+
+    void* view = ::mmap(nullptr, mapSize, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (view == MAP_FAILED) {
+        ::close(fd);
+        return false;
+    }
+    m_hFile = fd;
+    m_pView = static_cast<const uint8_t*>(view);
+    m_nSize = mapSize;
+    return true;
+}
+
+void CMappedFile::Close() {
+    if (m_pView) ::munmap(const_cast<uint8_t*>(m_pView), m_nSize);
+    if (m_hFile >= 0) ::close(m_hFile);
+    m_pView = nullptr;
+    m_hFile = -1;
+    m_nSize = 0;
+}

@@ -1,0 +1,192 @@
+#include "samples/CSampleList.h"
+
+#include <cstdio>
+
+#include "samples/CWaveFile.h"
+#include "samples/FileNames.h"
+#include "samples/ISampleListView.h"
+#include "samples/NoteNames.h"
+#include "samples/ValueRules.h"
+
+namespace {
+constexpr uint32_t kMinRate = 2000;
+constexpr uint32_t kMaxRate = 48001; // 48001, not 48000: the sampler's own limit
+constexpr int kCellCount = 16;
+} // namespace
+
+CSampleList::CSampleList(ISampleListView* view, ISoundPlayer* player) : m_pView(view), m_pPlayer(player) {}
+
+void CSampleList::AddFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        SampleEntry entry;
+        entry.m_nNumber = m_nNextNumber;
+        entry.m_strName = SampleNameFromPath(path);
+        entry.m_strPath = path;
+        if (ReadWaveInfo(entry) == 0) continue; // unreadable files are skipped without a word
+        InsertRow(entry);
+        ++m_nNextNumber;
+        m_sampleList.push_back(entry);
+    }
+    UpdateCounts(false);
+}
+
+int CSampleList::ReadWaveInfo(SampleEntry& entry) {
+    CWaveFile wave;
+    if (wave.Open(entry.m_strPath) != 0) return 0;
+
+    entry.m_nRootKey = static_cast<uint16_t>(wave.m_smpl.midiUnityNote & 0xFFFF);
+    entry.m_dFineCents = static_cast<double>(wave.m_smpl.midiPitchFraction) * 2.3283064365386963e-08;
+    entry.m_nFineSteps = static_cast<int32_t>(RoundHalfAway(entry.m_dFineCents * 0.8533333333333334));
+    entry.m_nLoopMode = static_cast<uint8_t>(wave.m_loop.type & 0xFF);
+    entry.m_nLoopStart = wave.m_loop.start;
+    entry.m_nLoopEnd = wave.m_loop.end;
+    entry.m_bValid = 1;
+
+    entry.m_nSampleRate = wave.SampleRate();
+    if (entry.m_nSampleRate < kMinRate || entry.m_nSampleRate > kMaxRate) entry.m_bValid = 0;
+
+    // The whole 16-bit count decides: 258 channels must not pass as stereo through its low byte.
+    const uint16_t channels = wave.Channels();
+    entry.m_nChannels = static_cast<uint8_t>(channels & 0xFF);
+    if (channels == 0 || channels > 2) entry.m_bValid = 0;
+
+    entry.m_nBitsPerSample = static_cast<uint8_t>(wave.BitsPerSample() & 0xFF);
+    if (wave.BitsPerSample() == 16) {
+        entry.m_nDataWords = wave.DataSize() / 2;
+    } else {
+        entry.m_bValid = 0;
+        entry.m_nDataWords = 0;
+    }
+
+    // No channels: no frames, rather than a division by zero.
+    entry.m_nFrames = entry.m_nChannels ? entry.m_nDataWords / entry.m_nChannels : 0;
+    // No rate: a duration and size of 0 rather than infinities (the entry is invalid anyway).
+    entry.m_dSeconds = entry.m_nSampleRate ? static_cast<double>(entry.m_nFrames) / entry.m_nSampleRate : 0.0;
+    // In 64 bits, so a hostile rate cannot wrap; for every valid rate the same as in 32 bits.
+    const uint64_t rate = static_cast<uint64_t>(entry.m_nBitsPerSample) * entry.m_nSampleRate / 8 *
+                          entry.m_nChannels / 1024;
+    entry.m_dKBytes = entry.m_dSeconds * static_cast<double>(rate);
+
+    entry.m_nLowKey = entry.m_nHighKey = entry.m_nRootKey;
+
+    if (entry.m_nLoopStart == 0 && entry.m_nLoopEnd == 0 && entry.m_nLoopMode == 0) entry.m_nLoopMode = 1;
+    if (entry.m_nLoopMode == 1) {
+        entry.m_nLoopStart = 0;
+        entry.m_nLoopEnd = entry.m_nFrames;
+    }
+
+    // The sampler loses the last four frames of a sample that is not looped over its whole length,
+    // so four zero frames follow the audio.
+    if (entry.m_nLoopMode == 0 && entry.m_nLoopStart == 0 && entry.m_nLoopEnd == entry.m_nFrames) {
+        entry.m_nPadWords = 0;
+    } else {
+        entry.m_nPadWords = static_cast<uint8_t>(4 * entry.m_nChannels);
+        entry.m_nDataWords += entry.m_nPadWords;
+        entry.m_nFrames = entry.m_nChannels ? entry.m_nDataWords / entry.m_nChannels : 0;
+    }
+    return 1;
+}
+
+std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
+    std::vector<std::string> cells;
+    cells.reserve(kCellCount);
+    cells.push_back(FormatInt(e.m_nNumber));
+    cells.push_back(e.m_strName);
+    cells.push_back(FormatInt(e.m_nRootKey));
+    cells.push_back(e.m_strRootName);
+    cells.push_back(SignedCentsText(e.m_dFineCents));
+    cells.push_back(SignedStepsText(e.m_nFineSteps));
+    cells.push_back(FormatReal(e.m_nSampleRate * 0.001, 1));
+    cells.push_back(FormatInt(e.m_nChannels));
+    cells.push_back(FormatInt(e.m_nBitsPerSample));
+    cells.push_back(e.m_nLoopMode == 1 ? "-" : FormatInt(e.m_nLoopMode));
+    cells.push_back(e.m_bValid == 1 ? "+" : "-");
+    cells.push_back(FormatReal(e.m_dSeconds, 2));
+    cells.push_back(FormatReal(e.m_dKBytes, 1));
+    cells.push_back(FormatInt(e.m_nLowKey));
+    cells.push_back(FormatInt(e.m_nHighKey));
+    cells.push_back(e.m_strPath);
+    return cells;
+}
+
+bool CSampleList::InsertRow(SampleEntry& entry) {
+    NoteName(entry.m_nRootKey, entry.m_strRootName);
+    if (!m_pView) return false;
+    const int row = entry.m_nNumber - 1;
+    const std::vector<std::string> cells = CellTexts(entry);
+    if (m_pView->InsertRow(row, cells[0]) != row) return false;
+    for (int column = 0; column < kCellCount; ++column)
+        if (!m_pView->SetCell(row, column, cells[column])) return false;
+    return true;
+}
+
+void CSampleList::RebuildRows() {
+    if (m_pView) m_pView->DeleteAllRows();
+    m_nNextNumber = 1;
+    for (SampleEntry& entry : m_sampleList) {
+        entry.m_nNumber = m_nNextNumber;
+        InsertRow(entry);
+        ++m_nNextNumber;
+    }
+    UpdateCounts(false);
+}
+
+std::string CSampleList::TransferCaption() const {
+    int valid = 0;
+    int invalid = 0;
+    double kBytes = 0.0;
+    for (const SampleEntry& e : m_sampleList) {
+        if (e.m_bValid == 1) {
+            ++valid;
+            kBytes += e.m_dKBytes;
+        } else {
+            ++invalid;
+        }
+    }
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)", valid,
+                  kBytes * 0.001, invalid);
+    return buf;
+}
+
+bool CSampleList::TransferEnabled() const {
+    bool anyValid = false;
+    for (const SampleEntry& e : m_sampleList) {
+        if (e.m_bValid != 1) return false;
+        anyValid = true;
+    }
+    return anyValid;
+}
+
+void CSampleList::UpdateCounts(bool initial) {
+    m_nEraseRow = -1;
+    if (!m_pView) return;
+    if (!initial) m_pView->HideHints();
+    m_pView->SetTransferCaption(TransferCaption(), TransferEnabled());
+    m_pView->SetEraseButton("Erase Sample", false);
+    m_pView->SetKeyHint("");
+}
+
+void CSampleList::OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]) {
+    for (int i = 0; i < 4; ++i) results[i] = CellUpdate{};
+    SampleEntry* entry = EntryAtRow(row);
+    if (!entry) return;
+    if (column == 1) {
+        entry->m_strName = text;
+    } else if (column == 2) {
+        // The list control already holds the text to 0..127; hold it here too for any other caller.
+        const int key = ReadInt(Validate(text, 0, 127, true).text);
+        entry->m_nRootKey = static_cast<uint16_t>(key);
+        entry->m_nLowKey = entry->m_nHighKey = entry->m_nRootKey;
+        NoteName(key, entry->m_strRootName);
+        results[0] = {3, entry->m_strRootName};
+        results[1] = {13, FormatInt(key)};
+        results[2] = {14, FormatInt(key)};
+    }
+}
+
+SampleEntry* CSampleList::EntryAtRow(int row) {
+    for (SampleEntry& e : m_sampleList)
+        if (e.m_nNumber == row + 1) return &e;
+    return nullptr;
+}
