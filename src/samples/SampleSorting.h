@@ -1,0 +1,37 @@
+#pragma once
+
+#include <list>
+#include <optional>
+
+#include "samples/SampleEntry.h"
+
+class CSampleList;
+
+// The three keys of the Sort group.
+enum class SortKey { Name, Root, InvalidReverse };
+
+// Check states of the radios 1039 "Name", 1040 "Root" and 1049 "Invalid / Reverse".
+struct SortRadios {
+    bool bName = false;
+    bool bRoot = false;
+    bool bInvalidReverse = false;
+};
+
+// The radio handlers: the chosen radio checked, its two partners unchecked.
+SortRadios SelectSortKey(SortKey key);
+
+// Caption of the sort button 1038 for a key ("Sort Samples:\nby Name" ...).
+const char* SortButtonCaption(SortKey key);
+
+// The first checked radio in the order Name, Root, Invalid / Reverse; none checked: nothing.
+std::optional<SortKey> ChosenSortKey(const SortRadios& radios);
+
+// Bubble sort of the entries by exchanging neighbours' contents; Name and Root are stable.
+// Invalid / Reverse puts invalid entries first and reverses the valid ones. No rebuild.
+void BubbleSortEntries(std::list<SampleEntry>& entries, SortKey key);
+
+// Sorts the transfer list and rebuilds its rows (also when nothing moved).
+void SortEntries(CSampleList& list, SortKey key);
+
+// Button 1038: sorts by the chosen key; with no radio checked nothing happens.
+void OnSortSamples(CSampleList& list, const SortRadios& radios);
