@@ -1,18 +1,170 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QIcon>
+#include <QTimer>
 #include <QWidget>
 
+#include "samples/CSampleList.h"
+#include "samples/ISampleListSink.h"
+#include "samples/ISampleListView.h"
+#include "transfer/CBatchTransfer.h"
+#include "transfer/ITransferHost.h"
+#include "ui/FileIntake.h"
+
 class CKestrovaApp;
+class CPreferencesPage;
+class CSampleListCtrl;
+class CSpinButtonCtrl;
+class CValueEdit;
+class ISoundPlayer;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
 
 // The "Sample Transfer" page: the sample list, file intake, the list tools and the batch transfer.
-class CSampleTransferPage : public QWidget {
+// It only shows what the core computes: the list's texts and counts come from CSampleList, the
+// batch from CBatchTransfer, which this page hosts on Qt's event loop.
+class CSampleTransferPage : public QWidget, public ISampleListSink, public ISampleListView, public ITransferHost {
     Q_OBJECT
 public:
     explicit CSampleTransferPage(CKestrovaApp* app, QWidget* parent = nullptr);
     ~CSampleTransferPage() override;
 
     CKestrovaApp* GetApp() const { return m_pApp; }
+    void SetPreferencesPage(CPreferencesPage* page) { m_pPreferencesPage = page; }
+    CSampleList& SampleList() { return m_sampleList; }
+    CSampleListCtrl* ListCtrl() const { return m_listSamples; }
+    CFileIntake& FileIntake() { return m_fileIntake; }
+    void SetFileChooser(std::shared_ptr<IFileChooser> chooser) { m_fileIntake.SetChooser(std::move(chooser)); }
+    // The batch of the last Transfer press, or null before the first one.
+    CBatchTransfer* Batch() const { return m_pBatch.get(); }
+    bool IsTransferRunning() const { return m_pBatch && m_pBatch->IsRunning(); }
+    // Replaces the event-processing wait of Wait replies (tests keep it short).
+    void SetWaitFunction(std::function<void(uint32_t ms)> wait) { m_waitFunction = std::move(wait); }
+
+    // Commands of the page's buttons.
+    void OnTransfer();
+    void OnCancelTransfer();
+    void OnOpenFiles();
+    void OnOpenFolder();
+    void OnRenumber();
+    void OnResetAll();
+    void OnWhiteKeys();
+    void OnStepMode();
+    void OnSortByName();
+    void OnSortByRoot();
+    void OnSortInvalidReverse();
+    void OnSortSamples();
+    void OnEraseNr();
+    void OnEraseInvalid();
+    void OnEraseAll();
+    void OnAutoTune();
+    void OnAutoMap();
+
+    // ISampleListSink
+    void AddFiles(const std::vector<std::string>& paths) override;
+    void OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]) override;
+    void OnItemSelected(int row) override;
+    void OnPlayKey(int row) override;
+    void OnAutoTuneKey(int row) override;
+    int OnEraseKey(int row, int column) override;
+
+    // ISampleListView
+    void DeleteAllRows() override;
+    int InsertRow(int row, const std::string& cell0) override;
+    bool SetCell(int row, int column, const std::string& text) override;
+    void HideHints() override;
+    void SetTransferCaption(const std::string& caption, bool enabled) override;
+    void SetEraseButton(const std::string& caption, bool enabled) override;
+    void SetKeyHint(const std::string& text) override;
+
+    // ITransferHost
+    void ArmPollTimer(int milliseconds) override;
+    void Post(TransferStep step, int param) override;
+    void ShowProgressControls(bool shown) override;
+    void SetPacketLabel(const std::string& text) override;
+    void SetTotalLabel(const std::string& text) override;
+    void SetPacketRange(int max) override;
+    void SetPacketPos(int pos) override;
+    void StepPacket() override;
+    void SetTotalRange(int max) override;
+    void SetTotalPos(int pos) override;
+    void StepTotal() override;
+    void RedrawProgress() override;
+    void ShowMessage(const std::string& text) override;
+    void EnableControls(bool enable) override;
+    void AllowPageSwitch(bool allow) override;
+    void BatchEnded(const BatchResult& result) override;
+
+signals:
+    // The batch is over; the page is enabled again.
+    void transferFinished();
+    void cancelRequested();
 
 private:
+    void setupUi();
+    void setupColumns();
+    void setupConnections();
+    void InitPage();
+    // EN_CHANGE of the three note fields.
+    void OnStartNoteChanged();
+    void OnResetNoteChanged();
+    void OnStepChanged();
+    void StepField(CValueEdit* edit, int delta);
+    void ApplySortRadios(int key);
+    // A wait that keeps the window painting and Cancel working while the sampler answers Wait.
+    void WaitProcessingEvents(uint32_t milliseconds);
+    bool EnsureBatch();
+
     CKestrovaApp* m_pApp;
+    CPreferencesPage* m_pPreferencesPage = nullptr;
+    std::shared_ptr<ISoundPlayer> m_pPlayer;
+    CSampleList m_sampleList;
+    CFileIntake m_fileIntake;
+    std::unique_ptr<CBatchTransfer> m_pBatch;
+    QTimer m_pollTimer;
+    bool m_bInitDone = false;
+    std::function<void(uint32_t ms)> m_waitFunction;
+
+    // Controls, named as in the page's dialog.
+    QPushButton* m_btnOpenFiles = nullptr;   // 1001
+    QPushButton* m_btnOpenFolder = nullptr;  // 1002
+    QLabel* m_ctlKeyHint = nullptr;          // 1047
+    QPushButton* m_btnAutoMap = nullptr;     // 1051
+    QPushButton* m_btnAutoTune = nullptr;    // 1048
+    CSampleListCtrl* m_listSamples = nullptr; // 1034
+    QGroupBox* m_grpAllocate = nullptr;      // 1041
+    QPushButton* m_btnRenumber = nullptr;    // 1037
+    QPushButton* m_btnResetAll = nullptr;    // 1042
+    CValueEdit* m_editStartNote = nullptr;   // 1028
+    CValueEdit* m_editStep = nullptr;        // 1015
+    CValueEdit* m_editResetNote = nullptr;   // 1014
+    CSpinButtonCtrl* m_spinStartNote = nullptr; // 1029
+    CSpinButtonCtrl* m_spinStep = nullptr;      // 1030
+    CSpinButtonCtrl* m_spinResetNote = nullptr; // 1031
+    QRadioButton* m_radWhiteKeys = nullptr;  // 1032
+    QRadioButton* m_radStep = nullptr;       // 1033
+    QGroupBox* m_grpSort = nullptr;          // 1043
+    QPushButton* m_btnSort = nullptr;        // 1038
+    QRadioButton* m_radSortName = nullptr;   // 1039
+    QRadioButton* m_radSortRoot = nullptr;   // 1040
+    QRadioButton* m_radSortInvalid = nullptr; // 1049
+    QGroupBox* m_grpErase = nullptr;         // 1044
+    QPushButton* m_btnEraseRow = nullptr;    // 1045
+    QPushButton* m_btnEraseInvalid = nullptr; // 1050
+    QPushButton* m_btnEraseAll = nullptr;    // 1046
+    QPushButton* m_btnTransfer = nullptr;    // 1022
+    QProgressBar* m_ctlPacketProgress = nullptr; // 1024
+    QProgressBar* m_ctlTotalProgress = nullptr;  // 1025
+    QLabel* m_ctlPacketLabel = nullptr;      // 1026
+    QLabel* m_ctlTotalLabel = nullptr;       // 1027
+    QPushButton* m_btnCancel = nullptr;      // 1016
 };

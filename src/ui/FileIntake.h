@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QMimeData;
+class QWidget;
+
+// A name passes when it ends in ".WAV" in any letter case (a folder name usually does not).
+bool IsWaveFileName(const QString& name);
+
+// The paths of a drop, in the order of the drop. false when the drop is refused as a whole: it carries no
+// file list, a name that is not a local file, or any name that fails IsWaveFileName.
+bool DroppedWavePaths(const QMimeData* mime, std::vector<std::string>& paths);
+
+// The folder's "*.wav" files in any letter case, in name order; subfolders are not searched.
+std::vector<std::string> WaveFilesInFolder(const QString& folder);
+
+// A path as the core opens it.
+std::string ToCorePath(const QString& path);
+
+// The file and folder choosers of the page, behind a wrapper so that tests can give the answer.
+class IFileChooser {
+public:
+    virtual ~IFileChooser() = default;
+    // Multiple selection; empty when cancelled.
+    virtual QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& filter) = 0;
+    // Directory mode; empty when cancelled.
+    virtual QString ChooseFolder(QWidget* parent, const QString& startFolder) = 0;
+};
+
+// The real one: QFileDialog.
+class CQtFileChooser : public IFileChooser {
+public:
+    QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& filter) override;
+    QString ChooseFolder(QWidget* parent, const QString& startFolder) override;
+};
+
+// For tests: answers from queues (an empty queue answers "cancelled") and records the start folders.
+class CScriptedFileChooser : public IFileChooser {
+public:
+    QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& filter) override;
+    QString ChooseFolder(QWidget* parent, const QString& startFolder) override;
+
+    QList<QStringList> m_fileAnswers;
+    QStringList m_folderAnswers;
+    QStringList m_startFolders;
+    QStringList m_filters;
+};
+
+// What the "O" and "OF" buttons do: the chooser, the remembered start location, the paths to add.
+class CFileIntake {
+public:
+    explicit CFileIntake(std::shared_ptr<IFileChooser> chooser);
+
+    // The filter of the file chooser.
+    static QString FileFilter();
+
+    // Files chosen (empty when cancelled). One file: its full path is remembered; several: their folder.
+    std::vector<std::string> OpenFiles(QWidget* parent);
+    // The chosen folder's WAV files (empty when cancelled or when it holds none); the folder is remembered.
+    std::vector<std::string> OpenFolder(QWidget* parent);
+
+    void SetChooser(std::shared_ptr<IFileChooser> chooser) { m_chooser = std::move(chooser); }
+    QString m_strFolder;
+
+private:
+    std::shared_ptr<IFileChooser> m_chooser;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "samples/ISoundPlayer.h"
+
+class QSoundEffect;
+
+// The preview player on Qt Multimedia: one sample at a time. On a machine without an audio output it
+// plays nothing and says nothing.
+class CQtSoundPlayer : public ISoundPlayer {
+public:
+    CQtSoundPlayer();
+    ~CQtSoundPlayer() override;
+
+    void Play(const std::string& path) override;
+    void Stop() override;
+    bool IsPlaying() override;
+
+private:
+    bool HasOutput() const;
+
+    std::unique_ptr<QSoundEffect> m_pEffect;
+};
