@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QMenuBar>
+#include <QIcon>
 #include <QScreen>
 
 #include "ui/CKestrovaApp.h"
+#include "ui/CFeedbackDialog.h"
 #include "ui/CPageTabCtrl.h"
+#include "ui/CVersionDialog.h"
 
 CMainFrame::CMainFrame(CKestrovaApp* app, QWidget* parent) : QMainWindow(parent), m_pApp(app) {
     setupUi();
@@ -20,6 +23,7 @@ void CMainFrame::setupUi() {
     setWindowTitle(QString::fromUtf8(kWindowTitle));
     m_pTabCtrl = new CPageTabCtrl(m_pApp, this);
     setCentralWidget(m_pTabCtrl);
+    setWindowIcon(QIcon(":/icons/kestrova.svg"));
 }
 
 void CMainFrame::setupActions() {
@@ -39,9 +43,19 @@ void CMainFrame::setupActions() {
     about->setObjectName("actionAbout");
 }
 
-void CMainFrame::OnFeedback() {}
+// Both dialogs are modal to the window but opened without a nested event loop, so the search thread's
+// queued progress keeps arriving and tests can look at the open dialog.
+void CMainFrame::OnFeedback() {
+    auto* dialog = new CFeedbackDialog(m_pApp, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
 
-void CMainFrame::OnAbout() {}
+void CMainFrame::OnAbout() {
+    auto* dialog = new CVersionDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
 
 void CMainFrame::FitAndCentre() {
     adjustSize();
