@@ -28,6 +28,8 @@ void PrintTo(const MapCase& c, std::ostream* os) {
     *os << c.label;
 }
 
+class AutoMapListTest : public ListOpsTest {};
+
 class AutoMapTest : public ListOpsTest, public ::testing::WithParamInterface<MapCase> {
   protected:
     std::vector<Range> Ranges() const {
@@ -74,13 +76,13 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-TEST_F(ListOpsTest, AutoMapOfEmptyListDoesNotRebuild) {
+TEST_F(AutoMapListTest, AutoMapOfEmptyListDoesNotRebuild) {
     OnAutoMap(list);
     EXPECT_EQ(view.deleteAllCalls, 0);
     EXPECT_TRUE(view.transferCaption.empty());
 }
 
-TEST_F(ListOpsTest, AutoMapChangesOnlyRangesAndOrder) {
+TEST_F(AutoMapListTest, AutoMapChangesOnlyRangesAndOrder) {
     SampleEntry high = MakeEntry("high", 72, false);
     high.m_dFineCents = 33.0;
     high.m_nFineSteps = 28;

@@ -21,6 +21,8 @@ void PrintTo(const AllocationCase& c, std::ostream* os) {
     *os << c.label;
 }
 
+class AllocationListTest : public ListOpsTest {};
+
 class AllocationTest : public ListOpsTest, public ::testing::WithParamInterface<AllocationCase> {};
 
 TEST_P(AllocationTest, SetsRootRangeAndClearsFineTune) {
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AllocationCase{"stepAboveRange", false, 0, 99, false, 3, {0, 24, 48}}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ListOpsTest, AllocationOfEmptyListOnlyRebuilds) {
+TEST_F(AllocationListTest, AllocationOfEmptyListOnlyRebuilds) {
     Renumber(list, 60, 1, false);
     EXPECT_EQ(view.deleteAllCalls, 1);
     EXPECT_FALSE(view.transferCaption.empty());
@@ -170,7 +172,7 @@ TEST(KeyAllocationFieldTest, SpinsStepTheirFieldWithinItsRange) {
         EXPECT_EQ(SpinField(c.text, c.delta, c.min, c.max), c.expected) << c.text << " " << c.delta;
 }
 
-TEST_F(ListOpsTest, AllocationReadsTheFieldOfItsButton) {
+TEST_F(AllocationListTest, AllocationReadsTheFieldOfItsButton) {
     Load({MakeEntry("a", 1), MakeEntry("b", 2), MakeEntry("c", 3)});
     AllocationFields fields;
     fields.startNote = "120";
