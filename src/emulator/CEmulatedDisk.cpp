@@ -1,0 +1,34 @@
+#include "emulator/CEmulatedDisk.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint8_t kRead6 = 0x08;
+constexpr uint8_t kWrite6 = 0x0A;
+constexpr uint32_t kBlockSize = 512;
+
+} // namespace
+
+std::vector<EmulatedCommand> CEmulatedDisk::Writes() const {
+    std::vector<EmulatedCommand> writes;
+    for (auto& command : Commands()) {
+        if (!command.cdb.empty() && command.cdb[0] == kWrite6) writes.push_back(command);
+    }
+    return writes;
+}
+
+ScsiCommandResult CEmulatedDisk::ExecuteOther(const ScsiCommand& command) {
+    const uint8_t opcode = command.cdb[0];
+    if (opcode != kRead6 && opcode != kWrite6) return CheckCondition(0x05, 0x20); // invalid operation code
+    // Byte 4 counts blocks (0 means 256); the data is blocks x 512 bytes.
+    const uint32_t blocks = command.cdb[4] == 0 ? 256 : command.cdb[4];
+    const uint32_t bytes = blocks * kBlockSize;
+    if (opcode == kRead6) {
+        if (command.direction == ScsiDirection::In && command.data != nullptr)
+            std::memset(command.data, 0, std::min(bytes, command.dataLen));
+        return Good(std::min(bytes, command.dataLen), command.dataLen);
+    }
+    return Good();
+}

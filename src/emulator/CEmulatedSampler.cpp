@@ -1,0 +1,206 @@
+// The SCSI side of the emulated sampler: SEND/RECEIVE checks, sequencing, the reply in waiting, faults.
+#include "emulator/CEmulatedSampler.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "emulator/SmdiWire.h"
+
+using namespace smdiwire;
+
+namespace {
+
+constexpr uint8_t kReceive6 = 0x08;
+constexpr uint8_t kSend6 = 0x0A;
+constexpr uint8_t kIllegalRequest = 0x05;
+constexpr uint8_t kHardwareError = 0x04;
+
+} // namespace
+
+CEmulatedSampler::CEmulatedSampler(uint8_t adapter, uint8_t path, uint8_t target, uint8_t lun,
+                                   SamplerConfig config)
+    : CEmulatedDevice(adapter, path, target, lun), m_config(std::move(config)) {}
+
+std::string CEmulatedSampler::Product() const {
+    switch (m_config.model) {
+    case EmulatedModel::A4000: return "Sampler A4000";
+    case EmulatedModel::A5000: return "Sampler A5000";
+    default: return "Sampler A3000";
+    }
+}
+
+std::vector<EmulatedSample> CEmulatedSampler::ReceivedSamples() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_received;
+}
+
+std::vector<EmulatedSample> CEmulatedSampler::StoredSamples() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_stored;
+}
+
+std::vector<std::string> CEmulatedSampler::Problems() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_problems;
+}
+
+std::vector<uint32_t> CEmulatedSampler::MessagesReceived() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages;
+}
+
+bool CEmulatedSampler::ReplyWaiting() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_replyWaiting;
+}
+
+SamplerConfig CEmulatedSampler::Config() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_config;
+}
+
+void CEmulatedSampler::SetConfig(const SamplerConfig& config) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_config = config;
+}
+
+ScsiCommandResult CEmulatedSampler::ExecuteOther(const ScsiCommand& command) {
+    const uint8_t opcode = command.cdb[0];
+    if (opcode != kSend6 && opcode != kReceive6) return CheckCondition(kIllegalRequest, 0x20);
+    // Only the opcode and the 24-bit length may be set.
+    if (command.cdb[1] != 0 || command.cdb[5] != 0) {
+        Problem("CDB byte 1 or 5 is not zero");
+        return CheckCondition(kIllegalRequest, 0x24);
+    }
+    return opcode == kSend6 ? Send(command) : Receive(command);
+}
+
+void CEmulatedSampler::Problem(const std::string& why) { m_problems.push_back(why); }
+
+ScsiCommandResult CEmulatedSampler::SmdiError(uint8_t asc, const std::string& why) {
+    Problem(why);
+    return CheckCondition(kSenseKeySmdi, asc);
+}
+
+ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
+    uint32_t length = 0;
+    std::string error;
+    if (!TransferLengthFits(command, ScsiDirection::Out, length, error)) return TransportFailure(error);
+    if (m_replyWaiting) return SmdiError(kAscReplyWaiting, "SEND while a reply is waiting");
+    if (length < kHeader) return SmdiError(kAscSendTooShort, "SEND shorter than 11 bytes");
+    const uint8_t* message = command.data;
+    if (std::memcmp(message, "SMDI", 4) != 0) return SmdiError(kAscNotSmdi, "SEND that is not an SMDI message");
+    if (Get24(message + 8) != length - kHeader)
+        return SmdiError(kAscLengthsDisagree, "additional length " + std::to_string(Get24(message + 8)) +
+                                                  " but " + std::to_string(length) + " bytes sent");
+
+    uint32_t packet = 0;
+    const Kind kind = Classify(message, length, packet);
+    if (FindFault(FaultKind::Timeout, kind, packet) != nullptr)
+        return TransportFailure("timeout: the emulated sampler " + Address() + " did not complete the command");
+    if (FindFault(FaultKind::Vanish, kind, packet) != nullptr) {
+        SetVanished();
+        return TransportFailure("the emulated sampler " + Address() + " vanished from the bus");
+    }
+    if (FindFault(FaultKind::CheckCondition, kind, packet) != nullptr)
+        return CheckCondition(kHardwareError, 0x44); // internal target failure
+
+    m_messages.push_back((Get16(message + 4) << 16) | Get16(message + 6));
+    if (FindFault(FaultKind::Nak, kind, packet) != nullptr) {
+        SetReply(0x0101, 0x0000);
+    } else if (FindFault(FaultKind::Unknown, kind, packet) != nullptr) {
+        SetReply(kUnknownId, kUnknownSubId);
+    } else if (FindFault(FaultKind::Reject, kind, packet) != nullptr) {
+        if (kind != Kind::DataPacket) m_phase = Phase::Idle;
+        Reject(0x0002, 0x0002, "rejected by the reject fault");
+    } else if (FindFault(FaultKind::Abort, kind, packet) != nullptr) {
+        m_phase = Phase::Idle;
+        SetReply(0x0105, 0x0000);
+    } else {
+        const uint8_t asc = Dispatch(message, length);
+        if (asc != 0) return CheckCondition(kSenseKeySmdi, asc);
+    }
+    m_waitsLeft = WaitsFor(kind, packet);
+    return Good();
+}
+
+ScsiCommandResult CEmulatedSampler::Receive(const ScsiCommand& command) {
+    uint32_t length = 0;
+    std::string error;
+    if (!TransferLengthFits(command, ScsiDirection::In, length, error)) return TransportFailure(error);
+    if (!m_replyWaiting) return SmdiError(kAscNoReply, "RECEIVE with no reply waiting");
+    if (length < kHeader) return SmdiError(kAscAllocationTooShort, "RECEIVE allocation shorter than 11");
+    if (m_waitsLeft > 0) {
+        --m_waitsLeft;
+        uint8_t wait[kHeader] = {'S', 'M', 'D', 'I', 0x01, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00};
+        std::memcpy(command.data, wait, sizeof wait);
+        return Good(sizeof wait, length);
+    }
+    if (m_reply.size() > length) {
+        // Too short for the whole reply: the header alone, and the reply stays for a second RECEIVE.
+        std::memcpy(command.data, m_reply.data(), kHeader);
+        return Good(kHeader, length);
+    }
+    std::memcpy(command.data, m_reply.data(), m_reply.size());
+    m_replyWaiting = false;
+    return Good(uint32_t(m_reply.size()), length);
+}
+
+void CEmulatedSampler::SetReply(uint16_t id, uint16_t subId, const std::vector<uint8_t>& body) {
+    m_reply.assign(kHeader, 0);
+    std::memcpy(m_reply.data(), "SMDI", 4);
+    Put16(m_reply.data() + 4, id);
+    Put16(m_reply.data() + 6, subId);
+    Put24(m_reply.data() + 8, uint32_t(body.size()));
+    m_reply.insert(m_reply.end(), body.begin(), body.end());
+    m_replyWaiting = true;
+}
+
+void CEmulatedSampler::Reject(uint16_t code, uint16_t subCode, const std::string& why) {
+    Problem("Message Reject " + std::to_string(code) + "/" + std::to_string(subCode) + ": " + why);
+    std::vector<uint8_t> body(4);
+    Put16(body.data(), code);
+    Put16(body.data() + 2, subCode);
+    SetReply(0x0002, 0x0000, body);
+}
+
+CEmulatedSampler::Kind CEmulatedSampler::Classify(const uint8_t* message, uint32_t length, uint32_t& packet) {
+    const uint32_t code = (Get16(message + 4) << 16) | Get16(message + 6);
+    packet = 0;
+    switch (code) {
+    case 0x00010000: return Kind::MasterIdentify;
+    case 0x01210000: return Kind::SampleHeader;
+    case 0x01220000: return Kind::BeginTransfer;
+    case 0x01100000:
+        if (length >= 14) packet = Get24(message + 11);
+        return Kind::DataPacket;
+    default: return Kind::Other;
+    }
+}
+
+bool CEmulatedSampler::Matches(const FaultWhere& where, Kind kind, uint32_t packet) {
+    switch (where.point) {
+    case FaultPoint::Everywhere: return true;
+    case FaultPoint::MasterIdentify: return kind == Kind::MasterIdentify;
+    case FaultPoint::SampleHeader: return kind == Kind::SampleHeader;
+    case FaultPoint::BeginTransfer: return kind == Kind::BeginTransfer;
+    case FaultPoint::AnyPacket: return kind == Kind::DataPacket;
+    case FaultPoint::Packet: return kind == Kind::DataPacket && packet == where.packet;
+    }
+    return false;
+}
+
+const SamplerFault* CEmulatedSampler::FindFault(FaultKind kind, Kind messageKind, uint32_t packet) const {
+    for (const auto& fault : m_config.faults) {
+        if (fault.kind == kind && Matches(fault.where, messageKind, packet)) return &fault;
+    }
+    return nullptr;
+}
+
+uint32_t CEmulatedSampler::WaitsFor(Kind kind, uint32_t packet) const {
+    uint32_t waits = 0;
+    for (const auto& fault : m_config.faults) {
+        if (fault.kind == FaultKind::Wait && Matches(fault.where, kind, packet)) waits += fault.count;
+    }
+    return waits;
+}

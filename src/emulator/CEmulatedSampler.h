@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "emulator/CEmulatedDevice.h"
+#include "emulator/EmulatedSample.h"
+#include "emulator/EmulatorDescription.h"
+
+// An A3000/A4000/A5000 as SMDI slave: a processor device that takes SMDI messages by SEND (6) and
+// hands out its replies by RECEIVE (6). It checks what it receives as strictly as a real sampler:
+// CDB fields, sequencing (sense key 09h, asc 80h-86h), every Sample Header field, the Begin Sample
+// Transfer against the header, and every Data Packet against the announced lengths.
+class CEmulatedSampler : public CEmulatedDevice {
+public:
+    CEmulatedSampler(uint8_t adapter, uint8_t path, uint8_t target, uint8_t lun, SamplerConfig config);
+
+    // Every completed transfer, in the order received.
+    std::vector<EmulatedSample> ReceivedSamples() const;
+    // The sampler's memory: one sample per number, a later transfer replacing an earlier one.
+    std::vector<EmulatedSample> StoredSamples() const;
+    // Why messages were refused (one sentence each), for tests and the CLI's verbose output.
+    std::vector<std::string> Problems() const;
+    // Message codes ((ID << 16) | sub-ID) of every SMDI message taken in, in order.
+    std::vector<uint32_t> MessagesReceived() const;
+    bool ReplyWaiting() const;
+
+    SamplerConfig Config() const;
+    void SetConfig(const SamplerConfig& config);
+
+    // The unlisted reply of the "unknown" fault.
+    static constexpr uint16_t kUnknownId = 0x1234;
+    static constexpr uint16_t kUnknownSubId = 0x5678;
+
+protected:
+    uint8_t Peripheral() const override { return 0x03; }
+    std::string Vendor() const override { return "YAMAHA"; }
+    std::string Product() const override;
+    std::string Revision() const override { return "2.00"; }
+    ScsiCommandResult ExecuteOther(const ScsiCommand& command) override;
+
+private:
+    enum class Phase { Idle, HeaderAccepted, Receiving };
+    enum class Kind { MasterIdentify, SampleHeader, BeginTransfer, DataPacket, Other };
+
+    ScsiCommandResult Send(const ScsiCommand& command);
+    ScsiCommandResult Receive(const ScsiCommand& command);
+
+    // Message handlers: set the reply and return 0, or return the asc of a CHECK CONDITION.
+    uint8_t Dispatch(const uint8_t* message, uint32_t length);
+    uint8_t OnMasterIdentify(uint32_t length);
+    uint8_t OnSampleHeader(const uint8_t* message, uint32_t length);
+    uint8_t OnBeginTransfer(const uint8_t* message, uint32_t length);
+    uint8_t OnDataPacket(const uint8_t* message, uint32_t length);
+    uint8_t OnAbort(uint32_t length);
+    uint8_t OnDeleteSample(const uint8_t* message, uint32_t length);
+    void FinishSample();
+
+    void SetReply(uint16_t id, uint16_t subId, const std::vector<uint8_t>& body = {});
+    void Reject(uint16_t code, uint16_t subCode, const std::string& why);
+    void Problem(const std::string& why);
+    ScsiCommandResult SmdiError(uint8_t asc, const std::string& why);
+
+    static Kind Classify(const uint8_t* message, uint32_t length, uint32_t& packet);
+    static bool Matches(const FaultWhere& where, Kind kind, uint32_t packet);
+    const SamplerFault* FindFault(FaultKind kind, Kind messageKind, uint32_t packet) const;
+    uint32_t WaitsFor(Kind kind, uint32_t packet) const;
+
+    SamplerConfig m_config;
+    Phase m_phase = Phase::Idle;
+    EmulatedSample m_current;
+    uint32_t m_nextPacket = 0;
+    uint64_t m_expectedBytes = 0;
+    uint64_t m_receivedBytes = 0;
+    bool m_haveHighByte = false;
+    uint8_t m_highByte = 0;
+
+    std::vector<uint8_t> m_reply;
+    bool m_replyWaiting = false;
+    uint32_t m_waitsLeft = 0;
+
+    std::vector<EmulatedSample> m_received;
+    std::vector<EmulatedSample> m_stored;
+    std::vector<std::string> m_problems;
+    std::vector<uint32_t> m_messages;
+};

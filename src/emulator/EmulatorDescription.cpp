@@ -1,0 +1,221 @@
+#include "emulator/EmulatorDescription.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return "";
+    size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::vector<std::string> Split(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    for (;;) {
+        size_t at = text.find(separator, start);
+        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+        if (at == std::string::npos) return parts;
+        start = at + 1;
+    }
+}
+
+bool ParseNumber(const std::string& text, uint64_t max, uint64_t& value) {
+    if (text.empty()) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return ec == std::errc() && ptr == end && value <= max;
+}
+
+bool ParseModel(const std::string& name, EmulatedModel& model) {
+    std::string lower = Lower(name);
+    if (lower == "a3000") model = EmulatedModel::A3000;
+    else if (lower == "a4000") model = EmulatedModel::A4000;
+    else if (lower == "a5000") model = EmulatedModel::A5000;
+    else if (lower == "disk") model = EmulatedModel::Disk;
+    else return false;
+    return true;
+}
+
+bool ParseWhere(const std::string& text, FaultWhere& where) {
+    uint64_t packet = 0;
+    if (text == "identify") where.point = FaultPoint::MasterIdentify;
+    else if (text == "sampleheader" || text == "header") where.point = FaultPoint::SampleHeader;
+    else if (text == "begin") where.point = FaultPoint::BeginTransfer;
+    else if (text == "packet") where.point = FaultPoint::AnyPacket;
+    else if (ParseNumber(text, 0xFFFFFF, packet)) {
+        where.point = FaultPoint::Packet;
+        where.packet = uint32_t(packet);
+    } else return false;
+    return true;
+}
+
+bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& error) {
+    std::string text = Lower(Trim(raw));
+    std::string name = text;
+    std::string where;
+    if (size_t at = text.find('@'); at != std::string::npos) {
+        name = text.substr(0, at);
+        where = text.substr(at + 1);
+    }
+    std::string value;
+    if (size_t eq = name.find('='); eq != std::string::npos) {
+        value = name.substr(eq + 1);
+        name = name.substr(0, eq);
+    }
+    auto bad = [&](const std::string& why) {
+        error = "fault \"" + raw + "\": " + why;
+        return false;
+    };
+    uint64_t number = 0;
+    if (name == "bulkprotect" && value.empty() && where.empty()) {
+        config.bulkProtect = true;
+        return true;
+    }
+    if (name == "quirk-lose4" && value.empty() && where.empty()) {
+        config.quirkLose4 = true;
+        return true;
+    }
+    if (name == "packetlen" && where.empty()) {
+        if (!ParseNumber(value, 0xFFFFFF, number)) return bad("packetlen needs a number from 0 to 16777215");
+        config.packetLength = uint32_t(number);
+        return true;
+    }
+    if (name == "memory" && where.empty()) {
+        if (!ParseNumber(value, UINT64_MAX, number)) return bad("memory needs a number of bytes");
+        config.memoryBytes = number;
+        return true;
+    }
+    SamplerFault fault;
+    if (name == "wait") {
+        if (!ParseNumber(value, 1000000, number)) return bad("wait needs a count, e.g. wait=2");
+        fault.kind = FaultKind::Wait;
+        fault.count = uint32_t(number);
+    } else if (!value.empty()) {
+        return bad("unknown fault or stray value");
+    } else if (name == "nak") fault.kind = FaultKind::Nak;
+    else if (name == "abort") fault.kind = FaultKind::Abort;
+    else if (name == "unknown") fault.kind = FaultKind::Unknown;
+    else if (name == "reject") fault.kind = FaultKind::Reject;
+    else if (name == "checkcondition") fault.kind = FaultKind::CheckCondition;
+    else if (name == "timeout") fault.kind = FaultKind::Timeout;
+    else if (name == "vanish") fault.kind = FaultKind::Vanish;
+    else return bad("unknown fault");
+    if (where.empty()) {
+        if (fault.kind != FaultKind::Wait) return bad("needs a place, e.g. @3 or @sampleheader");
+    } else if (!ParseWhere(where, fault.where)) {
+        return bad("unknown place (identify, sampleheader, begin, packet or a packet number)");
+    }
+    config.faults.push_back(fault);
+    return true;
+}
+
+bool ParseAddress(const std::string& text, EmulatedDeviceSpec& spec) {
+    std::vector<std::string> parts = Split(text, ':');
+    uint64_t v[4] = {};
+    const uint64_t limits[4] = {15, 7, 15, 7};
+    if (parts.size() < 2 || parts.size() > 4) return false;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (!ParseNumber(Trim(parts[i]), 255, v[i])) return false;
+    }
+    uint64_t adapter = v[0], path = 0, target = v[1], lun = 0;
+    if (parts.size() == 3) lun = v[2];
+    if (parts.size() == 4) {
+        path = v[1];
+        target = v[2];
+        lun = v[3];
+    }
+    if (adapter > limits[0] || path > limits[1] || target > limits[2] || lun > limits[3]) return false;
+    spec.adapter = uint8_t(adapter);
+    spec.path = uint8_t(path);
+    spec.target = uint8_t(target);
+    spec.lun = uint8_t(lun);
+    return true;
+}
+
+} // namespace
+
+uint32_t DefaultPacketLength(EmulatedModel model) { return model == EmulatedModel::A3000 ? 2048 : 4096; }
+
+bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out, std::string& error) {
+    out = EmulatorDescription{};
+    error.clear();
+    EmulatorDescription result;
+    for (const std::string& rawItem : Split(text, ',')) {
+        std::string item = Trim(rawItem);
+        if (item.empty()) continue;
+        if (Lower(item).rfind("adapters=", 0) == 0) {
+            uint64_t count = 0;
+            if (!ParseNumber(item.substr(9), 16, count) || count == 0) {
+                error = "\"" + item + "\": adapters needs a number from 1 to 16";
+                return false;
+            }
+            result.adapters = uint8_t(count);
+            continue;
+        }
+        std::vector<std::string> parts = Split(item, '+');
+        std::string head = Trim(parts[0]);
+        EmulatedDeviceSpec spec;
+        std::string modelName = head;
+        bool addressGiven = false;
+        if (size_t eq = head.find('='); eq != std::string::npos) {
+            if (!ParseAddress(Trim(head.substr(0, eq)), spec)) {
+                error = "\"" + item + "\": the address must be A:T, A:T:L or A:P:T:L (adapter up to 15, "
+                                      "path up to 7, target up to 15, LUN up to 7)";
+                return false;
+            }
+            modelName = Trim(head.substr(eq + 1));
+            addressGiven = true;
+        }
+        if (!ParseModel(modelName, spec.config.model)) {
+            error = "\"" + item + "\": unknown model \"" + modelName + "\" (A3000, A4000, A5000 or disk)";
+            return false;
+        }
+        const bool disk = spec.config.model == EmulatedModel::Disk;
+        if (!addressGiven) spec.target = disk ? 0 : 5;
+        spec.config.packetLength = DefaultPacketLength(spec.config.model);
+        for (size_t i = 1; i < parts.size(); ++i) {
+            if (disk) {
+                error = "\"" + item + "\": a disk takes no faults";
+                return false;
+            }
+            if (!ParseFault(parts[i], spec.config, error)) {
+                error = "\"" + item + "\": " + error;
+                return false;
+            }
+        }
+        for (const auto& other : result.devices) {
+            if (other.adapter == spec.adapter && other.target == spec.target && other.lun == spec.lun) {
+                error = "\"" + item + "\": two devices at the same address";
+                return false;
+            }
+        }
+        result.devices.push_back(spec);
+    }
+    if (result.devices.empty()) {
+        error = "the description names no device (e.g. \"0:5=A3000,0:0=disk\")";
+        return false;
+    }
+    out = std::move(result);
+    return true;
+}
+
+const char* EmulatorDescriptionHelp() {
+    return "Emulated bus: items separated by commas, each [ADDRESS=]MODEL[+FAULT...]\n"
+           "  ADDRESS  A:T, A:T:L or A:P:T:L (adapter, path, target, LUN); a lone sampler is 0:5, a disk 0:0\n"
+           "  MODEL    A3000, A4000, A5000 or disk; \"adapters=N\" adds empty adapters\n"
+           "  FAULT    bulkprotect, quirk-lose4, packetlen=N, memory=BYTES, wait=N[@WHERE],\n"
+           "           nak@WHERE, abort@WHERE, unknown@WHERE, reject@WHERE, checkcondition@WHERE,\n"
+           "           timeout@WHERE, vanish@WHERE\n"
+           "  WHERE    identify, sampleheader, begin, packet (every data packet) or a packet number\n"
+           "  Example  0:5=A3000+wait=2+nak@3,0:0=disk\n";
+}

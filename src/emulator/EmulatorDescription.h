@@ -1,0 +1,74 @@
+#pragma once
+
+// The text that builds an emulated bus, e.g. "0:5=A3000+wait=2,0:0=disk".
+//
+//   description := item ("," item)*
+//   item        := "adapters=" N                   at least N adapters (default: highest used + 1)
+//                | [address "="] model ("+" fault)*
+//   address     := A:T | A:T:L | A:P:T:L           adapter, path (bus), target, LUN
+//   model       := A3000 | A4000 | A5000 | disk     a lone sampler is 0:5, a lone disk 0:0
+//   fault       := bulkprotect                     Sample Header answered by Message Reject
+//                | quirk-lose4                     loses the last 4 frames of a sample not looped whole
+//                | packetlen=N                     announced packet length (A3000 2048, others 4096)
+//                | memory=N                        sample memory in bytes (0020/0004 beyond it)
+//                | wait=N[@where]                  N Wait replies before each answer (or only there)
+//                | nak@where | abort@where         NAK / Abort Procedure instead of the answer
+//                | unknown@where | reject@where    an unlisted code / Message Reject 0002/0002 instead
+//                | checkcondition@where            CHECK CONDITION, HARDWARE ERROR (asc 44h) on that SEND
+//                | timeout@where                   that SEND fails in the transport (nothing taken)
+//                | vanish@where                    from that SEND on, the device is gone
+//   where       := identify | sampleheader | begin | packet | K
+//                  (Master Identify, Sample Header, Begin Sample Transfer, any or the K-th Data Packet)
+// Names are case-insensitive; blanks around items are ignored.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class EmulatedModel { A3000, A4000, A5000, Disk };
+
+enum class FaultPoint { Everywhere, MasterIdentify, SampleHeader, BeginTransfer, AnyPacket, Packet };
+
+struct FaultWhere {
+    FaultPoint point = FaultPoint::Everywhere;
+    uint32_t packet = 0; // for FaultPoint::Packet
+};
+
+enum class FaultKind { Wait, Nak, Abort, Unknown, Reject, CheckCondition, Timeout, Vanish };
+
+struct SamplerFault {
+    FaultKind kind = FaultKind::Wait;
+    FaultWhere where;
+    uint32_t count = 0; // Wait replies
+};
+
+struct SamplerConfig {
+    EmulatedModel model = EmulatedModel::A3000;
+    uint32_t packetLength = 2048;
+    uint64_t memoryBytes = 128ull << 20;
+    bool bulkProtect = false;
+    bool quirkLose4 = false;
+    std::vector<SamplerFault> faults;
+};
+
+// The packet length a model announces unless told otherwise.
+uint32_t DefaultPacketLength(EmulatedModel model);
+
+struct EmulatedDeviceSpec {
+    uint8_t adapter = 0;
+    uint8_t path = 0;
+    uint8_t target = 5;
+    uint8_t lun = 0;
+    SamplerConfig config; // config.model says which device; the rest is for samplers only
+};
+
+struct EmulatorDescription {
+    uint8_t adapters = 0;
+    std::vector<EmulatedDeviceSpec> devices;
+};
+
+// Parses text; false with a sentence naming the bad item (description left empty).
+bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out, std::string& error);
+
+// The grammar above as help text for people.
+const char* EmulatorDescriptionHelp();

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "emulator/EmulatedSample.h"
+
+// Writes each sample as DIR/sample-NNN.wav (16-bit PCM with a smpl chunk: root key as MIDI unity note,
+// fine tune as pitch fraction, the loop when forward-looped) and DIR/manifest.json:
+//   {"samples": [{"number", "name", "bits", "channels", "period", "length", "frames", "loop_start",
+//                 "loop_end", "loop_control", "pitch", "fraction", "file"}, ...]} in the order given.
+// Creates DIR when missing. False with a sentence in error; files already written stay.
+bool WriteSampleDump(const std::vector<EmulatedSample>& samples, const std::string& dir, std::string& error);
+
+// The WAV file bytes of one sample.
+std::vector<uint8_t> BuildSampleWave(const EmulatedSample& sample);
