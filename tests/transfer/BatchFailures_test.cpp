@@ -1,0 +1,251 @@
+// Every way a batch ends early: the text the user sees, the list left behind, the page unlocked,
+// and nothing sent anywhere but the identified sampler.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "TransferFixture.h"
+#include "transfer/TransferTexts.h"
+
+namespace {
+
+struct FailureCase {
+    const char* label;
+    const char* sampler;          // faults of the sampler at 0:5
+    const char* message;          // the text shown
+    std::vector<int> sentNumbers; // the samples that arrived
+    size_t remaining;             // entries left in the list of three
+    bool notVerified;             // the Preferences page shows "Not Verified"
+    bool identifiedAfter;         // the sampler may be used again without a new search
+};
+
+const std::string kAdvice = " \nPlease try again or check Preferences !";
+
+const FailureCase kFailures[] = {
+    {"identify_rejected", "A3000+reject@identify", "Sampler Communication Error: 0x20000", {}, 3, true, true},
+    {"identify_unknown", "A3000+unknown@identify", "Sampler Communication Error: 0x3000000", {}, 3, true, true},
+    {"bulk_protect", "A3000+bulkprotect", "Please make sure that Bulk protect Switch is Off !", {}, 3, true, true},
+    {"header_nak", "A3000+nak@sampleheader", "Send Sample Header Error: 0x1010000", {}, 3, true, true},
+    {"begin_abort", "A3000+abort@begin", "Begin Sample Transfer Error: 0x1050000", {}, 3, true, true},
+    {"begin_unknown", "A3000+unknown@begin", "Begin Sample Transfer Error: 0x3000000", {}, 3, true, true},
+    // Mended: the packet phase names the reply instead of stopping without a word.
+    {"packet_nak", "A3000+nak@packet", "Data Packet Error: 0x1010000", {}, 3, true, true},
+    {"packet_abort_second", "A3000+abort@1", "Data Packet Error: 0x1050000", {}, 3, true, true},
+    {"packet_reject", "A3000+reject@packet", "Data Packet Error: 0x20000", {}, 3, true, true},
+    {"packet_unknown", "A3000+unknown@2", "Data Packet Error: 0x3000000", {}, 3, true, true},
+    {"packet_length_zero", "A3000+packetlen=0",
+     "Begin Sample Transfer Error: the sampler announced a packet length of 0 bytes, too short for one Data Packet",
+     {}, 3, true, true},
+    {"packet_length_16", "A3000+packetlen=16",
+     "Begin Sample Transfer Error: the sampler announced a packet length of 16 bytes, too short for one Data "
+     "Packet",
+     {}, 3, true, true},
+    {"wait_forever_packet", "A3000+wait=31@packet", "Sampler Busy: the sampler kept answering Wait after the Data Packet",
+     {}, 3, true, true},
+    {"wait_forever_identify", "A3000+wait=40@identify",
+     "Sampler Busy: the sampler kept answering Wait after the Master Identify", {}, 3, true, true},
+    {"vanished_in_packets", "A3000+vanish@2", "SCSI Error during the Data Packet", {}, 3, true, false},
+    {"check_condition_header", "A3000+checkcondition@sampleheader", "SCSI Error during the Sample Header", {}, 3,
+     true, false},
+    {"timeout_begin", "A3000+timeout@begin", "SCSI Error during the Begin Sample Transfer", {}, 3, true, false},
+};
+
+class FailureTest : public TransferFixture, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailureTest, EndsWithItsTextAndKeepsEveryUntransferredEntry) {
+    const FailureCase& c = GetParam();
+    MakeBus(std::string("0:0=disk,0:5=") + c.sampler);
+    AddMono(3, 3000); // several packets per sample
+    prefs.model.clear();
+    Run();
+
+    EXPECT_NE(host.last.outcome, BatchOutcome::Completed);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].rfind(c.message, 0), 0u) << host.messages[0];
+    if (std::string(c.message).find("Error: 0x") != std::string::npos) {
+        EXPECT_EQ(host.messages[0], c.message + kAdvice);
+    }
+    EXPECT_EQ(list.m_sampleList.size(), c.remaining);
+    EXPECT_EQ(ListNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(host.last.remaining, int(c.remaining));
+    EXPECT_EQ(prefs.model == "Not Verified", c.notVerified);
+    EXPECT_TRUE(host.controlsEnabled);
+    EXPECT_TRUE(host.pageSwitch);
+    EXPECT_FALSE(host.progressShown);
+    EXPECT_EQ(DiskWrites(), 0u);
+    EXPECT_EQ(listView.caption, list.TransferCaption());
+    EXPECT_EQ(search->IsSamplerIdentified(*ports->GetScsiPort()), c.identifiedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, FailureTest, ::testing::ValuesIn(kFailures),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(TransferFixture, IdentifyFailureSetsNotVerifiedAndUnlocksBeforeTheMessageAndShowsNoProgress) {
+    MakeBus("0:5=A3000+reject@identify");
+    AddMono(2);
+    Run();
+    int notVerified = log.Find("model:Not Verified");
+    int unlocked = log.Find("controls:on");
+    int message = log.Find("message");
+    ASSERT_GE(notVerified, 0);
+    EXPECT_LT(notVerified, unlocked);
+    EXPECT_LT(unlocked, message);
+    EXPECT_FALSE(host.everShown);
+    EXPECT_TRUE(bus->FirstSampler()->ReceivedSamples().empty());
+}
+
+TEST_F(TransferFixture, SampleFailureShowsTheMessageBeforeNotVerifiedAndUnlocksLast) {
+    MakeBus("0:5=A3000+bulkprotect");
+    AddMono(2);
+    Run();
+    int message = log.Find("message");
+    int notVerified = log.Find("model:Not Verified");
+    int unlocked = log.Find("controls:on");
+    ASSERT_GE(message, 0);
+    EXPECT_LT(message, notVerified);
+    EXPECT_LT(notVerified, unlocked);
+}
+
+// A failure at the second or a later sample: the ones before it arrived and left the list.
+TEST_F(TransferFixture, FailureAtALaterSampleLeavesExactlyTheEntriesNotTransferred) {
+    MakeBus("0:5=A3000");
+    std::vector<std::string> paths = AddMono(4);
+    std::remove(paths[2].c_str()); // the third file is gone before the batch
+    Run();
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Failed);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], TransferTexts::CannotOpenFile(paths[2]));
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"s3", "s4"}));
+    EXPECT_EQ(ListNumbers(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(list.m_nNextNumber, 3);
+    ASSERT_EQ(host.last.sent.size(), 2u);
+    EXPECT_EQ(host.last.sent[1].name, "s2");
+    EXPECT_EQ(prefs.model, "Yamaha A3000"); // a missing file says nothing against the sampler
+    EXPECT_EQ(bus->FirstSampler()->ReceivedSamples().size(), 2u);
+}
+
+TEST_F(TransferFixture, FileThatShrankAfterIntakeIsNotReadPastItsEnd) {
+    MakeBus("0:5=A3000");
+    std::vector<std::string> paths = AddMono(2, 2000);
+    WavFile shorter;
+    shorter.words = kestrova::test::Sine(300, 44100, 10);
+    kestrova::test::WavSpec spec;
+    spec.data = kestrova::test::Pcm16(shorter.words);
+    kestrova::test::WriteFile(paths[1], kestrova::test::BuildWav(spec));
+    Run();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], TransferTexts::FileChanged(paths[1]));
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"s2"}));
+}
+
+TEST_F(TransferFixture, CancelDuringTheThirdOfFiveKeepsTheThirdAndTheRest) {
+    MakeBus("0:5=A3000");
+    AddMono(5, 3000);
+    host.m_cancelCheck = [&] { return host.last.sent.empty() && batch->m_samplesDone == 2 && batch->m_packetNumber >= 1; };
+    Run();
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Cancelled);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(ListNames(), (std::vector<std::string>{"s3", "s4", "s5"}));
+    EXPECT_EQ(ListNumbers(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(host.last.sent.size(), 2u);
+    EXPECT_TRUE(host.controlsEnabled);
+    EXPECT_TRUE(host.pageSwitch);
+    EXPECT_EQ(bus->FirstSampler()->ReceivedSamples().size(), 2u);
+
+    // Transfer again: the rest arrives under the numbers the list now shows.
+    host.m_cancelCheck = nullptr;
+    Run();
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Completed);
+    EXPECT_TRUE(list.m_sampleList.empty());
+    auto got = bus->FirstSampler()->ReceivedSamples();
+    ASSERT_EQ(got.size(), 5u);
+    EXPECT_EQ(got[2].name, "s3");
+    EXPECT_EQ(got[2].number, 1u);
+}
+
+TEST_F(TransferFixture, CancelWhileTheSamplerAnswersWaitEndsAtOnce) {
+    MakeBus("0:5=A3000+wait=1000@1");
+    AddMono(2, 3000);
+    int waits = 0;
+    ports->GetScsiPort()->m_maxWaits = 100000;
+    ports->GetScsiPort()->m_waitSleep = [&](uint32_t) {
+        if (++waits == 5) batch->OnCancelTransfer();
+    };
+    Run();
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Cancelled);
+    EXPECT_EQ(waits, 5);
+    EXPECT_EQ(list.m_sampleList.size(), 2u);
+    EXPECT_TRUE(host.controlsEnabled);
+}
+
+TEST_F(TransferFixture, EachSampleGoesUnderTheNumberTheListShowedAtTheStart) {
+    MakeBus("0:5=A3000");
+    AddMono(5);
+    Run();
+    auto stored = bus->FirstSampler()->StoredSamples();
+    ASSERT_EQ(stored.size(), 5u); // none replaced another
+    for (size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i].number, i + 1);
+        EXPECT_EQ(stored[i].name, "s" + std::to_string(i + 1));
+    }
+}
+
+// THE SAFETY RULE: no SMDI message unless the last search or verification identified a sampler here.
+TEST_F(TransferFixture, NoBatchWithoutASearch) {
+    MakeBus("0:0=disk,0:5=A3000", false);
+    ports->CreateScsiPort()->m_target = 0; // pointed at the disk by hand
+    AddMono(2);
+    Run();
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Refused);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0], TransferTexts::NoSamplerIdentified());
+    EXPECT_EQ(DiskWrites(), 0u);
+    EXPECT_TRUE(bus->FirstSampler()->MessagesReceived().empty());
+    EXPECT_EQ(list.m_sampleList.size(), 2u);
+    EXPECT_TRUE(host.controlsEnabled);
+    EXPECT_TRUE(host.pageSwitch);
+}
+
+TEST_F(TransferFixture, NoBatchAfterASearchThatFoundNothing) {
+    MakeBus("0:0=disk,0:5=A3000");
+    // The sampler is switched off; the next search finds only the disk.
+    std::string error;
+    auto diskOnly = CEmulatedBus::Create("0:0=disk", error);
+    ports = std::make_unique<EmulatedPortHolder>(diskOnly);
+    search = std::make_unique<CSamplerSearch>(*ports, store, prefs);
+    search->m_sleep = [](int) {};
+    batch = std::make_unique<CBatchTransfer>(host, list, *ports, *search);
+    EXPECT_EQ(search->OnSearch(false).model, 0);
+    AddMono(1);
+    Run();
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Refused);
+    EXPECT_TRUE(diskOnly->Disks().front()->Writes().empty());
+}
+
+TEST_F(TransferFixture, AVanishedSamplerMustBeFoundAgainBeforeTheNextBatch) {
+    MakeBus("0:0=disk,0:5=A3000+vanish@1");
+    AddMono(2, 3000);
+    Run();
+    ASSERT_EQ(host.last.outcome, BatchOutcome::Failed);
+    host.messages.clear();
+    Run();
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Refused);
+    EXPECT_EQ(host.messages.front(), TransferTexts::NoSamplerIdentified());
+    EXPECT_EQ(DiskWrites(), 0u);
+}
+
+TEST_F(TransferFixture, InvalidOrEmptyListsDoNotStart) {
+    MakeBus("0:5=A3000");
+    Run();
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Refused);
+    EXPECT_EQ(host.messages.back(), TransferTexts::NothingToSend());
+    WavFile f;
+    f.words = kestrova::test::Sine(300, 44100, 100);
+    f.rate = 96000;
+    AddWav("fast.wav", f);
+    Run();
+    EXPECT_EQ(host.messages.back(), TransferTexts::InvalidEntries());
+    EXPECT_TRUE(bus->FirstSampler()->MessagesReceived().empty());
+}
+
+} // namespace

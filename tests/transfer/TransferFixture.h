@@ -1,0 +1,210 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "InquiryBus.h"
+#include "RecordingPreferencesView.h"
+#include "TempDir.h"
+#include "WavWriter.h"
+#include "detect/CMemorySettingsStore.h"
+#include "detect/CSamplerSearch.h"
+#include "emulator/CEmulatedBus.h"
+#include "samples/CSampleList.h"
+#include "samples/ISampleListView.h"
+#include "transfer/CBatchTransfer.h"
+#include "transfer/CLoopTransferHost.h"
+
+// Everything the page and the Preferences page would show, in one ordered log.
+struct EventLog {
+    std::vector<std::string> events;
+    void Add(const std::string& e) { events.push_back(e); }
+    // Index of the first event equal to e, or -1.
+    int Find(const std::string& e) const {
+        for (size_t i = 0; i < events.size(); ++i)
+            if (events[i] == e) return int(i);
+        return -1;
+    }
+};
+
+class LoggingPreferencesView : public RecordingPreferencesView {
+public:
+    explicit LoggingPreferencesView(EventLog& log) : m_log(log) {}
+    void SetModelLabel(const std::string& text) override {
+        RecordingPreferencesView::SetModelLabel(text);
+        m_log.Add("model:" + text);
+    }
+
+private:
+    EventLog& m_log;
+};
+
+class RecordingListView : public ISampleListView {
+public:
+    std::string caption;
+    bool transferEnabled = false;
+    int rows = 0;
+    void DeleteAllRows() override { rows = 0; }
+    int InsertRow(int row, const std::string&) override {
+        ++rows;
+        return row;
+    }
+    bool SetCell(int, int, const std::string&) override { return true; }
+    void HideHints() override {}
+    void SetTransferCaption(const std::string& text, bool enabled) override {
+        caption = text;
+        transferEnabled = enabled;
+    }
+    void SetEraseButton(const std::string&, bool) override {}
+    void SetKeyHint(const std::string&) override {}
+};
+
+class RecordingTransferHost : public CLoopTransferHost {
+public:
+    explicit RecordingTransferHost(EventLog& log) : m_log(log) {}
+
+    void ShowProgressControls(bool shown) override {
+        progressShown = shown;
+        everShown = everShown || shown;
+        m_log.Add(shown ? "progress:shown" : "progress:hidden");
+    }
+    void SetPacketLabel(const std::string& text) override { packetLabels.push_back(text); }
+    void SetTotalLabel(const std::string& text) override { totalLabel = text; }
+    void SetPacketRange(int max) override { packetRanges.push_back(max); }
+    void SetPacketPos(int pos) override { packetPos = pos; }
+    void StepPacket() override { ++packetPos; }
+    void SetTotalRange(int max) override { totalMax = max; }
+    void SetTotalPos(int pos) override { totalPos = pos; }
+    void StepTotal() override { ++totalPos; }
+    void ShowMessage(const std::string& text) override {
+        messages.push_back(text);
+        m_log.Add("message");
+    }
+    void EnableControls(bool enable) override {
+        controlsEnabled = enable;
+        m_log.Add(enable ? "controls:on" : "controls:off");
+    }
+    void AllowPageSwitch(bool allow) override { pageSwitch = allow; }
+    void BatchEnded(const BatchResult& result) override {
+        ended = true;
+        last = result;
+    }
+
+    std::vector<std::string> messages;
+    std::vector<std::string> packetLabels;
+    std::vector<int> packetRanges;
+    std::string totalLabel;
+    int packetPos = 0, totalMax = 0, totalPos = 0;
+    bool progressShown = false, everShown = false, controlsEnabled = true, pageSwitch = true, ended = false;
+    BatchResult last;
+
+private:
+    EventLog& m_log;
+};
+
+// A port holder over an emulated bus whose Wait replies take no time.
+class EmulatedPortHolder : public TestPortHolder {
+public:
+    using TestPortHolder::TestPortHolder;
+    CScsiPort* CreateScsiPort() override {
+        CScsiPort* port = TestPortHolder::CreateScsiPort();
+        port->m_waitSleep = [](uint32_t) {};
+        return port;
+    }
+};
+
+// One sample file to generate.
+struct WavFile {
+    std::vector<int16_t> words; // interleaved
+    uint16_t channels = 1;
+    uint32_t rate = 44100;
+    bool smpl = false;
+    uint32_t unityNote = 60;
+    uint32_t pitchFraction = 0;
+    uint32_t loopType = 0;
+    uint32_t loopStart = 0;
+    uint32_t loopEnd = 0;
+    // An extra byte count appended to the data chunk (1: half a word).
+    std::vector<uint8_t> extraBytes;
+};
+
+class TransferFixture : public ::testing::Test {
+protected:
+    kestrova::test::TempDir dir;
+    std::shared_ptr<CEmulatedBus> bus;
+    std::unique_ptr<EmulatedPortHolder> ports;
+    CMemorySettingsStore store;
+    EventLog log;
+    LoggingPreferencesView prefs{log};
+    RecordingListView listView;
+    CSampleList list{&listView};
+    RecordingTransferHost host{log};
+    std::unique_ptr<CSamplerSearch> search;
+    std::unique_ptr<CBatchTransfer> batch;
+
+    // Builds the bus, searches it as the Preferences page does, and makes the batch.
+    void MakeBus(const std::string& description, bool searchNow = true) {
+        std::string error;
+        bus = CEmulatedBus::Create(description, error);
+        ASSERT_TRUE(bus) << error;
+        ports = std::make_unique<EmulatedPortHolder>(bus);
+        search = std::make_unique<CSamplerSearch>(*ports, store, prefs);
+        search->m_sleep = [](int) {};
+        batch = std::make_unique<CBatchTransfer>(host, list, *ports, *search);
+        batch->m_pollDelayMs = 0;
+        if (searchNow) {
+            ASSERT_GT(search->OnSearch(false).model, 0);
+        }
+    }
+
+    std::string AddWav(const std::string& name, const WavFile& f) {
+        kestrova::test::WavSpec spec;
+        spec.channels = f.channels;
+        spec.sampleRate = f.rate;
+        spec.data = kestrova::test::Pcm16(f.words);
+        spec.data.insert(spec.data.end(), f.extraBytes.begin(), f.extraBytes.end());
+        spec.withSmpl = f.smpl;
+        spec.unityNote = f.unityNote;
+        spec.pitchFraction = f.pitchFraction;
+        spec.loopCount = f.smpl ? 1 : 0;
+        spec.loopType = f.loopType;
+        spec.loopStart = f.loopStart;
+        spec.loopEnd = f.loopEnd;
+        std::string path = dir.File(name);
+        kestrova::test::WriteFile(path, kestrova::test::BuildWav(spec));
+        list.AddFiles({path});
+        return path;
+    }
+
+    // n mono files of `frames` frames, named s1.wav, s2.wav ...
+    std::vector<std::string> AddMono(int n, uint32_t frames = 300) {
+        std::vector<std::string> paths;
+        for (int i = 1; i <= n; ++i) {
+            WavFile f;
+            f.words = kestrova::test::Sine(220.0 * i, 44100, frames);
+            paths.push_back(AddWav("s" + std::to_string(i) + ".wav", f));
+        }
+        return paths;
+    }
+
+    void Run() { host.RunBatch(*batch); }
+
+    std::vector<std::string> ListNames() const {
+        std::vector<std::string> names;
+        for (const auto& e : list.m_sampleList) names.push_back(e.m_strName);
+        return names;
+    }
+    std::vector<int> ListNumbers() const {
+        std::vector<int> numbers;
+        for (const auto& e : list.m_sampleList) numbers.push_back(e.m_nNumber);
+        return numbers;
+    }
+    size_t DiskWrites() const {
+        size_t n = 0;
+        for (auto* disk : bus->Disks()) n += disk->Writes().size();
+        return n;
+    }
+};
