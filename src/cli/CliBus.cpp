@@ -1,5 +1,6 @@
 #include "cli/CliBus.h"
 
+#include "emulator/CEmulatedBus.h"
 #include "scsi/PlatformScsiDriver.h"
 #if defined(__linux__)
 #include "scsi/LinuxSgDriver.h"
@@ -13,8 +14,10 @@ void AddBusOptions(CLI::App* command, CliBusOptions& options) {
 
 std::shared_ptr<IScsiDriver> OpenBus(const CliBusOptions& options, std::string& error) {
     if (!options.emulate.empty()) {
-        error = "this build has no emulated bus";
-        return nullptr;
+        std::string why;
+        auto bus = CEmulatedBus::Create(options.emulate, why);
+        if (!bus) error = "the --emulate description \"" + options.emulate + "\" is wrong: " + why;
+        return bus;
     }
     return CreatePlatformScsiDriver();
 }

@@ -67,7 +67,7 @@ int RunScan(const ScanOptions& options) {
     port.ForgetCurrentAddress();
 
     if (options.json) {
-        nlohmann::json list = nlohmann::json::array();
+        nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& d : devices) {
             list.push_back({{"adapter", d.info.adapter},
                             {"path", d.info.path},
@@ -80,7 +80,7 @@ int RunScan(const ScanOptions& options) {
                             {"accessible", d.info.accessible},
                             {"error", d.error}});
         }
-        std::cout << nlohmann::json{{"devices", list}}.dump(2) << "\n";
+        std::cout << nlohmann::ordered_json{{"devices", list}}.dump(2) << "\n";
     } else {
         for (const auto& d : devices) {
             std::cout << FormatDeviceLine(d.info.adapter, d.info.target, d.info.lun, d.product.c_str(),

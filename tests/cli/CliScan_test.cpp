@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "TempDir.h"
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+CliRun RunCli(std::vector<std::string> args) {
+    kestrova::test::TempDir dir;
+    std::string out = dir.File("out");
+    std::string err = dir.File("err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        std::string cli = KESTROVA_CLI_PATH;
+        std::vector<char*> argv{cli.data()};
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    CliRun run;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = Slurp(out);
+    run.err = Slurp(err);
+    return run;
+}
+
+TEST(CliScanTest, EmulatedBusOneLinePerDevice) {
+    CliRun run = RunCli({"scan", "--emulate", "0:0=disk,0:5=A3000,1:2=A5000"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::vector<std::string> got;
+    for (std::string line; std::getline(lines, line);) got.push_back(line);
+    ASSERT_EQ(got.size(), 3u) << run.out;
+    EXPECT_EQ(got[0].rfind("Ha:0 Ta:0 Lu:0  DeviceName=", 0), 0u) << got[0];
+    EXPECT_NE(got[0].find(" Typ=0"), std::string::npos);
+    EXPECT_EQ(got[1], "Ha:0 Ta:5 Lu:0  DeviceName=Sampler A3000    Manufacturer=YAMAHA   Typ=3");
+    EXPECT_EQ(got[2].rfind("Ha:1 Ta:2 Lu:0  DeviceName=Sampler A5000", 0), 0u) << got[2];
+}
+
+TEST(CliScanTest, JsonHasEveryFieldInOrder) {
+    CliRun run = RunCli({"scan", "--emulate", "0:5=A4000", "--json"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    auto doc = nlohmann::ordered_json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(doc.is_discarded()) << run.out;
+    ASSERT_EQ(doc["devices"].size(), 1u);
+    const auto& device = doc["devices"][0];
+    std::vector<std::string> keys;
+    for (const auto& item : device.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"adapter", "path", "target", "lun", "node", "type", "vendor",
+                                              "product", "accessible", "error"}));
+    EXPECT_EQ(device["target"], 5);
+    EXPECT_EQ(device["product"], "Sampler A4000");
+    EXPECT_EQ(device["vendor"], "YAMAHA");
+    EXPECT_EQ(device["accessible"], true);
+}
+
+TEST(CliScanTest, BadDescriptionIsAnErrorNotAnEmptyBus) {
+    CliRun run = RunCli({"scan", "--emulate", "0:5=A9000"});
+    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("A9000"), std::string::npos) << run.err;
+}
+
+} // namespace
