@@ -1,0 +1,110 @@
+#include "cli/CliCommand.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "pitch/PitchDetector.h"
+#include "samples/CSampleList.h"
+#include "samples/NoteNames.h"
+#include "samples/SampleEntry.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct TuneOptions {
+    bool json = false;
+    std::vector<std::string> files;
+};
+
+struct TuneOutcome {
+    Json result;
+    bool readable = false;
+    std::string why; // what the text output says when nothing was detected
+};
+
+// The entry the file would become in the list, then its detection; null values where the entry
+// would stay unchanged. Reasons go to stderr.
+TuneOutcome TuneOne(const std::string& path) {
+    TuneOutcome out;
+    out.result = Json{{"path", path},    {"frequency", nullptr}, {"note", nullptr},
+                      {"name", nullptr}, {"cents", nullptr},     {"steps", nullptr}};
+    SampleEntry entry;
+    entry.m_strPath = path;
+    if (CSampleList::ReadWaveInfo(entry) == 0 || entry.m_nChannels == 0) {
+        out.why = "not read";
+        std::cerr << path
+                  << ": cannot be read as a WAV file (missing, unreadable, no RIFF/WAVE header with fmt "
+                     "and data chunks, or no channels); check the path and the file\n";
+        return out;
+    }
+    out.readable = true;
+    if (entry.m_bValid == 0) {
+        out.why = "not analysed";
+        std::cerr << path
+                  << ": not a sample the sampler takes (16 bits, 1 or 2 channels, 2000 to 48001 Hz); "
+                     "not analysed\n";
+        return out;
+    }
+    const PitchDetection detection = AnalyzePitch(entry);
+    if (detection.result != PitchResult::kTuned) {
+        out.readable = detection.result != PitchResult::kUnreadable;
+        out.why = detection.result == PitchResult::kNoPitch ? "no pitch detected" : "not analysed";
+        std::cerr << path << ": " << PitchResultText(detection.result) << "\n";
+        return out;
+    }
+    out.result["frequency"] = detection.frequency;
+    out.result["note"] = detection.match.note;
+    out.result["name"] = NoteName(detection.match.note);
+    out.result["cents"] = detection.match.cents;
+    out.result["steps"] = detection.fineSteps;
+    return out;
+}
+
+void PrintText(const TuneOutcome& out) {
+    const Json& r = out.result;
+    const std::string path = r["path"].get<std::string>();
+    if (r["frequency"].is_null()) {
+        std::cout << path << ": " << out.why << "\n";
+        return;
+    }
+    char line[160];
+    std::snprintf(line, sizeof line, ": %.4f Hz, note %d (%s), %+.2f cents, %d steps",
+                  r["frequency"].get<double>(), r["note"].get<int>(), r["name"].get<std::string>().c_str(),
+                  r["cents"].get<double>(), r["steps"].get<int>());
+    std::cout << path << line << "\n";
+}
+
+int RunTune(const TuneOptions& options) {
+    Json results = Json::array();
+    bool anyReadable = false;
+    for (const std::string& path : options.files) {
+        const TuneOutcome out = TuneOne(path);
+        anyReadable = anyReadable || out.readable;
+        if (options.json) {
+            results.push_back(out.result);
+        } else {
+            PrintText(out);
+        }
+    }
+    // nlohmann_json prints doubles so that they read back to the same value.
+    if (options.json) std::cout << Json{{"results", results}}.dump(2) << "\n";
+    return anyReadable ? 0 : 1;
+}
+
+CliCommandRegistrar registrar{
+    {"tune", [](CLI::App& app) {
+         auto options = std::make_shared<TuneOptions>();
+         CLI::App* sub =
+             app.add_subcommand("tune", "Detect the pitch of WAV files: frequency, note, cents and steps");
+         sub->add_flag("--json", options->json, "Print the results as JSON");
+         sub->add_option("FILE", options->files, "WAV files to analyse")->required();
+         return std::function<int()>([options] { return RunTune(*options); });
+     }}};
+
+} // namespace

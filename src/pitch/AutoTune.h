@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+
+#include "pitch/PitchDetector.h"
+
+class CSampleList;
+
+// Called after each detection of a run with the number done so far and the total; returning false
+// stops the run after that entry. It must not change the list.
+using AutoTuneProgress = std::function<bool(int done, int total)>;
+
+struct AutoTuneSummary {
+    int total = 0;      // valid entries when the run started (m_bValid == 1), the dialog's count
+    int done = 0;       // detections made; less than total only when the run was cancelled
+    int tuned = 0;      // entries whose root key and fine tune were set
+    int noPitch = 0;    // left unchanged: no line at or above 2 Hz
+    int unreadable = 0; // left unchanged: the file could not be read
+    int tooLong = 0;    // left unchanged: too long to analyse
+    bool cancelled = false;
+};
+
+// Entries counted and processed by a run: those whose m_bValid equals 1.
+int CountAutoTuneCandidates(const CSampleList& list);
+
+// Detects the pitch of every valid entry, one detection per entry in list order, calling `progress`
+// after each. Synchronous; keeps no state of its own. The caller rebuilds the rows afterwards
+// (also after a cancelled run, since the entries done so far have changed).
+AutoTuneSummary AutoTuneAll(CSampleList& list, const AutoTuneProgress& progress = {});
+
+// The F4 key: detects the pitch of one row, then rebuilds the rows whether or not the entry changed.
+PitchResult AutoTuneRow(CSampleList& list, int row);

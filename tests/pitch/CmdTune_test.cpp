@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "PitchTestFiles.h"
+
+using namespace kestrova::test;
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+};
+
+// Runs kestrova-cli with the arguments; stderr goes to a file in the folder.
+CliRun RunCli(const TempDir& dir, const std::string& args) {
+    CliRun run;
+    const std::string command = std::string(KESTROVA_CLI_PATH) + " " + args + " 2>" + dir.File("stderr.txt");
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return run;
+    std::array<char, 4096> buffer;
+    size_t got;
+    while ((got = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        run.out.append(buffer.data(), got);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+class TuneCommand : public ::testing::Test {
+  protected:
+    std::string Quoted(const std::string& path) { return "'" + path + "'"; }
+    std::string Stderr() {
+        std::string text;
+        if (FILE* f = std::fopen(m_dir.File("stderr.txt").c_str(), "r")) {
+            int ch;
+            while ((ch = std::fgetc(f)) != EOF)
+                text.push_back(static_cast<char>(ch));
+            std::fclose(f);
+        }
+        return text;
+    }
+    TempDir m_dir;
+};
+
+TEST_F(TuneCommand, JsonInTheOrderGivenWithNullsWhereNothingWasDetected) {
+    const std::string a = WriteWav(m_dir, "a 440.wav", Sine(440, 44100, 44100), 1, 44100);
+    const std::string silence = WriteWav(m_dir, "silence.wav", std::vector<int16_t>(1000, 0), 1, 44100);
+    const std::string missing = m_dir.File("missing.wav");
+    const CliRun run =
+        RunCli(m_dir, "tune --json " + Quoted(a) + " " + Quoted(missing) + " " + Quoted(silence));
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto json = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << run.out;
+    const auto& results = json.at("results");
+    ASSERT_EQ(results.size(), 3u);
+
+    EXPECT_EQ(results[0]["path"], a);
+    EXPECT_EQ(results[0]["frequency"].get<double>(), 440.0848388671875);
+    EXPECT_EQ(results[0]["note"], 69);
+    EXPECT_EQ(results[0]["name"], "A3");
+    EXPECT_NEAR(results[0]["cents"].get<double>(), -0.334, 0.0005);
+    EXPECT_EQ(results[0]["steps"], 0);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(results[i]["path"], i == 1 ? missing : silence);
+        for (const char* key : {"frequency", "note", "name", "cents", "steps"}) {
+            EXPECT_TRUE(results[i][key].is_null()) << i << " " << key;
+        }
+    }
+    EXPECT_NE(Stderr().find(missing), std::string::npos);
+}
+
+TEST_F(TuneCommand, CentsPrintedToFullPrecision) {
+    const std::string a = WriteWav(m_dir, "c.wav", Sine(1000, 48000, 48000), 1, 48000);
+    const CliRun run = RunCli(m_dir, "tune --json " + Quoted(a));
+    ASSERT_EQ(run.status, 0);
+    const auto json = nlohmann::json::parse(run.out);
+    // 1200 log2(p / f) computed as in the detector, printed so that it reads back to the same double.
+    EXPECT_NEAR(json["results"][0]["cents"].get<double>(), -20.886769, 1e-6);
+    EXPECT_EQ(json["results"][0]["steps"], -18);
+}
+
+TEST_F(TuneCommand, TextLinesAndExitStatus) {
+    const std::string a = WriteWav(m_dir, "a.wav", Sine(440, 44100, 44100), 1, 44100);
+    const CliRun ok = RunCli(m_dir, "tune " + Quoted(a));
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_NE(ok.out.find("440.0848 Hz"), std::string::npos) << ok.out;
+    EXPECT_NE(ok.out.find("A3"), std::string::npos) << ok.out;
+
+    const CliRun none =
+        RunCli(m_dir, "tune " + Quoted(m_dir.File("x.wav")) + " " + Quoted(m_dir.File("y.wav")));
+    EXPECT_NE(none.status, 0);
+    EXPECT_NE(Stderr().find("y.wav"), std::string::npos);
+}
+
+} // namespace
