@@ -95,6 +95,7 @@ CSampleListCtrl::CSampleListCtrl(QWidget* parent) : QTableWidget(parent) {
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setMinimumSectionSize(8);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     viewport()->setAcceptDrops(false);
 
