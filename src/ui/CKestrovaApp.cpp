@@ -1,10 +1,12 @@
 #include "ui/CKestrovaApp.h"
 
+#include <cstdio>
+
 #include <QSettings>
 
 #include "detect/CSamplerSearch.h"
-
 #include "detect/QtSettingsStore.h"
+#include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/PlatformScsiDriver.h"
 #include "ui/CMainFrame.h"
@@ -48,13 +50,28 @@ CMainFrame* CKestrovaApp::CreateMainWindow() {
 }
 
 bool CKestrovaApp::OpenBus() {
-    if (m_options.emulateBus.isEmpty() || m_options.driverFactory) return true;
-    m_strStartError = "This build has no emulated bus.";
-    return false;
+    if (m_options.driverFactory) return true;
+    if (m_options.emulateBus.isEmpty()) {
+        if (!m_options.emulateDumpDir.isEmpty()) {
+            m_strStartError = "--emulate-dump needs --emulate BUS: only the emulated bus keeps what it receives.";
+            return false;
+        }
+        return true;
+    }
+    std::string error;
+    m_pEmulatedBus = CEmulatedBus::Create(m_options.emulateBus.toStdString(), error);
+    if (!m_pEmulatedBus) {
+        m_strStartError = "The emulated bus \"" + m_options.emulateBus +
+                          "\" cannot be built: " + QString::fromStdString(error) +
+                          "\nWrite it like --emulate \"0:5=A3000,0:0=disk\" (adapter:target=device).";
+        return false;
+    }
+    return true;
 }
 
 std::shared_ptr<IScsiDriver> CKestrovaApp::CreateDriver() {
     if (m_options.driverFactory) return m_options.driverFactory();
+    if (m_pEmulatedBus) return m_pEmulatedBus;
     return CreatePlatformScsiDriver();
 }
 
@@ -93,4 +110,10 @@ void CKestrovaApp::ShowNotVerified() {
 
 QString CKestrovaApp::GetPrivateFormat() { return QStringLiteral("application/x-kestrova"); }
 
-void CKestrovaApp::WriteEmulatorDump() {}
+void CKestrovaApp::WriteEmulatorDump() {
+    if (!m_pEmulatedBus || m_options.emulateDumpDir.isEmpty()) return;
+    std::string error;
+    if (!m_pEmulatedBus->WriteDump(m_options.emulateDumpDir.toStdString(), error))
+        std::fprintf(stderr, "kestrova: the emulated bus could not write its dump into %s: %s\n",
+                     qPrintable(m_options.emulateDumpDir), error.c_str());
+}

@@ -46,8 +46,6 @@ CPreferencesPage::CPreferencesPage(CKestrovaApp* app, QWidget* parent) : QWidget
     setupConnections();
     m_pSearch = std::make_unique<CSamplerSearch>(*app, app->Settings(), *this);
     if (app->Options().searchPause) m_pSearch->m_sleep = app->Options().searchPause;
-    m_pSearch->m_rangeCallback = CProgressCallback([this](int n) { SetProgressRange(n); });
-    m_pSearch->m_stepCallback = CProgressCallback([this](int) { StepProgress(); });
     m_pSearch->LoadRemembered();
     ShowDevices();
 }
@@ -218,6 +216,7 @@ void CPreferencesPage::OnSearch(bool ctrlHeld) {
 
 void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
     if (m_worker.joinable()) m_worker.join();
+    m_lastOutcome = outcome;
     m_bSearching = false;
     m_pSearchButton->setEnabled(true);
     CScsiPort* port = m_pApp->GetScsiPort();

@@ -33,6 +33,7 @@ public:
     // Button 1002. ctrlHeld: write the device listing and open it.
     void OnSearch(bool ctrlHeld);
     bool IsSearching() const { return m_bSearching; }
+    const SearchOutcome& LastOutcome() const { return m_lastOutcome; }
     // The listing file the Ctrl search writes, and a click on the device group opens.
     QString ListingPath() const;
     void OnOpenDeviceListing();
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<CSamplerSearch> m_pSearch;
     std::thread m_worker;
     bool m_bSearching = false;
+    SearchOutcome m_lastOutcome;
     bool m_bSearchAllowsSwitch = false;
     Qt::KeyboardModifiers m_clickModifiers;
     std::string m_strModelShort = "Ax000";

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "ui/CKestrovaApp.h"
+#include "ui/CMainFrame.h"
+#include "ui/CPageTabCtrl.h"
+#include "ui/DesktopOpener.h"
+#include "ui/MessageBoxes.h"
+
+// The whole program over an emulated bus, with its settings in a temporary folder and recorders for
+// message boxes and the desktop. Restart() ends the program and starts it again on the same settings.
+class UiTestApp {
+public:
+    explicit UiTestApp(const QString& bus = "0:5=A3000") : m_bus(bus) {}
+    ~UiTestApp() { Stop(); }
+
+    bool Start() {
+        KestrovaAppOptions options;
+        options.emulateBus = m_bus;
+        options.settingsFile = SettingsFile();
+        options.messageBox = m_boxes;
+        options.opener = m_opener;
+        options.searchPause = [](int) {};
+        if (m_driverFactory) options.driverFactory = m_driverFactory;
+        m_app = std::make_unique<CKestrovaApp>(std::move(options));
+        if (!m_app->Init()) return false;
+        m_window = m_app->CreateMainWindow();
+        m_window->show();
+        return QTest::qWaitForWindowExposed(m_window);
+    }
+    void Stop() {
+        m_window = nullptr;
+        m_app.reset();
+    }
+    bool Restart() {
+        Stop();
+        return Start();
+    }
+    void SetBus(const QString& bus) { m_bus = bus; }
+
+    QString SettingsFile() const { return m_dir.filePath("kestrova.ini"); }
+    QString DirPath() const { return m_dir.path(); }
+    // A QSettings on the program's file, for planting values before Start() or reading them after Stop().
+    std::unique_ptr<QSettings> Ini() const {
+        return std::make_unique<QSettings>(SettingsFile(), QSettings::IniFormat);
+    }
+
+    template <class T> T* Find(const char* name) const {
+        return m_window ? m_window->findChild<T*>(QString::fromUtf8(name)) : nullptr;
+    }
+
+    CKestrovaApp* App() const { return m_app.get(); }
+    CMainFrame* Window() const { return m_window; }
+    CPageTabCtrl* Tabs() const { return m_window ? m_window->GetTabCtrl() : nullptr; }
+
+    std::shared_ptr<CRecordingMessageBox> m_boxes = std::make_shared<CRecordingMessageBox>();
+    std::shared_ptr<CRecordingDesktopOpener> m_opener = std::make_shared<CRecordingDesktopOpener>();
+    std::function<std::shared_ptr<IScsiDriver>()> m_driverFactory;
+
+private:
+    QString m_bus;
+    QTemporaryDir m_dir;
+    std::unique_ptr<CKestrovaApp> m_app;
+    CMainFrame* m_window = nullptr;
+};

@@ -1,0 +1,180 @@
+// The main window: title, menu, fixed size, and the page lock of the tab view.
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QToolBar>
+#include <QtTest>
+
+#include "UiTestApp.h"
+#include "emulator/CEmulatedBus.h"
+#include "scsi/CScsiPort.h"
+#include "ui/CFeedbackDialog.h"
+#include "ui/CPreferencesPage.h"
+#include "ui/CVersionDialog.h"
+
+namespace {
+
+void ClickTab(CPageTabCtrl* tabs, int index) {
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+}
+
+bool SearchAndWait(UiTestApp& t) {
+    auto* button = t.Find<QPushButton>("searchButton");
+    if (!button) return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return QTest::qWaitFor([&] { return !t.Find<CPreferencesPage>("preferencesPage")->IsSearching(); });
+}
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void frameHasTitleMenuAndNoBars();
+    void onlyPreferencesAtStart_data();
+    void onlyPreferencesAtStart();
+    void successfulSearchUnlocksTabsAndMovesFocus();
+    void lockDuringTransferRefusesClicksUntilItEnds();
+    void failedSearchAfterSuccessLocksAgain();
+    void menuOpensVersionAndFeedback();
+    void exitWithoutSearchEndsCleanly();
+};
+
+void MainWindowTest::frameHasTitleMenuAndNoBars() {
+    UiTestApp t;
+    QVERIFY(t.Start());
+    CMainFrame* w = t.Window();
+    QCOMPARE(w->windowTitle(), QString("Kestrova - SCSI Sample Batch Transfer over SMDI/SPTI"));
+    QVERIFY(w->findChildren<QToolBar*>().isEmpty());
+    QVERIFY(w->findChild<QStatusBar*>() == nullptr);
+
+    QStringList menus;
+    for (QAction* menu : w->menuBar()->actions()) {
+        QStringList items;
+        for (QAction* item : menu->menu()->actions()) items << item->text();
+        menus << menu->text() + "/" + items.join("|");
+    }
+    QCOMPARE(menus, (QStringList{"&Datei/&Beenden", "Bug Report/Send", "&?/Version Inf&o"}));
+
+    QStringList tabs;
+    for (int i = 0; i < t.Tabs()->count(); ++i) tabs << t.Tabs()->tabText(i);
+    QCOMPARE(tabs, (QStringList{"Preferences", "Sample Transfer", "Donate"}));
+
+    // Fixed to its content and fully on the screen.
+    QCOMPARE(w->minimumSize(), w->maximumSize());
+    QVERIFY(w->size().width() >= w->centralWidget()->sizeHint().width());
+    QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry()));
+}
+
+void MainWindowTest::onlyPreferencesAtStart_data() {
+    QTest::addColumn<int>("tab");
+    QTest::newRow("Sample Transfer") << int(CPageTabCtrl::SampleTransferPage);
+    QTest::newRow("Donate") << int(CPageTabCtrl::DonatePage);
+}
+
+void MainWindowTest::onlyPreferencesAtStart() {
+    QFETCH(int, tab);
+    UiTestApp t;
+    QVERIFY(t.Start());
+    CPageTabCtrl* tabs = t.Tabs();
+    QCOMPARE(tabs->currentIndex(), int(CPageTabCtrl::PreferencesPage));
+    QVERIFY(!tabs->m_bAllowSwitch);
+
+    ClickTab(tabs, tab);
+    tabs->tabBar()->setFocus();
+    QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+    QTest::keyClick(tabs, Qt::Key_Tab, Qt::ControlModifier);
+    QTest::keyClick(tabs, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(tabs->currentIndex(), int(CPageTabCtrl::PreferencesPage));
+    QVERIFY(tabs->widget(CPageTabCtrl::PreferencesPage)->isVisible());
+    QVERIFY(!tabs->widget(tab)->isVisible());
+}
+
+void MainWindowTest::successfulSearchUnlocksTabsAndMovesFocus() {
+    UiTestApp t;
+    QVERIFY(t.Start());
+    QVERIFY(SearchAndWait(t));
+    CPageTabCtrl* tabs = t.Tabs();
+    QVERIFY(tabs->m_bAllowSwitch);
+
+    ClickTab(tabs, CPageTabCtrl::SampleTransferPage);
+    QCOMPARE(tabs->currentIndex(), int(CPageTabCtrl::SampleTransferPage));
+    QWidget* page = tabs->widget(CPageTabCtrl::SampleTransferPage);
+    QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == page);
+
+    ClickTab(tabs, CPageTabCtrl::SampleTransferPage);
+    QCOMPARE(tabs->currentIndex(), int(CPageTabCtrl::SampleTransferPage));
+    ClickTab(tabs, CPageTabCtrl::DonatePage);
+    QCOMPARE(tabs->currentIndex(), int(CPageTabCtrl::DonatePage));
+}
+
+void MainWindowTest::lockDuringTransferRefusesClicksUntilItEnds() {
+    UiTestApp t;
+    QVERIFY(t.Start());
+    QVERIFY(SearchAndWait(t));
+    CPageTabCtrl* tabs = t.Tabs();
+    ClickTab(tabs, CPageTabCtrl::SampleTransferPage);
+
+    t.App()->SetAllowSwitch(false); // what the transfer page does while a batch runs
+    ClickTab(tabs, CPageTabCtrl::PreferencesPage);
+    ClickTab(tabs, CPageTabCtrl::DonatePage);
+    QCOMPARE(tabs->currentIndex(), int(CPageTabCtrl::SampleTransferPage));
+    QVERIFY(!t.App()->GetAllowSwitch());
+
+    t.App()->SetAllowSwitch(true);
+    ClickTab(tabs, CPageTabCtrl::PreferencesPage);
+    QCOMPARE(tabs->currentIndex(), int(CPageTabCtrl::PreferencesPage));
+}
+
+void MainWindowTest::failedSearchAfterSuccessLocksAgain() {
+    std::string error;
+    auto withSampler = CEmulatedBus::Create("0:5=A3000", error);
+    auto diskOnly = CEmulatedBus::Create("0:0=disk", error);
+    auto current = std::make_shared<std::shared_ptr<IScsiDriver>>(withSampler);
+    UiTestApp t;
+    t.m_driverFactory = [current] { return *current; };
+    QVERIFY(t.Start());
+    QVERIFY(SearchAndWait(t));
+    QVERIFY(t.Tabs()->m_bAllowSwitch);
+
+    // The sampler is switched off: the next search finds only the disk, and the pages that would send to
+    // the old address close again.
+    *current = diskOnly;
+    QVERIFY(SearchAndWait(t));
+    QVERIFY(!t.Tabs()->m_bAllowSwitch);
+    QVERIFY(t.App()->GetScsiPort()->HasNoCurrentDevice());
+    ClickTab(t.Tabs(), CPageTabCtrl::SampleTransferPage);
+    QCOMPARE(t.Tabs()->currentIndex(), int(CPageTabCtrl::PreferencesPage));
+}
+
+void MainWindowTest::menuOpensVersionAndFeedback() {
+    UiTestApp t;
+    QVERIFY(t.Start());
+    t.Window()->findChild<QAction*>("actionAbout")->trigger();
+    QTRY_VERIFY(qobject_cast<CVersionDialog*>(QApplication::activeModalWidget()) != nullptr);
+    auto* version = qobject_cast<CVersionDialog*>(QApplication::activeModalWidget());
+    QCOMPARE(version->findChild<QLabel*>("versionLabel")->text(), QString("Kestrova Version: 1, 1, 3, 0 Beta"));
+    QTest::keyClick(version, Qt::Key_Escape);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+
+    t.Window()->findChild<QAction*>("actionFeedback")->trigger();
+    QTRY_VERIFY(qobject_cast<CFeedbackDialog*>(QApplication::activeModalWidget()) != nullptr);
+    auto* feedback = QApplication::activeModalWidget();
+    QTest::mouseClick(feedback->findChild<QPushButton*>("okButton"), Qt::LeftButton);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+void MainWindowTest::exitWithoutSearchEndsCleanly() {
+    UiTestApp t;
+    QVERIFY(t.Start());
+    QVERIFY(t.App()->GetScsiPort() == nullptr);
+    t.Window()->findChild<QAction*>("actionExit")->trigger();
+    QTRY_VERIFY(!t.Window()->isVisible());
+    t.Stop();
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "mainwindow_test.moc"
