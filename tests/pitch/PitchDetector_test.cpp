@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 
 #include "PitchTestFiles.h"
@@ -187,6 +188,23 @@ TEST_F(DetectPitchEntries, EntriesThatMustNotBeAnalysedStayUnchanged) {
         Second() = saved;
     }
 }
+
+#ifdef __linux__
+TEST_F(DetectPitchEntries, NoFileStaysMapped) {
+    auto mapped = [&] {
+        std::ifstream maps("/proc/self/maps");
+        std::string line;
+        while (std::getline(maps, line)) {
+            if (line.find(m_path) != std::string::npos) return true;
+        }
+        return false;
+    };
+    ASSERT_EQ(DetectPitch(m_list, 0), PitchResult::kTuned);
+    Second().m_nDataWords = (1u << 27) + 4;
+    ASSERT_EQ(DetectPitch(m_list, 1), PitchResult::kTooLong);
+    EXPECT_FALSE(mapped());
+}
+#endif
 
 TEST_F(DetectPitchEntries, FileShortenedAfterIntakeIsReadOnlyAsFarAsItGoes) {
     // The data chunk still declares 44100 frames but the file now ends after 4000 of them.
