@@ -1,0 +1,170 @@
+// The batch transfer from the Transfer button over the emulated sampler: progress, lock, Cancel, faults.
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabBar>
+#include <QtTest>
+
+#include "SampleTransferTestApp.h"
+#include "ui/CValueEdit.h"
+
+namespace {
+
+// Five mono files of 3000 frames: two packets each at the A3000's 2048 bytes.
+QStringList FillFive(SampleTransferTestApp& t, uint32_t frames = 3000) {
+    QStringList names{"s1", "s2", "s3", "s4", "s5"};
+    std::vector<std::string> paths;
+    for (const QString& n : names) paths.push_back(t.MakeWav(n.toStdString() + ".wav", frames));
+    t.Page()->AddFiles(paths);
+    return names;
+}
+
+QStringList ReceivedNames(SampleTransferTestApp& t) {
+    QStringList names;
+    for (const EmulatedSample& s : t.Bus()->ReceivedSamples()) names << QString::fromStdString(s.name);
+    return names;
+}
+
+bool WaitForEnd(SampleTransferTestApp& t) {
+    return QTest::qWaitFor([&] { return !t.Page()->IsTransferRunning(); }, 20000);
+}
+
+} // namespace
+
+class SampleTransferBatchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void wholeBatchEmptiesTheList();
+    void cancelKeepsTheUntransferredRows();
+    void faults_data();
+    void faults();
+};
+
+void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    const QStringList names = FillFive(t);
+    auto* transfer = t.Find<QPushButton>("btnTransfer");
+    auto* total = t.Find<QProgressBar>("ctlTotalProgress");
+    auto* packets = t.Find<QProgressBar>("ctlPacketProgress");
+    QVERIFY(transfer->isEnabled());
+
+    QList<int> totals;
+    int maxPacket = 0;
+    bool sawLocked = false;
+    QStringList rowsSeen;
+    connect(total, &QProgressBar::valueChanged, this, [&](int v) { totals << v; });
+    connect(packets, &QProgressBar::valueChanged, this, [&](int v) { maxPacket = std::max(maxPacket, v); });
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (!t.Page()->IsTransferRunning()) return;
+        // While it runs: Cancel and the bars in place of Transfer, the tools and the tabs locked.
+        sawLocked = !transfer->isVisible() && t.Find<QPushButton>("btnCancel")->isVisible() &&
+                    total->isVisible() && !t.List()->isEnabled() && !t.Find<QPushButton>("btnSort")->isEnabled() &&
+                    !t.Find<CValueEdit>("editStep")->isEnabled() && !t.App()->GetAllowSwitch();
+        rowsSeen << QString::number(t.List()->rowCount());
+    });
+    probe.start(5);
+    QTest::mouseClick(transfer, Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    probe.stop();
+
+    QVERIFY(sawLocked);
+    QCOMPARE(totals.last(), 5);
+    QCOMPARE(total->maximum(), 5);
+    QCOMPARE(t.Find<QLabel>("ctlTotalLabel")->text(), QString("Total: 5/5"));
+    QVERIFY(maxPacket >= 1);
+    QCOMPARE(t.List()->rowCount(), 0);
+    QVERIFY(rowsSeen.contains("4") || rowsSeen.contains("3")); // the list shrank while it ran
+    QCOMPARE(ReceivedNames(t), names);
+    QVERIFY(t.m_boxes->m_shown.isEmpty());
+    // Back to the start: Transfer shown with the counts of the empty list, everything unlocked.
+    QVERIFY(transfer->isVisible());
+    QVERIFY(!t.Find<QPushButton>("btnCancel")->isVisible());
+    QCOMPARE(transfer->text(), QString("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"));
+    QVERIFY(!transfer->isEnabled());
+    QVERIFY(t.List()->isEnabled());
+    QVERIFY(t.App()->GetAllowSwitch());
+}
+
+void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    FillFive(t, 10000); // 10 packets each: time enough to press Cancel on the third
+    bool pressed = false;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (!pressed && t.Page()->Batch() && t.Page()->Batch()->m_samplesDone == 2 &&
+            t.Page()->Batch()->m_packetNumber >= 2) {
+            pressed = true;
+            QTest::mouseClick(t.Find<QPushButton>("btnCancel"), Qt::LeftButton);
+        }
+    });
+    probe.start(1);
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    probe.stop();
+    QVERIFY(pressed);
+    QCOMPARE(t.Page()->Batch()->Result().outcome, BatchOutcome::Cancelled);
+    QCOMPARE(ReceivedNames(t), (QStringList{"s1", "s2"}));
+    QCOMPARE(t.Column(1), (QStringList{"s3", "s4", "s5"}));
+    QCOMPARE(t.Column(0), (QStringList{"1", "2", "3"}));
+    QVERIFY(t.m_boxes->m_shown.isEmpty());
+    QVERIFY(t.Find<QPushButton>("btnTransfer")->isEnabled());
+
+    // What was left can be sent by pressing Transfer again.
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    QCOMPARE(ReceivedNames(t), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
+    QCOMPARE(t.List()->rowCount(), 0);
+}
+
+void SampleTransferBatchTest::faults_data() {
+    QTest::addColumn<QString>("bus");
+    QTest::addColumn<QStringList>("received");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("message");
+    const QStringList all{"s1", "s2", "s3", "s4", "s5"};
+    QTest::newRow("bulk protect") << "0:5=A3000+bulkprotect" << QStringList{} << all
+                                  << "Please make sure that Bulk protect Switch is Off !";
+    QTest::newRow("identify rejected") << "0:5=A3000+reject@identify" << QStringList{} << all
+                                       << "Sampler Communication Error: 0x20000 \nPlease try again or check Preferences !";
+    // Only the long third sample has a packet 3.
+    QTest::newRow("NAK in the third sample") << "0:5=A3000+nak@3" << QStringList{"s1", "s2"}
+                                             << QStringList{"s3", "s4", "s5"}
+                                             << "Data Packet Error: 0x1010000 \nPlease try again or check Preferences !";
+    QTest::newRow("Wait replies pass") << "0:5=A3000+wait=2@begin" << all << QStringList{} << QString();
+}
+
+void SampleTransferBatchTest::faults() {
+    QFETCH(QString, bus);
+    QFETCH(QStringList, received);
+    QFETCH(QStringList, left);
+    QFETCH(QString, message);
+    SampleTransferTestApp t(bus);
+    QVERIFY(t.Start());
+    std::vector<std::string> paths;
+    for (int i = 1; i <= 5; ++i)
+        paths.push_back(t.MakeWav("s" + std::to_string(i) + ".wav", i == 3 ? 8000 : 1000));
+    t.Page()->AddFiles(paths);
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    QCOMPARE(ReceivedNames(t), received);
+    QCOMPARE(t.Column(1), left);
+    if (message.isEmpty()) {
+        QVERIFY(t.m_boxes->m_shown.isEmpty());
+    } else {
+        QCOMPARE(t.m_boxes->m_shown.size(), 1);
+        QCOMPARE(t.m_boxes->m_shown.front().text, message);
+        // No caption of its own: the application title.
+        QVERIFY(t.m_boxes->m_shown.front().caption.isEmpty() ||
+                t.m_boxes->m_shown.front().caption == QString(kApplicationTitle));
+    }
+    // The page is usable again whatever happened.
+    QVERIFY(t.List()->isEnabled());
+    QVERIFY(t.Find<QPushButton>("btnTransfer")->isVisible());
+    QCOMPARE(t.Find<QPushButton>("btnTransfer")->isEnabled(), !left.isEmpty());
+}
+
+QTEST_MAIN(SampleTransferBatchTest)
+#include "sampletransfer_batch_test.moc"
