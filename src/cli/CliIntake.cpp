@@ -1,0 +1,109 @@
+#include "cli/CliIntake.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+
+#include "samples/CSampleList.h"
+#include "samples/NoteNames.h"
+#include "samples/SampleEntry.h"
+
+namespace {
+
+bool IsWavName(const std::filesystem::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".wav";
+}
+
+void Skip(IntakeReport& report, const std::string& path, const std::string& why) {
+    report.skipped.push_back(path + ": " + why);
+    report.skippedJson.push_back({{"path", path}, {"reason", why}});
+}
+
+void AddOne(CSampleList& list, IntakeReport& report, const std::string& path) {
+    size_t before = list.m_sampleList.size();
+    list.AddFiles({path});
+    if (list.m_sampleList.size() == before)
+        Skip(report, path, "cannot be read as a WAV file (no RIFF/WAVE header with fmt and data chunks); skipped");
+}
+
+} // namespace
+
+IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) {
+    IntakeReport report;
+    namespace fs = std::filesystem;
+    for (const std::string& path : paths) {
+        std::error_code ec;
+        fs::file_status status = fs::status(path, ec);
+        if (ec || !fs::exists(status)) {
+            Skip(report, path, "no such file or folder; skipped");
+            continue;
+        }
+        if (!fs::is_directory(status)) {
+            AddOne(list, report, path);
+            continue;
+        }
+        std::vector<std::string> files;
+        for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code fileError;
+            if (it->is_regular_file(fileError) && IsWavName(it->path())) files.push_back(it->path().string());
+        }
+        if (ec) Skip(report, path, "the folder cannot be read (" + ec.message() + "); skipped");
+        std::sort(files.begin(), files.end());
+        if (files.empty() && !ec) Skip(report, path, "the folder holds no .wav file");
+        for (const auto& file : files) AddOne(list, report, file);
+    }
+    return report;
+}
+
+std::string InvalidReason(const SampleEntry& e) {
+    if (e.m_bValid) return "";
+    std::string why;
+    auto add = [&](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
+    if (e.m_nBitsPerSample != 16) add(std::to_string(e.m_nBitsPerSample) + " bits (16 needed)");
+    if (e.m_nChannels != 1 && e.m_nChannels != 2) add(std::to_string(e.m_nChannels) + " channels (1 or 2 needed)");
+    if (e.m_nSampleRate < 2000 || e.m_nSampleRate > 48001)
+        add(std::to_string(e.m_nSampleRate) + " Hz (2000 to 48001 needed)");
+    return why.empty() ? "not a sample the sampler takes" : why;
+}
+
+std::string EntryLine(const SampleEntry& e) {
+    char text[512];
+    std::string reason = InvalidReason(e);
+    std::snprintf(text, sizeof text, "%3d  %-16s  %5u Hz %-6s %5.2f s  key %-4s %s cents  %s", int(e.m_nNumber),
+                  e.m_strName.c_str(), unsigned(e.m_nSampleRate), e.m_nChannels == 2 ? "stereo" : "mono",
+                  e.m_dSeconds, NoteName(e.m_nRootKey).c_str(), SignedCentsText(e.m_dFineCents).c_str(),
+                  reason.empty() ? "valid" : ("INVALID: " + reason).c_str());
+    return text;
+}
+
+nlohmann::json EntryJson(const SampleEntry& e) {
+    std::string reason = InvalidReason(e);
+    return {{"number", e.m_nNumber},   {"name", e.m_strName},       {"path", e.m_strPath},
+            {"rate", e.m_nSampleRate}, {"channels", e.m_nChannels}, {"bits", e.m_nBitsPerSample},
+            {"frames", e.m_nFrames},   {"root_key", e.m_nRootKey},  {"fine_cents", e.m_dFineCents},
+            {"low_key", e.m_nLowKey},  {"high_key", e.m_nHighKey},  {"valid", reason.empty()},
+            {"reason", reason}};
+}
+
+bool ParseNote(const std::string& text, int& key) {
+    int number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (!text.empty() && error == std::errc() && end == text.data() + text.size()) {
+        if (number < 0 || number > 127) return false;
+        key = number;
+        return true;
+    }
+    std::string wanted = text;
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    for (int k = 0; k <= 127; ++k) {
+        if (NoteName(k) == wanted) {
+            key = k;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+class CSampleList;
+struct SampleEntry;
+
+// The files named on the command line, read into the transfer list as the page's file intake does.
+struct IntakeReport {
+    std::vector<std::string> skipped;        // "path: why"
+    nlohmann::json skippedJson = nlohmann::json::array();
+};
+
+// Files are added in the order given; a folder adds its .wav files (any case) sorted by name.
+IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths);
+
+// Why the sampler would not take the entry ("" when it is valid).
+std::string InvalidReason(const SampleEntry& entry);
+
+// One line per entry: number, name, format, length, root key, fine tune, validity.
+std::string EntryLine(const SampleEntry& entry);
+nlohmann::json EntryJson(const SampleEntry& entry);
+
+// A key as a number 0..127 or a note name ("C3", "c#-2"); false when it is neither.
+bool ParseNote(const std::string& text, int& key);

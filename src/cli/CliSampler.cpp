@@ -1,0 +1,30 @@
+#include "cli/CliSampler.h"
+
+#include "cli/CliSession.h"
+#include "detect/SamplerModels.h"
+
+namespace {
+
+const char* How(CliSession& session, const SearchOutcome& outcome) {
+    if (!session.Options().device.empty()) return "device";
+    return outcome.verified ? "verified" : "searched";
+}
+
+} // namespace
+
+nlohmann::json SamplerJson(CliSession& session, const SearchOutcome& outcome) {
+    const SamplerModel& model = SamplerModelFor(outcome.model);
+    const uint8_t* a = session.Search().m_address;
+    return {{"model", outcome.model}, {"name", model.longName}, {"short", model.shortName},
+            {"address", session.AddressText()}, {"adapter", a[0]}, {"path", a[1]}, {"target", a[2]}, {"lun", a[3]},
+            {"how", How(session, outcome)}, {"emulated", session.IsEmulated()}};
+}
+
+std::string SamplerLine(CliSession& session, const SearchOutcome& outcome) {
+    std::string how = How(session, outcome);
+    std::string why = how == "device"     ? "checked at --device"
+                      : how == "verified" ? "the remembered address, verified"
+                                          : "found by searching every bus";
+    return std::string(SamplerModelFor(outcome.model).longName) + " at " + session.AddressText() + " (" + why +
+           (session.IsEmulated() ? ", emulated" : "") + ")";
+}

@@ -1,0 +1,146 @@
+#include "cli/CliSession.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "detect/CMemorySettingsStore.h"
+#include "detect/SamplerModels.h"
+#include "emulator/CEmulatedBus.h"
+#include "scsi/CScsiPort.h"
+#if defined(KESTROVA_HAVE_QTSETTINGS)
+#include "detect/QtSettingsStore.h"
+#endif
+
+namespace {
+
+bool ReadByte(const std::string& text, uint8_t& value) {
+    unsigned number = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || number > 255) return false;
+    value = uint8_t(number);
+    return true;
+}
+
+} // namespace
+
+void AddSessionOptions(CLI::App* command, CliSessionOptions& options) {
+    AddBusOptions(command, options.bus);
+    command->add_option("--emulate-dump", options.emulateDump,
+                        "With --emulate: write what the emulated sampler received to DIR (one WAV file per sample "
+                        "and DIR/manifest.json)");
+    command->add_option("--device", options.device,
+                        "The sampler's device, /dev/sgN or H:C:T:L (adapter:channel:target:lun); it is checked "
+                        "with INQUIRY instead of searching every bus");
+}
+
+CliSession::CliSession(CliSessionOptions options) : m_options(std::move(options)) {}
+
+CliSession::~CliSession() = default;
+
+bool CliSession::Open(std::string& error) {
+    if (!m_options.emulateDump.empty() && m_options.bus.emulate.empty()) {
+        error = "--emulate-dump needs --emulate: only the emulated sampler can show what it received";
+        return false;
+    }
+    m_driver = OpenBus(m_options.bus, error);
+    if (!m_driver) return false;
+    m_emulated = std::dynamic_pointer_cast<CEmulatedBus>(m_driver);
+#if defined(KESTROVA_HAVE_QTSETTINGS)
+    auto user = std::make_unique<QtSettingsStore>();
+    if (m_emulated) {
+        // An emulated sampler is remembered beside the real one, never in its place.
+        std::string file = user->FileName();
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".ini") == 0) file.insert(file.size() - 4, " (emulated)");
+        else file += " (emulated)";
+        m_settings = std::make_unique<QtSettingsStore>(file);
+        m_settingsFile = file;
+    } else {
+        m_settingsFile = user->FileName();
+        m_settings = std::move(user);
+    }
+#else
+    m_settings = std::make_unique<CMemorySettingsStore>();
+#endif
+    m_search = std::make_unique<CSamplerSearch>(*this, *m_settings, m_view);
+    return true;
+}
+
+CScsiPort* CliSession::CreateScsiPort() {
+    m_port = std::make_unique<CScsiPort>(m_driver);
+    m_port->Rescan(0);
+    return m_port.get();
+}
+
+bool CliSession::ParseDevice(uint8_t address[4], std::string& error) {
+    const std::string& text = m_options.device;
+    if (text.rfind("/dev/", 0) == 0) {
+        for (const auto& record : m_port->Devices()) {
+            if (record.info.node != text) continue;
+            address[0] = record.info.adapter;
+            address[1] = record.info.path;
+            address[2] = record.info.target;
+            address[3] = record.info.lun;
+            return true;
+        }
+        error = "no SCSI device " + text + " was found (kestrova-cli scan lists the devices)";
+        return false;
+    }
+    std::string parts[4];
+    int count = 0;
+    for (char c : text) {
+        if (c == ':') {
+            if (++count > 3) break;
+        } else {
+            parts[count] += c;
+        }
+    }
+    bool ok = count == 3;
+    for (int i = 0; ok && i < 4; ++i) ok = ReadByte(parts[i], address[i]);
+    if (!ok) {
+        error = "--device \"" + text + "\" is neither /dev/sgN nor H:C:T:L (four numbers from 0 to 255)";
+        return false;
+    }
+    return true;
+}
+
+bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& error) {
+    outcome = SearchOutcome{};
+    if (!m_options.device.empty()) {
+        CScsiPort* port = CreateScsiPort();
+        uint8_t address[4] = {};
+        if (!ParseDevice(address, error)) return false;
+        outcome.model = m_search->VerifyAddress(*port, address[0], address[1], address[2], address[3]);
+        if (outcome.model == 0) {
+            error = "the device at " + m_options.device +
+                    " does not identify as a Yamaha A3000, A4000 or A5000 sampler; nothing was sent to it";
+            return false;
+        }
+        outcome.verified = true;
+        return true;
+    }
+    m_search->LoadRemembered();
+    outcome = m_search->OnSearch(listing);
+    if (outcome.model > 0) return true;
+    CScsiPort* port = GetScsiPort();
+    if (port == nullptr || port->m_adapterCount == 0) {
+        error = NoAdapterText(*m_driver, m_options.bus);
+    } else {
+        error = "no Yamaha A3000, A4000 or A5000 sampler answered on " + std::to_string(port->m_adapterCount) +
+                " adapter(s) with " + std::to_string(port->Devices().size()) +
+                " device(s); check that the sampler is on, its SCSI id is free, and the cable is terminated "
+                "(kestrova-cli scan lists what answers)";
+    }
+    return false;
+}
+
+std::string CliSession::AddressText() const {
+    const uint8_t* a = m_search->m_address;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%d:%d:%d", a[0], a[1], a[2], a[3]);
+    return text;
+}
+
+bool CliSession::WriteDump(std::string& error) {
+    if (m_options.emulateDump.empty() || !m_emulated) return true;
+    return m_emulated->WriteDump(m_options.emulateDump, error);
+}

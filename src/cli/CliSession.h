@@ -1,0 +1,66 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "cli/CliBus.h"
+#include "detect/CSamplerSearch.h"
+#include "detect/IPreferencesView.h"
+#include "detect/IScsiPortHolder.h"
+
+class CEmulatedBus;
+class CScsiPort;
+class ISettingsStore;
+
+struct CliSessionOptions {
+    CliBusOptions bus;
+    std::string emulateDump; // --emulate-dump DIR
+    std::string device;      // --device /dev/sgN or H:C:T:L
+};
+
+// --emulate, --emulate-dump and --device.
+void AddSessionOptions(CLI::App* command, CliSessionOptions& options);
+
+// What a command that talks to the sampler shares: the bus, the one port, the settings and the
+// search of the Preferences page. The sampler is identified (searched, verified, or checked at
+// --device) before any SMDI message goes out.
+class CliSession : public IScsiPortHolder {
+public:
+    explicit CliSession(CliSessionOptions options);
+    ~CliSession() override;
+
+    // Opens the bus and the settings; false with a sentence in error.
+    bool Open(std::string& error);
+
+    CScsiPort* CreateScsiPort() override;
+    CScsiPort* GetScsiPort() override { return m_port.get(); }
+
+    // The search of the Preferences page (remembered sampler first), or the check at --device.
+    // listing: write DeviceNames.txt as holding Ctrl does. false with a sentence in error.
+    bool Identify(bool listing, SearchOutcome& outcome, std::string& error);
+
+    CSamplerSearch& Search() { return *m_search; }
+    ISettingsStore& Settings() { return *m_settings; }
+    // Where the remembered sampler is kept ("" when only in memory).
+    const std::string& SettingsFile() const { return m_settingsFile; }
+    bool IsEmulated() const { return m_emulated != nullptr; }
+    // "2:0:5:0", the identified sampler's long name and its model number.
+    std::string AddressText() const;
+    // With --emulate-dump: the samples the emulated sampler received, as WAV files and manifest.json.
+    bool WriteDump(std::string& error);
+    const CliSessionOptions& Options() const { return m_options; }
+
+private:
+    bool ParseDevice(uint8_t address[4], std::string& error);
+
+    CliSessionOptions m_options;
+    std::shared_ptr<IScsiDriver> m_driver;
+    std::shared_ptr<CEmulatedBus> m_emulated;
+    std::unique_ptr<CScsiPort> m_port;
+    std::unique_ptr<ISettingsStore> m_settings;
+    std::string m_settingsFile;
+    CNullPreferencesView m_view;
+    std::unique_ptr<CSamplerSearch> m_search;
+};

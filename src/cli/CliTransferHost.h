@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "transfer/CLoopTransferHost.h"
+
+class CBatchTransfer;
+
+// The batch's page on a terminal: a progress bar that redraws in place on a terminal, plain lines
+// otherwise; messages are kept for the summary. Ctrl-C presses Cancel at the next poll.
+class CliTransferHost : public CLoopTransferHost {
+public:
+    CliTransferHost(std::FILE* out, bool terminal);
+    // The batch this host shows; the poll delay is the sampler's time before its reply is fetched.
+    void Attach(CBatchTransfer& batch, int pollDelayMs);
+
+    void ShowProgressControls(bool shown) override;
+    void SetPacketRange(int max) override;
+    void StepPacket() override;
+    void SetTotalLabel(const std::string& text) override;
+    void ShowMessage(const std::string& text) override;
+
+    std::vector<std::string> m_messages;
+
+    // Installs the Ctrl-C handler (the second Ctrl-C ends the program at once); true once pressed.
+    static void InstallInterruptHandler();
+    static bool Interrupted();
+    // Sleeps in short slices and presses Cancel as soon as Ctrl-C was pressed.
+    void SleepWatchingCancel(int ms);
+
+private:
+    void Draw(bool final);
+
+    CBatchTransfer* m_batch = nullptr;
+    std::FILE* m_out;
+    bool m_terminal;
+    int m_packet = 0;
+    int m_packets = 0;
+    bool m_drawn = false;
+};

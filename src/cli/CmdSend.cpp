@@ -1,0 +1,206 @@
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CliCommand.h"
+#include "cli/CliIntake.h"
+#include "cli/CliSampler.h"
+#include "cli/CliSession.h"
+#include "cli/CliTransferHost.h"
+#include "pitch/AutoTune.h"
+#include "samples/AutoMap.h"
+#include "samples/CSampleList.h"
+#include "samples/KeyAllocation.h"
+#include "scsi/CScsiPort.h"
+#include "transfer/CBatchTransfer.h"
+
+namespace {
+
+struct SendOptions {
+    CliSessionOptions session;
+    std::vector<std::string> paths;
+    bool json = false;
+    std::string renumber;
+    int step = 1;
+    bool whiteKeys = false;
+    std::string resetAll;
+    bool autoMap = false;
+    bool autoTune = false;
+    bool skipInvalid = false;
+    int pollDelay = 10;
+};
+
+const char* OutcomeName(BatchOutcome outcome) {
+    switch (outcome) {
+    case BatchOutcome::Completed: return "completed";
+    case BatchOutcome::Cancelled: return "cancelled";
+    case BatchOutcome::Failed: return "failed";
+    case BatchOutcome::Refused: return "refused";
+    case BatchOutcome::None: break;
+    }
+    return "not started";
+}
+
+// One error, on standard error, and as the JSON object when --json asked for one.
+int Fail(const SendOptions& options, nlohmann::json& result, const std::string& error) {
+    std::cerr << "kestrova-cli send: " << error << "\n";
+    if (options.json) {
+        result["outcome"] = "error";
+        result["message"] = error;
+        std::cout << result.dump(2) << "\n";
+    }
+    return 1;
+}
+
+// Root keys and key ranges, in the order the page's buttons would be used.
+bool ApplyKeyOptions(const SendOptions& options, CSampleList& list, std::string& error) {
+    if (!options.renumber.empty() && !options.resetAll.empty()) {
+        error = "--renumber and --reset-all both set every root key; give one of them";
+        return false;
+    }
+    if (options.renumber.empty() && (options.whiteKeys || options.step != 1)) {
+        error = "--step and --white-keys count from the note of --renumber; give --renumber NOTE too";
+        return false;
+    }
+    if (options.step < 1 || options.step > 24) {
+        error = "--step must lie between 1 and 24";
+        return false;
+    }
+    int note = 0;
+    if (!options.renumber.empty()) {
+        if (!ParseNote(options.renumber, note)) {
+            error = "--renumber \"" + options.renumber + "\" is not a key: give 0 to 127 or a note name such as C3";
+            return false;
+        }
+        Renumber(list, note, options.step, options.whiteKeys);
+    }
+    if (!options.resetAll.empty()) {
+        if (!ParseNote(options.resetAll, note)) {
+            error = "--reset-all \"" + options.resetAll + "\" is not a key: give 0 to 127 or a note name such as C3";
+            return false;
+        }
+        ResetAll(list, note);
+    }
+    if (options.autoTune) {
+        AutoTuneAll(list);
+        list.RebuildRows();
+    }
+    if (options.autoMap) OnAutoMap(list);
+    return true;
+}
+
+nlohmann::json ListJson(const CSampleList& list) {
+    nlohmann::json entries = nlohmann::json::array();
+    for (const auto& e : list.m_sampleList) entries.push_back(EntryJson(e));
+    return entries;
+}
+
+int RunSend(const SendOptions& options) {
+    nlohmann::json result = nlohmann::json::object();
+    std::ostream& out = options.json ? std::cerr : std::cout;
+
+    CSampleList list;
+    IntakeReport intake = AddPaths(list, options.paths);
+    for (const auto& line : intake.skipped) std::cerr << "kestrova-cli send: " << line << "\n";
+    result["skipped"] = intake.skippedJson;
+    std::string error;
+    if (!ApplyKeyOptions(options, list, error)) return Fail(options, result, error);
+    result["list"] = ListJson(list);
+    if (!options.json) {
+        for (const auto& e : list.m_sampleList) std::cout << EntryLine(e) << "\n";
+        std::cout << list.TransferCaption() << "\n";
+    }
+
+    int invalid = 0;
+    for (const auto& e : list.m_sampleList) invalid += e.m_bValid ? 0 : 1;
+    if (invalid > 0 && options.skipInvalid) {
+        list.OnEraseInvalid();
+        out << "Left out " << invalid << " invalid sample(s)\n";
+    } else if (invalid > 0) {
+        return Fail(options, result,
+                    std::to_string(invalid) +
+                        " sample(s) cannot go to the sampler (marked INVALID above); convert them to 16 bits, "
+                        "mono or stereo, 2000 to 48001 Hz, or leave them out with --skip-invalid");
+    }
+    if (list.m_sampleList.empty()) return Fail(options, result, "no WAV file to send");
+
+    CliSession session(options.session);
+    if (!session.Open(error)) return Fail(options, result, error);
+    SearchOutcome found;
+    if (!session.Identify(false, found, error)) return Fail(options, result, error);
+    result["sampler"] = SamplerJson(session, found);
+    out << "Sampler: " << SamplerLine(session, found) << "\n";
+
+    std::FILE* progress = options.json ? stderr : stdout;
+    CliTransferHost host(progress, isatty(fileno(progress)) != 0);
+    CBatchTransfer batch(host, list, session, session.Search());
+    host.Attach(batch, options.pollDelay);
+    CliTransferHost::InstallInterruptHandler();
+    // While the sampler answers Wait, the port sleeps here, and Ctrl-C still cancels.
+    session.GetScsiPort()->m_waitSleep = [&host](uint32_t ms) { host.SleepWatchingCancel(int(ms)); };
+    host.RunBatch(batch);
+    const BatchResult& r = batch.Result();
+
+    std::string dumpError;
+    bool dumped = session.WriteDump(dumpError);
+
+    nlohmann::json sent = nlohmann::json::array();
+    for (const auto& s : r.sent) sent.push_back({{"number", s.number}, {"name", s.name}, {"path", s.path}});
+    result["outcome"] = OutcomeName(r.outcome);
+    result["message"] = r.message;
+    if (r.code != 0) result["code"] = r.code;
+    result["sent"] = sent;
+    result["remaining"] = ListJson(list);
+    if (!session.Options().emulateDump.empty()) result["dump"] = dumped ? session.Options().emulateDump : "";
+    result.erase("list");
+
+    if (options.json) {
+        std::cout << result.dump(2) << "\n";
+    } else {
+        std::cout << "Sent " << r.sent.size() << " of " << (r.sent.size() + list.m_sampleList.size())
+                  << " sample(s) to the " << SamplerLine(session, found) << "\n";
+        for (const auto& s : r.sent) std::cout << "  sent as " << s.number << ": " << s.name << " (" << s.path << ")\n";
+        if (!list.m_sampleList.empty()) {
+            std::cout << "Not sent (" << list.m_sampleList.size() << "), send them again with the same command:\n";
+            for (const auto& e : list.m_sampleList) std::cout << "  " << e.m_strPath << "\n";
+        }
+        if (dumped && !session.Options().emulateDump.empty())
+            std::cout << "What the emulated sampler received: " << session.Options().emulateDump << "/manifest.json\n";
+    }
+    for (const auto& message : host.m_messages) std::cerr << "kestrova-cli send: " << message << "\n";
+    if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
+    if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
+    if (r.outcome == BatchOutcome::Cancelled) return 130;
+    return r.outcome == BatchOutcome::Completed && dumped ? 0 : 1;
+}
+
+CliCommandRegistrar registrar{
+    {"send", [](CLI::App& app) {
+         auto options = std::make_shared<SendOptions>();
+         auto* command = app.add_subcommand(
+             "send", "Send WAV files (or every .wav file of a folder) to the sampler in one batch");
+         command->add_option("files", options->paths, "WAV files or folders, sent in the order given")->required();
+         AddSessionOptions(command, options->session);
+         command->add_flag("--json", options->json, "Print the outcome as one JSON object (progress goes to stderr)");
+         command->add_option("--renumber", options->renumber,
+                             "Give root keys counting up from NOTE (0-127 or a name such as C3)");
+         command->add_option("--step", options->step, "With --renumber: keys between samples (1-24, default 1)");
+         command->add_flag("--white-keys", options->whiteKeys, "With --renumber: count over the white keys only");
+         command->add_option("--reset-all", options->resetAll, "Give every sample the root key NOTE");
+         command->add_flag("--auto-tune", options->autoTune,
+                           "Set root key and fine tune of every sample from its detected pitch");
+         command->add_flag("--auto-map", options->autoMap, "Lay out key ranges around the root keys");
+         command->add_flag("--skip-invalid", options->skipInvalid,
+                           "Leave out files the sampler cannot take instead of stopping");
+         command->add_option("--poll-delay", options->pollDelay,
+                             "Milliseconds the sampler gets before each reply is fetched (default 10)")
+             ->check(CLI::Range(0, 1000));
+         command->footer("The batch never asks a question. Ctrl-C cancels it after the current packet.\n"
+                         "Exit status: 0 all sent, 1 failure (nothing or only part sent), 130 cancelled.");
+         return std::function<int()>([options] { return RunSend(*options); });
+     }}};
+
+} // namespace
