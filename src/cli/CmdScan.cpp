@@ -24,7 +24,8 @@ struct ScannedDevice {
 };
 
 std::string TrimRight(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
     return text;
 }
 
@@ -63,7 +64,8 @@ int RunScan(const ScanOptions& options) {
     port.Rescan(0);
 
     std::vector<ScannedDevice> devices;
-    for (const auto& record : port.Devices()) devices.push_back(Question(port, record.info));
+    for (const auto& record : port.Devices())
+        devices.push_back(Question(port, record.info));
     port.ForgetCurrentAddress();
 
     if (options.json) {

@@ -19,7 +19,9 @@ std::string Format(const char* format, int a, int b = 0, int c = 0) {
 
 CScsiPort::CScsiPort(std::shared_ptr<IScsiDriver> driver) : m_driver(std::move(driver)) {}
 
-CScsiPort::~CScsiPort() { m_addresses.clear(); }
+CScsiPort::~CScsiPort() {
+    m_addresses.clear();
+}
 
 int CScsiPort::Rescan(int unused) {
     m_addresses.clear();
@@ -93,7 +95,9 @@ int CScsiPort::ExecuteRequest(ScsiRequestBlock& srb) {
             srb.SRB_DeviceType = record->info.peripheral;
             srb.SRB_Status = SS_COMP;
             break;
-        case SC_EXEC_SCSI_CMD: ExecuteCommand(*record, srb); break;
+        case SC_EXEC_SCSI_CMD:
+            ExecuteCommand(*record, srb);
+            break;
         default:
             srb.SRB_Status = SS_INVALID_CMD;
             m_lastErrorText = Format("unknown request command %d", srb.SRB_Cmd);

@@ -24,7 +24,9 @@ bool ProductMatches(const char* expected, const char* product, const CProgressCa
     return true;
 }
 
-int ClampToInt(uint64_t value) { return value > uint64_t(INT_MAX) ? INT_MAX : int(value); }
+int ClampToInt(uint64_t value) {
+    return value > uint64_t(INT_MAX) ? INT_MAX : int(value);
+}
 
 } // namespace
 
@@ -74,8 +76,8 @@ uint8_t CScsiPort::VerifyDevice(const char* product, const char* /*vendor*/, uin
 }
 
 uint8_t CScsiPort::FindSampler(const char* const* products, const char* const* /*vendors*/, uint8_t count,
-                               uint32_t& address, const CProgressCallback& range, const CProgressCallback& step,
-                               bool listing) {
+                               uint32_t& address, const CProgressCallback& range,
+                               const CProgressCallback& step, bool listing) {
     uint64_t total = uint64_t(count) * m_addresses.size();
     range(ClampToInt(total * total));
 

@@ -13,13 +13,13 @@ std::string PrintableIdentification(const char* text, size_t max) {
     return out;
 }
 
-std::string FormatDeviceLine(uint8_t adapter, uint8_t target, uint8_t lun, const char* product, size_t productMax,
-                             const char* vendor, size_t vendorMax, uint8_t type) {
+std::string FormatDeviceLine(uint8_t adapter, uint8_t target, uint8_t lun, const char* product,
+                             size_t productMax, const char* vendor, size_t vendorMax, uint8_t type) {
     std::string name = PrintableIdentification(product, productMax);
     std::string maker = PrintableIdentification(vendor, vendorMax);
     char line[256];
-    std::snprintf(line, sizeof line, "Ha:%d Ta:%d Lu:%d  DeviceName=%s Manufacturer=%s Typ=%d\n", adapter, target,
-                  lun, name.c_str(), maker.c_str(), type);
+    std::snprintf(line, sizeof line, "Ha:%d Ta:%d Lu:%d  DeviceName=%s Manufacturer=%s Typ=%d\n", adapter,
+                  target, lun, name.c_str(), maker.c_str(), type);
     return line;
 }
 

@@ -6,7 +6,7 @@
 
 // The text file "DeviceNames.txt" that lists every device a search questioned.
 class CDeviceListing {
-public:
+  public:
     CDeviceListing() = default;
     ~CDeviceListing();
     CDeviceListing(const CDeviceListing&) = delete;
@@ -20,7 +20,7 @@ public:
     bool Close(std::string& error);
     bool IsOpen() const { return m_file != nullptr; }
 
-private:
+  private:
     std::FILE* m_file = nullptr;
     std::string m_path;
 };
@@ -28,8 +28,8 @@ private:
 // One line of the listing: "Ha:%d Ta:%d Lu:%d  DeviceName=%s Manufacturer=%s Typ=%d\n".
 // Identification bytes that are not printable ASCII become '?' so that a device cannot put
 // control characters into a file or a terminal.
-std::string FormatDeviceLine(uint8_t adapter, uint8_t target, uint8_t lun, const char* product, size_t productMax,
-                             const char* vendor, size_t vendorMax, uint8_t type);
+std::string FormatDeviceLine(uint8_t adapter, uint8_t target, uint8_t lun, const char* product,
+                             size_t productMax, const char* vendor, size_t vendorMax, uint8_t type);
 
 // Printable copy of at most max bytes of text, ending at the first zero byte.
 std::string PrintableIdentification(const char* text, size_t max);

@@ -24,7 +24,8 @@ std::string ReadAttribute(const std::string& path) {
     size_t got = std::fread(buffer, 1, sizeof buffer - 1, file);
     std::fclose(file);
     std::string text(buffer, got);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\0')) text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
     return text;
 }
 
@@ -32,8 +33,9 @@ std::string ReadAttribute(const std::string& path) {
 bool ParseHctl(const std::string& link, int& host, int& channel, int& target, int& lun) {
     std::string last = link.substr(link.find_last_of('/') + 1);
     char tail = 0;
-    return std::sscanf(last.c_str(), "%d:%d:%d:%d%c", &host, &channel, &target, &lun, &tail) == 4 && host >= 0 &&
-           channel >= 0 && target >= 0 && lun >= 0 && channel <= 0xFF && target <= 0xFF && lun <= 0xFF;
+    return std::sscanf(last.c_str(), "%d:%d:%d:%d%c", &host, &channel, &target, &lun, &tail) == 4 &&
+           host >= 0 && channel >= 0 && target >= 0 && lun >= 0 && channel <= 0xFF && target <= 0xFF &&
+           lun <= 0xFF;
 }
 
 std::string GroupOf(const std::string& path) {
@@ -49,15 +51,18 @@ std::string OpenErrorText(const std::string& path, int error) {
     case EACCES:
     case EPERM: {
         std::string group = GroupOf(path);
-        return "permission denied on " + path + ": add yourself to the group " + group + " (sudo usermod -aG " +
-               group + " $USER) and log in again";
+        return "permission denied on " + path + ": add yourself to the group " + group +
+               " (sudo usermod -aG " + group + " $USER) and log in again";
     }
     case ENOENT:
         return path + " does not exist: load the SCSI generic driver (sudo modprobe sg)";
-    case EBUSY: return path + " is in use by another program (close it and search again)";
+    case EBUSY:
+        return path + " is in use by another program (close it and search again)";
     case ENXIO:
-    case ENODEV: return path + " has no device behind it any more (check power and cable, then search again)";
-    default: break;
+    case ENODEV:
+        return path + " has no device behind it any more (check power and cable, then search again)";
+    default:
+        break;
     }
     return "cannot open " + path + ": " + std::strerror(error);
 }
@@ -68,28 +73,43 @@ std::string IoctlErrorText(const std::string& path, int error) {
         return "input/output error on " + path +
                ": the device or its adapter did not answer (check power, cable and termination)";
     case EACCES:
-    case EPERM: return "the kernel refused the command on " + path + " (permission denied)";
+    case EPERM:
+        return "the kernel refused the command on " + path + " (permission denied)";
     case ENODEV:
-    case ENXIO: return path + " has gone away (check power and cable, then search again)";
-    case ENOMEM: return "not enough memory for the command on " + path;
-    case EINVAL: return "the kernel refused the command on " + path + " as invalid";
-    case EBUSY: return path + " is busy";
-    default: break;
+    case ENXIO:
+        return path + " has gone away (check power and cable, then search again)";
+    case ENOMEM:
+        return "not enough memory for the command on " + path;
+    case EINVAL:
+        return "the kernel refused the command on " + path + " as invalid";
+    case EBUSY:
+        return path + " is busy";
+    default:
+        break;
     }
     return "the SG_IO call on " + path + " failed: " + std::strerror(error);
 }
 
 std::string HostStatusText(unsigned status) {
     switch (status) {
-    case 0x01: return "DID_NO_CONNECT: the device does not answer (is it switched on and its SCSI id right?)";
-    case 0x02: return "DID_BUS_BUSY: the SCSI bus stayed busy";
-    case 0x03: return "DID_TIME_OUT: the command timed out";
-    case 0x04: return "DID_BAD_TARGET: no such target";
-    case 0x05: return "DID_ABORT: the command was aborted";
-    case 0x06: return "DID_PARITY: parity error on the bus (check cable and termination)";
-    case 0x07: return "DID_ERROR: the adapter reported an internal error";
-    case 0x08: return "DID_RESET: the bus was reset";
-    default: break;
+    case 0x01:
+        return "DID_NO_CONNECT: the device does not answer (is it switched on and its SCSI id right?)";
+    case 0x02:
+        return "DID_BUS_BUSY: the SCSI bus stayed busy";
+    case 0x03:
+        return "DID_TIME_OUT: the command timed out";
+    case 0x04:
+        return "DID_BAD_TARGET: no such target";
+    case 0x05:
+        return "DID_ABORT: the command was aborted";
+    case 0x06:
+        return "DID_PARITY: parity error on the bus (check cable and termination)";
+    case 0x07:
+        return "DID_ERROR: the adapter reported an internal error";
+    case 0x08:
+        return "DID_RESET: the bus was reset";
+    default:
+        break;
     }
     char text[48];
     std::snprintf(text, sizeof text, "host status 0x%02x", status);
@@ -102,7 +122,8 @@ CLinuxSgDriver::CLinuxSgDriver(std::string sysRoot, std::string devRoot)
     : m_sysRoot(std::move(sysRoot)), m_devRoot(std::move(devRoot)) {}
 
 CLinuxSgDriver::~CLinuxSgDriver() {
-    for (auto& entry : m_descriptors) ::close(entry.second);
+    for (auto& entry : m_descriptors)
+        ::close(entry.second);
 }
 
 void CLinuxSgDriver::Discover() {
@@ -213,9 +234,15 @@ ScsiCommandResult CLinuxSgDriver::Execute(const ScsiDeviceInfo& device, const Sc
     std::memset(&hdr, 0, sizeof hdr);
     hdr.interface_id = 'S';
     switch (command.direction) {
-    case ScsiDirection::In: hdr.dxfer_direction = SG_DXFER_FROM_DEV; break;
-    case ScsiDirection::Out: hdr.dxfer_direction = SG_DXFER_TO_DEV; break;
-    case ScsiDirection::None: hdr.dxfer_direction = SG_DXFER_NONE; break;
+    case ScsiDirection::In:
+        hdr.dxfer_direction = SG_DXFER_FROM_DEV;
+        break;
+    case ScsiDirection::Out:
+        hdr.dxfer_direction = SG_DXFER_TO_DEV;
+        break;
+    case ScsiDirection::None:
+        hdr.dxfer_direction = SG_DXFER_NONE;
+        break;
     }
     if (command.direction == ScsiDirection::None || command.data == nullptr) {
         hdr.dxfer_direction = SG_DXFER_NONE;
@@ -249,8 +276,9 @@ ScsiCommandResult CLinuxSgDriver::Execute(const ScsiDeviceInfo& device, const Sc
     if (driver != 0 && driver != 0x08) {
         char text[64];
         std::snprintf(text, sizeof text, " (driver status 0x%02x)", hdr.driver_status);
-        result.errorText = (driver == 0x06 ? "the command timed out on " : "the SCSI driver failed the command on ") +
-                           device.node + text;
+        result.errorText =
+            (driver == 0x06 ? "the command timed out on " : "the SCSI driver failed the command on ") +
+            device.node + text;
         return result;
     }
     result.transportOk = true;

@@ -9,7 +9,7 @@
 // SCSI generic devices of Linux: each /sys/class/scsi_generic/sgN is one device, each SCSI host one
 // adapter (numbered 0..n-1 in ascending host order); commands run through SG_IO on /dev/sgN.
 class CLinuxSgDriver : public IScsiDriver {
-public:
+  public:
     explicit CLinuxSgDriver(std::string sysRoot = "/sys", std::string devRoot = "/dev");
     ~CLinuxSgDriver() override;
     CLinuxSgDriver(const CLinuxSgDriver&) = delete;
@@ -24,7 +24,7 @@ public:
     // Why the last sysfs walk found nothing, e.g. "/sys/class/scsi_generic does not exist ...".
     const std::string& DiscoveryError() const { return m_discoveryError; }
 
-private:
+  private:
     struct Node {
         std::string name; // "sg3"
         int host = 0;

@@ -4,10 +4,10 @@
 
 namespace {
 
-const char* const kSenseKeys[16] = {"NO SENSE",        "RECOVERED ERROR", "NOT READY",      "MEDIUM ERROR",
-                                    "HARDWARE ERROR",  "ILLEGAL REQUEST", "UNIT ATTENTION", "DATA PROTECT",
-                                    "BLANK CHECK",     "VENDOR SPECIFIC", "COPY ABORTED",   "ABORTED COMMAND",
-                                    "EQUAL",           "VOLUME OVERFLOW", "MISCOMPARE",     "COMPLETED"};
+const char* const kSenseKeys[16] = {"NO SENSE",       "RECOVERED ERROR", "NOT READY",      "MEDIUM ERROR",
+                                    "HARDWARE ERROR", "ILLEGAL REQUEST", "UNIT ATTENTION", "DATA PROTECT",
+                                    "BLANK CHECK",    "VENDOR SPECIFIC", "COPY ABORTED",   "ABORTED COMMAND",
+                                    "EQUAL",          "VOLUME OVERFLOW", "MISCOMPARE",     "COMPLETED"};
 
 struct AscText {
     uint8_t asc;
@@ -43,15 +43,24 @@ const AscText kAscTexts[] = {
 
 std::string DescribeScsiStatus(uint8_t status) {
     switch (status) {
-    case 0x00: return "GOOD";
-    case 0x02: return "CHECK CONDITION";
-    case 0x04: return "CONDITION MET";
-    case 0x08: return "BUSY";
-    case 0x18: return "RESERVATION CONFLICT";
-    case 0x28: return "TASK SET FULL";
-    case 0x30: return "ACA ACTIVE";
-    case 0x40: return "TASK ABORTED";
-    default: break;
+    case 0x00:
+        return "GOOD";
+    case 0x02:
+        return "CHECK CONDITION";
+    case 0x04:
+        return "CONDITION MET";
+    case 0x08:
+        return "BUSY";
+    case 0x18:
+        return "RESERVATION CONFLICT";
+    case 0x28:
+        return "TASK SET FULL";
+    case 0x30:
+        return "ACA ACTIVE";
+    case 0x40:
+        return "TASK ABORTED";
+    default:
+        break;
     }
     char text[24];
     std::snprintf(text, sizeof text, "status 0x%02x", status);

@@ -35,7 +35,8 @@ CliRun RunCli(std::vector<std::string> args) {
         dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         std::string cli = KESTROVA_CLI_PATH;
         std::vector<char*> argv{cli.data()};
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -54,7 +55,8 @@ TEST(CliScanTest, EmulatedBusOneLinePerDevice) {
     EXPECT_EQ(run.status, 0) << run.err;
     std::istringstream lines(run.out);
     std::vector<std::string> got;
-    for (std::string line; std::getline(lines, line);) got.push_back(line);
+    for (std::string line; std::getline(lines, line);)
+        got.push_back(line);
     ASSERT_EQ(got.size(), 3u) << run.out;
     EXPECT_EQ(got[0].rfind("Ha:0 Ta:0 Lu:0  DeviceName=", 0), 0u) << got[0];
     EXPECT_NE(got[0].find(" Typ=0"), std::string::npos);
@@ -70,7 +72,8 @@ TEST(CliScanTest, JsonHasEveryFieldInOrder) {
     ASSERT_EQ(doc["devices"].size(), 1u);
     const auto& device = doc["devices"][0];
     std::vector<std::string> keys;
-    for (const auto& item : device.items()) keys.push_back(item.key());
+    for (const auto& item : device.items())
+        keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"adapter", "path", "target", "lun", "node", "type", "vendor",
                                               "product", "accessible", "error"}));
     EXPECT_EQ(device["target"], 5);

@@ -28,7 +28,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 class IdentifyTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<FakeScsiDriver> driver = std::make_shared<FakeScsiDriver>();
     std::unique_ptr<CScsiPort> port;
     Progress progress;
@@ -98,7 +98,7 @@ TEST_F(IdentifyTest, VerifyMatchesTheProductTextOnly) {
         {"Sampler A4000   ", "YAMAHA  ", "Sampler A3000", 1, 0},
         {"Sampler A300XYZ ", "YAMAHA  ", "Sampler A3000", 1, 0},
         {"Sampler A5000   ", "ACME    ", "Sampler A5000", 3, 3},
-        {"Sampler A3000   ", "YAMAHA  ", "", 1, 0},                       // empty text takes nothing
+        {"Sampler A3000   ", "YAMAHA  ", "", 1, 0},                         // empty text takes nothing
         {"Sampler A3000   ", "YAMAHA  ", "Sampler A3000   and more", 1, 0}, // longer than the field
     };
     for (const auto& c : cases) {
@@ -157,7 +157,8 @@ TEST_F(IdentifyTest, ListingKeepsControlCharactersOut) {
     Scan();
     uint32_t address = 0;
     EXPECT_EQ(Find(true, address), 0);
-    EXPECT_EQ(ReadFile(port->m_strListingPath), "Ha:0 Ta:1 Lu:0  DeviceName=Sampler?[2J?     Manufacturer=YAMAHA   Typ=3\n");
+    EXPECT_EQ(ReadFile(port->m_strListingPath),
+              "Ha:0 Ta:1 Lu:0  DeviceName=Sampler?[2J?     Manufacturer=YAMAHA   Typ=3\n");
 }
 
 TEST_F(IdentifyTest, NothingFoundLeavesNoCurrentDevice) {
@@ -192,7 +193,8 @@ TEST(ProgressCallbackTest, UnsetCallbackSaysSo) {
     CProgressCallback unset;
     testing::internal::CaptureStdout();
     unset(3);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR : the callback function has not been defined !!!!");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR : the callback function has not been defined !!!!");
     int got = 0;
     CProgressCallback set([&](int v) { got = v; });
     set(7);

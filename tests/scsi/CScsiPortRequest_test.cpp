@@ -23,7 +23,8 @@ ScsiCommandResult CheckCondition() {
     ScsiCommandResult result;
     result.transportOk = true;
     result.scsiStatus = 2;
-    for (int i = 0; i < 32; ++i) result.sense[i] = uint8_t(0xA0 + i);
+    for (int i = 0; i < 32; ++i)
+        result.sense[i] = uint8_t(0xA0 + i);
     result.sense[0] = 0x70;
     result.sense[2] = 0x05;
     result.sense[12] = 0x20;
@@ -33,7 +34,7 @@ ScsiCommandResult CheckCondition() {
 }
 
 class ScsiPortTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<FakeScsiDriver> driver = std::make_shared<FakeScsiDriver>();
     std::unique_ptr<CScsiPort> port;
 
@@ -50,8 +51,9 @@ TEST_F(ScsiPortTest, ScanOpensAdaptersUntilTheFirstMissingOne) {
     Scan();
     EXPECT_EQ(driver->opened, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(port->m_adapterCount, 2);
-    EXPECT_EQ(port->m_addresses, (std::list<uint32_t>{MakeScsiAddress(1, 0, 3, 1), MakeScsiAddress(0, 0, 5, 0),
-                                                      MakeScsiAddress(0, 0, 2, 0)}));
+    EXPECT_EQ(port->m_addresses,
+              (std::list<uint32_t>{MakeScsiAddress(1, 0, 3, 1), MakeScsiAddress(0, 0, 5, 0),
+                                   MakeScsiAddress(0, 0, 2, 0)}));
     ASSERT_EQ(port->Devices().size(), 3u);
     EXPECT_EQ(port->Devices()[0].info.target, 2);
     EXPECT_EQ(port->Devices()[1].info.target, 5);
@@ -130,7 +132,8 @@ TEST_F(ScsiPortTest, CommandCarriesDirectionTimeoutAndPathZero) {
     struct Case {
         uint8_t flags;
         ScsiDirection direction;
-    } cases[] = {{SRB_DIR_IN, ScsiDirection::In}, {SRB_DIR_OUT, ScsiDirection::Out}, {0, ScsiDirection::None}};
+    } cases[] = {
+        {SRB_DIR_IN, ScsiDirection::In}, {SRB_DIR_OUT, ScsiDirection::Out}, {0, ScsiDirection::None}};
     uint8_t buffer[11] = {};
     for (const auto& c : cases) {
         auto srb = ExecBlock(0, 5);

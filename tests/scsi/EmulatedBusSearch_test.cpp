@@ -13,7 +13,7 @@ const char* const kProducts[] = {"Sampler A3000", "Sampler A4000", "Sampler A500
 const char* const kVendors[] = {"YAMAHA", "YAMAHA", "YAMAHA"};
 
 class EmulatedSearchTest : public ::testing::Test {
-protected:
+  protected:
     kestrova::test::TempDir dir;
     std::unique_ptr<CScsiPort> port;
     CProgressCallback range{[](int) {}};

@@ -19,7 +19,7 @@ struct FakeDevice {
 };
 
 class FakeScsiDriver : public IScsiDriver {
-public:
+  public:
     std::vector<std::vector<FakeDevice>> adapters;
     std::vector<bool> listFails; // per adapter: ListDevices fails
     std::vector<int> opened;
@@ -47,7 +47,8 @@ public:
     }
     bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) override {
         if (adapter < listFails.size() && listFails[adapter]) return false;
-        for (const auto& device : adapters.at(adapter)) out.push_back(device.info);
+        for (const auto& device : adapters.at(adapter))
+            out.push_back(device.info);
         return true;
     }
     ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) override {
@@ -75,7 +76,7 @@ public:
         return result;
     }
 
-private:
+  private:
     FakeDevice* Find(const ScsiDeviceInfo& info) {
         for (auto& devices : adapters)
             for (auto& device : devices)

@@ -50,7 +50,8 @@ CliRun RunCli(std::vector<std::string> args, bool withoutFileOverride) {
         std::vector<char*> argv;
         std::string cli = KESTROVA_CLI_PATH;
         argv.push_back(cli.data());
-        for (auto& a : args) argv.push_back(a.data());
+        for (auto& a : args)
+            argv.push_back(a.data());
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
         _exit(127);
@@ -65,7 +66,7 @@ CliRun RunCli(std::vector<std::string> args, bool withoutFileOverride) {
 }
 
 class CliScanOverSgTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<FakeScsiDriver> fake = std::make_shared<FakeScsiDriver>();
     std::unique_ptr<UmockdevBus> bus;
 
@@ -78,7 +79,8 @@ protected:
             bus->AddSgDevice(1, 0, 0, 5, 0, 3, "YAMAHA  ", "Sampler A3000   ");
         fake->adapters[0][0].vendor = "IBM     ";
         bus->UseBus(fake);
-        for (const auto& device : fake->adapters[0]) ASSERT_TRUE(bus->Answer(device.info.node, device.info));
+        for (const auto& device : fake->adapters[0])
+            ASSERT_TRUE(bus->Answer(device.info.node, device.info));
     }
 };
 

@@ -14,7 +14,7 @@ const char* const kVendors[] = {"YAMAHA", "YAMAHA", "YAMAHA"};
 // The emulated bus behind faked sg nodes: the real backend's SG_IO calls reach the emulated devices,
 // which check every command as strictly as the hardware.
 class EmulatedSgBusTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<CEmulatedBus> emulated;
     std::unique_ptr<UmockdevBus> bus;
     std::unique_ptr<CScsiPort> port;
@@ -76,7 +76,8 @@ TEST_F(EmulatedSgBusTest, NoMessageReachesADiskThatFailedVerification) {
     EXPECT_EQ(port->FindSampler(kProducts, kVendors, 3, address, range, step, false), 0);
     EXPECT_EQ(port->SendMasterIdentify(), SS_INVALID_HA);
     EXPECT_TRUE(emulated->Disks().at(0)->Writes().empty());
-    for (const auto& call : bus->Bridge()->SgIoCalls()) EXPECT_EQ(call.cdb.at(0), 0x12); // INQUIRY only
+    for (const auto& call : bus->Bridge()->SgIoCalls())
+        EXPECT_EQ(call.cdb.at(0), 0x12); // INQUIRY only
 }
 
 TEST_F(EmulatedSgBusTest, SenseOfAFailedSendComesBackThroughSgIo) {

@@ -20,7 +20,7 @@ const char* const kVendors[] = {"YAMAHA", "YAMAHA", "YAMAHA"};
 
 // Root opens any file: take the override away from this thread so a mode-000 node is refused.
 class ScopedNoFileOverride {
-public:
+  public:
     ScopedNoFileOverride() {
         m_ok = syscall(SYS_capget, &m_header, m_saved) == 0;
         if (!m_ok) return;
@@ -34,7 +34,7 @@ public:
     }
     bool Ok() const { return m_ok; }
 
-private:
+  private:
     __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct m_saved[2] = {};
     bool m_ok = false;
@@ -53,7 +53,7 @@ ScsiCommandResult CheckCondition() {
 // Hosts 0 and 2 (adapters 0 and 1): a disk at 0:0:0:0 (sg0), an A3000 at 0:0:5:0 (sg1),
 // a device answering CHECK CONDITION at 2:0:3:0 (sg2), one whose ioctl fails with EIO at 2:0:4:0 (sg3).
 class LinuxSgDriverTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<FakeScsiDriver> fake = std::make_shared<FakeScsiDriver>();
     std::unique_ptr<UmockdevBus> bus;
     std::unique_ptr<CScsiPort> port;
@@ -75,7 +75,8 @@ protected:
         };
         bus->UseBus(fake);
         for (const auto& devices : fake->adapters)
-            for (const auto& device : devices) ASSERT_TRUE(bus->Answer(device.info.node, device.info));
+            for (const auto& device : devices)
+                ASSERT_TRUE(bus->Answer(device.info.node, device.info));
     }
     void TearDown() override {
         port.reset();
@@ -86,7 +87,8 @@ protected:
                     const std::string& vendor) {
         std::string node = bus->AddSgDevice(sg, host, 0, target, lun, type, vendor, product);
         EXPECT_FALSE(node.empty());
-        FakeDevice& device = fake->Add(uint8_t(host), uint8_t(target), product, uint8_t(type), 0, uint8_t(lun));
+        FakeDevice& device =
+            fake->Add(uint8_t(host), uint8_t(target), product, uint8_t(type), 0, uint8_t(lun));
         device.info.node = node;
         device.vendor = vendor;
         return device;
@@ -110,8 +112,9 @@ protected:
 TEST_F(LinuxSgDriverTest, ScanNumbersHostsWithoutGapsAndReadsSysfs) {
     Scan();
     EXPECT_EQ(port->m_adapterCount, 2);
-    EXPECT_EQ(port->m_addresses, (std::list<uint32_t>{MakeScsiAddress(1, 0, 4, 0), MakeScsiAddress(1, 0, 3, 0),
-                                                      MakeScsiAddress(0, 0, 5, 0), MakeScsiAddress(0, 0, 0, 0)}));
+    EXPECT_EQ(port->m_addresses,
+              (std::list<uint32_t>{MakeScsiAddress(1, 0, 4, 0), MakeScsiAddress(1, 0, 3, 0),
+                                   MakeScsiAddress(0, 0, 5, 0), MakeScsiAddress(0, 0, 0, 0)}));
     const auto& devices = port->Devices();
     ASSERT_EQ(devices.size(), 4u);
     EXPECT_EQ(devices[0].info.node, "/dev/sg0");
@@ -120,7 +123,8 @@ TEST_F(LinuxSgDriverTest, ScanNumbersHostsWithoutGapsAndReadsSysfs) {
     EXPECT_EQ(devices[1].info.peripheral, 3);
     EXPECT_EQ(devices[1].info.model.rfind("Sampler A3000", 0), 0u);
     EXPECT_EQ(devices[1].info.vendor, "YAMAHA");
-    for (const auto& device : devices) EXPECT_TRUE(device.info.accessible) << device.info.accessError;
+    for (const auto& device : devices)
+        EXPECT_TRUE(device.info.accessible) << device.info.accessError;
     EXPECT_GE(bus->Bridge()->VersionCalls(), 1);
 }
 

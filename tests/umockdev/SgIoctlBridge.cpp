@@ -28,7 +28,8 @@ SgIoctlBridge::SgIoctlBridge(UMockdevTestbed* testbed, std::shared_ptr<IScsiDriv
 }
 
 SgIoctlBridge::~SgIoctlBridge() {
-    for (const auto& entry : m_devices) umockdev_testbed_detach_ioctl(m_testbed, entry.first.c_str(), nullptr);
+    for (const auto& entry : m_devices)
+        umockdev_testbed_detach_ioctl(m_testbed, entry.first.c_str(), nullptr);
     g_signal_handlers_disconnect_by_data(m_handler, this);
     g_object_unref(m_handler);
 }

@@ -13,7 +13,7 @@
 // Answers the SG ioctls of faked /dev/sgN nodes from a bus behind IScsiDriver (a test bus or the
 // emulated one), so the real backend's SG_IO calls reach a device that checks what it gets.
 class SgIoctlBridge {
-public:
+  public:
     SgIoctlBridge(UMockdevTestbed* testbed, std::shared_ptr<IScsiDriver> bus);
     ~SgIoctlBridge();
     SgIoctlBridge(const SgIoctlBridge&) = delete;
@@ -33,7 +33,7 @@ public:
     std::vector<Seen> SgIoCalls() const;
     int VersionCalls() const;
 
-private:
+  private:
     static gboolean OnIoctl(UMockdevIoctlBase* handler, UMockdevIoctlClient* client, gpointer self);
     gboolean Handle(UMockdevIoctlClient* client);
     void AnswerSgIo(UMockdevIoctlClient* client, const ScsiDeviceInfo& device);

@@ -26,12 +26,13 @@ std::string UmockdevBus::AddSgDevice(int n, int host, int channel, int target, i
                   channel, target, hctl);
     char typeText[16];
     std::snprintf(typeText, sizeof typeText, "%d", type);
-    std::string record = std::string("P: ") + base + "\nE: SUBSYSTEM=scsi\nE: DEVTYPE=scsi_device\nA: type=" +
-                         typeText + "\nA: vendor=" + vendor + "\nA: model=" + model + "\n\n";
+    std::string record = std::string("P: ") + base +
+                         "\nE: SUBSYSTEM=scsi\nE: DEVTYPE=scsi_device\nA: type=" + typeText +
+                         "\nA: vendor=" + vendor + "\nA: model=" + model + "\n\n";
     std::string sg = "sg" + std::to_string(n);
-    record += std::string("P: ") + base + "/scsi_generic/" + sg + "\nN: " + sg + "\nE: SUBSYSTEM=scsi_generic\n" +
-              "E: DEVNAME=/dev/" + sg + "\nE: MAJOR=21\nE: MINOR=" + std::to_string(n) + "\nL: device=../../../" +
-              hctl + "\n";
+    record += std::string("P: ") + base + "/scsi_generic/" + sg + "\nN: " + sg +
+              "\nE: SUBSYSTEM=scsi_generic\n" + "E: DEVNAME=/dev/" + sg +
+              "\nE: MAJOR=21\nE: MINOR=" + std::to_string(n) + "\nL: device=../../../" + hctl + "\n";
     GError* error = nullptr;
     if (!umockdev_testbed_add_from_string(m_testbed, record.c_str(), &error)) {
         std::fprintf(stderr, "umockdev: %s\n", error ? error->message : "?");

@@ -13,7 +13,7 @@ bool UnderUmockdev();
 
 // A umockdev testbed holding SCSI hosts and their sg nodes as the kernel shows them in sysfs.
 class UmockdevBus {
-public:
+  public:
     UmockdevBus();
     ~UmockdevBus();
     UmockdevBus(const UmockdevBus&) = delete;
@@ -21,8 +21,8 @@ public:
 
     // Adds /sys/class/scsi_generic/sg<n> with device link "host:channel:target:lun" and the scsi_device
     // attributes type, vendor and model, and the node /dev/sg<n>. Returns the node path.
-    std::string AddSgDevice(int n, int host, int channel, int target, int lun, int type, const std::string& vendor,
-                            const std::string& model);
+    std::string AddSgDevice(int n, int host, int channel, int target, int lun, int type,
+                            const std::string& vendor, const std::string& model);
     // The bus whose devices answer the SG ioctls (a test bus, or the emulated one).
     void UseBus(std::shared_ptr<IScsiDriver> bus);
     // SG ioctls on node go to `device` of that bus.
@@ -33,7 +33,7 @@ public:
     UMockdevTestbed* Testbed() { return m_testbed; }
     SgIoctlBridge* Bridge() { return m_bridge.get(); }
 
-private:
+  private:
     UMockdevTestbed* m_testbed;
     std::unique_ptr<SgIoctlBridge> m_bridge;
 };
