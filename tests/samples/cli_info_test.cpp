@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+#include <nlohmann/json.hpp>
+
+#include "TempDir.h"
+#include "WavWriter.h"
+
+using namespace kestrova::test;
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the built kestrova-cli with stderr sent to `errPath`.
+RunResult RunCli(const std::string& args, const std::string& errPath) {
+    RunResult r;
+    std::string command = std::string("'") + KESTROVA_CLI_PATH + "' " + args + " 2>'" + errPath + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+    int raw = pclose(pipe);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return r;
+}
+
+std::string ReadText(const std::string& path) {
+    std::string text;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        std::fclose(f);
+    }
+    return text;
+}
+
+TEST(CliInfoTest, JsonRowsCaptionAndSkippedFiles) {
+    TempDir dir;
+    WavSpec stereo;
+    stereo.channels = 2;
+    stereo.data.assign(88200 * 4, 0);
+    WriteFile(dir.File("Pad.wav"), BuildWav(stereo));
+    WavSpec tuned;
+    tuned.data = Pcm16({1, 2, 3});
+    tuned.withSmpl = true;
+    tuned.unityNote = 60;
+    tuned.pitchFraction = 0x80000000u;
+    WriteFile(dir.File("Tuned.wav"), BuildWav(tuned));
+    WriteFile(dir.File("Text.wav"), {'h', 'e', 'l', 'l', 'o'});
+
+    const std::string err = dir.File("err.txt");
+    RunResult r = RunCli("info --json '" + dir.File("Pad.wav") + "' '" + dir.File("Text.wav") + "' '" +
+                             dir.File("Tuned.wav") + "'",
+                         err);
+    ASSERT_EQ(r.status, 0) << r.out;
+    nlohmann::json j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j["rows"].size(), 2u);
+    const auto& pad = j["rows"][0];
+    EXPECT_EQ(pad["Nr."], "1");
+    EXPECT_EQ(pad["Name"], "Pad");
+    EXPECT_EQ(pad["Fine"], "\xC2\xB1" "0.00");
+    EXPECT_EQ(pad["L"], "-");
+    EXPECT_EQ(pad["V"], "+");
+    EXPECT_EQ(pad["Sec"], "2.00");
+    EXPECT_EQ(pad["kByte"], "344.0");
+    EXPECT_EQ(pad["Path"], dir.File("Pad.wav"));
+    const auto& t = j["rows"][1];
+    EXPECT_EQ(t["Nr."], "2");
+    EXPECT_EQ(t["Key"], "C3");
+    EXPECT_EQ(t["Kn"], "+43");
+    EXPECT_EQ(t.size(), 16u);
+    EXPECT_EQ(j["caption"], "Transfer 2 Sample(s) = 0.34 MB to Device - 0 Invalid Sample(s)");
+    EXPECT_EQ(j["transfer_enabled"], true);
+
+    const std::string errors = ReadText(err);
+    EXPECT_NE(errors.find("Text.wav: skipped, not a RIFF file"), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Pad.wav"), std::string::npos) << errors;
+}
+
+TEST(CliInfoTest, NothingReadableFails) {
+    TempDir dir;
+    const std::string err = dir.File("err.txt");
+    RunResult r = RunCli("info '" + dir.File("missing.wav") + "'", err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"), std::string::npos);
+    EXPECT_NE(ReadText(err).find("missing.wav: skipped, cannot open"), std::string::npos);
+}
+
+} // namespace
