@@ -10,6 +10,7 @@
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "cli/CliTransferHost.h"
+#include "emulator/EmulatorDescription.h"
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
 #include "samples/CSampleList.h"
@@ -199,7 +200,9 @@ CliCommandRegistrar registrar{
                              "Milliseconds the sampler gets before each reply is fetched (default 10)")
              ->check(CLI::Range(0, 1000));
          command->footer("The batch never asks a question. Ctrl-C cancels it after the current packet.\n"
-                         "Exit status: 0 all sent, 1 failure (nothing or only part sent), 130 cancelled.");
+                         "Exit status: 0 all sent, 1 failure (nothing or only part sent), 130 cancelled.\n\n"
+                         "--emulate BUS:\n" +
+                         std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunSend(*options); });
      }}};
 

@@ -1,0 +1,84 @@
+// Host-side throughput of a batch: one 32 MB sample to the emulated sampler, packet length 4096,
+// no poll delay, through the real CScsiPort and the batch state machine.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "WavWriter.h"
+#include "detect/CMemorySettingsStore.h"
+#include "detect/CSamplerSearch.h"
+#include "detect/IPreferencesView.h"
+#include "detect/IScsiPortHolder.h"
+#include "emulator/CEmulatedBus.h"
+#include "samples/CSampleList.h"
+#include "scsi/CScsiPort.h"
+#include "transfer/CBatchTransfer.h"
+#include "transfer/CLoopTransferHost.h"
+
+namespace {
+
+constexpr uint32_t kBytes = 32u << 20;
+
+class BenchPorts : public IScsiPortHolder {
+public:
+    explicit BenchPorts(std::shared_ptr<IScsiDriver> driver) : m_driver(std::move(driver)) {}
+    CScsiPort* CreateScsiPort() override {
+        m_port = std::make_unique<CScsiPort>(m_driver);
+        m_port->Rescan(0);
+        return m_port.get();
+    }
+    CScsiPort* GetScsiPort() override { return m_port.get(); }
+
+private:
+    std::shared_ptr<IScsiDriver> m_driver;
+    std::unique_ptr<CScsiPort> m_port;
+};
+
+void BM_Send32MB(benchmark::State& state) {
+    kestrova::test::TempDir dir;
+    const std::string path = dir.File("big.wav");
+    {
+        std::vector<int16_t> words(kBytes / 2);
+        for (size_t i = 0; i < words.size(); ++i) words[i] = int16_t(i * 37);
+        kestrova::test::WavSpec spec;
+        spec.data = kestrova::test::Pcm16(words);
+        kestrova::test::WriteFile(path, kestrova::test::BuildWav(spec));
+    }
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string error;
+        auto bus = CEmulatedBus::Create("0:5=A4000+packetlen=4096", error);
+        BenchPorts ports(bus);
+        CMemorySettingsStore store;
+        CNullPreferencesView view;
+        CSamplerSearch search(ports, store, view);
+        search.m_sleep = nullptr;
+        search.OnSearch(false);
+        CSampleList list;
+        list.AddFiles({path});
+        CLoopTransferHost host;
+        CBatchTransfer batch(host, list, ports, search);
+        batch.m_pollDelayMs = 0;
+        state.ResumeTiming();
+
+        host.RunBatch(batch);
+
+        state.PauseTiming();
+        ok = ok && batch.Result().outcome == BatchOutcome::Completed;
+        state.ResumeTiming();
+    }
+    if (!ok) state.SkipWithError("the batch did not complete");
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
+    state.counters["MB/s"] =
+        benchmark::Counter(double(state.iterations()) * double(kBytes) / (1024.0 * 1024.0), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_Send32MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();
