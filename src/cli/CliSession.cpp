@@ -62,6 +62,7 @@ bool CliSession::Open(std::string& error) {
     m_settings = std::make_unique<CMemorySettingsStore>();
 #endif
     m_search = std::make_unique<CSamplerSearch>(*this, *m_settings, m_view);
+    m_search->m_sleep = nullptr; // the pause only lets the page's bar show its end
     return true;
 }
 

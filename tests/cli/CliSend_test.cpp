@@ -1,0 +1,191 @@
+// kestrova-cli find and send against the emulated bus, as a script would run them.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "TempDir.h"
+#include "WavWriter.h"
+
+namespace {
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class CliSendTest : public ::testing::Test {
+protected:
+    kestrova::test::TempDir home; // the user's config folder and the files
+    std::string files = home.File("files");
+    std::string dump = home.File("dump");
+
+    void SetUp() override { mkdir(files.c_str(), 0700); }
+
+    // Runs the CLI with no standard input and its own config folder.
+    CliResult Cli(std::vector<std::string> args) {
+        std::string out = home.File("stdout"), err = home.File("stderr");
+        pid_t pid = fork();
+        if (pid == 0) {
+            setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            std::string cli = KESTROVA_CLI_PATH;
+            std::vector<char*> argv{cli.data()};
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        CliResult run;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        run.out = Slurp(out);
+        run.err = Slurp(err);
+        return run;
+    }
+
+    void Wav(const std::string& name, uint32_t frames, uint16_t channels = 1, uint32_t rate = 44100) {
+        kestrova::test::WavSpec spec;
+        spec.channels = channels;
+        spec.sampleRate = rate;
+        spec.data = kestrova::test::Pcm16(kestrova::test::Sine(440, rate, frames, channels));
+        kestrova::test::WriteFile(files + "/" + name, kestrova::test::BuildWav(spec));
+    }
+
+    nlohmann::json Manifest() { return nlohmann::json::parse(Slurp(dump + "/manifest.json")); }
+};
+
+TEST_F(CliSendTest, FindRemembersTheSamplerAndVerifiesItNextTime) {
+    CliResult first = Cli({"find", "--emulate", "0:0=disk,1:3=A4000", "--json"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    auto a = nlohmann::json::parse(first.out);
+    EXPECT_EQ(a["sampler"]["address"], "1:0:3:0");
+    EXPECT_EQ(a["sampler"]["how"], "searched");
+    EXPECT_EQ(a["sampler"]["name"], "Yamaha A4000");
+    std::string ini = Slurp(a["settings"].get<std::string>());
+    EXPECT_NE(ini.find("[Settings]"), std::string::npos);
+    EXPECT_NE(ini.find("Targed=3"), std::string::npos);
+    EXPECT_NE(ini.find("LastModel=2"), std::string::npos);
+
+    CliResult second = Cli({"find", "--emulate", "0:0=disk,1:3=A4000", "--json"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(nlohmann::json::parse(second.out)["sampler"]["how"], "verified");
+
+    CliResult moved = Cli({"find", "--emulate", "0:0=disk,1:6=A4000"});
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_NE(moved.out.find("Yamaha A4000 at 1:0:6:0 (found by searching every bus"), std::string::npos);
+}
+
+TEST_F(CliSendTest, FindWithoutASamplerFailsWithAReason) {
+    CliResult run = Cli({"find", "--emulate", "0:0=disk"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.out.empty());
+    EXPECT_NE(run.err.find("no Yamaha A3000, A4000 or A5000 sampler answered"), std::string::npos) << run.err;
+}
+
+TEST_F(CliSendTest, SendsAFolderInNameOrderAndTheDumpShowsWhatArrived) {
+    Wav("b.wav", 5000, 2);
+    Wav("a.wav", 3000);
+    Wav("c.WAV", 100, 1, 22050);
+    CliResult run = Cli({"send", files, "--emulate", "0:0=disk,0:5=A3000", "--emulate-dump", dump, "--json",
+                   "--poll-delay", "0", "--renumber", "C3", "--white-keys"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto r = nlohmann::json::parse(run.out); // one object, progress elsewhere
+    EXPECT_EQ(r["outcome"], "completed");
+    ASSERT_EQ(r["sent"].size(), 3u);
+    EXPECT_EQ(r["sent"][0]["name"], "a");
+    EXPECT_TRUE(r["remaining"].empty());
+    auto m = Manifest()["samples"];
+    ASSERT_EQ(m.size(), 3u);
+    const char* names[] = {"a", "b", "c"};
+    const int keys[] = {60, 62, 64};
+    const int lengths[] = {3004, 5004, 104};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(m[i]["number"], i + 1);
+        EXPECT_EQ(m[i]["name"], names[i]);
+        EXPECT_EQ(m[i]["pitch"], keys[i]);
+        EXPECT_EQ(m[i]["length"], lengths[i]);
+    }
+    EXPECT_EQ(m[1]["channels"], 2);
+    EXPECT_EQ(m[2]["period"], 1000000000 / 22050);
+}
+
+TEST_F(CliSendTest, AFailedBatchNamesTheCauseAndWhatWasNotSent) {
+    Wav("a.wav", 3000);
+    Wav("b.wav", 3000);
+    CliResult run = Cli({"send", files, "--emulate", "0:5=A3000+bulkprotect", "--emulate-dump", dump, "--poll-delay", "0",
+                   "--json"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Please make sure that Bulk protect Switch is Off !"), std::string::npos) << run.err;
+    auto r = nlohmann::json::parse(run.out);
+    EXPECT_EQ(r["outcome"], "failed");
+    EXPECT_EQ(r["remaining"].size(), 2u);
+    EXPECT_TRUE(Manifest()["samples"].empty());
+
+    CliResult text = Cli({"send", files, "--emulate", "0:5=A3000+nak@1", "--poll-delay", "0"});
+    EXPECT_EQ(text.status, 1);
+    EXPECT_NE(text.err.find("Data Packet Error: 0x1010000 \nPlease try again or check Preferences !"),
+              std::string::npos)
+        << text.err;
+    EXPECT_NE(text.out.find("Not sent (2)"), std::string::npos) << text.out;
+}
+
+TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
+    Wav("a.wav", 300);
+    Wav("fast.wav", 300, 1, 96000);
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"send", files, "--emulate", "A3000"}, "cannot go to the sampler"},
+        {{"send", files + "/a.wav", "--emulate", "0:0=disk,0:5=A3000", "--device", "0:0:0:0"}, "does not identify"},
+        {{"send", files + "/a.wav", "--emulate", "A3000", "--device", "7:x"}, "neither /dev/sgN nor H:C:T:L"},
+        {{"send", files + "/a.wav", "--emulate", "A3000", "--renumber", "H9"}, "is not a key"},
+        {{"send", files + "/a.wav", "--emulate", "A3000", "--step", "3"}, "give --renumber NOTE too"},
+        {{"send", files + "/none.wav", "--emulate", "A3000"}, "no such file"},
+        {{"send", files + "/a.wav", "--emulate-dump", dump}, "--emulate-dump needs --emulate"},
+        {{"send", files + "/a.wav", "--emulate", "0:0=disk"}, "no Yamaha A3000, A4000 or A5000 sampler"},
+    };
+    for (auto& c : cases) {
+        CliResult run = Cli(c.args);
+        EXPECT_EQ(run.status, 1) << c.error;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
+}
+
+TEST_F(CliSendTest, DeviceAddressSkipsTheSearch) {
+    Wav("a.wav", 300);
+    CliResult run = Cli({"send", files, "--emulate", "0:0=disk,2:4=A5000", "--device", "2:0:4:0", "--emulate-dump", dump,
+                   "--poll-delay", "0", "--reset-all", "64"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("checked at --device"), std::string::npos) << run.out;
+    EXPECT_EQ(Manifest()["samples"][0]["pitch"], 64);
+}
+
+TEST_F(CliSendTest, EveryCommandHasHelp) {
+    for (const char* command : {"find", "send"}) {
+        CliResult run = Cli({command, "--help"});
+        EXPECT_EQ(run.status, 0) << command;
+        EXPECT_NE(run.out.find("--emulate-dump"), std::string::npos) << command;
+        EXPECT_NE(run.out.find("--device"), std::string::npos) << command;
+    }
+}
+
+} // namespace
