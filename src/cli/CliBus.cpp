@@ -22,13 +22,17 @@ std::shared_ptr<IScsiDriver> OpenBus(const CliBusOptions& options, std::string& 
     return CreatePlatformScsiDriver();
 }
 
-std::string NoAdapterText(IScsiDriver& driver, const CliBusOptions& options) {
-    if (!options.emulate.empty()) return "the emulated bus \"" + options.emulate + "\" has no adapter";
+std::string BusDiscoveryError(IScsiDriver& driver) {
 #if defined(__linux__)
-    if (auto* sg = dynamic_cast<CLinuxSgDriver*>(&driver); sg != nullptr && !sg->DiscoveryError().empty())
-        return "no SCSI adapter found: " + sg->DiscoveryError();
+    if (auto* sg = dynamic_cast<CLinuxSgDriver*>(&driver)) return sg->DiscoveryError();
 #else
     (void)driver;
 #endif
-    return "no SCSI adapter found on this computer";
+    return {};
+}
+
+std::string NoAdapterText(IScsiDriver& driver, const CliBusOptions& options) {
+    if (!options.emulate.empty()) return "the emulated bus \"" + options.emulate + "\" has no adapter";
+    std::string why = BusDiscoveryError(driver);
+    return why.empty() ? "no SCSI adapter found on this computer" : "no SCSI adapter found: " + why;
 }

@@ -17,5 +17,8 @@ void AddBusOptions(CLI::App* command, CliBusOptions& options);
 // The driver to build a CScsiPort on; null with a readable error when the bus cannot be opened.
 std::shared_ptr<IScsiDriver> OpenBus(const CliBusOptions& options, std::string& error);
 
+// Why the platform backend found no device (empty when it has nothing to say).
+std::string BusDiscoveryError(IScsiDriver& driver);
+
 // After a scan that found no adapter: why, in words a person can act on.
 std::string NoAdapterText(IScsiDriver& driver, const CliBusOptions& options);

@@ -95,8 +95,11 @@ int RunScan(const ScanOptions& options) {
         return 1;
     }
     if (devices.empty()) {
+        std::string why = BusDiscoveryError(*driver);
         std::cerr << "kestrova-cli scan: " << int(port.m_adapterCount)
-                  << " SCSI adapter(s) found, but no device on them (check power, cable and SCSI ids)\n";
+                  << " SCSI adapter(s) found, but no device on "
+                  << "them" << (why.empty() ? "" : " (" + why + ")")
+                  << ": check that the sampler is switched on, its cable and its SCSI id\n";
         return 1;
     }
     int failed = 0;

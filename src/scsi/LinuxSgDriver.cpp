@@ -131,11 +131,35 @@ void CLinuxSgDriver::Discover() {
     m_hosts.clear();
     m_nodes.clear();
     m_discoveryError.clear();
+    DiscoverHosts();
+    DiscoverNodes();
+    std::sort(m_nodes.begin(), m_nodes.end(), [](const Node& a, const Node& b) {
+        return std::tie(a.host, a.channel, a.target, a.lun) < std::tie(b.host, b.channel, b.target, b.lun);
+    });
+    // A host without sg nodes still is an adapter (a sampler switched off leaves its card empty).
+    for (const auto& node : m_nodes)
+        m_hosts.push_back(node.host);
+    std::sort(m_hosts.begin(), m_hosts.end());
+    m_hosts.erase(std::unique(m_hosts.begin(), m_hosts.end()), m_hosts.end());
+}
+
+void CLinuxSgDriver::DiscoverHosts() {
+    DIR* dir = opendir((m_sysRoot + "/class/scsi_host").c_str());
+    if (dir == nullptr) return;
+    while (struct dirent* entry = readdir(dir)) {
+        int host = -1;
+        char tail = 0;
+        if (std::sscanf(entry->d_name, "host%d%c", &host, &tail) == 1 && host >= 0) m_hosts.push_back(host);
+    }
+    closedir(dir);
+}
+
+void CLinuxSgDriver::DiscoverNodes() {
     const std::string classDir = m_sysRoot + "/class/scsi_generic";
     DIR* dir = opendir(classDir.c_str());
     if (dir == nullptr) {
-        m_discoveryError = classDir + " does not exist: this machine shows no SCSI generic devices "
-                                      "(load the driver with sudo modprobe sg, or check the adapter)";
+        m_discoveryError = classDir + " does not exist: the SCSI generic driver is not loaded "
+                                      "(sudo modprobe sg), or this computer has no SCSI devices";
         return;
     }
     while (struct dirent* entry = readdir(dir)) {
@@ -164,12 +188,6 @@ void CLinuxSgDriver::Discover() {
         m_nodes.push_back(std::move(node));
     }
     closedir(dir);
-    std::sort(m_nodes.begin(), m_nodes.end(), [](const Node& a, const Node& b) {
-        return std::tie(a.host, a.channel, a.target, a.lun) < std::tie(b.host, b.channel, b.target, b.lun);
-    });
-    for (const auto& node : m_nodes) {
-        if (m_hosts.empty() || m_hosts.back() != node.host) m_hosts.push_back(node.host);
-    }
     if (m_nodes.empty()) m_discoveryError = "no SCSI generic devices in " + classDir;
 }
 

@@ -21,7 +21,7 @@ class CLinuxSgDriver : public IScsiDriver {
 
     // The host number of adapter n, or -1.
     int HostOfAdapter(uint8_t adapter) const;
-    // Why the last sysfs walk found nothing, e.g. "/sys/class/scsi_generic does not exist ...".
+    // Why the last sysfs walk found no device, e.g. "/sys/class/scsi_generic does not exist ...".
     const std::string& DiscoveryError() const { return m_discoveryError; }
 
   private:
@@ -35,6 +35,8 @@ class CLinuxSgDriver : public IScsiDriver {
     };
 
     void Discover();
+    void DiscoverHosts();
+    void DiscoverNodes();
     bool OpenNode(Node& node);
     int DescriptorFor(const ScsiDeviceInfo& device, std::string& error);
 

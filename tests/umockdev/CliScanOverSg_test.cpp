@@ -127,6 +127,12 @@ TEST(CliScanNoScsiTest, SaysSoAndFails) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("no SCSI adapter found"), std::string::npos) << run.err;
+
+    ASSERT_TRUE(empty.AddScsiHost(0));
+    run = RunCli({"scan"}, false);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("1 SCSI adapter(s) found, but no device"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("modprobe sg"), std::string::npos) << run.err;
 }
 
 } // namespace

@@ -50,8 +50,9 @@ ScsiCommandResult CheckCondition() {
     return result;
 }
 
-// Hosts 0 and 2 (adapters 0 and 1): a disk at 0:0:0:0 (sg0), an A3000 at 0:0:5:0 (sg1),
-// a device answering CHECK CONDITION at 2:0:3:0 (sg2), one whose ioctl fails with EIO at 2:0:4:0 (sg3).
+// Hosts 0, 1 and 2 (adapters 0, 1 and 2; host 1 has no device): a disk at 0:0:0:0 (sg0), an A3000 at 0:0:5:0
+// (sg1), a device answering CHECK CONDITION at 2:0:3:0 (sg2), one whose ioctl fails with EIO at 2:0:4:0
+// (sg3).
 class LinuxSgDriverTest : public ::testing::Test {
   protected:
     std::shared_ptr<FakeScsiDriver> fake = std::make_shared<FakeScsiDriver>();
@@ -61,6 +62,8 @@ class LinuxSgDriverTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(UnderUmockdev()) << "run under umockdev-wrapper";
         bus = std::make_unique<UmockdevBus>();
+        for (int host : {0, 1, 2})
+            ASSERT_TRUE(bus->AddScsiHost(host));
         Add(0, 0, 0, 0, "DISK            ", 0, "IBM     ");
         Add(1, 0, 5, 0, "Sampler A3000   ", 3, "YAMAHA  ");
         Add(2, 2, 3, 0, "Sampler A4000   ", 3, "YAMAHA  ").respond =
@@ -111,9 +114,9 @@ class LinuxSgDriverTest : public ::testing::Test {
 
 TEST_F(LinuxSgDriverTest, ScanNumbersHostsWithoutGapsAndReadsSysfs) {
     Scan();
-    EXPECT_EQ(port->m_adapterCount, 2);
+    EXPECT_EQ(port->m_adapterCount, 3);
     EXPECT_EQ(port->m_addresses,
-              (std::list<uint32_t>{MakeScsiAddress(1, 0, 4, 0), MakeScsiAddress(1, 0, 3, 0),
+              (std::list<uint32_t>{MakeScsiAddress(2, 0, 4, 0), MakeScsiAddress(2, 0, 3, 0),
                                    MakeScsiAddress(0, 0, 5, 0), MakeScsiAddress(0, 0, 0, 0)}));
     const auto& devices = port->Devices();
     ASSERT_EQ(devices.size(), 4u);
@@ -126,6 +129,9 @@ TEST_F(LinuxSgDriverTest, ScanNumbersHostsWithoutGapsAndReadsSysfs) {
     for (const auto& device : devices)
         EXPECT_TRUE(device.info.accessible) << device.info.accessError;
     EXPECT_GE(bus->Bridge()->VersionCalls(), 1);
+    auto empty = TestUnitReady(1, 0); // host 1 has no device
+    port->ExecuteRequest(empty);
+    EXPECT_EQ(empty.SRB_Status, SS_NO_DEVICE);
 }
 
 TEST_F(LinuxSgDriverTest, SearchFindsTheSamplerThroughSgIo) {
@@ -135,7 +141,7 @@ TEST_F(LinuxSgDriverTest, SearchFindsTheSamplerThroughSgIo) {
     CProgressCallback step([](int) {});
     // Head of the list first: sg3 fails, sg2 is an A4000.
     EXPECT_EQ(port->FindSampler(kProducts, kVendors, 3, address, range, step, false), 2);
-    EXPECT_EQ(address, MakeScsiAddress(1, 0, 3, 0));
+    EXPECT_EQ(address, MakeScsiAddress(2, 0, 3, 0));
 
     port->m_haId = 0;
     port->m_target = 5;
@@ -153,7 +159,7 @@ TEST_F(LinuxSgDriverTest, SearchFindsTheSamplerThroughSgIo) {
 
 TEST_F(LinuxSgDriverTest, CheckConditionBringsTheSense) {
     Scan();
-    auto srb = TestUnitReady(1, 3);
+    auto srb = TestUnitReady(2, 3);
     port->ExecuteRequest(srb);
     EXPECT_EQ(srb.SRB_Status, SS_ERR);
     EXPECT_EQ(srb.SRB_TargStat, 2);
@@ -166,7 +172,7 @@ TEST_F(LinuxSgDriverTest, CheckConditionBringsTheSense) {
 
 TEST_F(LinuxSgDriverTest, FailingIoctlIsAReadableError) {
     Scan();
-    auto srb = TestUnitReady(1, 4);
+    auto srb = TestUnitReady(2, 4);
     port->ExecuteRequest(srb);
     EXPECT_EQ(srb.SRB_Status, SS_PASSTHROUGH_FAILED);
     EXPECT_NE(port->LastErrorText().find("input/output error on /dev/sg3"), std::string::npos)

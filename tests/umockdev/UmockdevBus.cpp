@@ -17,6 +17,21 @@ UmockdevBus::~UmockdevBus() {
     g_object_unref(m_testbed);
 }
 
+bool UmockdevBus::AddScsiHost(int host) {
+    char base[96];
+    std::snprintf(base, sizeof base, "/devices/pci0000:00/0000:00:10.0/host%d", host);
+    std::string record = std::string("P: ") + base +
+                         "\nE: SUBSYSTEM=scsi\nE: DEVTYPE=scsi_host\n\nP: " + base + "/scsi_host/host" +
+                         std::to_string(host) + "\nE: SUBSYSTEM=scsi_host\n";
+    GError* error = nullptr;
+    if (!umockdev_testbed_add_from_string(m_testbed, record.c_str(), &error)) {
+        std::fprintf(stderr, "umockdev: %s\n", error ? error->message : "?");
+        if (error) g_error_free(error);
+        return false;
+    }
+    return true;
+}
+
 std::string UmockdevBus::AddSgDevice(int n, int host, int channel, int target, int lun, int type,
                                      const std::string& vendor, const std::string& model) {
     char hctl[64];

@@ -19,6 +19,8 @@ class UmockdevBus {
     UmockdevBus(const UmockdevBus&) = delete;
     UmockdevBus& operator=(const UmockdevBus&) = delete;
 
+    // Adds the SCSI host /sys/class/scsi_host/host<host> (call before its devices).
+    bool AddScsiHost(int host);
     // Adds /sys/class/scsi_generic/sg<n> with device link "host:channel:target:lun" and the scsi_device
     // attributes type, vendor and model, and the node /dev/sg<n>. Returns the node path.
     std::string AddSgDevice(int n, int host, int channel, int target, int lun, int type,
