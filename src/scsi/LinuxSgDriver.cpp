@@ -84,6 +84,8 @@ std::string IoctlErrorText(const std::string& path, int error) {
         return "the kernel refused the command on " + path + " as invalid";
     case EBUSY:
         return path + " is busy";
+    case EINTR:
+        return "the command on " + path + " was interrupted (it may have reached the device; search again)";
     default:
         break;
     }
@@ -127,6 +129,9 @@ CLinuxSgDriver::~CLinuxSgDriver() {
 }
 
 void CLinuxSgDriver::Discover() {
+    // Node numbers can change between scans: never reuse a descriptor opened for an earlier one.
+    for (auto& entry : m_descriptors) ::close(entry.second);
+    m_descriptors.clear();
     m_discovered = true;
     m_hosts.clear();
     m_nodes.clear();
