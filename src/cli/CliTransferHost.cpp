@@ -52,6 +52,7 @@ void CliTransferHost::SetPacketRange(int max) {
     if (m_batch == nullptr) return;
     m_packets = max;
     m_packet = 0;
+    m_finished = false;
     if (!m_terminal) {
         std::fprintf(m_out, "Sending %d/%d: %s (%d packets)\n", int(m_batch->m_samplesDone + 1),
                      int(m_batch->m_samplesTotal), m_batch->m_scratchEntry.m_strName.c_str(), max);
@@ -65,23 +66,27 @@ void CliTransferHost::StepPacket() {
     Draw(false);
 }
 
-void CliTransferHost::SetTotalLabel(const std::string&) { Draw(false); }
+void CliTransferHost::SetTotalLabel(const std::string&) {
+    // A finished sample shows all its packets (its last reply is End of Procedure, not a step).
+    m_finished = m_batch != nullptr && m_batch->m_samplesDone > 0;
+    Draw(false);
+}
 
 void CliTransferHost::ShowMessage(const std::string& text) { m_messages.push_back(text); }
 
 void CliTransferHost::Draw(bool) {
-    if (!m_terminal || m_batch == nullptr || m_batch->m_samplesTotal == 0) return;
+    if (!m_terminal || m_batch == nullptr || m_batch->m_samplesTotal == 0 || m_packets == 0) return;
     constexpr int kWidth = 30;
     double total = m_batch->m_samplesTotal;
-    double part = m_packets > 0 ? double(std::min(m_packet, m_packets)) / m_packets : 0.0;
-    double done = std::min(1.0, (m_batch->m_samplesDone + (m_batch->IsRunning() ? part : 0.0)) / total);
+    double part = m_finished ? 0.0 : double(std::min(m_packet, m_packets)) / m_packets;
+    double done = std::min(1.0, (m_batch->m_samplesDone + part) / total);
     int filled = int(done * kWidth);
     std::string bar(size_t(filled), '#');
     bar.append(size_t(kWidth - filled), '.');
     std::string name = m_batch->m_scratchEntry.m_strName.substr(0, 16);
     std::fprintf(m_out, "\r[%s] %3d%%  sample %d/%d  packet %d/%d  %-16s", bar.c_str(), int(done * 100),
-                 int(std::min<int32_t>(m_batch->m_samplesDone + 1, m_batch->m_samplesTotal)),
-                 int(m_batch->m_samplesTotal), m_packet, m_packets, name.c_str());
+                 int(m_finished ? m_batch->m_samplesDone : m_batch->m_samplesDone + 1), int(m_batch->m_samplesTotal),
+                 m_finished ? m_packets : m_packet, m_packets, name.c_str());
     std::fflush(m_out);
     m_drawn = true;
 }

@@ -39,4 +39,5 @@ private:
     int m_packet = 0;
     int m_packets = 0;
     bool m_drawn = false;
+    bool m_finished = false; // the current sample has arrived
 };
