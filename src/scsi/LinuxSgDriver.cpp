@@ -130,7 +130,8 @@ CLinuxSgDriver::~CLinuxSgDriver() {
 
 void CLinuxSgDriver::Discover() {
     // Node numbers can change between scans: never reuse a descriptor opened for an earlier one.
-    for (auto& entry : m_descriptors) ::close(entry.second);
+    for (auto& entry : m_descriptors)
+        ::close(entry.second);
     m_descriptors.clear();
     m_discovered = true;
     m_hosts.clear();
