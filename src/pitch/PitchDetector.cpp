@@ -1,5 +1,6 @@
 #include "pitch/PitchDetector.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -59,8 +60,8 @@ uint64_t SearchLimit(uint64_t n, uint32_t rate) {
     const double x = static_cast<double>(n) * -16000.0 / static_cast<double>(static_cast<int64_t>(rate));
     auto limit = static_cast<uint64_t>(1 - static_cast<int64_t>(x));
     if (n < limit) limit = n;
-    // Lines above N/2 mirror the lower ones for real input; with the slightly short 2π of the twiddles a
-    // mirror line can come out a hair stronger and report R - f. Searching up to N/2 keeps the true line.
+    // Lines above N/2 mirror the lower ones for real input; with the slightly short 2π of the twiddles the
+    // mirror usually comes out a hair stronger and would report R - f (below 32 kHz). Stop at N/2.
     if (n / 2 + 1 < limit) limit = n / 2 + 1;
     return limit;
 }
