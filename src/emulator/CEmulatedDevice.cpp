@@ -46,7 +46,7 @@ bool CEmulatedDevice::Vanished() const {
 
 std::vector<EmulatedCommand> CEmulatedDevice::Commands() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_commands;
+    return {m_commands.begin(), m_commands.end()};
 }
 
 ScsiCommandResult CEmulatedDevice::Execute(const ScsiCommand& command) {
@@ -74,6 +74,7 @@ ScsiCommandResult CEmulatedDevice::Execute(const ScsiCommand& command) {
     logged.transportOk = result.transportOk;
     logged.scsiStatus = result.scsiStatus;
     m_commands.push_back(std::move(logged));
+    if (m_commands.size() > LoggedCommands()) m_commands.pop_front();
     return result;
 }
 

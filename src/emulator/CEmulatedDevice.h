@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -47,6 +48,8 @@ protected:
     virtual ScsiCommandResult ExecuteOther(const ScsiCommand& command) = 0;
     // How many bytes of outgoing data the command log keeps.
     virtual size_t LoggedDataBytes() const { return 64; }
+    // How many commands the log keeps (the oldest go first).
+    virtual size_t LoggedCommands() const { return 65536; }
 
     // Results. CheckCondition also keeps the sense for a later REQUEST SENSE.
     ScsiCommandResult Good(uint32_t returned = 0, uint32_t requested = 0);
@@ -68,5 +71,5 @@ private:
     uint8_t m_adapter, m_path, m_target, m_lun;
     bool m_vanished = false;
     uint8_t m_sense[18] = {};
-    std::vector<EmulatedCommand> m_commands;
+    std::deque<EmulatedCommand> m_commands;
 };

@@ -20,4 +20,5 @@ protected:
     std::string Revision() const override { return "0004"; }
     ScsiCommandResult ExecuteOther(const ScsiCommand& command) override;
     size_t LoggedDataBytes() const override { return SIZE_MAX; }
+    size_t LoggedCommands() const override { return SIZE_MAX; } // every write counts
 };

@@ -132,7 +132,7 @@ uint8_t CEmulatedSampler::OnBeginTransfer(const uint8_t* m, uint32_t length) {
     m_current.packetLength = packetLength;
     m_current.packets = 0;
     m_current.words.clear();
-    m_current.words.reserve(size_t(std::min<uint64_t>(uint64_t(m_current.length) * m_current.channels, 1u << 24)));
+    m_current.words.reserve(size_t(std::min<uint64_t>(uint64_t(m_current.length) * m_current.channels, 1u << 20)));
     m_expectedBytes = uint64_t(m_current.length) * m_current.channels * 2;
     m_receivedBytes = 0;
     m_haveHighByte = false;

@@ -61,7 +61,8 @@ public:
         }
         Reply reply = replies.front();
         replies.pop_front();
-        std::memcpy(command.data, reply.bytes.data(), std::min<size_t>(reply.bytes.size(), command.dataLen));
+        if (!reply.bytes.empty())
+            std::memcpy(command.data, reply.bytes.data(), std::min<size_t>(reply.bytes.size(), command.dataLen));
         result.transportOk = reply.transportOk;
         result.scsiStatus = reply.scsiStatus;
         return result;
