@@ -12,6 +12,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 #include "samples/ISampleListSink.h"
 #include "ui/FileIntake.h"
 
@@ -88,6 +90,9 @@ CSampleListCtrl::CSampleListCtrl(QWidget* parent) : QTableWidget(parent) {
     setWordWrap(false);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The widths were made for a font whose digits are 6 pixels wide; wider digits widen the columns
+    // by the same ratio, so that texts such as "+12.50" are not cut.
+    m_dWidthScale = std::max(1.0, fontMetrics().horizontalAdvance(QStringLiteral("0123456789")) / 60.0);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -126,8 +131,10 @@ void CSampleListCtrl::InsertColumn(int index, const QString& header, int width) 
     setHorizontalHeaderItem(index, item);
     // The widths are part of the page's look; the dividers cannot be dragged.
     horizontalHeader()->setSectionResizeMode(index, QHeaderView::Fixed);
-    setColumnWidth(index, width);
+    setColumnWidth(index, ScaledWidth(width));
 }
+
+int CSampleListCtrl::ScaledWidth(int width) const { return int(width * m_dWidthScale + 0.5); }
 
 void CSampleListCtrl::DeleteAllRows() {
     // The rows go away under the editor: what it holds belongs to a row that no longer exists.

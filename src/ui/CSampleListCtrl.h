@@ -50,6 +50,8 @@ public:
     void AddEditableColumn(int subItem, int min, int max, bool numeric, int maxChars);
     // Header texts and fixed widths; a column's sub-item is its index.
     void InsertColumn(int index, const QString& header, int width);
+    // A width of the column table in pixels of this font (never narrower than given).
+    int ScaledWidth(int width) const;
 
     // The list half of ISampleListView (the page forwards these).
     void DeleteAllRows();
@@ -94,4 +96,5 @@ private:
     unsigned m_dwAccept = 0;
     std::vector<EditableColumn> m_editColumns;
     bool m_bEnding = false;
+    double m_dWidthScale = 1.0;
 };

@@ -112,7 +112,7 @@ void CSampleTransferPage::setupUi() {
 
     m_listSamples = new CSampleListCtrl(this);
     m_listSamples->setObjectName(QStringLiteral("listSamples"));
-    m_listSamples->setMinimumSize(560, 330);
+    m_listSamples->setMinimumSize(660, 330);
 
     // "Allocate Root Notes".
     m_grpAllocate = new QGroupBox(QStringLiteral("Allocate Root Notes"), this);

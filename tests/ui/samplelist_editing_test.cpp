@@ -55,7 +55,8 @@ void SampleListEditingTest::columnsAndHints() {
     QCOMPARE(list->columnCount(), 16);
     for (int c = 0; c < 16; ++c) {
         QCOMPARE(list->horizontalHeaderItem(c)->text(), headers[c]);
-        QCOMPARE(list->columnWidth(c), widths[c]);
+        QCOMPARE(list->columnWidth(c), list->ScaledWidth(widths[c]));
+        QVERIFY(list->ScaledWidth(widths[c]) >= widths[c]);
         QCOMPARE(list->horizontalHeader()->sectionResizeMode(c), QHeaderView::Fixed);
         QVERIFY(list->horizontalHeaderItem(c)->textAlignment() & Qt::AlignLeft);
     }
