@@ -32,10 +32,20 @@ CKestrovaApp::~CKestrovaApp() {
 }
 
 bool CKestrovaApp::Init() {
-    if (m_options.settingsFile.isEmpty())
-        m_pSettingsStore = std::make_unique<QtSettingsStore>();
-    else
+    if (!m_options.settingsFile.isEmpty()) {
         m_pSettingsStore = std::make_unique<QtSettingsStore>(m_options.settingsFile.toStdString());
+    } else {
+        m_pSettingsStore = std::make_unique<QtSettingsStore>();
+        if (!m_options.emulateBus.isEmpty() && !m_options.driverFactory) {
+            // An emulated sampler is remembered beside the real one, never in its place (as kestrova-cli does).
+            std::string file = m_pSettingsStore->FileName();
+            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".ini") == 0)
+                file.insert(file.size() - 4, " (emulated)");
+            else
+                file += " (emulated)";
+            m_pSettingsStore = std::make_unique<QtSettingsStore>(file);
+        }
+    }
     m_pQtSettings = std::make_unique<QSettings>(QtSettingsFileName(), QSettings::IniFormat);
     return OpenBus();
 }
@@ -53,7 +63,7 @@ bool CKestrovaApp::OpenBus() {
     if (m_options.driverFactory) return true;
     if (m_options.emulateBus.isEmpty()) {
         if (!m_options.emulateDumpDir.isEmpty()) {
-            m_strStartError = "--emulate-dump needs --emulate BUS: only the emulated bus keeps what it receives.";
+            m_strStartError = "--emulate-dump needs --emulate: only the emulated sampler can show what it received";
             return false;
         }
         return true;
@@ -61,9 +71,8 @@ bool CKestrovaApp::OpenBus() {
     std::string error;
     m_pEmulatedBus = CEmulatedBus::Create(m_options.emulateBus.toStdString(), error);
     if (!m_pEmulatedBus) {
-        m_strStartError = "The emulated bus \"" + m_options.emulateBus +
-                          "\" cannot be built: " + QString::fromStdString(error) +
-                          "\nWrite it like --emulate \"0:5=A3000,0:0=disk\" (adapter:target=device).";
+        m_strStartError = "the --emulate description \"" + m_options.emulateBus +
+                          "\" is wrong: " + QString::fromStdString(error);
         return false;
     }
     return true;
@@ -114,6 +123,8 @@ void CKestrovaApp::WriteEmulatorDump() {
     if (!m_pEmulatedBus || m_options.emulateDumpDir.isEmpty()) return;
     std::string error;
     if (!m_pEmulatedBus->WriteDump(m_options.emulateDumpDir.toStdString(), error))
-        std::fprintf(stderr, "kestrova: the emulated bus could not write its dump into %s: %s\n",
-                     qPrintable(m_options.emulateDumpDir), error.c_str());
+        std::fprintf(stderr, "kestrova: %s\n", error.c_str());
+    else
+        std::fprintf(stderr, "kestrova: what the emulated sampler received is in %s\n",
+                     qPrintable(m_options.emulateDumpDir));
 }

@@ -30,15 +30,20 @@ QString DiscoveryError(const CScsiPort& port) {
 
 } // namespace
 
-QStringList DeviceLines(const CScsiPort& port) {
+QStringList DeviceLines(const CScsiPort& port, int maxLines) {
     QStringList lines;
-    for (const auto& record : port.Devices()) {
+    const auto& devices = port.Devices();
+    for (const auto& record : devices) {
+        if (lines.size() + 1 == maxLines && int(devices.size()) > maxLines) {
+            lines << QString("... and %1 more: the device listing has them all.").arg(devices.size() - lines.size());
+            break;
+        }
         const ScsiDeviceInfo& info = record.info;
-        QString line = QString::fromStdString(info.node) + "  " + Address(info) + "  " + Identification(info);
+        QString line = Address(info) + "  " + Identification(info) + "  [" + QString::fromStdString(info.node) + "]  ";
         if (info.accessible)
-            line += QStringLiteral(": you may open it");
+            line += QStringLiteral("you may open it");
         else
-            line += QStringLiteral(": ") + QString::fromStdString(info.accessError);
+            line += QString::fromStdString(info.accessError);
         lines << line;
     }
     if (lines.isEmpty()) {

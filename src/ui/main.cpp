@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
@@ -10,14 +12,18 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QString::fromUtf8(kSettingsOrganisation));
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersionText));
-    QApplication::setWindowIcon(QIcon(":/icons/kestrova.svg"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription("Send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI).");
     parser.addHelpOption();
-    QCommandLineOption emulate("emulate", "Use an emulated SCSI bus instead of the real one, e.g. \"0:5=A3000,0:0=disk\".",
+    QCommandLineOption emulate("emulate",
+                               "Use an emulated SCSI bus instead of the adapters, e.g. \"0:5=A3000,0:0=disk\" "
+                               "(adapter:target=device, comma separated)",
                                "BUS");
-    QCommandLineOption dump("emulate-dump", "Write what the emulated bus received into DIR at exit.", "DIR");
+    QCommandLineOption dump("emulate-dump",
+                            "With --emulate: write what the emulated sampler received to DIR (one WAV file per "
+                            "sample and DIR/manifest.json) when the program ends",
+                            "DIR");
     parser.addOption(emulate);
     parser.addOption(dump);
     parser.process(qapp);
@@ -26,8 +32,12 @@ int main(int argc, char** argv) {
     options.emulateBus = parser.value(emulate);
     options.emulateDumpDir = parser.value(dump);
     CKestrovaApp app(std::move(options));
+    QApplication::setWindowIcon(QIcon(":/icons/kestrova.svg"));
     if (!app.Init()) {
-        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle), app.StartError());
+        // Said on the terminal too: a wrong option is most often typed there.
+        std::fprintf(stderr, "kestrova: %s\n", qPrintable(app.StartError()));
+        QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),
+                              app.StartError() + "\n\nStart it as, for example: kestrova --emulate \"0:5=A3000,0:0=disk\"");
         return 2;
     }
     app.CreateMainWindow()->show();

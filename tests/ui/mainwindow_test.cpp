@@ -41,6 +41,9 @@ private slots:
     void failedSearchAfterSuccessLocksAgain();
     void menuOpensVersionAndFeedback();
     void exitWithoutSearchEndsCleanly();
+    void emulateOptions_data();
+    void emulateOptions();
+    void emulatedBusDumpIsWrittenAtExit();
 };
 
 void MainWindowTest::frameHasTitleMenuAndNoBars() {
@@ -174,6 +177,51 @@ void MainWindowTest::exitWithoutSearchEndsCleanly() {
     t.Window()->findChild<QAction*>("actionExit")->trigger();
     QTRY_VERIFY(!t.Window()->isVisible());
     t.Stop();
+}
+
+void MainWindowTest::emulateOptions_data() {
+    QTest::addColumn<QString>("bus");
+    QTest::addColumn<QString>("dump");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("lone sampler") << "A3000" << "" << "";
+    QTest::newRow("unknown model") << "0:5=A9000" << ""
+                                   << "the --emulate description \"0:5=A9000\" is wrong: ";
+    QTest::newRow("dump without bus") << "" << "out"
+                                      << "--emulate-dump needs --emulate: only the emulated sampler can show what "
+                                         "it received";
+}
+
+void MainWindowTest::emulateOptions() {
+    QFETCH(QString, bus);
+    QFETCH(QString, dump);
+    QFETCH(QString, error);
+    QTemporaryDir dir;
+    KestrovaAppOptions options;
+    options.emulateBus = bus;
+    options.emulateDumpDir = dump.isEmpty() ? QString() : dir.filePath(dump);
+    options.settingsFile = dir.filePath("kestrova.ini");
+    CKestrovaApp app(options);
+    QCOMPARE(app.Init(), error.isEmpty());
+    if (error.isEmpty())
+        QVERIFY(app.IsEmulated() && app.StartError().isEmpty());
+    else
+        QVERIFY2(app.StartError().startsWith(error), qPrintable(app.StartError()));
+}
+
+void MainWindowTest::emulatedBusDumpIsWrittenAtExit() {
+    QTemporaryDir dir;
+    const QString dumpDir = dir.filePath("received");
+    {
+        KestrovaAppOptions options;
+        options.emulateBus = "0:5=A3000";
+        options.emulateDumpDir = dumpDir;
+        options.settingsFile = dir.filePath("kestrova.ini");
+        CKestrovaApp app(options);
+        QVERIFY(app.Init());
+        app.CreateMainWindow()->show();
+        QVERIFY(!QFileInfo::exists(dumpDir + "/manifest.json"));
+    }
+    QVERIFY(QFileInfo::exists(dumpDir + "/manifest.json"));
 }
 
 QTEST_MAIN(MainWindowTest)
