@@ -10,7 +10,7 @@ packages=(
   umockdev libumockdev-dev
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6 libgl1-mesa-dev
-  xvfb xauth imagemagick fonts-dejavu-core
+  xvfb xauth imagemagick fonts-dejavu-core xdotool
 )
 missing=()
 for p in "${packages[@]}"; do
