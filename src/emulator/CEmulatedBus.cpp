@@ -11,18 +11,18 @@ std::shared_ptr<CEmulatedBus> CEmulatedBus::Create(const std::string& descriptio
 bool CEmulatedBus::Configure(const std::string& description, std::string& error) {
     EmulatorDescription parsed;
     if (!ParseEmulatorDescription(description, parsed, error)) return false;
-    for (const auto& spec : parsed.devices) {
-        if (FindDevice(spec.adapter, spec.target, spec.lun) != nullptr) {
-            error = "two devices at " + std::to_string(spec.adapter) + ":" + std::to_string(spec.target) + ":" +
-                    std::to_string(spec.lun);
+    for (const auto& entry : parsed.devices) {
+        if (FindDevice(entry.adapter, entry.target, entry.lun) != nullptr) {
+            error = "two devices at " + std::to_string(entry.adapter) + ":" + std::to_string(entry.target) + ":" +
+                    std::to_string(entry.lun);
             return false;
         }
     }
-    for (const auto& spec : parsed.devices) {
-        if (spec.config.model == EmulatedModel::Disk)
-            AddDisk(spec.adapter, spec.target, spec.lun, spec.path);
+    for (const auto& entry : parsed.devices) {
+        if (entry.config.model == EmulatedModel::Disk)
+            AddDisk(entry.adapter, entry.target, entry.lun, entry.path);
         else
-            AddSampler(spec.adapter, spec.target, spec.config, spec.lun, spec.path);
+            AddSampler(entry.adapter, entry.target, entry.config, entry.lun, entry.path);
     }
     if (parsed.adapters != 0) SetAdapterCount(parsed.adapters);
     return true;

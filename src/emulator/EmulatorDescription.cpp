@@ -119,7 +119,7 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
     return true;
 }
 
-bool ParseAddress(const std::string& text, EmulatedDeviceSpec& spec) {
+bool ParseAddress(const std::string& text, EmulatedDeviceEntry& entry) {
     std::vector<std::string> parts = Split(text, ':');
     uint64_t v[4] = {};
     const uint64_t limits[4] = {15, 7, 15, 7};
@@ -135,10 +135,10 @@ bool ParseAddress(const std::string& text, EmulatedDeviceSpec& spec) {
         lun = v[3];
     }
     if (adapter > limits[0] || path > limits[1] || target > limits[2] || lun > limits[3]) return false;
-    spec.adapter = uint8_t(adapter);
-    spec.path = uint8_t(path);
-    spec.target = uint8_t(target);
-    spec.lun = uint8_t(lun);
+    entry.adapter = uint8_t(adapter);
+    entry.path = uint8_t(path);
+    entry.target = uint8_t(target);
+    entry.lun = uint8_t(lun);
     return true;
 }
 
@@ -164,11 +164,11 @@ bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out,
         }
         std::vector<std::string> parts = Split(item, '+');
         std::string head = Trim(parts[0]);
-        EmulatedDeviceSpec spec;
+        EmulatedDeviceEntry entry;
         std::string modelName = head;
         bool addressGiven = false;
         if (size_t eq = head.find('='); eq != std::string::npos) {
-            if (!ParseAddress(Trim(head.substr(0, eq)), spec)) {
+            if (!ParseAddress(Trim(head.substr(0, eq)), entry)) {
                 error = "\"" + item + "\": the address must be A:T, A:T:L or A:P:T:L (adapter up to 15, "
                                       "path up to 7, target up to 15, LUN up to 7)";
                 return false;
@@ -176,30 +176,30 @@ bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out,
             modelName = Trim(head.substr(eq + 1));
             addressGiven = true;
         }
-        if (!ParseModel(modelName, spec.config.model)) {
+        if (!ParseModel(modelName, entry.config.model)) {
             error = "\"" + item + "\": unknown model \"" + modelName + "\" (A3000, A4000, A5000 or disk)";
             return false;
         }
-        const bool disk = spec.config.model == EmulatedModel::Disk;
-        if (!addressGiven) spec.target = disk ? 0 : 5;
-        spec.config.packetLength = DefaultPacketLength(spec.config.model);
+        const bool disk = entry.config.model == EmulatedModel::Disk;
+        if (!addressGiven) entry.target = disk ? 0 : 5;
+        entry.config.packetLength = DefaultPacketLength(entry.config.model);
         for (size_t i = 1; i < parts.size(); ++i) {
             if (disk) {
                 error = "\"" + item + "\": a disk takes no faults";
                 return false;
             }
-            if (!ParseFault(parts[i], spec.config, error)) {
+            if (!ParseFault(parts[i], entry.config, error)) {
                 error = "\"" + item + "\": " + error;
                 return false;
             }
         }
         for (const auto& other : result.devices) {
-            if (other.adapter == spec.adapter && other.target == spec.target && other.lun == spec.lun) {
+            if (other.adapter == entry.adapter && other.target == entry.target && other.lun == entry.lun) {
                 error = "\"" + item + "\": two devices at the same address";
                 return false;
             }
         }
-        result.devices.push_back(spec);
+        result.devices.push_back(entry);
     }
     if (result.devices.empty()) {
         error = "the description names no device (e.g. \"0:5=A3000,0:0=disk\")";

@@ -54,7 +54,7 @@ struct SamplerConfig {
 // The packet length a model announces unless told otherwise.
 uint32_t DefaultPacketLength(EmulatedModel model);
 
-struct EmulatedDeviceSpec {
+struct EmulatedDeviceEntry {
     uint8_t adapter = 0;
     uint8_t path = 0;
     uint8_t target = 5;
@@ -64,7 +64,7 @@ struct EmulatedDeviceSpec {
 
 struct EmulatorDescription {
     uint8_t adapters = 0;
-    std::vector<EmulatedDeviceSpec> devices;
+    std::vector<EmulatedDeviceEntry> devices;
 };
 
 // Parses text; false with a sentence naming the bad item (description left empty).
