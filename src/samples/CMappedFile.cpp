@@ -11,7 +11,8 @@ CMappedFile::~CMappedFile() { Close(); }
 
 bool CMappedFile::Open(const std::string& path, uint32_t size) {
     Close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO given as a path cannot hang the open; it is refused below.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
 
     struct stat st {};
