@@ -1,5 +1,8 @@
 #include "emulator/CEmulatedBus.h"
 
+#include <algorithm>
+#include <tuple>
+
 #include "emulator/SampleDump.h"
 
 std::shared_ptr<CEmulatedBus> CEmulatedBus::Create(const std::string& description, std::string& error) {
@@ -119,9 +122,15 @@ bool CEmulatedBus::OpenAdapter(uint8_t adapter) {
 bool CEmulatedBus::ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (adapter >= m_adapterCount) return false;
+    // A real scan reports a bus in address order, whatever order the description names them in.
+    std::vector<ScsiDeviceInfo> found;
     for (const auto& device : m_devices) {
-        if (device->Adapter() == adapter && !device->Vanished()) out.push_back(device->Info());
+        if (device->Adapter() == adapter && !device->Vanished()) found.push_back(device->Info());
     }
+    std::stable_sort(found.begin(), found.end(), [](const ScsiDeviceInfo& a, const ScsiDeviceInfo& b) {
+        return std::tie(a.path, a.target, a.lun) < std::tie(b.path, b.target, b.lun);
+    });
+    out.insert(out.end(), found.begin(), found.end());
     return true;
 }
 
