@@ -36,6 +36,7 @@ class SampleTransferBatchTest : public QObject {
 private slots:
     void wholeBatchEmptiesTheList();
     void cancelKeepsTheUntransferredRows();
+    void cancelWhileTheSamplerWaits();
     void faults_data();
     void faults();
 };
@@ -117,6 +118,26 @@ void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
     QVERIFY(WaitForEnd(t));
     QCOMPARE(ReceivedNames(t), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
     QCOMPARE(t.List()->rowCount(), 0);
+}
+
+void SampleTransferBatchTest::cancelWhileTheSamplerWaits() {
+    SampleTransferTestApp t("0:5=A3000+wait=3@begin");
+    QVERIFY(t.Start());
+    FillFive(t);
+    // The page's wait keeps the window working: Cancel is pressed while the sampler answers Wait.
+    int waits = 0;
+    t.Page()->SetWaitFunction([&](uint32_t ms) {
+        QCOMPARE(ms, 2000u);
+        if (++waits == 1) QTest::mouseClick(t.Find<QPushButton>("btnCancel"), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    });
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    QCOMPARE(waits, 1);
+    QCOMPARE(t.Page()->Batch()->Result().outcome, BatchOutcome::Cancelled);
+    QVERIFY(ReceivedNames(t).isEmpty());
+    QCOMPARE(t.Column(1), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
+    QVERIFY(t.m_boxes->m_shown.isEmpty());
 }
 
 void SampleTransferBatchTest::faults_data() {
