@@ -44,6 +44,10 @@ struct BatchResult {
 // Each entry is sent under the number the list showed when the batch started, and it leaves the list
 // only once the sampler has confirmed it (End of Procedure): after any early end the list holds
 // exactly the entries that were not transferred.
+//
+// No SMDI message goes out unless the search says the port's current address is an identified sampler.
+// While a batch runs it owns the port's m_cancelWait (Cancel also ends a Wait loop); a host that wants
+// to paint during Wait sets the port's m_waitSleep. A SCSI failure makes the search forget the sampler.
 class CBatchTransfer {
 public:
     CBatchTransfer(ITransferHost& host, CSampleList& list, IScsiPortHolder& ports, CSamplerSearch& search);
