@@ -7,7 +7,6 @@
 #include "ui/CKestrovaApp.h"
 #include "ui/CStaticLink.h"
 #include "ui/DesktopOpener.h"
-#include "ui/LinkSettings.h"
 
 namespace {
 const char* const kDonateNote =
@@ -45,4 +44,4 @@ CDonatePage::CDonatePage(CKestrovaApp* app, QWidget* parent) : QWidget(parent), 
 
 CDonatePage::~CDonatePage() = default;
 
-void CDonatePage::OnDonateClicked() { m_pApp->DesktopOpener().Open(QUrl(DonationUrl(m_pApp->Settings()))); }
+void CDonatePage::OnDonateClicked() { m_pApp->DesktopOpener().Open(QUrl(m_pApp->DonationUrl())); }

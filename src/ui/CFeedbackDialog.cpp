@@ -54,7 +54,7 @@ CFeedbackDialog::CFeedbackDialog(CKestrovaApp* app, QWidget* parent) : QDialog(p
     layout->addSpacing(10);
     AddText(layout, this, "Please send your feedback to:", "sendTo", Qt::AlignHCenter);
 
-    m_linkAddress = new CStaticLink(FeedbackAddress(app->Settings()), this);
+    m_linkAddress = new CStaticLink(app->FeedbackAddress(), this);
     m_linkAddress->setObjectName("feedbackAddress");
     m_linkAddress->setTextFormat(Qt::PlainText);
     m_linkAddress->setAlignment(Qt::AlignHCenter);

@@ -13,6 +13,7 @@
 #include "ui/CPageTabCtrl.h"
 #include "ui/CPreferencesPage.h"
 #include "ui/DesktopOpener.h"
+#include "ui/LinkSettings.h"
 #include "ui/MessageBoxes.h"
 
 static void InitKestrovaResources() { Q_INIT_RESOURCE(kestrova); }
@@ -47,6 +48,8 @@ bool CKestrovaApp::Init() {
         }
     }
     m_pQtSettings = std::make_unique<QSettings>(QtSettingsFileName(), QSettings::IniFormat);
+    m_strDonationUrl = ::DonationUrl(*m_pSettingsStore);
+    m_strFeedbackAddress = ::FeedbackAddress(*m_pSettingsStore);
     return OpenBus();
 }
 

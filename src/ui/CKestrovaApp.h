@@ -102,6 +102,11 @@ public:
     // Null unless the options gave one (the page then uses its own).
     std::shared_ptr<ISoundPlayer> SoundPlayerOverride() const { return m_options.soundPlayer; }
 
+    // The donation page and the feedback address, read from the settings once at Init (the search thread
+    // uses the store afterwards, so the window does not read it while a search runs).
+    const QString& DonationUrl() const { return m_strDonationUrl; }
+    const QString& FeedbackAddress() const { return m_strFeedbackAddress; }
+
     // MIME type of the list's own drag gesture (the private clipboard format "Kestrova").
     static QString GetPrivateFormat();
 
@@ -117,6 +122,8 @@ private:
     std::unique_ptr<QtSettingsStore> m_pSettingsStore;
     std::unique_ptr<QSettings> m_pQtSettings;
     std::string m_strListingPath = "DeviceNames.txt";
+    QString m_strDonationUrl;
+    QString m_strFeedbackAddress;
     std::shared_ptr<IMessageBox> m_pMessageBox;
     std::shared_ptr<IDesktopOpener> m_pOpener;
     std::unique_ptr<CScsiPort> m_pScsiPort;

@@ -126,9 +126,13 @@ void DialogsTest::addressesComeFromSettings() {
         ini->setValue("Links/FeedbackAddress", feedback);
     }
     QVERIFY(t.Start());
-    QCOMPARE(DonationUrl(t.App()->Settings()), shownDonation);
+    QCOMPARE(t.App()->DonationUrl(), shownDonation);
     CFeedbackDialog dialog(t.App(), t.Window());
     QCOMPARE(dialog.findChild<QLabel*>("feedbackAddress")->text(), shownFeedback);
+    t.App()->SetAllowSwitch(true);
+    t.Tabs()->setCurrentIndex(CPageTabCtrl::DonatePage);
+    QTest::mouseClick(t.Find<QLabel>("donateImage"), Qt::LeftButton);
+    QCOMPARE(t.m_opener->m_opened, QList<QUrl>{QUrl(shownDonation)});
 }
 
 void DialogsTest::donatePageOpensTheDonationPage() {

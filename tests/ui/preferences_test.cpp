@@ -6,6 +6,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <QtTest>
 
 #include "UiTestApp.h"
@@ -43,6 +48,35 @@ public:
     }
 };
 
+// The emulated bus, but every command waits until the test opens the gate: a search that takes its time.
+class GatedBus : public IScsiDriver {
+public:
+    GatedBus() {
+        std::string error;
+        m_bus = CEmulatedBus::Create("0:5=A3000", error);
+    }
+    void Open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    bool OpenAdapter(uint8_t adapter) override { return m_bus->OpenAdapter(adapter); }
+    bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) override {
+        return m_bus->ListDevices(adapter, out);
+    }
+    ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) override {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_open; });
+        return m_bus->Execute(device, command);
+    }
+
+private:
+    std::shared_ptr<CEmulatedBus> m_bus;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = false;
+};
+
 class Page {
 public:
     explicit Page(UiTestApp& t) : t(t) {}
@@ -70,6 +104,8 @@ class PreferencesTest : public QObject {
     Q_OBJECT
 private slots:
     void firstRunShowsNoSampler();
+    void windowKeepsWorkingDuringASearch();
+    void closingDuringASearchWaitsForIt();
     void searchFindsEachModel_data();
     void searchFindsEachModel();
     void rememberedSamplerIsVerifiedAtNextStart();
@@ -102,6 +138,47 @@ void PreferencesTest::firstRunShowsNoSampler() {
     QVERIFY(!p.advice()->isVisible());
 }
 
+void PreferencesTest::windowKeepsWorkingDuringASearch() {
+    auto bus = std::make_shared<GatedBus>();
+    UiTestApp t;
+    t.m_driverFactory = [bus] { return bus; };
+    QVERIFY(t.Start());
+    Page p(t);
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QVERIFY(p.page()->IsSearching());
+    // The event loop runs on while the search waits for its device; a second click does nothing.
+    bool ticked = false;
+    QTimer::singleShot(10, [&] { ticked = true; });
+    QTRY_VERIFY(ticked);
+    QVERIFY(!p.button()->isEnabled());
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QVERIFY(!t.Tabs()->m_bAllowSwitch);
+
+    bus->Open();
+    QTRY_VERIFY(!p.page()->IsSearching());
+    QVERIFY(p.button()->isEnabled());
+    QCOMPARE(p.model(), QString("Yamaha A3000"));
+    QVERIFY(t.Tabs()->m_bAllowSwitch);
+}
+
+void PreferencesTest::closingDuringASearchWaitsForIt() {
+    auto bus = std::make_shared<GatedBus>();
+    UiTestApp t;
+    t.m_driverFactory = [bus] { return bus; };
+    QVERIFY(t.Start());
+    Page p(t);
+    QTest::mouseClick(p.button(), Qt::LeftButton);
+    QVERIFY(p.page()->IsSearching());
+    std::thread opener([bus] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        bus->Open();
+    });
+    t.Stop(); // must wait for the search instead of pulling the port and settings from under it
+    opener.join();
+    QVERIFY(t.Start());
+    QCOMPARE(p.model(), QString("Not Verified"));
+}
+
 void PreferencesTest::searchFindsEachModel_data() {
     QTest::addColumn<QString>("bus");
     QTest::addColumn<QString>("shortName");
@@ -125,7 +202,11 @@ void PreferencesTest::searchFindsEachModel() {
     UiTestApp t(bus);
     QVERIFY(t.Start());
     Page p(t);
+    QSignalSpy progress(t.Find<QProgressBar>("searchProgress"), &QProgressBar::valueChanged);
     QVERIFY(p.Search());
+    // The bar moved with the search's callbacks, showed its end, and went back to empty.
+    QVERIFY(progress.count() > 2);
+    QVERIFY(progress.contains(QVariantList{100}));
 
     const QString longName = "Yamaha " + shortName;
     QCOMPARE(p.icon(), QString(":/icons/state-green.svg"));
