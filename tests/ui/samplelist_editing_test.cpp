@@ -36,6 +36,7 @@ private slots:
     void clickOnNameOpensEditorOnTheCell();
     void rootKeyIsClampedAndEditingMovesDown();
     void tabTogglesNameAndRootEscapeCommits();
+    void clickElsewhereCommitsAndMoves();
     void upAndDownKeepTheColumn_data();
     void upAndDownKeepTheColumn();
     void f3ErasesTheLastRowAndGoesOn();
@@ -171,6 +172,24 @@ void SampleListEditingTest::tabTogglesNameAndRootEscapeCommits() {
     QCOMPARE(list->m_nEditItem, 1);
     QCOMPARE(list->m_nEditSubItem, 1);
     QVERIFY(t.Window()->isVisible());
+}
+
+void SampleListEditingTest::clickElsewhereCommitsAndMoves() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    Fill(t, {"a", "b"});
+    CSampleListCtrl* list = t.List();
+    ClickCell(list, 0, 1);
+    QTest::keyClicks(list->Editor(), "Kick");
+    ClickCell(list, 1, 2);
+    QCOMPARE(list->CellText(0, 1), QString("Kick"));
+    QCOMPARE(list->m_nEditItem, 1);
+    QCOMPARE(list->m_nEditSubItem, 2);
+    // A click on a button of the page takes the edit as well.
+    QTest::keyClicks(list->Editor(), "72");
+    QTest::mouseClick(t.Find<QPushButton>("btnSort"), Qt::LeftButton);
+    QVERIFY(!list->IsEditing());
+    QCOMPARE(int(t.Page()->SampleList().m_sampleList.back().m_nRootKey), 72);
 }
 
 void SampleListEditingTest::upAndDownKeepTheColumn_data() {
