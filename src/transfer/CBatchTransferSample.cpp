@@ -30,6 +30,15 @@ int32_t PacketCount(uint32_t words, uint32_t packetLength) {
     return count > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(count);
 }
 
+// The Message Reject body: rejection code and sub-code, when the reply holds them.
+std::string RejectText(const uint8_t* reply, uint32_t length) {
+    if (length < kSmdiHeaderLength + 4) return TransferTexts::BulkProtect();
+    uint32_t additional = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
+    if (additional < 4) return TransferTexts::BulkProtect();
+    const uint8_t* body = reply + kSmdiHeaderLength;
+    return TransferTexts::BulkProtect(uint16_t((body[0] << 8) | body[1]), uint16_t((body[2] << 8) | body[3]));
+}
+
 } // namespace
 
 void CBatchTransfer::FailScsi(const char* what) {
@@ -92,8 +101,9 @@ void CBatchTransfer::SendCurrentSample() {
     uint32_t code = 0;
     if (!TakeReply("Sample Header", code)) return;
     if (code != SMDIM_TRANSFERACKNOWLEDGE) {
-        Fail(code == SMDIM_MESSAGEREJECT ? TransferTexts::BulkProtect() : TransferTexts::SampleHeaderError(code), code,
-             true);
+        std::string text = TransferTexts::SampleHeaderError(code);
+        if (code == SMDIM_MESSAGEREJECT) text = RejectText(m_reply, sizeof m_reply);
+        Fail(text, code, true);
         FinishSample(true);
         return;
     }

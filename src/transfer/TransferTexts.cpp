@@ -17,6 +17,31 @@ std::string WithCode(const char* what, uint32_t code) {
 
 std::string CommunicationError(uint32_t code) { return WithCode("Sampler Communication Error", code); }
 std::string BulkProtect() { return "Please make sure that Bulk protect Switch is Off !"; }
+std::string BulkProtect(uint16_t rejection, uint16_t subCode) {
+    struct Reason {
+        uint16_t code, sub;
+        const char* text;
+    };
+    static const Reason kReasons[] = {
+        {0x0002, 0x0000, "message or procedure not supported"},
+        {0x0005, 0x0000, "device busy"},
+        {0x0020, 0x0000, "sample number out of range"},
+        {0x0020, 0x0004, "not enough sample memory"},
+        {0x0020, 0x0005, "not enough parameter memory"},
+        {0x0020, 0x0006, "bits per word not supported"},
+        {0x0020, 0x0007, "channel count not supported"},
+    };
+    // "Not appropriate now" is how a protected sampler refuses; any other code names its own cause.
+    if (rejection == 0x0002 && subCode == 0x0002) return BulkProtect();
+    const char* reason = "unknown rejection";
+    for (const auto& r : kReasons)
+        if (r.code == rejection && r.sub == subCode) reason = r.text;
+    char text[200];
+    std::snprintf(text, sizeof text, "%s\nThe sampler's reason: %s (%04x/%04x)", BulkProtect().c_str(), reason,
+                  unsigned(rejection), unsigned(subCode));
+    return text;
+}
+
 std::string SampleHeaderError(uint32_t code) { return WithCode("Send Sample Header Error", code); }
 std::string BeginTransferError(uint32_t code) { return WithCode("Begin Sample Transfer Error", code); }
 std::string DataPacketError(uint32_t code) { return WithCode("Data Packet Error", code); }

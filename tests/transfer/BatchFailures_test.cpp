@@ -24,7 +24,11 @@ const std::string kAdvice = " \nPlease try again or check Preferences !";
 const FailureCase kFailures[] = {
     {"identify_rejected", "A3000+reject@identify", "Sampler Communication Error: 0x20000", {}, 3, true, true},
     {"identify_unknown", "A3000+unknown@identify", "Sampler Communication Error: 0x3000000", {}, 3, true, true},
-    {"bulk_protect", "A3000+bulkprotect", "Please make sure that Bulk protect Switch is Off !", {}, 3, true, true},
+    {"bulk_protect", "A3000+bulkprotect",
+     "Please make sure that Bulk protect Switch is Off !", {}, 3, true, true},
+    {"memory_full", "A3000+memory=1000",
+     "Please make sure that Bulk protect Switch is Off !\nThe sampler's reason: not enough sample memory (0020/0004)",
+     {}, 3, true, true},
     {"header_nak", "A3000+nak@sampleheader", "Send Sample Header Error: 0x1010000", {}, 3, true, true},
     {"begin_abort", "A3000+abort@begin", "Begin Sample Transfer Error: 0x1050000", {}, 3, true, true},
     {"begin_unknown", "A3000+unknown@begin", "Begin Sample Transfer Error: 0x3000000", {}, 3, true, true},
@@ -64,6 +68,8 @@ TEST_P(FailureTest, EndsWithItsTextAndKeepsEveryUntransferredEntry) {
     EXPECT_EQ(host.messages[0].rfind(c.message, 0), 0u) << host.messages[0];
     if (std::string(c.message).find("Error: 0x") != std::string::npos) {
         EXPECT_EQ(host.messages[0], c.message + kAdvice);
+    } else if (std::string(c.message).find("Bulk protect") != std::string::npos) {
+        EXPECT_EQ(host.messages[0], c.message);
     }
     EXPECT_EQ(list.m_sampleList.size(), c.remaining);
     EXPECT_EQ(ListNumbers(), (std::vector<int>{1, 2, 3}));
