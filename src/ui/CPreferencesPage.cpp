@@ -90,6 +90,7 @@ void CPreferencesPage::setupUi() {
     stateRow->addWidget(m_pStateIcon);
     stateRow->addSpacing(6);
     stateRow->addWidget(m_pModelLabel);
+    stateRow->addSpacing(12);
     stateRow->addWidget(m_pDetectionLabel, 1);
 
     m_pAdviceLabel = new QLabel(findGroup);

@@ -3,6 +3,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QTest>
 
@@ -45,7 +51,31 @@ bool OnTab(int tab, const QString& file) {
     return SaveGrab(t.Window(), file);
 }
 
+// Every drawn picture of res/ at its use size and enlarged, on one sheet.
+bool ResourceSheet(const QString& file) {
+    const QStringList icons = {"kestrova", "state-red", "state-green", "open-files", "open-folder", "auto-tune",
+                               "auto-map"};
+    const QStringList images = {"bulk-protect-a3000", "bulk-protect-a5000", "donate"};
+    QImage sheet(760, 420, QImage::Format_ARGB32);
+    sheet.fill(QColor("#e8e8e8"));
+    QPainter painter(&sheet);
+    int x = 10;
+    for (const QString& name : icons) {
+        QIcon icon(":/icons/" + name + ".svg");
+        painter.drawPixmap(x, 10, icon.pixmap(QSize(16, 16)));
+        painter.drawPixmap(x + 20, 10, icon.pixmap(QSize(24, 24)));
+        painter.drawPixmap(x, 40, icon.pixmap(QSize(96, 96)));
+        x += 106;
+    }
+    painter.drawPixmap(10, 150, QIcon(":/images/" + images[0] + ".svg").pixmap(QSize(350, 52)));
+    painter.drawPixmap(10, 210, QIcon(":/images/" + images[1] + ".svg").pixmap(QSize(350, 52)));
+    painter.drawPixmap(380, 150, QIcon(":/images/" + images[2] + ".svg").pixmap(QSize(124, 103)));
+    painter.end();
+    return sheet.save(file);
+}
+
 const ShotRegistrar shots[] = {
+    ShotRegistrar({"resources", ResourceSheet}),
     ShotRegistrar({"preferences-first-run",
                    [](const QString& file) {
                        UiTestApp t("0:0=disk,0:5=A3000");
@@ -62,6 +92,21 @@ const ShotRegistrar shots[] = {
                    }}),
     ShotRegistrar({"sample-transfer", [](const QString& file) { return OnTab(CPageTabCtrl::SampleTransferPage, file); }}),
     ShotRegistrar({"donate", [](const QString& file) { return OnTab(CPageTabCtrl::DonatePage, file); }}),
+    ShotRegistrar({"menu-bug-report",
+                   [](const QString& file) {
+                       UiTestApp t;
+                       if (!t.Start()) return false;
+                       // An open menu is a window of its own: take the screen around the main window.
+                       QMenu* menu = t.Window()->findChild<QMenu*>("menuBugReport");
+                       QAction* action = menu->menuAction();
+                       QMenuBar* bar = t.Window()->menuBar();
+                       bar->setActiveAction(action);
+                       if (!WaitFor([&] { return menu->isVisible(); })) return false;
+                       QTest::qWait(100);
+                       const QRect area = t.Window()->frameGeometry().adjusted(0, 0, 0, -300);
+                       return t.Window()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                           .save(file);
+                   }}),
     ShotRegistrar({"feedback-dialog",
                    [](const QString& file) {
                        UiTestApp t;
