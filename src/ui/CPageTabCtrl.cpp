@@ -27,13 +27,24 @@ CPageTabCtrl::CPageTabCtrl(CKestrovaApp* app, QWidget* parent) : QTabWidget(pare
     m_pPreferencesPage->m_pTabCtrl = this;
     tabBar()->installEventFilter(this);
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
-        if (QWidget* page = widget(index)) page->setFocus();
         UpdateTabLook();
+        if (QWidget* page = widget(index)) FocusFirstControl(page);
     });
     UpdateTabLook();
 }
 
 CPageTabCtrl::~CPageTabCtrl() = default;
+
+// The shown page takes the keyboard focus on its first control that takes Tab, as a dialog does.
+void CPageTabCtrl::FocusFirstControl(QWidget* page) {
+    for (QWidget* w = page->nextInFocusChain(); w != nullptr && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(page) && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    page->setFocus(Qt::TabFocusReason);
+}
 
 void CPageTabCtrl::SetAllowSwitch(bool allow) {
     m_bAllowSwitch = allow;

@@ -31,6 +31,7 @@ protected:
 
 private:
     void UpdateTabLook();
+    static void FocusFirstControl(QWidget* page);
 
     CPreferencesPage* m_pPreferencesPage = nullptr;
     CSampleTransferPage* m_pSampleTransferPage = nullptr;

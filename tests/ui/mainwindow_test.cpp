@@ -106,7 +106,7 @@ void MainWindowTest::successfulSearchUnlocksTabsAndMovesFocus() {
     ClickTab(tabs, CPageTabCtrl::SampleTransferPage);
     QCOMPARE(tabs->currentIndex(), int(CPageTabCtrl::SampleTransferPage));
     QWidget* page = tabs->widget(CPageTabCtrl::SampleTransferPage);
-    QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == page);
+    QTRY_VERIFY(page->isAncestorOf(QApplication::focusWidget()));
 
     ClickTab(tabs, CPageTabCtrl::SampleTransferPage);
     QCOMPARE(tabs->currentIndex(), int(CPageTabCtrl::SampleTransferPage));
