@@ -112,7 +112,10 @@ CSampleListCtrl::CSampleListCtrl(QWidget* parent) : QTableWidget(parent) {
     });
 }
 
-CSampleListCtrl::~CSampleListCtrl() = default;
+CSampleListCtrl::~CSampleListCtrl() {
+    // The editor goes after this part of the list; what it sends then has no one to go to.
+    m_edit->disconnect(this);
+}
 
 void CSampleListCtrl::Initialize(unsigned accept, ISampleListSink* sink) {
     m_pSink = sink;

@@ -32,6 +32,9 @@ CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
 
 CSampleTransferPage::~CSampleTransferPage() {
     m_pollTimer.stop();
+    // The list outlives this part of the page: it must not call back while the window goes.
+    m_listSamples->EndEdit(false);
+    m_listSamples->Initialize(0, nullptr);
     m_sampleList.SetView(nullptr);
     if (m_pPlayer) m_pPlayer->Stop();
     m_sampleList.SetPlayer(nullptr);
