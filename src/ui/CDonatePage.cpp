@@ -44,4 +44,6 @@ CDonatePage::CDonatePage(CKestrovaApp* app, QWidget* parent) : QWidget(parent), 
 
 CDonatePage::~CDonatePage() = default;
 
-void CDonatePage::OnDonateClicked() { m_pApp->DesktopOpener().Open(QUrl(m_pApp->DonationUrl())); }
+void CDonatePage::OnDonateClicked() {
+    m_pApp->DesktopOpener().Open(QUrl(m_pApp->DonationUrl()));
+}

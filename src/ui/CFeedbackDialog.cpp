@@ -36,21 +36,24 @@ CFeedbackDialog::CFeedbackDialog(CKestrovaApp* app, QWidget* parent) : QDialog(p
             "If Kestrova has problems to detect your sampler please send me the following information:",
             "detectHeading");
     AddText(layout, this,
-            " 1 - OS (for example Windows Xp SP2)\n 2 - Sampler (for example Yamaha A3000 V2)\n 3 - SCSI Controller "
+            " 1 - OS (for example Windows Xp SP2)\n 2 - Sampler (for example Yamaha A3000 V2)\n 3 - SCSI "
+            "Controller "
             "(for example Adaptec Slim SCSI 1460B)\n 4 - Is other SCSI Software working on your system? (for "
             "example Sound Forge)",
             "detectList");
     layout->addSpacing(6);
     AddText(layout, this, "If you have trouble reading wave files:", "waveHeading");
     AddText(layout, this,
-            " 1 - Make sure that sample rate is between 2000 and 48000 kHz\n 2 - Make sure that the bit-depth is  16 "
+            " 1 - Make sure that sample rate is between 2000 and 48000 kHz\n 2 - Make sure that the "
+            "bit-depth is  16 "
             "bit \n 3 - Make sure that sample is mono or stereo (multi channel is not supported)",
             "waveList");
     layout->addSpacing(6);
-    AddText(layout, this,
-            "If you can\u00B4t  transmit the sample anyway please send me the source (for example sound forge or "
-            "cdxtract). If the sample is not too big you can attach it to the support mail.",
-            "sourceText");
+    AddText(
+        layout, this,
+        "If you can\u00B4t  transmit the sample anyway please send me the source (for example sound forge or "
+        "cdxtract). If the sample is not too big you can attach it to the support mail.",
+        "sourceText");
     layout->addSpacing(10);
     AddText(layout, this, "Please send your feedback to:", "sendTo", Qt::AlignHCenter);
 
@@ -63,8 +66,9 @@ CFeedbackDialog::CFeedbackDialog(CKestrovaApp* app, QWidget* parent) : QDialog(p
     m_linkAddress->setToolTip("Write a mail with your mail program");
     layout->addWidget(m_linkAddress, 0, Qt::AlignHCenter);
 
-    QLabel* post = AddText(layout, this, "Please post your bug reports, feature requests an other inquiries to:",
-                           "postHint", Qt::AlignHCenter);
+    QLabel* post = AddText(
+        layout, this, "Please post your bug reports, feature requests an other inquiries to:", "postHint",
+        Qt::AlignHCenter);
     post->hide();
     layout->addSpacing(4);
     AddText(layout, this, "Thank you !", "thanks", Qt::AlignHCenter);

@@ -16,7 +16,9 @@
 #include "ui/LinkSettings.h"
 #include "ui/MessageBoxes.h"
 
-static void InitKestrovaResources() { Q_INIT_RESOURCE(kestrova); }
+static void InitKestrovaResources() {
+    Q_INIT_RESOURCE(kestrova);
+}
 
 CKestrovaApp::CKestrovaApp(KestrovaAppOptions options, QObject* parent)
     : QObject(parent), m_options(std::move(options)) {
@@ -38,7 +40,8 @@ bool CKestrovaApp::Init() {
     } else {
         m_pSettingsStore = std::make_unique<QtSettingsStore>();
         if (!m_options.emulateBus.isEmpty() && !m_options.driverFactory) {
-            // An emulated sampler is remembered beside the real one, never in its place (as kestrova-cli does).
+            // An emulated sampler is remembered beside the real one, never in its place (as kestrova-cli
+            // does).
             std::string file = m_pSettingsStore->FileName();
             if (file.size() > 4 && file.compare(file.size() - 4, 4, ".ini") == 0)
                 file.insert(file.size() - 4, " (emulated)");
@@ -53,9 +56,13 @@ bool CKestrovaApp::Init() {
     return OpenBus();
 }
 
-ISettingsStore& CKestrovaApp::Settings() const { return *m_pSettingsStore; }
+ISettingsStore& CKestrovaApp::Settings() const {
+    return *m_pSettingsStore;
+}
 
-QString CKestrovaApp::QtSettingsFileName() const { return QString::fromStdString(m_pSettingsStore->FileName()); }
+QString CKestrovaApp::QtSettingsFileName() const {
+    return QString::fromStdString(m_pSettingsStore->FileName());
+}
 
 CMainFrame* CKestrovaApp::CreateMainWindow() {
     if (!m_pMainFrame) m_pMainFrame = std::make_unique<CMainFrame>(this);
@@ -66,7 +73,8 @@ bool CKestrovaApp::OpenBus() {
     if (m_options.driverFactory) return true;
     if (m_options.emulateBus.isEmpty()) {
         if (!m_options.emulateDumpDir.isEmpty()) {
-            m_strStartError = "--emulate-dump needs --emulate: only the emulated sampler can show what it received";
+            m_strStartError =
+                "--emulate-dump needs --emulate: only the emulated sampler can show what it received";
             return false;
         }
         return true;
@@ -95,7 +103,9 @@ CScsiPort* CKestrovaApp::CreateScsiPort(int scanArg) {
     return m_pScsiPort.get();
 }
 
-CPageTabCtrl* CKestrovaApp::GetTabCtrl() const { return m_pMainFrame ? m_pMainFrame->GetTabCtrl() : nullptr; }
+CPageTabCtrl* CKestrovaApp::GetTabCtrl() const {
+    return m_pMainFrame ? m_pMainFrame->GetTabCtrl() : nullptr;
+}
 
 CPreferencesPage* CKestrovaApp::GetPreferencesPage() const {
     CPageTabCtrl* tabs = GetTabCtrl();
@@ -120,7 +130,9 @@ void CKestrovaApp::ShowNotVerified() {
     if (CPreferencesPage* page = GetPreferencesPage()) page->ShowNotVerified();
 }
 
-QString CKestrovaApp::GetPrivateFormat() { return QStringLiteral("application/x-kestrova"); }
+QString CKestrovaApp::GetPrivateFormat() {
+    return QStringLiteral("application/x-kestrova");
+}
 
 void CKestrovaApp::WriteEmulatorDump() {
     if (!m_pEmulatedBus || m_options.emulateDumpDir.isEmpty()) return;

@@ -1,12 +1,12 @@
 #include "ui/CMainFrame.h"
 
 #include <QApplication>
-#include <QMenuBar>
 #include <QIcon>
+#include <QMenuBar>
 #include <QScreen>
 
-#include "ui/CKestrovaApp.h"
 #include "ui/CFeedbackDialog.h"
+#include "ui/CKestrovaApp.h"
 #include "ui/CPageTabCtrl.h"
 #include "ui/CVersionDialog.h"
 

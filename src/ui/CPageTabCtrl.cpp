@@ -38,7 +38,8 @@ CPageTabCtrl::~CPageTabCtrl() = default;
 // The shown page takes the keyboard focus on its first control that takes Tab, as a dialog does.
 void CPageTabCtrl::FocusFirstControl(QWidget* page) {
     for (QWidget* w = page->nextInFocusChain(); w != nullptr && w != page; w = w->nextInFocusChain()) {
-        if (page->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(page) && (w->focusPolicy() & Qt::TabFocus)) {
+        if (page->isAncestorOf(w) && w->isEnabled() && w->isVisibleTo(page) &&
+            (w->focusPolicy() & Qt::TabFocus)) {
             w->setFocus(Qt::TabFocusReason);
             return;
         }

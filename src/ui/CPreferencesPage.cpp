@@ -32,7 +32,9 @@ const char* const kSmallModelPicture = ":/images/bulk-protect-a3000.svg";
 const char* const kLargeModelPicture = ":/images/bulk-protect-a5000.svg";
 constexpr int kStateIconSize = 32;
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString Q(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 void SetPicture(QLabel* label, const char* resource, QSize size) {
     label->setPixmap(QIcon(QString::fromUtf8(resource)).pixmap(size));
@@ -139,7 +141,8 @@ void CPreferencesPage::setupUi() {
     m_pDeviceList->setAutoFillBackground(true);
     m_pDeviceList->setBackgroundRole(QPalette::Base);
     m_pDeviceList->SetHandCursor(true);
-    m_pDeviceList->setToolTip("Click to open the list of every SCSI device (written by a search with Ctrl held).");
+    m_pDeviceList->setToolTip(
+        "Click to open the list of every SCSI device (written by a search with Ctrl held).");
     deviceLayout->addWidget(m_pXpHint);
     deviceLayout->addWidget(m_pVistaHint);
     deviceLayout->addWidget(m_pDeviceHint);
@@ -211,7 +214,8 @@ void CPreferencesPage::OnSearch(bool ctrlHeld) {
     if (m_worker.joinable()) m_worker.join();
     m_worker = std::thread([this, ctrlHeld] {
         const SearchOutcome outcome = m_pSearch->OnSearch(ctrlHeld);
-        QMetaObject::invokeMethod(this, [this, outcome] { OnSearchFinished(outcome); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { OnSearchFinished(outcome); }, Qt::QueuedConnection);
     });
 }
 
@@ -230,10 +234,11 @@ void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
         if (port->m_strListingError.empty())
             m_pApp->DesktopOpener().Open(QUrl::fromLocalFile(QString::fromStdString(port->m_strListingPath)));
         else
-            m_pApp->MessageBox().Show(this, QMessageBox::Warning,
-                                      "The device listing could not be written: " +
-                                          QString::fromStdString(port->m_strListingError) +
-                                          "\nCheck that the folder is writable, then search again with Ctrl held.");
+            m_pApp->MessageBox().Show(
+                this, QMessageBox::Warning,
+                "The device listing could not be written: " +
+                    QString::fromStdString(port->m_strListingError) +
+                    "\nCheck that the folder is writable, then search again with Ctrl held.");
     }
     emit searchFinished(outcome.model);
 }
@@ -247,10 +252,11 @@ void CPreferencesPage::OnOpenDeviceListing() {
         m_pApp->DesktopOpener().Open(QUrl::fromLocalFile(path));
         return;
     }
-    m_pApp->MessageBox().Show(this, QMessageBox::Information,
-                              "There is no device listing yet. Hold Ctrl while pressing the search button: the "
-                              "search then writes every SCSI device it questions into " +
-                                  path + " and opens it.");
+    m_pApp->MessageBox().Show(
+        this, QMessageBox::Information,
+        "There is no device listing yet. Hold Ctrl while pressing the search button: the "
+        "search then writes every SCSI device it questions into " +
+            path + " and opens it.");
 #endif
 }
 
@@ -295,7 +301,8 @@ void CPreferencesPage::SetDetectedIcon(bool detected) {
     });
 }
 
-void CPreferencesPage::SetModelHints(const std::string& xp, const std::string& vista, const std::string& group) {
+void CPreferencesPage::SetModelHints(const std::string& xp, const std::string& vista,
+                                     const std::string& group) {
     OnGuiThread([this, x = Q(xp), v = Q(vista), g = Q(group)] {
         m_pXpHint->setText(x);
         m_pVistaHint->setText(v);
@@ -323,13 +330,17 @@ void CPreferencesPage::SetProgressRange(int max) {
 }
 
 void CPreferencesPage::SetProgressPos(int pos) {
-    OnGuiThread([this, pos] { m_pProgress->setValue(std::clamp(pos, m_pProgress->minimum(), m_pProgress->maximum())); });
+    OnGuiThread([this, pos] {
+        m_pProgress->setValue(std::clamp(pos, m_pProgress->minimum(), m_pProgress->maximum()));
+    });
 }
 
 void CPreferencesPage::StepProgress() {
     // The bar's default step of 10, held at the end rather than starting over.
-    OnGuiThread([this] { const int from = std::max(m_pProgress->value(), m_pProgress->minimum());
-        m_pProgress->setValue(std::min(from + 10, m_pProgress->maximum())); });
+    OnGuiThread([this] {
+        const int from = std::max(m_pProgress->value(), m_pProgress->minimum());
+        m_pProgress->setValue(std::min(from + 10, m_pProgress->maximum()));
+    });
 }
 
 void CPreferencesPage::RedrawNow() {

@@ -53,15 +53,16 @@ void CStaticLink::mousePressEvent(QMouseEvent* event) {
 }
 
 void CStaticLink::mouseReleaseEvent(QMouseEvent* event) {
-    const bool click = m_bPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    const bool click =
+        m_bPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
     m_bPressed = false;
     QLabel::mouseReleaseEvent(event);
     if (click) emit clicked();
 }
 
 void CStaticLink::keyPressEvent(QKeyEvent* event) {
-    if (m_bHandCursor && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
-                          event->key() == Qt::Key_Enter)) {
+    if (m_bHandCursor &&
+        (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         emit clicked();
         return;
     }

@@ -2,4 +2,6 @@
 
 #include <QDesktopServices>
 
-bool CQtDesktopOpener::Open(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool CQtDesktopOpener::Open(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}

@@ -24,7 +24,8 @@ QString DonationUrl(const ISettingsStore& settings) {
 
 QString FeedbackAddress(const ISettingsStore& settings) {
     const QString text = Stored(settings, kFeedbackAddressKey, kDefaultFeedbackAddress);
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$"));
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$"));
     if (plain.match(text).hasMatch()) return text;
     return QString::fromUtf8(kDefaultFeedbackAddress);
 }

@@ -11,17 +11,19 @@ class IMessageBox {
 public:
     virtual ~IMessageBox() = default;
     // An empty caption means the application title.
-    virtual QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                             QMessageBox::StandardButtons buttons = QMessageBox::Ok,
-                                             QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
-                                             const QString& caption = QString()) = 0;
+    virtual QMessageBox::StandardButton
+    Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+         QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton,
+         const QString& caption = QString()) = 0;
 };
 
 // The real one: a modal QMessageBox.
 class CQtMessageBox : public IMessageBox {
 public:
     QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton,
                                      const QString& caption) override;
 };
 
@@ -35,7 +37,8 @@ public:
         QMessageBox::StandardButtons buttons;
     };
     QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                     QMessageBox::StandardButtons buttons,
+                                     QMessageBox::StandardButton defaultButton,
                                      const QString& caption) override;
 
     QList<QMessageBox::StandardButton> m_answers;

@@ -35,11 +35,13 @@ QStringList DeviceLines(const CScsiPort& port, int maxLines) {
     const auto& devices = port.Devices();
     for (const auto& record : devices) {
         if (lines.size() + 1 == maxLines && int(devices.size()) > maxLines) {
-            lines << QString("... and %1 more: the device listing has them all.").arg(devices.size() - lines.size());
+            lines << QString("... and %1 more: the device listing has them all.")
+                         .arg(devices.size() - lines.size());
             break;
         }
         const ScsiDeviceInfo& info = record.info;
-        QString line = Address(info) + "  " + Identification(info) + "  [" + QString::fromStdString(info.node) + "]  ";
+        QString line =
+            Address(info) + "  " + Identification(info) + "  [" + QString::fromStdString(info.node) + "]  ";
         if (info.accessible)
             line += QStringLiteral("you may open it");
         else

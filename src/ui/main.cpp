@@ -14,16 +14,19 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromUtf8(kVersionText));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription("Send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI).");
+    parser.setApplicationDescription(
+        "Send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI).");
     parser.addHelpOption();
-    QCommandLineOption emulate("emulate",
-                               "Use an emulated SCSI bus instead of the adapters, e.g. \"0:5=A3000,0:0=disk\" "
-                               "(adapter:target=device, comma separated)",
-                               "BUS");
-    QCommandLineOption dump("emulate-dump",
-                            "With --emulate: write what the emulated sampler received to DIR (one WAV file per "
-                            "sample and DIR/manifest.json) when the program ends",
-                            "DIR");
+    QCommandLineOption emulate(
+        "emulate",
+        "Use an emulated SCSI bus instead of the adapters, e.g. \"0:5=A3000,0:0=disk\" "
+        "(adapter:target=device, comma separated)",
+        "BUS");
+    QCommandLineOption dump(
+        "emulate-dump",
+        "With --emulate: write what the emulated sampler received to DIR (one WAV file per "
+        "sample and DIR/manifest.json) when the program ends",
+        "DIR");
     parser.addOption(emulate);
     parser.addOption(dump);
     parser.process(qapp);
@@ -37,7 +40,8 @@ int main(int argc, char** argv) {
         // Said on the terminal too: a wrong option is most often typed there.
         std::fprintf(stderr, "kestrova: %s\n", qPrintable(app.StartError()));
         QMessageBox::critical(nullptr, QString::fromUtf8(kApplicationTitle),
-                              app.StartError() + "\n\nStart it as, for example: kestrova --emulate \"0:5=A3000,0:0=disk\"");
+                              app.StartError() +
+                                  "\n\nStart it as, for example: kestrova --emulate \"0:5=A3000,0:0=disk\"");
         return 2;
     }
     app.CreateMainWindow()->show();

@@ -37,31 +37,40 @@ void DialogsTest::feedbackDialogTexts_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("visible");
-    QTest::newRow("heading") << "detectHeading"
-                             << "If Kestrova has problems to detect your sampler please send me the following "
-                                "information:"
-                             << true;
-    QTest::newRow("detect list") << "detectList"
-                                 << " 1 - OS (for example Windows Xp SP2)\n 2 - Sampler (for example Yamaha A3000 "
-                                    "V2)\n 3 - SCSI Controller (for example Adaptec Slim SCSI 1460B)\n 4 - Is "
-                                    "other SCSI Software working on your system? (for example Sound Forge)"
-                                 << true;
-    QTest::newRow("wave heading") << "waveHeading" << "If you have trouble reading wave files:" << true;
-    QTest::newRow("wave list") << "waveList"
-                               << " 1 - Make sure that sample rate is between 2000 and 48000 kHz\n 2 - Make sure "
-                                  "that the bit-depth is  16 bit \n 3 - Make sure that sample is mono or stereo "
-                                  "(multi channel is not supported)"
-                               << true;
+    QTest::newRow("heading")
+        << "detectHeading"
+        << "If Kestrova has problems to detect your sampler please send me the following "
+           "information:"
+        << true;
+    QTest::newRow("detect list")
+        << "detectList"
+        << " 1 - OS (for example Windows Xp SP2)\n 2 - Sampler (for example Yamaha A3000 "
+           "V2)\n 3 - SCSI Controller (for example Adaptec Slim SCSI 1460B)\n 4 - Is "
+           "other SCSI Software working on your system? (for example Sound Forge)"
+        << true;
+    QTest::newRow("wave heading") << "waveHeading"
+                                  << "If you have trouble reading wave files:" << true;
+    QTest::newRow("wave list")
+        << "waveList"
+        << " 1 - Make sure that sample rate is between 2000 and 48000 kHz\n 2 - Make sure "
+           "that the bit-depth is  16 bit \n 3 - Make sure that sample is mono or stereo "
+           "(multi channel is not supported)"
+        << true;
     QTest::newRow("source") << "sourceText"
-                            << QString::fromUtf8("If you can\u00B4t  transmit the sample anyway please send me the "
-                                                 "source (for example sound forge or cdxtract). If the sample is "
-                                                 "not too big you can attach it to the support mail.")
+                            << QString::fromUtf8(
+                                   "If you can\u00B4t  transmit the sample anyway please send me the "
+                                   "source (for example sound forge or cdxtract). If the sample is "
+                                   "not too big you can attach it to the support mail.")
                             << true;
-    QTest::newRow("send to") << "sendTo" << "Please send your feedback to:" << true;
-    QTest::newRow("address") << "feedbackAddress" << "feedback@kestrova.org" << true;
+    QTest::newRow("send to") << "sendTo"
+                             << "Please send your feedback to:" << true;
+    QTest::newRow("address") << "feedbackAddress"
+                             << "feedback@kestrova.org" << true;
     QTest::newRow("post, hidden") << "postHint"
-                                  << "Please post your bug reports, feature requests an other inquiries to:" << false;
-    QTest::newRow("thanks") << "thanks" << "Thank you !" << true;
+                                  << "Please post your bug reports, feature requests an other inquiries to:"
+                                  << false;
+    QTest::newRow("thanks") << "thanks"
+                            << "Thank you !" << true;
 }
 
 void DialogsTest::feedbackDialogTexts() {
@@ -104,14 +113,18 @@ void DialogsTest::addressesComeFromSettings_data() {
     QTest::addColumn<QString>("feedback");
     QTest::addColumn<QString>("shownDonation");
     QTest::addColumn<QString>("shownFeedback");
-    QTest::newRow("own values") << "https://example.org/give" << "me@example.org" << "https://example.org/give"
+    QTest::newRow("own values") << "https://example.org/give"
+                                << "me@example.org"
+                                << "https://example.org/give"
                                 << "me@example.org";
-    QTest::newRow("not a web page") << "file:///etc/passwd" << "a b@c.d" << kDefaultDonationUrl
-                                    << kDefaultFeedbackAddress;
-    QTest::newRow("mail with extra fields") << "javascript:alert(1)" << "x@y.org?cc=z@w.org" << kDefaultDonationUrl
-                                            << kDefaultFeedbackAddress;
-    QTest::newRow("far too long") << "https://example.org/" + QString(4000, 'a') << QString(4000, 'a') + "@b.org"
-                                  << kDefaultDonationUrl << kDefaultFeedbackAddress;
+    QTest::newRow("not a web page") << "file:///etc/passwd"
+                                    << "a b@c.d" << kDefaultDonationUrl << kDefaultFeedbackAddress;
+    QTest::newRow("mail with extra fields")
+        << "javascript:alert(1)"
+        << "x@y.org?cc=z@w.org" << kDefaultDonationUrl << kDefaultFeedbackAddress;
+    QTest::newRow("far too long") << "https://example.org/" + QString(4000, 'a')
+                                  << QString(4000, 'a') + "@b.org" << kDefaultDonationUrl
+                                  << kDefaultFeedbackAddress;
 }
 
 void DialogsTest::addressesComeFromSettings() {
@@ -199,7 +212,8 @@ void DialogsTest::messageBoxCarriesTheApplicationTitle() {
             box->button(QMessageBox::No)->click();
         }
     });
-    const auto chosen = boxes.Show(nullptr, QMessageBox::Question, "Really?", QMessageBox::Yes | QMessageBox::No);
+    const auto chosen =
+        boxes.Show(nullptr, QMessageBox::Question, "Really?", QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(chosen, QMessageBox::No);
     QCOMPARE(caption, QString("Kestrova - SMDI over Scsi Pass-Through Interface (SPTI)"));
     QCOMPARE(text, QString("Really?"));
@@ -207,9 +221,11 @@ void DialogsTest::messageBoxCarriesTheApplicationTitle() {
     CRecordingMessageBox recorder;
     IMessageBox& answer = recorder;
     recorder.m_answers << QMessageBox::Yes;
-    QCOMPARE(answer.Show(nullptr, QMessageBox::Question, "a", QMessageBox::Yes | QMessageBox::No), QMessageBox::Yes);
-    QCOMPARE(answer.Show(nullptr, QMessageBox::Question, "b", QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
-             QMessageBox::No);
+    QCOMPARE(answer.Show(nullptr, QMessageBox::Question, "a", QMessageBox::Yes | QMessageBox::No),
+             QMessageBox::Yes);
+    QCOMPARE(
+        answer.Show(nullptr, QMessageBox::Question, "b", QMessageBox::Yes | QMessageBox::No, QMessageBox::No),
+        QMessageBox::No);
     QCOMPARE(recorder.m_shown.size(), 2);
     QCOMPARE(recorder.m_shown[1].caption, QString("Kestrova - SMDI over Scsi Pass-Through Interface (SPTI)"));
 }

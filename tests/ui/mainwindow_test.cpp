@@ -57,13 +57,15 @@ void MainWindowTest::frameHasTitleMenuAndNoBars() {
     QStringList menus;
     for (QAction* menu : w->menuBar()->actions()) {
         QStringList items;
-        for (QAction* item : menu->menu()->actions()) items << item->text();
+        for (QAction* item : menu->menu()->actions())
+            items << item->text();
         menus << menu->text() + "/" + items.join("|");
     }
     QCOMPARE(menus, (QStringList{"&Datei/&Beenden", "Bug Report/Send", "&?/Version Inf&o"}));
 
     QStringList tabs;
-    for (int i = 0; i < t.Tabs()->count(); ++i) tabs << t.Tabs()->tabText(i);
+    for (int i = 0; i < t.Tabs()->count(); ++i)
+        tabs << t.Tabs()->tabText(i);
     QCOMPARE(tabs, (QStringList{"Preferences", "Sample Transfer", "Donate"}));
 
     // Fixed to its content and fully on the screen.
@@ -159,7 +161,8 @@ void MainWindowTest::menuOpensVersionAndFeedback() {
     t.Window()->findChild<QAction*>("actionAbout")->trigger();
     QTRY_VERIFY(qobject_cast<CVersionDialog*>(QApplication::activeModalWidget()) != nullptr);
     auto* version = qobject_cast<CVersionDialog*>(QApplication::activeModalWidget());
-    QCOMPARE(version->findChild<QLabel*>("versionLabel")->text(), QString("Kestrova Version: 1, 1, 3, 0 Beta"));
+    QCOMPARE(version->findChild<QLabel*>("versionLabel")->text(),
+             QString("Kestrova Version: 1, 1, 3, 0 Beta"));
     QTest::keyClick(version, Qt::Key_Escape);
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 
@@ -183,12 +186,17 @@ void MainWindowTest::emulateOptions_data() {
     QTest::addColumn<QString>("bus");
     QTest::addColumn<QString>("dump");
     QTest::addColumn<QString>("error");
-    QTest::newRow("lone sampler") << "A3000" << "" << "";
-    QTest::newRow("unknown model") << "0:5=A9000" << ""
+    QTest::newRow("lone sampler") << "A3000"
+                                  << ""
+                                  << "";
+    QTest::newRow("unknown model") << "0:5=A9000"
+                                   << ""
                                    << "the --emulate description \"0:5=A9000\" is wrong: ";
-    QTest::newRow("dump without bus") << "" << "out"
-                                      << "--emulate-dump needs --emulate: only the emulated sampler can show what "
-                                         "it received";
+    QTest::newRow("dump without bus")
+        << ""
+        << "out"
+        << "--emulate-dump needs --emulate: only the emulated sampler can show what "
+           "it received";
 }
 
 void MainWindowTest::emulateOptions() {

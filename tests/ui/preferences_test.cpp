@@ -8,10 +8,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <QtTest>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <QtTest>
 
 #include "UiTestApp.h"
 #include "emulator/CEmulatedBus.h"
@@ -185,12 +185,15 @@ void PreferencesTest::searchFindsEachModel_data() {
     QTest::addColumn<QString>("address");
     QTest::addColumn<int>("modelNumber");
     QTest::addColumn<QString>("picture");
-    QTest::newRow("A3000 behind a disk") << "0:0=disk,0:5=A3000" << "A3000" << "0:0:5:0" << 1
-                                         << ":/images/bulk-protect-a3000.svg";
-    QTest::newRow("A4000 on adapter 2") << "adapters=3,2:5=A4000" << "A4000" << "2:0:5:0" << 2
-                                        << ":/images/bulk-protect-a5000.svg";
-    QTest::newRow("A5000 at target 3") << "0:3=A5000" << "A5000" << "0:0:3:0" << 3
-                                       << ":/images/bulk-protect-a5000.svg";
+    QTest::newRow("A3000 behind a disk") << "0:0=disk,0:5=A3000"
+                                         << "A3000"
+                                         << "0:0:5:0" << 1 << ":/images/bulk-protect-a3000.svg";
+    QTest::newRow("A4000 on adapter 2") << "adapters=3,2:5=A4000"
+                                        << "A4000"
+                                        << "2:0:5:0" << 2 << ":/images/bulk-protect-a5000.svg";
+    QTest::newRow("A5000 at target 3") << "0:3=A5000"
+                                       << "A5000"
+                                       << "0:0:3:0" << 3 << ":/images/bulk-protect-a5000.svg";
 }
 
 void PreferencesTest::searchFindsEachModel() {
@@ -211,14 +214,18 @@ void PreferencesTest::searchFindsEachModel() {
     const QString longName = "Yamaha " + shortName;
     QCOMPARE(p.icon(), QString(":/icons/state-green.svg"));
     QCOMPARE(p.model(), longName);
-    QVERIFY2(p.detection().startsWith("Last Successful Detection: " + longName + "\nSCSI: " + address + " Time: "),
-             qPrintable(p.detection()));
-    QVERIFY(QRegularExpression(" Time: \\d\\d-\\d\\d-\\d{4}, \\d\\d:\\d\\d:\\d\\d$").match(p.detection()).hasMatch());
+    QVERIFY2(
+        p.detection().startsWith("Last Successful Detection: " + longName + "\nSCSI: " + address + " Time: "),
+        qPrintable(p.detection()));
+    QVERIFY(QRegularExpression(" Time: \\d\\d-\\d\\d-\\d{4}, \\d\\d:\\d\\d:\\d\\d$")
+                .match(p.detection())
+                .hasMatch());
     QCOMPARE(p.group(), shortName);
     QCOMPARE(p.picture(), picture);
     QCOMPARE(p.fix()->text(), kFix.arg(shortName));
     QCOMPARE(t.Find<QLabel>("xpHint")->text(), "Windows Xp: Make sure you see an \"ACTIVATED\" " + shortName);
-    QCOMPARE(t.Find<QLabel>("vistaHint")->text(), "Windows Vista: Make sure you see a \"DEACTIVATED\" " + shortName);
+    QCOMPARE(t.Find<QLabel>("vistaHint")->text(),
+             "Windows Vista: Make sure you see a \"DEACTIVATED\" " + shortName);
     QVERIFY(t.Tabs()->m_bAllowSwitch);
     QVERIFY(!p.advice()->isVisible());
     QCOMPARE(t.Find<QProgressBar>("searchProgress")->value(), 0);
@@ -273,9 +280,12 @@ void PreferencesTest::movedSamplerIsFoundByAFullSearch() {
 void PreferencesTest::failedSearchSaysWhatToDo_data() {
     QTest::addColumn<QString>("bus");
     QTest::addColumn<QString>("advice");
-    QTest::newRow("only a disk") << "0:0=disk" << "No Yamaha A3000/A4000/A5000 answered";
-    QTest::newRow("no adapter") << "none" << "No SCSI adapter with devices was found";
-    QTest::newRow("no permission") << "locked" << "add yourself to the group disk";
+    QTest::newRow("only a disk") << "0:0=disk"
+                                 << "No Yamaha A3000/A4000/A5000 answered";
+    QTest::newRow("no adapter") << "none"
+                                << "No SCSI adapter with devices was found";
+    QTest::newRow("no permission") << "locked"
+                                   << "add yourself to the group disk";
 }
 
 void PreferencesTest::failedSearchSaysWhatToDo() {
@@ -343,7 +353,8 @@ void PreferencesTest::deviceListShowsNodesAndOpensTheListing() {
     QVERIFY(t.Start());
     Page p(t);
     auto* list = t.Find<CStaticLink>("deviceList");
-    QVERIFY2(list->text().contains("/dev/sg3") && list->text().contains("group disk"), qPrintable(list->text()));
+    QVERIFY2(list->text().contains("/dev/sg3") && list->text().contains("group disk"),
+             qPrintable(list->text()));
 
     // No listing written yet: the click says how to make one.
     QTest::mouseClick(list, Qt::LeftButton);
@@ -362,9 +373,15 @@ void PreferencesTest::hostileSettingsStartAsFirstRun_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("shownModel");
-    QTest::newRow("LastModel not a number") << "LastModel" << "three" << "Not Verified";
-    QTest::newRow("LastModel out of range") << "LastModel" << "7" << "Not Verified";
-    QTest::newRow("target beyond a byte") << "Targed" << "4096" << "Not Verified";
+    QTest::newRow("LastModel not a number") << "LastModel"
+                                            << "three"
+                                            << "Not Verified";
+    QTest::newRow("LastModel out of range") << "LastModel"
+                                            << "7"
+                                            << "Not Verified";
+    QTest::newRow("target beyond a byte") << "Targed"
+                                          << "4096"
+                                          << "Not Verified";
     QTest::newRow("stamp far too long") << "TimeStamp" << QString(5000, 'x') << "No Sampler";
 }
 
@@ -395,7 +412,8 @@ void PreferencesTest::garbageSettingsFileStartsAsFirstRun() {
         QFile file(t.SettingsFile());
         QVERIFY(file.open(QIODevice::WriteOnly));
         QByteArray junk;
-        for (int i = 0; i < 4096; ++i) junk.append(char((i * 7919) % 251));
+        for (int i = 0; i < 4096; ++i)
+            junk.append(char((i * 7919) % 251));
         file.write("[Settings\n=\nTimeStamp\n[[[\n");
         file.write(junk);
     }

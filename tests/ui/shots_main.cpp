@@ -5,11 +5,11 @@
 #include <QDir>
 #include <QIcon>
 #include <QImage>
-#include <QPainter>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
+#include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "Shots.h"
@@ -23,7 +23,9 @@ std::vector<Shot>& Shots() {
     return shots;
 }
 
-bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
+bool WaitFor(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, 5000);
+}
 
 bool SaveGrab(QWidget* widget, const QString& file) {
     QTest::qWait(50);
@@ -53,8 +55,8 @@ bool OnTab(int tab, const QString& file) {
 
 // Every drawn picture of res/ at its use size and enlarged, on one sheet.
 bool ResourceSheet(const QString& file) {
-    const QStringList icons = {"kestrova", "state-red", "state-green", "open-files", "open-folder", "auto-tune",
-                               "auto-map"};
+    const QStringList icons = {"kestrova",    "state-red", "state-green", "open-files",
+                               "open-folder", "auto-tune", "auto-map"};
     const QStringList images = {"bulk-protect-a3000", "bulk-protect-a5000", "donate"};
     QImage sheet(760, 420, QImage::Format_ARGB32);
     sheet.fill(QColor("#e8e8e8"));
@@ -83,14 +85,20 @@ const ShotRegistrar shots[] = {
                    }}),
     ShotRegistrar({"preferences-a3000",
                    [](const QString& file) { return PreferencesAfterSearch("0:0=disk,0:5=A3000", file); }}),
-    ShotRegistrar({"preferences-a5000", [](const QString& file) { return PreferencesAfterSearch("0:3=A5000", file); }}),
-    ShotRegistrar({"preferences-not-found", [](const QString& file) { return PreferencesAfterSearch("0:0=disk", file); }}),
+    ShotRegistrar(
+        {"preferences-a5000", [](const QString& file) { return PreferencesAfterSearch("0:3=A5000", file); }}),
+    ShotRegistrar({"preferences-not-found",
+                   [](const QString& file) { return PreferencesAfterSearch("0:0=disk", file); }}),
+    // The real backend of this machine: what a person without an adapter (or without access) sees.
+    ShotRegistrar(
+        {"preferences-real-bus", [](const QString& file) { return PreferencesAfterSearch("", file); }}),
     ShotRegistrar({"preferences-remembered",
                    [](const QString& file) {
                        UiTestApp t("0:5=A4000");
                        return t.Start() && Search(t) && t.Restart() && SaveGrab(t.Window(), file);
                    }}),
-    ShotRegistrar({"sample-transfer", [](const QString& file) { return OnTab(CPageTabCtrl::SampleTransferPage, file); }}),
+    ShotRegistrar({"sample-transfer",
+                   [](const QString& file) { return OnTab(CPageTabCtrl::SampleTransferPage, file); }}),
     ShotRegistrar({"donate", [](const QString& file) { return OnTab(CPageTabCtrl::DonatePage, file); }}),
     ShotRegistrar({"menu-bug-report",
                    [](const QString& file) {
@@ -104,7 +112,9 @@ const ShotRegistrar shots[] = {
                        if (!WaitFor([&] { return menu->isVisible(); })) return false;
                        QTest::qWait(100);
                        const QRect area = t.Window()->frameGeometry().adjusted(0, 0, 0, -300);
-                       return t.Window()->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                       return t.Window()
+                           ->screen()
+                           ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                            .save(file);
                    }}),
     ShotRegistrar({"feedback-dialog",
@@ -132,7 +142,8 @@ int main(int argc, char** argv) {
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args[0].startsWith('-')) {
         std::printf("usage: kestrova-shots OUTDIR [NAME...]\nshots:");
-        for (const Shot& shot : Shots()) std::printf(" %s", qPrintable(shot.name));
+        for (const Shot& shot : Shots())
+            std::printf(" %s", qPrintable(shot.name));
         std::printf("\n");
         return args.isEmpty() ? 2 : 0;
     }
