@@ -16,7 +16,7 @@
 // The whole program over an emulated bus, with its settings in a temporary folder and recorders for
 // message boxes and the desktop. Restart() ends the program and starts it again on the same settings.
 class UiTestApp {
-public:
+  public:
     explicit UiTestApp(const QString& bus = "0:5=A3000") : m_bus(bus) {}
     ~UiTestApp() { Stop(); }
 
@@ -44,7 +44,11 @@ public:
     }
     void SetBus(const QString& bus) { m_bus = bus; }
 
-    QString SettingsFile() const { return m_dir.filePath("kestrova.ini"); }
+    QString SettingsFile() const {
+        return m_settingsFile.isEmpty() ? m_dir.filePath("kestrova.ini") : m_settingsFile;
+    }
+    // Another place for the settings (and so for the device listing beside them).
+    void SetSettingsFile(const QString& file) { m_settingsFile = file; }
     QString DirPath() const { return m_dir.path(); }
     // A QSettings on the program's file, for planting values before Start() or reading them after Stop().
     std::unique_ptr<QSettings> Ini() const {
@@ -63,9 +67,10 @@ public:
     std::shared_ptr<CRecordingDesktopOpener> m_opener = std::make_shared<CRecordingDesktopOpener>();
     std::function<std::shared_ptr<IScsiDriver>()> m_driverFactory;
 
-private:
+  private:
     QString m_bus;
     QTemporaryDir m_dir;
+    QString m_settingsFile;
     std::unique_ptr<CKestrovaApp> m_app;
     CMainFrame* m_window = nullptr;
 };

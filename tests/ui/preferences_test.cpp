@@ -28,7 +28,7 @@ const QString kFix = "Fix %1 SMDI Bug: Last 4 samples not transmitted if whole r
 
 // A bus whose only device this user may not open.
 class LockedBus : public IScsiDriver {
-public:
+  public:
     bool OpenAdapter(uint8_t adapter) override { return adapter == 0; }
     bool ListDevices(uint8_t, std::vector<ScsiDeviceInfo>& out) override {
         ScsiDeviceInfo info;
@@ -50,7 +50,7 @@ public:
 
 // The emulated bus, but every command waits until the test opens the gate: a search that takes its time.
 class GatedBus : public IScsiDriver {
-public:
+  public:
     GatedBus() {
         std::string error;
         m_bus = CEmulatedBus::Create("0:5=A3000", error);
@@ -70,7 +70,7 @@ public:
         return m_bus->Execute(device, command);
     }
 
-private:
+  private:
     std::shared_ptr<CEmulatedBus> m_bus;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -78,7 +78,7 @@ private:
 };
 
 class Page {
-public:
+  public:
     explicit Page(UiTestApp& t) : t(t) {}
     CPreferencesPage* page() const { return t.Find<CPreferencesPage>("preferencesPage"); }
     QPushButton* button() const { return t.Find<QPushButton>("searchButton"); }
@@ -102,7 +102,7 @@ public:
 
 class PreferencesTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void firstRunShowsNoSampler();
     void windowKeepsWorkingDuringASearch();
     void closingDuringASearchWaitsForIt();
@@ -114,6 +114,7 @@ private slots:
     void failedSearchSaysWhatToDo();
     void vanishedSamplerShowsNotVerified();
     void ctrlSearchWritesAndOpensTheListing();
+    void listingThatCannotBeWrittenIsReported();
     void deviceListShowsNodesAndOpensTheListing();
     void hostileSettingsStartAsFirstRun_data();
     void hostileSettingsStartAsFirstRun();
@@ -345,6 +346,25 @@ void PreferencesTest::ctrlSearchWritesAndOpensTheListing() {
     QVERIFY(p.Search());
     QVERIFY(!p.page()->LastOutcome().listed);
     QCOMPARE(t.m_opener->m_opened.size(), 1);
+}
+
+void PreferencesTest::listingThatCannotBeWrittenIsReported() {
+    UiTestApp t("0:5=A3000");
+    // The settings folder is a file: nothing can be written beside it.
+    QFile blocker(t.DirPath() + "/blocker");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    t.SetSettingsFile(t.DirPath() + "/blocker/kestrova.ini");
+    QVERIFY(t.Start());
+    Page p(t);
+    QVERIFY(p.Search(Qt::ControlModifier));
+    // The search itself still finds the sampler; the box says why there is no listing.
+    QCOMPARE(p.model(), QString("Yamaha A3000"));
+    QVERIFY(t.m_opener->m_opened.isEmpty());
+    QCOMPARE(t.m_boxes->m_shown.size(), 1);
+    QVERIFY2(t.m_boxes->m_shown[0].text.startsWith("The device listing could not be written: "),
+             qPrintable(t.m_boxes->m_shown[0].text));
+    QCOMPARE(t.m_boxes->m_shown[0].icon, QMessageBox::Warning);
 }
 
 void PreferencesTest::deviceListShowsNodesAndOpensTheListing() {
