@@ -23,7 +23,7 @@ namespace {
 constexpr uint32_t kBytes = 32u << 20;
 
 class BenchPorts : public IScsiPortHolder {
-public:
+  public:
     explicit BenchPorts(std::shared_ptr<IScsiDriver> driver) : m_driver(std::move(driver)) {}
     CScsiPort* CreateScsiPort() override {
         m_port = std::make_unique<CScsiPort>(m_driver);
@@ -32,7 +32,7 @@ public:
     }
     CScsiPort* GetScsiPort() override { return m_port.get(); }
 
-private:
+  private:
     std::shared_ptr<IScsiDriver> m_driver;
     std::unique_ptr<CScsiPort> m_port;
 };
@@ -42,7 +42,8 @@ void BM_Send32MB(benchmark::State& state) {
     const std::string path = dir.File("big.wav");
     {
         std::vector<int16_t> words(kBytes / 2);
-        for (size_t i = 0; i < words.size(); ++i) words[i] = int16_t(i * 37);
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = int16_t(i * 37);
         kestrova::test::WavSpec spec;
         spec.data = kestrova::test::Pcm16(words);
         kestrova::test::WriteFile(path, kestrova::test::BuildWav(spec));
@@ -73,8 +74,8 @@ void BM_Send32MB(benchmark::State& state) {
     }
     if (!ok) state.SkipWithError("the batch did not complete");
     state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
-    state.counters["MB/s"] =
-        benchmark::Counter(double(state.iterations()) * double(kBytes) / (1024.0 * 1024.0), benchmark::Counter::kIsRate);
+    state.counters["MB/s"] = benchmark::Counter(
+        double(state.iterations()) * double(kBytes) / (1024.0 * 1024.0), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_Send32MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -14,7 +14,8 @@ namespace {
 
 bool IsWavName(const std::filesystem::path& path) {
     std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".wav";
 }
 
@@ -27,7 +28,8 @@ void AddOne(CSampleList& list, IntakeReport& report, const std::string& path) {
     size_t before = list.m_sampleList.size();
     list.AddFiles({path});
     if (list.m_sampleList.size() == before)
-        Skip(report, path, "cannot be read as a WAV file (no RIFF/WAVE header with fmt and data chunks); skipped");
+        Skip(report, path,
+             "cannot be read as a WAV file (no RIFF/WAVE header with fmt and data chunks); skipped");
 }
 
 } // namespace
@@ -54,7 +56,8 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) 
         if (ec) Skip(report, path, "the folder cannot be read (" + ec.message() + "); skipped");
         std::sort(files.begin(), files.end());
         if (files.empty() && !ec) Skip(report, path, "the folder holds no .wav file");
-        for (const auto& file : files) AddOne(list, report, file);
+        for (const auto& file : files)
+            AddOne(list, report, file);
     }
     return report;
 }
@@ -64,7 +67,8 @@ std::string InvalidReason(const SampleEntry& e) {
     std::string why;
     auto add = [&](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
     if (e.m_nBitsPerSample != 16) add(std::to_string(e.m_nBitsPerSample) + " bits (16 needed)");
-    if (e.m_nChannels != 1 && e.m_nChannels != 2) add(std::to_string(e.m_nChannels) + " channels (1 or 2 needed)");
+    if (e.m_nChannels != 1 && e.m_nChannels != 2)
+        add(std::to_string(e.m_nChannels) + " channels (1 or 2 needed)");
     if (e.m_nSampleRate < 2000 || e.m_nSampleRate > 48001)
         add(std::to_string(e.m_nSampleRate) + " Hz (2000 to 48001 needed)");
     return why.empty() ? "not a sample the sampler takes" : why;
@@ -73,9 +77,10 @@ std::string InvalidReason(const SampleEntry& e) {
 std::string EntryLine(const SampleEntry& e) {
     char text[512];
     std::string reason = InvalidReason(e);
-    std::snprintf(text, sizeof text, "%3d  %-16s  %5u Hz %-6s %5.2f s  key %-4s %s cents  %s", int(e.m_nNumber),
-                  e.m_strName.c_str(), unsigned(e.m_nSampleRate), e.m_nChannels == 2 ? "stereo" : "mono",
-                  e.m_dSeconds, NoteName(e.m_nRootKey).c_str(), SignedCentsText(e.m_dFineCents).c_str(),
+    std::snprintf(text, sizeof text, "%3d  %-16s  %5u Hz %-6s %5.2f s  key %-4s %s cents  %s",
+                  int(e.m_nNumber), e.m_strName.c_str(), unsigned(e.m_nSampleRate),
+                  e.m_nChannels == 2 ? "stereo" : "mono", e.m_dSeconds, NoteName(e.m_nRootKey).c_str(),
+                  SignedCentsText(e.m_dFineCents).c_str(),
                   reason.empty() ? "valid" : ("INVALID: " + reason).c_str());
     return text;
 }
@@ -98,7 +103,8 @@ bool ParseNote(const std::string& text, int& key) {
         return true;
     }
     std::string wanted = text;
-    std::transform(wanted.begin(), wanted.end(), wanted.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    std::transform(wanted.begin(), wanted.end(), wanted.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
     for (int k = 0; k <= 127; ++k) {
         if (NoteName(k) == wanted) {
             key = k;

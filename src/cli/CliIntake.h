@@ -10,7 +10,7 @@ struct SampleEntry;
 
 // The files named on the command line, read into the transfer list as the page's file intake does.
 struct IntakeReport {
-    std::vector<std::string> skipped;        // "path: why"
+    std::vector<std::string> skipped; // "path: why"
     nlohmann::json skippedJson = nlohmann::json::array();
 };
 

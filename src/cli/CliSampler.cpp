@@ -15,9 +15,16 @@ const char* How(CliSession& session, const SearchOutcome& outcome) {
 nlohmann::json SamplerJson(CliSession& session, const SearchOutcome& outcome) {
     const SamplerModel& model = SamplerModelFor(outcome.model);
     const uint8_t* a = session.Search().m_address;
-    return {{"model", outcome.model}, {"name", model.longName}, {"short", model.shortName},
-            {"address", session.AddressText()}, {"adapter", a[0]}, {"path", a[1]}, {"target", a[2]}, {"lun", a[3]},
-            {"how", How(session, outcome)}, {"emulated", session.IsEmulated()}};
+    return {{"model", outcome.model},
+            {"name", model.longName},
+            {"short", model.shortName},
+            {"address", session.AddressText()},
+            {"adapter", a[0]},
+            {"path", a[1]},
+            {"target", a[2]},
+            {"lun", a[3]},
+            {"how", How(session, outcome)},
+            {"emulated", session.IsEmulated()}};
 }
 
 std::string SamplerLine(CliSession& session, const SearchOutcome& outcome) {
@@ -25,6 +32,6 @@ std::string SamplerLine(CliSession& session, const SearchOutcome& outcome) {
     std::string why = how == "device"     ? "checked at --device"
                       : how == "verified" ? "the remembered address, verified"
                                           : "found by searching every bus";
-    return std::string(SamplerModelFor(outcome.model).longName) + " at " + session.AddressText() + " (" + why +
-           (session.IsEmulated() ? ", emulated" : "") + ")";
+    return std::string(SamplerModelFor(outcome.model).longName) + " at " + session.AddressText() + " (" +
+           why + (session.IsEmulated() ? ", emulated" : "") + ")";
 }

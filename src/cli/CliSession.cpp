@@ -16,7 +16,8 @@ namespace {
 bool ReadByte(const std::string& text, uint8_t& value) {
     unsigned number = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-    if (error != std::errc() || end != text.data() + text.size() || text.empty() || number > 255) return false;
+    if (error != std::errc() || end != text.data() + text.size() || text.empty() || number > 255)
+        return false;
     value = uint8_t(number);
     return true;
 }
@@ -25,12 +26,14 @@ bool ReadByte(const std::string& text, uint8_t& value) {
 
 void AddSessionOptions(CLI::App* command, CliSessionOptions& options) {
     AddBusOptions(command, options.bus);
-    command->add_option("--emulate-dump", options.emulateDump,
-                        "With --emulate: write what the emulated sampler received to DIR (one WAV file per sample "
-                        "and DIR/manifest.json)");
-    command->add_option("--device", options.device,
-                        "The sampler's device, /dev/sgN or H:C:T:L (adapter:channel:target:lun); it is checked "
-                        "with INQUIRY instead of searching every bus");
+    command->add_option(
+        "--emulate-dump", options.emulateDump,
+        "With --emulate: write what the emulated sampler received to DIR (one WAV file per sample "
+        "and DIR/manifest.json)");
+    command->add_option(
+        "--device", options.device,
+        "The sampler's device, /dev/sgN or H:C:T:L (adapter:channel:target:lun); it is checked "
+        "with INQUIRY instead of searching every bus");
 }
 
 CliSession::CliSession(CliSessionOptions options) : m_options(std::move(options)) {}
@@ -50,8 +53,10 @@ bool CliSession::Open(std::string& error) {
     if (m_emulated) {
         // An emulated sampler is remembered beside the real one, never in its place.
         std::string file = user->FileName();
-        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".ini") == 0) file.insert(file.size() - 4, " (emulated)");
-        else file += " (emulated)";
+        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".ini") == 0)
+            file.insert(file.size() - 4, " (emulated)");
+        else
+            file += " (emulated)";
         m_settings = std::make_unique<QtSettingsStore>(file);
         m_settingsFile = file;
     } else {
@@ -96,7 +101,8 @@ bool CliSession::ParseDevice(uint8_t address[4], std::string& error) {
         }
     }
     bool ok = count == 3;
-    for (int i = 0; ok && i < 4; ++i) ok = ReadByte(parts[i], address[i]);
+    for (int i = 0; ok && i < 4; ++i)
+        ok = ReadByte(parts[i], address[i]);
     if (!ok) {
         error = "--device \"" + text + "\" is neither /dev/sgN nor H:C:T:L (four numbers from 0 to 255)";
         return false;
@@ -126,8 +132,9 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
     if (port == nullptr || port->m_adapterCount == 0) {
         error = NoAdapterText(*m_driver, m_options.bus);
     } else {
-        error = "no Yamaha A3000, A4000 or A5000 sampler answered on " + std::to_string(port->m_adapterCount) +
-                " adapter(s) with " + std::to_string(port->Devices().size()) +
+        error = "no Yamaha A3000, A4000 or A5000 sampler answered on " +
+                std::to_string(port->m_adapterCount) + " adapter(s) with " +
+                std::to_string(port->Devices().size()) +
                 " device(s); check that the sampler is on, its SCSI id is free, and the cable is terminated "
                 "(kestrova-cli scan lists what answers)";
     }

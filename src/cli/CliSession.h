@@ -27,7 +27,7 @@ void AddSessionOptions(CLI::App* command, CliSessionOptions& options);
 // search of the Preferences page. The sampler is identified (searched, verified, or checked at
 // --device) before any SMDI message goes out.
 class CliSession : public IScsiPortHolder {
-public:
+  public:
     explicit CliSession(CliSessionOptions options);
     ~CliSession() override;
 
@@ -52,7 +52,7 @@ public:
     bool WriteDump(std::string& error);
     const CliSessionOptions& Options() const { return m_options; }
 
-private:
+  private:
     bool ParseDevice(uint8_t address[4], std::string& error);
 
     CliSessionOptions m_options;

@@ -28,9 +28,13 @@ void CliTransferHost::Attach(CBatchTransfer& batch, int pollDelayMs) {
     batch.m_pollDelayMs = pollDelayMs;
 }
 
-void CliTransferHost::InstallInterruptHandler() { std::signal(SIGINT, OnInterrupt); }
+void CliTransferHost::InstallInterruptHandler() {
+    std::signal(SIGINT, OnInterrupt);
+}
 
-bool CliTransferHost::Interrupted() { return g_interrupted != 0; }
+bool CliTransferHost::Interrupted() {
+    return g_interrupted != 0;
+}
 
 void CliTransferHost::SleepWatchingCancel(int ms) {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
@@ -72,7 +76,9 @@ void CliTransferHost::SetTotalLabel(const std::string&) {
     Draw(false);
 }
 
-void CliTransferHost::ShowMessage(const std::string& text) { m_messages.push_back(text); }
+void CliTransferHost::ShowMessage(const std::string& text) {
+    m_messages.push_back(text);
+}
 
 void CliTransferHost::Draw(bool) {
     if (!m_terminal || m_batch == nullptr || m_batch->m_samplesTotal == 0 || m_packets == 0) return;
@@ -85,8 +91,8 @@ void CliTransferHost::Draw(bool) {
     bar.append(size_t(kWidth - filled), '.');
     std::string name = m_batch->m_scratchEntry.m_strName.substr(0, 16);
     std::fprintf(m_out, "\r[%s] %3d%%  sample %d/%d  packet %d/%d  %-16s", bar.c_str(), int(done * 100),
-                 int(m_finished ? m_batch->m_samplesDone : m_batch->m_samplesDone + 1), int(m_batch->m_samplesTotal),
-                 m_finished ? m_packets : m_packet, m_packets, name.c_str());
+                 int(m_finished ? m_batch->m_samplesDone : m_batch->m_samplesDone + 1),
+                 int(m_batch->m_samplesTotal), m_finished ? m_packets : m_packet, m_packets, name.c_str());
     std::fflush(m_out);
     m_drawn = true;
 }

@@ -11,7 +11,7 @@ class CBatchTransfer;
 // The batch's page on a terminal: a progress bar that redraws in place on a terminal, plain lines
 // otherwise; messages are kept for the summary. Ctrl-C presses Cancel at the next poll.
 class CliTransferHost : public CLoopTransferHost {
-public:
+  public:
     CliTransferHost(std::FILE* out, bool terminal);
     // The batch this host shows; the poll delay is the sampler's time before its reply is fetched.
     void Attach(CBatchTransfer& batch, int pollDelayMs);
@@ -30,7 +30,7 @@ public:
     // Sleeps in short slices and presses Cancel as soon as Ctrl-C was pressed.
     void SleepWatchingCancel(int ms);
 
-private:
+  private:
     void Draw(bool final);
 
     CBatchTransfer* m_batch = nullptr;

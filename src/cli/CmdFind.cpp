@@ -27,12 +27,15 @@ int RunFind(const FindOptions& options) {
     SearchOutcome outcome;
     bool found = session.Identify(options.listing, outcome, error);
     std::string listingError;
-    if (options.listing && session.GetScsiPort() != nullptr) listingError = session.GetScsiPort()->m_strListingError;
+    if (options.listing && session.GetScsiPort() != nullptr)
+        listingError = session.GetScsiPort()->m_strListingError;
 
     if (options.json) {
         nlohmann::json result = {{"found", found}};
-        if (found) result["sampler"] = SamplerJson(session, outcome);
-        else result["error"] = error;
+        if (found)
+            result["sampler"] = SamplerJson(session, outcome);
+        else
+            result["error"] = error;
         result["settings"] = session.SettingsFile();
         result["detection"] = session.Settings().GetProfileString(kSettingsSection, "TimeStamp", "\nNone");
         if (options.listing) result["listing"] = listingError.empty() ? "DeviceNames.txt" : "";
@@ -40,9 +43,11 @@ int RunFind(const FindOptions& options) {
     } else if (found) {
         std::cout << SamplerLine(session, outcome) << "\n";
         if (!session.SettingsFile().empty()) std::cout << "Remembered in " << session.SettingsFile() << "\n";
-        if (options.listing && listingError.empty()) std::cout << "Device listing written to DeviceNames.txt\n";
+        if (options.listing && listingError.empty())
+            std::cout << "Device listing written to DeviceNames.txt\n";
     }
-    if (!listingError.empty()) std::cerr << "kestrova-cli find: the device listing was not written: " << listingError << "\n";
+    if (!listingError.empty())
+        std::cerr << "kestrova-cli find: the device listing was not written: " << listingError << "\n";
     if (!found) {
         std::cerr << "kestrova-cli find: " << error << "\n";
         return 1;
@@ -58,11 +63,13 @@ CliCommandRegistrar registrar{
     {"find", [](CLI::App& app) {
          auto options = std::make_shared<FindOptions>();
          auto* command = app.add_subcommand(
-             "find", "Find the sampler (verify the remembered one first, else search every bus) and remember it");
+             "find",
+             "Find the sampler (verify the remembered one first, else search every bus) and remember it");
          AddSessionOptions(command, options->session);
          command->add_flag("--json", options->json, "Print the result as one JSON object");
-         command->add_flag("--listing", options->listing,
-                           "Skip the verification, search every bus and write DeviceNames.txt (as holding Ctrl)");
+         command->add_flag(
+             "--listing", options->listing,
+             "Skip the verification, search every bus and write DeviceNames.txt (as holding Ctrl)");
          command->footer("Exit status: 0 when a sampler was identified, 1 otherwise.");
          return std::function<int()>([options] { return RunFind(*options); });
      }}};

@@ -36,11 +36,16 @@ struct SendOptions {
 
 const char* OutcomeName(BatchOutcome outcome) {
     switch (outcome) {
-    case BatchOutcome::Completed: return "completed";
-    case BatchOutcome::Cancelled: return "cancelled";
-    case BatchOutcome::Failed: return "failed";
-    case BatchOutcome::Refused: return "refused";
-    case BatchOutcome::None: break;
+    case BatchOutcome::Completed:
+        return "completed";
+    case BatchOutcome::Cancelled:
+        return "cancelled";
+    case BatchOutcome::Failed:
+        return "failed";
+    case BatchOutcome::Refused:
+        return "refused";
+    case BatchOutcome::None:
+        break;
     }
     return "not started";
 }
@@ -73,14 +78,16 @@ bool ApplyKeyOptions(const SendOptions& options, CSampleList& list, std::string&
     int note = 0;
     if (!options.renumber.empty()) {
         if (!ParseNote(options.renumber, note)) {
-            error = "--renumber \"" + options.renumber + "\" is not a key: give 0 to 127 or a note name such as C3";
+            error = "--renumber \"" + options.renumber +
+                    "\" is not a key: give 0 to 127 or a note name such as C3";
             return false;
         }
         Renumber(list, note, options.step, options.whiteKeys);
     }
     if (!options.resetAll.empty()) {
         if (!ParseNote(options.resetAll, note)) {
-            error = "--reset-all \"" + options.resetAll + "\" is not a key: give 0 to 127 or a note name such as C3";
+            error = "--reset-all \"" + options.resetAll +
+                    "\" is not a key: give 0 to 127 or a note name such as C3";
             return false;
         }
         ResetAll(list, note);
@@ -95,7 +102,8 @@ bool ApplyKeyOptions(const SendOptions& options, CSampleList& list, std::string&
 
 nlohmann::json ListJson(const CSampleList& list) {
     nlohmann::json entries = nlohmann::json::array();
-    for (const auto& e : list.m_sampleList) entries.push_back(EntryJson(e));
+    for (const auto& e : list.m_sampleList)
+        entries.push_back(EntryJson(e));
     return entries;
 }
 
@@ -105,26 +113,30 @@ int RunSend(const SendOptions& options) {
 
     CSampleList list;
     IntakeReport intake = AddPaths(list, options.paths);
-    for (const auto& line : intake.skipped) std::cerr << "kestrova-cli send: " << line << "\n";
+    for (const auto& line : intake.skipped)
+        std::cerr << "kestrova-cli send: " << line << "\n";
     result["skipped"] = intake.skippedJson;
     std::string error;
     if (!ApplyKeyOptions(options, list, error)) return Fail(options, result, error);
     result["list"] = ListJson(list);
     if (!options.json) {
-        for (const auto& e : list.m_sampleList) std::cout << EntryLine(e) << "\n";
+        for (const auto& e : list.m_sampleList)
+            std::cout << EntryLine(e) << "\n";
         std::cout << list.TransferCaption() << "\n";
     }
 
     int invalid = 0;
-    for (const auto& e : list.m_sampleList) invalid += e.m_bValid ? 0 : 1;
+    for (const auto& e : list.m_sampleList)
+        invalid += e.m_bValid ? 0 : 1;
     if (invalid > 0 && options.skipInvalid) {
         list.OnEraseInvalid();
         out << "Left out " << invalid << " invalid sample(s)\n";
     } else if (invalid > 0) {
-        return Fail(options, result,
-                    std::to_string(invalid) +
-                        " sample(s) cannot go to the sampler (marked INVALID above); convert them to 16 bits, "
-                        "mono or stereo, 2000 to 48001 Hz, or leave them out with --skip-invalid");
+        return Fail(
+            options, result,
+            std::to_string(invalid) +
+                " sample(s) cannot go to the sampler (marked INVALID above); convert them to 16 bits, "
+                "mono or stereo, 2000 to 48001 Hz, or leave them out with --skip-invalid");
     }
     if (list.m_sampleList.empty()) return Fail(options, result, "no WAV file to send");
 
@@ -149,7 +161,8 @@ int RunSend(const SendOptions& options) {
     bool dumped = session.WriteDump(dumpError);
 
     nlohmann::json sent = nlohmann::json::array();
-    for (const auto& s : r.sent) sent.push_back({{"number", s.number}, {"name", s.name}, {"path", s.path}});
+    for (const auto& s : r.sent)
+        sent.push_back({{"number", s.number}, {"name", s.name}, {"path", s.path}});
     result["outcome"] = OutcomeName(r.outcome);
     result["message"] = r.message;
     if (r.code != 0) result["code"] = r.code;
@@ -163,15 +176,20 @@ int RunSend(const SendOptions& options) {
     } else {
         std::cout << "Sent " << r.sent.size() << " of " << (r.sent.size() + list.m_sampleList.size())
                   << " sample(s) to the " << SamplerLine(session, found) << "\n";
-        for (const auto& s : r.sent) std::cout << "  sent as " << s.number << ": " << s.name << " (" << s.path << ")\n";
+        for (const auto& s : r.sent)
+            std::cout << "  sent as " << s.number << ": " << s.name << " (" << s.path << ")\n";
         if (!list.m_sampleList.empty()) {
-            std::cout << "Not sent (" << list.m_sampleList.size() << "), send them again with the same command:\n";
-            for (const auto& e : list.m_sampleList) std::cout << "  " << e.m_strPath << "\n";
+            std::cout << "Not sent (" << list.m_sampleList.size()
+                      << "), send them again with the same command:\n";
+            for (const auto& e : list.m_sampleList)
+                std::cout << "  " << e.m_strPath << "\n";
         }
         if (dumped && !session.Options().emulateDump.empty())
-            std::cout << "What the emulated sampler received: " << session.Options().emulateDump << "/manifest.json\n";
+            std::cout << "What the emulated sampler received: " << session.Options().emulateDump
+                      << "/manifest.json\n";
     }
-    for (const auto& message : host.m_messages) std::cerr << "kestrova-cli send: " << message << "\n";
+    for (const auto& message : host.m_messages)
+        std::cerr << "kestrova-cli send: " << message << "\n";
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
     if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
     if (r.outcome == BatchOutcome::Cancelled) return 130;
@@ -183,21 +201,26 @@ CliCommandRegistrar registrar{
          auto options = std::make_shared<SendOptions>();
          auto* command = app.add_subcommand(
              "send", "Send WAV files (or every .wav file of a folder) to the sampler in one batch");
-         command->add_option("files", options->paths, "WAV files or folders, sent in the order given")->required();
+         command->add_option("files", options->paths, "WAV files or folders, sent in the order given")
+             ->required();
          AddSessionOptions(command, options->session);
-         command->add_flag("--json", options->json, "Print the outcome as one JSON object (progress goes to stderr)");
+         command->add_flag("--json", options->json,
+                           "Print the outcome as one JSON object (progress goes to stderr)");
          command->add_option("--renumber", options->renumber,
                              "Give root keys counting up from NOTE (0-127 or a name such as C3)");
-         command->add_option("--step", options->step, "With --renumber: keys between samples (1-24, default 1)");
-         command->add_flag("--white-keys", options->whiteKeys, "With --renumber: count over the white keys only");
+         command->add_option("--step", options->step,
+                             "With --renumber: keys between samples (1-24, default 1)");
+         command->add_flag("--white-keys", options->whiteKeys,
+                           "With --renumber: count over the white keys only");
          command->add_option("--reset-all", options->resetAll, "Give every sample the root key NOTE");
          command->add_flag("--auto-tune", options->autoTune,
                            "Set root key and fine tune of every sample from its detected pitch");
          command->add_flag("--auto-map", options->autoMap, "Lay out key ranges around the root keys");
          command->add_flag("--skip-invalid", options->skipInvalid,
                            "Leave out files the sampler cannot take instead of stopping");
-         command->add_option("--poll-delay", options->pollDelay,
-                             "Milliseconds the sampler gets before each reply is fetched (default 10)")
+         command
+             ->add_option("--poll-delay", options->pollDelay,
+                          "Milliseconds the sampler gets before each reply is fetched (default 10)")
              ->check(CLI::Range(0, 1000));
          command->footer("The batch never asks a question. Ctrl-C cancels it after the current packet.\n"
                          "Exit status: 0 all sent, 1 failure (nothing or only part sent), 130 cancelled.\n\n"

@@ -7,7 +7,7 @@
 
 // Settings held in memory: for tests, and for the CLI when no settings file can be used.
 class CMemorySettingsStore : public ISettingsStore {
-public:
+  public:
     bool ReadValue(const std::string& section, const std::string& key, std::string& value) const override;
     void WriteValue(const std::string& section, const std::string& key, const std::string& value) override;
 

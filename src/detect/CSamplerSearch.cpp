@@ -17,7 +17,9 @@ constexpr const char* kDetectionPrefix = "Last Successful Detection: ";
 constexpr const char* kVerifyCaption = "Verify Yamaha A3000/A4000/A5000 Sampler";
 constexpr const char* kNotVerified = "Not Verified";
 
-bool IsSupportedModel(int model) { return model >= 1 && model <= kSamplerModelCount; }
+bool IsSupportedModel(int model) {
+    return model >= 1 && model <= kSamplerModelCount;
+}
 
 std::tm LocalNow() {
     std::time_t now = std::time(nullptr);
@@ -32,10 +34,7 @@ CSamplerSearch::CSamplerSearch(IScsiPortHolder& ports, ISettingsStore& settings,
     : m_rangeCallback([this](int n) { m_view.SetProgressRange(n); }),
       m_stepCallback([this](int) { m_view.StepProgress(); }),
       m_sleep([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
-      m_localTime(LocalNow),
-      m_ports(ports),
-      m_settings(settings),
-      m_view(view) {}
+      m_localTime(LocalNow), m_ports(ports), m_settings(settings), m_view(view) {}
 
 uint8_t CSamplerSearch::ReadAddressByte(const char* key) const {
     // An address part outside one byte was not written by us: read it as never written.
@@ -149,15 +148,16 @@ int CSamplerSearch::SearchAll(CScsiPort& port, bool listing) {
     return model;
 }
 
-int CSamplerSearch::VerifyAddress(CScsiPort& port, uint8_t adapter, uint8_t path, uint8_t target, uint8_t lun) {
+int CSamplerSearch::VerifyAddress(CScsiPort& port, uint8_t adapter, uint8_t path, uint8_t target,
+                                  uint8_t lun) {
     int found = 0;
     for (int model = 1; model <= kSamplerModelCount && found == 0; ++model) {
         // A failed verification forgets the address, so it is set again for each model.
         port.m_haId = adapter;
         port.m_target = target;
         port.m_lun = lun;
-        found = port.VerifyDevice(SamplerModelFor(model).product, kSamplerVendor, uint8_t(model), m_rangeCallback,
-                                  m_stepCallback);
+        found = port.VerifyDevice(SamplerModelFor(model).product, kSamplerVendor, uint8_t(model),
+                                  m_rangeCallback, m_stepCallback);
         if (!IsSupportedModel(found)) found = 0;
     }
     FinishProgress();
@@ -177,7 +177,8 @@ int CSamplerSearch::VerifyAddress(CScsiPort& port, uint8_t adapter, uint8_t path
     return found;
 }
 
-std::string CSamplerSearch::DetectionText(const std::string& longName, const uint8_t address[4], const std::tm& when) {
+std::string CSamplerSearch::DetectionText(const std::string& longName, const uint8_t address[4],
+                                          const std::tm& when) {
     char scsi[64];
     std::snprintf(scsi, sizeof scsi, "\nSCSI: %d:%d:%d:%d", address[0], address[1], address[2], address[3]);
     char time[64] = {};
@@ -205,7 +206,8 @@ void CSamplerSearch::ShowDetected(int model) {
                          "Windows Vista: Make sure you see a \"DEACTIVATED\" " + m_modelShort, m_modelShort);
     m_view.SetModelPicture(model >= 2);
     char fix[160];
-    std::snprintf(fix, sizeof fix, "Fix %s SMDI Bug: Last 4 samples not transmitted if whole range is not looped.",
+    std::snprintf(fix, sizeof fix,
+                  "Fix %s SMDI Bug: Last 4 samples not transmitted if whole range is not looped.",
                   m_modelShort.c_str());
     m_view.SetFixCaption(fix);
     m_view.RedrawNow();
@@ -220,10 +222,13 @@ void CSamplerSearch::ShowNotVerified() {
 
 bool CSamplerSearch::IsSamplerIdentified(const CScsiPort& port) const {
     return m_pIdentifiedPort == &port && IsSupportedModel(m_identifiedModel) && !port.HasNoCurrentDevice() &&
-           port.m_haId == m_identifiedHa && port.m_target == m_identifiedTarget && port.m_lun == m_identifiedLun;
+           port.m_haId == m_identifiedHa && port.m_target == m_identifiedTarget &&
+           port.m_lun == m_identifiedLun;
 }
 
-void CSamplerSearch::ForgetIdentification() { RecordIdentified(nullptr, 0); }
+void CSamplerSearch::ForgetIdentification() {
+    RecordIdentified(nullptr, 0);
+}
 
 void CSamplerSearch::FinishProgress() {
     m_view.SetProgressRange(100);

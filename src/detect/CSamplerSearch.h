@@ -14,10 +14,10 @@ class ISettingsStore;
 
 // What one press of the search button did.
 struct SearchOutcome {
-    int model = 0;          // 1 to 3 when a sampler was identified, else 0
-    bool verified = false;  // identified by verifying the remembered address (no full search)
-    bool searched = false;  // a full search of every bus ran
-    bool listed = false;    // the full search wrote the device listing
+    int model = 0;         // 1 to 3 when a sampler was identified, else 0
+    bool verified = false; // identified by verifying the remembered address (no full search)
+    bool searched = false; // a full search of every bus ran
+    bool listed = false;   // the full search wrote the device listing
 };
 
 // The sampler search and the remembered target of the Preferences page, without a window.
@@ -25,7 +25,7 @@ struct SearchOutcome {
 // Ctrl is read by the page (QGuiApplication::queryKeyboardModifiers) and handed in.
 // The search blocks for its INQUIRYs; the view's RedrawNow lets the page repaint in between.
 class CSamplerSearch {
-public:
+  public:
     CSamplerSearch(IScsiPortHolder& ports, ISettingsStore& settings, IPreferencesView& view);
 
     // Page start: reads the remembered detection and shows one of the two start states.
@@ -61,9 +61,10 @@ public:
     std::function<std::tm()> m_localTime;
 
     // " Time: %m-%d-%Y, %H:%M:%S" part included.
-    static std::string DetectionText(const std::string& longName, const uint8_t address[4], const std::tm& when);
+    static std::string DetectionText(const std::string& longName, const uint8_t address[4],
+                                     const std::tm& when);
 
-private:
+  private:
     void FinishProgress();
     void RecordIdentified(const CScsiPort* port, int model);
     uint8_t ReadAddressByte(const char* key) const;

@@ -5,17 +5,17 @@
 // What the sampler search shows on the Preferences page. The core composes every text;
 // the page (or the CLI) only shows it. Control numbers are those of the page's dialog.
 class IPreferencesView {
-public:
+  public:
     virtual ~IPreferencesView() = default;
 
-    virtual void SetModelLabel(const std::string& text) = 0;        // 1006: "No Sampler", "Not Verified", the model
-    virtual void SetDetectionLabel(const std::string& text) = 0;    // 1007: "Last Successful Detection: " + text
-    virtual void SetSearchCaption(const std::string& text) = 0;     // 1002
-    virtual void SetDetectedIcon(bool detected) = 0;                // 1008: icon 136 (true) or 135 (false)
+    virtual void SetModelLabel(const std::string& text) = 0; // 1006: "No Sampler", "Not Verified", the model
+    virtual void SetDetectionLabel(const std::string& text) = 0; // 1007: "Last Successful Detection: " + text
+    virtual void SetSearchCaption(const std::string& text) = 0;  // 1002
+    virtual void SetDetectedIcon(bool detected) = 0;             // 1008: icon 136 (true) or 135 (false)
     // 1009, 1010 and the group box 1011.
     virtual void SetModelHints(const std::string& xp, const std::string& vista, const std::string& group) = 0;
-    virtual void SetModelPicture(bool largeModel) = 0;              // 1012: bitmap 137 (true) or 134 (false)
-    virtual void SetFixCaption(const std::string& text) = 0;        // check box 1005
+    virtual void SetModelPicture(bool largeModel) = 0;       // 1012: bitmap 137 (true) or 134 (false)
+    virtual void SetFixCaption(const std::string& text) = 0; // check box 1005
     // Progress bar 1001: range 0..max, position, one step of the control's default step (10).
     virtual void SetProgressRange(int max) = 0;
     virtual void SetProgressPos(int pos) = 0;
@@ -28,7 +28,7 @@ public:
 
 // A view that shows nothing, for hosts without a Preferences page.
 class CNullPreferencesView : public IPreferencesView {
-public:
+  public:
     void SetModelLabel(const std::string&) override {}
     void SetDetectionLabel(const std::string&) override {}
     void SetSearchCaption(const std::string&) override {}

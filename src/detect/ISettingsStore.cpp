@@ -2,7 +2,8 @@
 
 #include <charconv>
 
-int ISettingsStore::GetProfileInt(const std::string& section, const std::string& key, int defaultValue) const {
+int ISettingsStore::GetProfileInt(const std::string& section, const std::string& key,
+                                  int defaultValue) const {
     std::string text;
     if (!ReadValue(section, key, text) || text.empty()) return defaultValue;
     size_t begin = 0;

@@ -8,7 +8,7 @@ inline constexpr const char* kSettingsSection = "Settings";
 // The per-user settings store (the GUI and the CLI use QSettings, tests an in-memory map).
 // Values are kept as text; the profile helpers below read them as hostile input.
 class ISettingsStore {
-public:
+  public:
     virtual ~ISettingsStore() = default;
 
     // false when the key is absent.
@@ -18,8 +18,8 @@ public:
     // The whole text must be a decimal integer that fits an int; anything else gives the default.
     int GetProfileInt(const std::string& section, const std::string& key, int defaultValue) const;
     // Absent keys, and texts longer than maxLength, give the default.
-    std::string GetProfileString(const std::string& section, const std::string& key, const std::string& defaultValue,
-                                 size_t maxLength = 512) const;
+    std::string GetProfileString(const std::string& section, const std::string& key,
+                                 const std::string& defaultValue, size_t maxLength = 512) const;
     void WriteProfileInt(const std::string& section, const std::string& key, int value);
     void WriteProfileString(const std::string& section, const std::string& key, const std::string& value);
 };

@@ -10,15 +10,17 @@ QString Key(const std::string& section, const std::string& key) {
 } // namespace
 
 QtSettingsStore::QtSettingsStore()
-    : m_settings(std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrova"),
-                                             QStringLiteral("Kestrova - SMDI over Scsi Pass-Through Interface (SPTI)"))) {}
+    : m_settings(std::make_unique<QSettings>(
+          QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrova"),
+          QStringLiteral("Kestrova - SMDI over Scsi Pass-Through Interface (SPTI)"))) {}
 
 QtSettingsStore::QtSettingsStore(const std::string& iniPath)
     : m_settings(std::make_unique<QSettings>(QString::fromStdString(iniPath), QSettings::IniFormat)) {}
 
 QtSettingsStore::~QtSettingsStore() = default;
 
-bool QtSettingsStore::ReadValue(const std::string& section, const std::string& key, std::string& value) const {
+bool QtSettingsStore::ReadValue(const std::string& section, const std::string& key,
+                                std::string& value) const {
     QVariant stored = m_settings->value(Key(section, key));
     if (!stored.isValid()) return false;
     // A list or a map (hand-edited INI) is not a value of ours; the caller's default applies.
@@ -27,11 +29,14 @@ bool QtSettingsStore::ReadValue(const std::string& section, const std::string& k
     return true;
 }
 
-void QtSettingsStore::WriteValue(const std::string& section, const std::string& key, const std::string& value) {
+void QtSettingsStore::WriteValue(const std::string& section, const std::string& key,
+                                 const std::string& value) {
     m_settings->setValue(Key(section, key), QString::fromStdString(value));
 }
 
-std::string QtSettingsStore::FileName() const { return m_settings->fileName().toStdString(); }
+std::string QtSettingsStore::FileName() const {
+    return m_settings->fileName().toStdString();
+}
 
 bool QtSettingsStore::Sync() {
     m_settings->sync();

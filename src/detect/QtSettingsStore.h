@@ -10,7 +10,7 @@ class QSettings;
 // The settings store of the GUI and the CLI: QSettings, INI format, under the user's config folder,
 // organisation "Kestrova", application "Kestrova - SMDI over Scsi Pass-Through Interface (SPTI)".
 class QtSettingsStore : public ISettingsStore {
-public:
+  public:
     QtSettingsStore();
     // An explicit INI file (tests, or a settings file named on the command line).
     explicit QtSettingsStore(const std::string& iniPath);
@@ -23,6 +23,6 @@ public:
     std::string FileName() const;
     bool Sync();
 
-private:
+  private:
     std::unique_ptr<QSettings> m_settings;
 };

@@ -16,5 +16,9 @@ const SamplerModel& SamplerModelFor(int model) {
     return kModels[0];
 }
 
-const char* const* SamplerProducts() { return kProducts; }
-const char* const* SamplerVendors() { return kVendors; }
+const char* const* SamplerProducts() {
+    return kProducts;
+}
+const char* const* SamplerVendors() {
+    return kVendors;
+}

@@ -4,7 +4,7 @@
 
 // One row of the models table; numbers 1 to 3 are the supported samplers.
 struct SamplerModel {
-    const char* product;   // product identification looked for
+    const char* product; // product identification looked for
     const char* longName;
     const char* shortName;
 };

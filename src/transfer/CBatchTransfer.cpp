@@ -8,7 +8,8 @@
 #include "smdi/SmdiCodes.h"
 #include "transfer/TransferTexts.h"
 
-CBatchTransfer::CBatchTransfer(ITransferHost& host, CSampleList& list, IScsiPortHolder& ports, CSamplerSearch& search)
+CBatchTransfer::CBatchTransfer(ITransferHost& host, CSampleList& list, IScsiPortHolder& ports,
+                               CSamplerSearch& search)
     : m_host(host), m_list(list), m_ports(ports), m_search(search) {}
 
 CBatchTransfer::~CBatchTransfer() {
@@ -32,9 +33,15 @@ void CBatchTransfer::OnTimer() {
 void CBatchTransfer::OnPosted(TransferStep step, int param) {
     if (!m_running) return; // a step left over from a batch that has ended
     switch (step) {
-    case TransferStep::SendNextPacket: SendPacket(); break;
-    case TransferStep::SampleDone: FinishSample(param != 0); break;
-    case TransferStep::SendNextSample: SendCurrentSample(); break;
+    case TransferStep::SendNextPacket:
+        SendPacket();
+        break;
+    case TransferStep::SampleDone:
+        FinishSample(param != 0);
+        break;
+    case TransferStep::SendNextSample:
+        SendCurrentSample();
+        break;
     }
 }
 
@@ -88,7 +95,8 @@ int CBatchTransfer::BeginBatch() {
     }
     if (!text.empty()) {
         m_pScsiPort->m_cancelWait = nullptr;
-        if (status != SS_COMP || m_pScsiPort->LastRequest().SRB_Status != SS_COMP) m_search.ForgetIdentification();
+        if (status != SS_COMP || m_pScsiPort->LastRequest().SRB_Status != SS_COMP)
+            m_search.ForgetIdentification();
         m_result.outcome = BatchOutcome::Failed;
         m_result.message = text;
         m_result.code = code;
@@ -130,7 +138,8 @@ void CBatchTransfer::FinishSample(bool abort) {
     m_host.StepTotal();
 
     if (!abort) {
-        m_result.sent.push_back(SentSample{m_sampleNumber, m_scratchEntry.m_strName, m_scratchEntry.m_strPath});
+        m_result.sent.push_back(
+            SentSample{m_sampleNumber, m_scratchEntry.m_strName, m_scratchEntry.m_strPath});
         if (!m_list.m_sampleList.empty()) m_list.m_sampleList.pop_front();
         if (!m_list.m_sampleList.empty() && !m_endAfterSample) {
             --m_list.m_nNextNumber;

@@ -31,10 +31,10 @@ struct SentSample {
 
 struct BatchResult {
     BatchOutcome outcome = BatchOutcome::None;
-    std::string message;      // the text shown, empty for a complete or cancelled batch
-    uint32_t code = 0;        // the reply code that stopped it, when one did
+    std::string message; // the text shown, empty for a complete or cancelled batch
+    uint32_t code = 0;   // the reply code that stopped it, when one did
     std::vector<SentSample> sent;
-    int remaining = 0;        // entries left in the list
+    int remaining = 0; // entries left in the list
 };
 
 // The batch transfer of the Sample Transfer page, without a window. The page forwards its handlers:
@@ -49,7 +49,7 @@ struct BatchResult {
 // While a batch runs it owns the port's m_cancelWait (Cancel also ends a Wait loop); a host that wants
 // to paint during Wait sets the port's m_waitSleep. A SCSI failure makes the search forget the sampler.
 class CBatchTransfer {
-public:
+  public:
     CBatchTransfer(ITransferHost& host, CSampleList& list, IScsiPortHolder& ports, CSamplerSearch& search);
     ~CBatchTransfer();
     CBatchTransfer(const CBatchTransfer&) = delete;
@@ -94,7 +94,7 @@ public:
     bool m_cancelRequested = false;
     bool m_endAfterSample = false; // Cancel arrived with the sample's End of Procedure
 
-private:
+  private:
     // Shows the text, and the page's not-verified state when the sampler answered unexpectedly.
     void Fail(const std::string& text, uint32_t code, bool notVerified);
     // A SCSI command failed: the sampler may be gone, so it must be identified again.

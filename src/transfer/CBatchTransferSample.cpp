@@ -81,9 +81,10 @@ void CBatchTransfer::SendCurrentSample() {
     uint64_t wordCount = uint64_t(entry.m_nFrames) * entry.m_nChannels;
     uint64_t audioWords = wordCount >= entry.m_nPadWords ? wordCount - entry.m_nPadWords : 0;
     // The file is read again: it must still hold what the list promised, or the packets would read past it.
-    if (wordCount > UINT32_MAX || wordCount < entry.m_nPadWords || m_pWaveFile->Channels() != entry.m_nChannels ||
-        m_pWaveFile->BitsPerSample() != 16 || m_pWaveFile->m_pCursor == nullptr ||
-        uint64_t(m_pWaveFile->DataSize()) / 2 < audioWords || entry.m_nSampleRate == 0) {
+    if (wordCount > UINT32_MAX || wordCount < entry.m_nPadWords ||
+        m_pWaveFile->Channels() != entry.m_nChannels || m_pWaveFile->BitsPerSample() != 16 ||
+        m_pWaveFile->m_pCursor == nullptr || uint64_t(m_pWaveFile->DataSize()) / 2 < audioWords ||
+        entry.m_nSampleRate == 0) {
         Fail(TransferTexts::FileChanged(entry.m_strPath), 0, false);
         FinishSample(true);
         return;
@@ -94,8 +95,8 @@ void CBatchTransfer::SendCurrentSample() {
     std::string name = entry.m_strName.substr(0, kMaxNameLength);
     uint8_t status = m_pScsiPort->SendSampleHeader(
         uint32_t(m_sampleNumber), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames,
-        entry.m_nLoopStart, entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey, PitchFraction(entry.m_dFineCents),
-        uint8_t(name.size()), name.c_str());
+        entry.m_nLoopStart, entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
+        PitchFraction(entry.m_dFineCents), uint8_t(name.size()), name.c_str());
     if (status != SS_COMP) return FailScsi("Sample Header");
 
     uint32_t code = 0;

@@ -12,7 +12,7 @@ class CBatchTransfer;
 // executes them in order until the batch is over. Used by the CLI, the tests and the benchmark;
 // override the display functions to show something.
 class CLoopTransferHost : public ITransferHost {
-public:
+  public:
     // Runs queued steps until none is left. m_sleep is called with the timer's delay before each poll.
     void Run(CBatchTransfer& batch);
     // Transfer pressed, then Run.
@@ -35,7 +35,8 @@ public:
     void EnableControls(bool) override {}
     void AllowPageSwitch(bool) override {}
 
-    // Sleep before a poll (nullptr or a delay of 0: no sleep). Called between steps; a CLI checks Ctrl-C here.
+    // Sleep before a poll (nullptr or a delay of 0: no sleep). Called between steps; a CLI checks Ctrl-C
+    // here.
     std::function<void(int ms)> m_sleep;
     // Called before every step; return true to press Cancel.
     std::function<bool()> m_cancelCheck;
@@ -43,7 +44,7 @@ public:
     // More than one pending timer or step would mean two steps of a batch overlap.
     int m_maxPending = 0;
 
-private:
+  private:
     struct Pending {
         bool timer = false;
         int delay = 0;

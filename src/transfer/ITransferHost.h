@@ -19,7 +19,7 @@ enum class TransferStep {
 // Qt::QueuedConnection) to CBatchTransfer::OnPosted. Both return at once. While the sampler answers
 // Wait the port sleeps; a host that installs the port's sleep function can process events there.
 class ITransferHost {
-public:
+  public:
     virtual ~ITransferHost() = default;
 
     // One-shot poll timer (id 1); when it fires, the host calls OnTimer.

@@ -15,8 +15,12 @@ std::string WithCode(const char* what, uint32_t code) {
 
 } // namespace
 
-std::string CommunicationError(uint32_t code) { return WithCode("Sampler Communication Error", code); }
-std::string BulkProtect() { return "Please make sure that Bulk protect Switch is Off !"; }
+std::string CommunicationError(uint32_t code) {
+    return WithCode("Sampler Communication Error", code);
+}
+std::string BulkProtect() {
+    return "Please make sure that Bulk protect Switch is Off !";
+}
 std::string BulkProtect(uint16_t rejection, uint16_t subCode) {
     struct Reason {
         uint16_t code, sub;
@@ -37,36 +41,44 @@ std::string BulkProtect(uint16_t rejection, uint16_t subCode) {
     for (const auto& r : kReasons)
         if (r.code == rejection && r.sub == subCode) reason = r.text;
     char text[200];
-    std::snprintf(text, sizeof text, "%s\nThe sampler's reason: %s (%04x/%04x)", BulkProtect().c_str(), reason,
-                  unsigned(rejection), unsigned(subCode));
+    std::snprintf(text, sizeof text, "%s\nThe sampler's reason: %s (%04x/%04x)", BulkProtect().c_str(),
+                  reason, unsigned(rejection), unsigned(subCode));
     return text;
 }
 
-std::string SampleHeaderError(uint32_t code) { return WithCode("Send Sample Header Error", code); }
-std::string BeginTransferError(uint32_t code) { return WithCode("Begin Sample Transfer Error", code); }
-std::string DataPacketError(uint32_t code) { return WithCode("Data Packet Error", code); }
+std::string SampleHeaderError(uint32_t code) {
+    return WithCode("Send Sample Header Error", code);
+}
+std::string BeginTransferError(uint32_t code) {
+    return WithCode("Begin Sample Transfer Error", code);
+}
+std::string DataPacketError(uint32_t code) {
+    return WithCode("Data Packet Error", code);
+}
 
 std::string PacketLengthTooSmall(uint32_t packetLength) {
     char text[200];
-    std::snprintf(text, sizeof text,
-                  "Begin Sample Transfer Error: the sampler announced a packet length of %u bytes, too short for "
-                  "one Data Packet%s",
-                  unsigned(packetLength), kAdvice);
+    std::snprintf(
+        text, sizeof text,
+        "Begin Sample Transfer Error: the sampler announced a packet length of %u bytes, too short for "
+        "one Data Packet%s",
+        unsigned(packetLength), kAdvice);
     return text;
 }
 
 std::string UnexpectedPacketNumber(uint32_t asked, uint32_t expected) {
     char text[200];
     std::snprintf(text, sizeof text,
-                  "Data Packet Error: the sampler asked for packet %u where packet %u was due%s", unsigned(asked),
-                  unsigned(expected), kAdvice);
+                  "Data Packet Error: the sampler asked for packet %u where packet %u was due%s",
+                  unsigned(asked), unsigned(expected), kAdvice);
     return text;
 }
 
 std::string NoMoreData(uint32_t asked) {
     char text[200];
-    std::snprintf(text, sizeof text, "Data Packet Error: the sampler asked for packet %u after the last data%s",
-                  unsigned(asked), kAdvice);
+    std::snprintf(text, sizeof text,
+                  "Data Packet Error: the sampler asked for packet %u after the last data%s", unsigned(asked),
+                  kAdvice);
     return text;
 }
 
@@ -76,12 +88,14 @@ std::string WaitGaveUp(const char* what) {
 }
 
 std::string ScsiError(const char* what, const std::string& detail) {
-    return std::string("SCSI Error during the ") + what + ": " + (detail.empty() ? "the command failed" : detail) +
+    return std::string("SCSI Error during the ") + what + ": " +
+           (detail.empty() ? "the command failed" : detail) +
            "\nPlease check that the sampler is on and connected, then search for it again in Preferences !";
 }
 
 std::string CannotOpenFile(const std::string& path) {
-    return "Cannot open the file " + path + "\nIt was moved or deleted after it was added. Please add it again !";
+    return "Cannot open the file " + path +
+           "\nIt was moved or deleted after it was added. Please add it again !";
 }
 
 std::string FileChanged(const std::string& path) {
@@ -94,10 +108,13 @@ std::string NoSamplerIdentified() {
            "sampler in Preferences !";
 }
 
-std::string NothingToSend() { return "The list holds no sample to transfer.\nPlease add WAV files first !"; }
+std::string NothingToSend() {
+    return "The list holds no sample to transfer.\nPlease add WAV files first !";
+}
 
 std::string InvalidEntries() {
-    return "The list holds invalid samples (16 bits, mono or stereo, 2000 to 48001 Hz are needed).\nPlease erase "
+    return "The list holds invalid samples (16 bits, mono or stereo, 2000 to 48001 Hz are needed).\nPlease "
+           "erase "
            "them first !";
 }
 

@@ -7,8 +7,8 @@
 // messages are reported.
 namespace TransferTexts {
 
-std::string CommunicationError(uint32_t code);  // Master Identify not answered by Slave Identify
-std::string BulkProtect();                       // Sample Header answered by Message Reject
+std::string CommunicationError(uint32_t code); // Master Identify not answered by Slave Identify
+std::string BulkProtect();                     // Sample Header answered by Message Reject
 // BulkProtect, with the sampler's own reason when its rejection code names another cause than
 // "not appropriate now" (memory, format or a busy sampler are rejected with the same message).
 std::string BulkProtect(uint16_t rejection, uint16_t subCode);

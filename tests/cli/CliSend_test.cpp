@@ -29,7 +29,7 @@ std::string Slurp(const std::string& path) {
 }
 
 class CliSendTest : public ::testing::Test {
-protected:
+  protected:
     kestrova::test::TempDir home; // the user's config folder and the files
     std::string files = home.File("files");
     std::string dump = home.File("dump");
@@ -47,7 +47,8 @@ protected:
             dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
             std::string cli = KESTROVA_CLI_PATH;
             std::vector<char*> argv{cli.data()};
-            for (auto& a : args) argv.push_back(a.data());
+            for (auto& a : args)
+                argv.push_back(a.data());
             argv.push_back(nullptr);
             execv(argv[0], argv.data());
             _exit(127);
@@ -105,7 +106,7 @@ TEST_F(CliSendTest, SendsAFolderInNameOrderAndTheDumpShowsWhatArrived) {
     Wav("a.wav", 3000);
     Wav("c.WAV", 100, 1, 22050);
     CliResult run = Cli({"send", files, "--emulate", "0:0=disk,0:5=A3000", "--emulate-dump", dump, "--json",
-                   "--poll-delay", "0", "--renumber", "C3", "--white-keys"});
+                         "--poll-delay", "0", "--renumber", "C3", "--white-keys"});
     ASSERT_EQ(run.status, 0) << run.err;
     auto r = nlohmann::json::parse(run.out); // one object, progress elsewhere
     EXPECT_EQ(r["outcome"], "completed");
@@ -130,10 +131,11 @@ TEST_F(CliSendTest, SendsAFolderInNameOrderAndTheDumpShowsWhatArrived) {
 TEST_F(CliSendTest, AFailedBatchNamesTheCauseAndWhatWasNotSent) {
     Wav("a.wav", 3000);
     Wav("b.wav", 3000);
-    CliResult run = Cli({"send", files, "--emulate", "0:5=A3000+bulkprotect", "--emulate-dump", dump, "--poll-delay", "0",
-                   "--json"});
+    CliResult run = Cli({"send", files, "--emulate", "0:5=A3000+bulkprotect", "--emulate-dump", dump,
+                         "--poll-delay", "0", "--json"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("Please make sure that Bulk protect Switch is Off !"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("Please make sure that Bulk protect Switch is Off !"), std::string::npos)
+        << run.err;
     auto r = nlohmann::json::parse(run.out);
     EXPECT_EQ(r["outcome"], "failed");
     EXPECT_EQ(r["remaining"].size(), 2u);
@@ -155,7 +157,8 @@ TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
         const char* error;
     } cases[] = {
         {{"send", files, "--emulate", "A3000"}, "cannot go to the sampler"},
-        {{"send", files + "/a.wav", "--emulate", "0:0=disk,0:5=A3000", "--device", "0:0:0:0"}, "does not identify"},
+        {{"send", files + "/a.wav", "--emulate", "0:0=disk,0:5=A3000", "--device", "0:0:0:0"},
+         "does not identify"},
         {{"send", files + "/a.wav", "--emulate", "A3000", "--device", "7:x"}, "neither /dev/sgN nor H:C:T:L"},
         {{"send", files + "/a.wav", "--emulate", "A3000", "--renumber", "H9"}, "is not a key"},
         {{"send", files + "/a.wav", "--emulate", "A3000", "--step", "3"}, "give --renumber NOTE too"},
@@ -172,8 +175,8 @@ TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
 
 TEST_F(CliSendTest, DeviceAddressSkipsTheSearch) {
     Wav("a.wav", 300);
-    CliResult run = Cli({"send", files, "--emulate", "0:0=disk,2:4=A5000", "--device", "2:0:4:0", "--emulate-dump", dump,
-                   "--poll-delay", "0", "--reset-all", "64"});
+    CliResult run = Cli({"send", files, "--emulate", "0:0=disk,2:4=A5000", "--device", "2:0:4:0",
+                         "--emulate-dump", dump, "--poll-delay", "0", "--reset-all", "64"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("checked at --device"), std::string::npos) << run.out;
     EXPECT_EQ(Manifest()["samples"][0]["pitch"], 64);

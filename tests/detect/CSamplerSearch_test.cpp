@@ -24,7 +24,7 @@ std::tm FixedTime() {
 }
 
 class SearchTest : public ::testing::Test {
-protected:
+  protected:
     std::shared_ptr<InquiryBus> bus = std::make_shared<InquiryBus>();
     kestrova::test::TempDir dir;
     TestPortHolder ports{bus, dir.File("DeviceNames.txt")};
@@ -48,7 +48,9 @@ protected:
         auto it = store.m_values.find(std::string("Settings/") + key);
         return it == store.m_values.end() ? "<absent>" : it->second;
     }
-    void Plant(const std::string& key, const std::string& value) { store.m_values["Settings/" + key] = value; }
+    void Plant(const std::string& key, const std::string& value) {
+        store.m_values["Settings/" + key] = value;
+    }
 };
 
 TEST_F(SearchTest, FirstRunShowsNothingRememberedAndAFailedSearchIdentifiesNothing) {
@@ -88,7 +90,8 @@ TEST_F(SearchTest, A4000FoundByTheFullSearchIsStoredAndShown) {
     EXPECT_EQ(Stored("Model"), "2");
     EXPECT_EQ(Stored("DeviceName"), "Yamaha A4000");
     EXPECT_EQ(Stored("TimeStamp"), "Yamaha A4000\nSCSI: 2:0:5:0 Time: 12-22-2026, 09:05:07");
-    EXPECT_EQ(view.detection, "Last Successful Detection: Yamaha A4000\nSCSI: 2:0:5:0 Time: 12-22-2026, 09:05:07");
+    EXPECT_EQ(view.detection,
+              "Last Successful Detection: Yamaha A4000\nSCSI: 2:0:5:0 Time: 12-22-2026, 09:05:07");
     EXPECT_EQ(view.model, "Yamaha A4000");
     EXPECT_EQ(view.icon, 136);
     EXPECT_EQ(view.picture, 137);
@@ -115,7 +118,8 @@ TEST_F(SearchTest, NextStartVerifiesTheRememberedSamplerWithOneInquiry) {
     StartPage();
     EXPECT_EQ(view.model, "Not Verified");
     EXPECT_EQ(view.caption, "Verify Yamaha A3000/A4000/A5000 Sampler");
-    EXPECT_EQ(view.detection, "Last Successful Detection: Yamaha A3000\nSCSI: 0:0:5:0 Time: 12-22-2026, 09:05:07");
+    EXPECT_EQ(view.detection,
+              "Last Successful Detection: Yamaha A3000\nSCSI: 0:0:5:0 Time: 12-22-2026, 09:05:07");
     EXPECT_TRUE(search->m_verifyPending);
     EXPECT_FALSE(search->IsSamplerIdentified(*ports.GetScsiPort())); // a new run identifies nothing yet
 
@@ -254,9 +258,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(HostileCase{"LastModel", "garbage", false}, HostileCase{"LastModel", "1.5", false},
                       HostileCase{"LastModel", "", false}, HostileCase{"LastModel", "-3", false},
                       HostileCase{"LastModel", "99999999999999999999", false},
-                      HostileCase{"Targed", "261", false},  // out of one byte: 0, where the disk answers
+                      HostileCase{"Targed", "261", false}, // out of one byte: 0, where the disk answers
                       HostileCase{"Targed", "5abc", false}, HostileCase{"Targed", "-5", false},
-                      HostileCase{"HaId", "1", false},      // no adapter 1: verification fails, search finds it
+                      HostileCase{"HaId", "1", false}, // no adapter 1: verification fails, search finds it
                       HostileCase{"Lun", "+0", true}, HostileCase{"HaId", " 0", true}));
 
 TEST_F(SearchTest, OverlongOrGarbageTimeStampStartsAsNothingRemembered) {
@@ -272,8 +276,10 @@ TEST(SettingsStoreTest, IntegersAreWholeDecimalTextsThatFit) {
     struct Case {
         const char* text;
         int expected;
-    } cases[] = {{"12", 12}, {"-1", -1}, {"+7", 7}, {"", 42}, {"0x10", 42}, {"1e3", 42}, {"12 ", 42},
-                 {"2147483648", 42}, {"-2147483648", INT32_MIN}, {"+", 42}, {"+-1", 42}};
+    } cases[] = {{"12", 12},  {"-1", -1},         {"+7", 7},
+                 {"", 42},    {"0x10", 42},       {"1e3", 42},
+                 {"12 ", 42}, {"2147483648", 42}, {"-2147483648", INT32_MIN},
+                 {"+", 42},   {"+-1", 42}};
     for (const auto& c : cases) {
         store.WriteValue("Settings", "K", c.text);
         EXPECT_EQ(store.GetProfileInt("Settings", "K", 42), c.expected) << c.text;

@@ -12,7 +12,7 @@
 
 // A bus whose devices answer INQUIRY with a product text; counts the INQUIRYs and refuses anything else.
 class InquiryBus : public IScsiDriver {
-public:
+  public:
     struct Device {
         uint8_t adapter, path, target, lun;
         std::string product;
@@ -68,7 +68,7 @@ public:
 
 // The application's port holder over a test bus: every CreateScsiPort scans again.
 class TestPortHolder : public IScsiPortHolder {
-public:
+  public:
     explicit TestPortHolder(std::shared_ptr<IScsiDriver> driver, std::string listingPath = {})
         : m_driver(std::move(driver)), m_listingPath(std::move(listingPath)) {}
 
@@ -83,7 +83,7 @@ public:
 
     int created = 0;
 
-private:
+  private:
     std::shared_ptr<IScsiDriver> m_driver;
     std::string m_listingPath;
     std::unique_ptr<CScsiPort> m_port;

@@ -25,7 +25,8 @@ TEST(QtSettingsStoreTest, WritesTheIniFileThatTheDesktopProgramReads) {
     {
         QtSettingsStore store;
         store.WriteProfileInt("Settings", "HaId", 2);
-        store.WriteProfileString("Settings", "TimeStamp", "Yamaha A4000\nSCSI: 2:0:5:0 Time: 12-22-2026, 09:05:07");
+        store.WriteProfileString("Settings", "TimeStamp",
+                                 "Yamaha A4000\nSCSI: 2:0:5:0 Time: 12-22-2026, 09:05:07");
         EXPECT_TRUE(store.Sync());
         file = store.FileName();
     }
@@ -46,7 +47,8 @@ TEST(QtSettingsStoreTest, HandEditedValuesThatAreNotOursGiveTheDefaults) {
     std::string path = dir.File("hostile.ini");
     {
         std::ofstream out(path);
-        out << "[Settings]\nHaId=two\nTarged=1, 2, 3\nLun=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x18)\nLastModel=3\n";
+        out << "[Settings]\nHaId=two\nTarged=1, 2, "
+               "3\nLun=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\x18)\nLastModel=3\n";
     }
     QtSettingsStore store(path);
     EXPECT_EQ(store.GetProfileInt("Settings", "HaId", 0), 0);

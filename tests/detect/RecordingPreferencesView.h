@@ -6,8 +6,9 @@
 
 // Keeps what the page would show.
 class RecordingPreferencesView : public IPreferencesView {
-public:
-    std::string model, detection, caption = "Search SCSI for Yamaha A3000/A4000/A5000 Sampler", xp, vista, group, fix;
+  public:
+    std::string model, detection, caption = "Search SCSI for Yamaha A3000/A4000/A5000 Sampler", xp, vista,
+                                  group, fix;
     int icon = 0; // 0 never set, 135 red, 136 green
     int picture = 0;
     bool allowSwitch = false;

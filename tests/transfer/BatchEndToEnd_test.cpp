@@ -9,11 +9,11 @@ struct ArrivalCase {
     const char* label;
     uint16_t channels;
     uint32_t frames;
-    bool loopedWhole;     // a forward loop over exactly the whole sample: no zero tail
-    bool smpl;            // with a smpl chunk (root key, fine tune, a loop)
+    bool loopedWhole; // a forward loop over exactly the whole sample: no zero tail
+    bool smpl;        // with a smpl chunk (root key, fine tune, a loop)
     uint32_t loopStart, loopEnd;
     uint32_t packetLength;
-    bool loneWord;        // stereo data with one word more than whole frames
+    bool loneWord; // stereo data with one word more than whole frames
     uint32_t rate;
 };
 
@@ -23,8 +23,8 @@ const ArrivalCase kArrivalCases[] = {
     {"mono_loop_inside", 1, 500, false, true, 100, 400, 300, false, 48000},
     {"stereo_unlooped", 2, 800, false, false, 0, 0, 1000, false, 44100},
     {"stereo_looped_whole", 2, 640, true, true, 0, 640, 2048, false, 32000},
-    {"split_every_word", 1, 120, false, false, 0, 0, 17, false, 44100},     // one data byte per packet
-    {"split_odd_bytes", 2, 150, false, true, 10, 20, 19, false, 8000},      // three data bytes per packet
+    {"split_every_word", 1, 120, false, false, 0, 0, 17, false, 44100}, // one data byte per packet
+    {"split_odd_bytes", 2, 150, false, true, 10, 20, 19, false, 8000},  // three data bytes per packet
     {"stereo_lone_word", 2, 333, false, false, 0, 0, 128, true, 44100},
     {"stereo_lone_word_looped", 2, 200, true, true, 0, 200, 97, true, 44100},
     {"a3000_packets", 2, 5000, false, false, 0, 0, 4096, false, 44100},
@@ -42,7 +42,8 @@ TEST_P(ArrivalTest, EverySampleArrivesUnderItsNumberExactlyAsTheFileHoldsIt) {
         f.channels = c.channels;
         f.rate = c.rate;
         f.words = kestrova::test::Sine(110.0 * (i + 1), c.rate, c.frames, c.channels);
-        for (size_t w = 0; w < f.words.size(); w += 7) f.words[w] = int16_t(-32768 + int(w)); // extremes
+        for (size_t w = 0; w < f.words.size(); w += 7)
+            f.words[w] = int16_t(-32768 + int(w)); // extremes
         if (c.loneWord) f.words.push_back(0x1234);
         f.smpl = c.smpl;
         f.unityNote = uint32_t(40 + i);
@@ -55,7 +56,8 @@ TEST_P(ArrivalTest, EverySampleArrivesUnderItsNumberExactlyAsTheFileHoldsIt) {
     }
     ASSERT_EQ(list.m_sampleList.size(), 4u);
     int i = 0;
-    for (auto& entry : list.m_sampleList) entry.m_strName = names[i++];
+    for (auto& entry : list.m_sampleList)
+        entry.m_strName = names[i++];
     ASSERT_TRUE(list.TransferEnabled());
 
     Run();

@@ -31,19 +31,19 @@ struct EventLog {
 };
 
 class LoggingPreferencesView : public RecordingPreferencesView {
-public:
+  public:
     explicit LoggingPreferencesView(EventLog& log) : m_log(log) {}
     void SetModelLabel(const std::string& text) override {
         RecordingPreferencesView::SetModelLabel(text);
         m_log.Add("model:" + text);
     }
 
-private:
+  private:
     EventLog& m_log;
 };
 
 class RecordingListView : public ISampleListView {
-public:
+  public:
     std::string caption;
     bool transferEnabled = false;
     int rows = 0;
@@ -63,7 +63,7 @@ public:
 };
 
 class RecordingTransferHost : public CLoopTransferHost {
-public:
+  public:
     explicit RecordingTransferHost(EventLog& log) : m_log(log) {}
 
     void ShowProgressControls(bool shown) override {
@@ -101,13 +101,13 @@ public:
     bool progressShown = false, everShown = false, controlsEnabled = true, pageSwitch = true, ended = false;
     BatchResult last;
 
-private:
+  private:
     EventLog& m_log;
 };
 
 // A port holder over an emulated bus whose Wait replies take no time.
 class EmulatedPortHolder : public TestPortHolder {
-public:
+  public:
     using TestPortHolder::TestPortHolder;
     CScsiPort* CreateScsiPort() override {
         CScsiPort* port = TestPortHolder::CreateScsiPort();
@@ -132,7 +132,7 @@ struct WavFile {
 };
 
 class TransferFixture : public ::testing::Test {
-protected:
+  protected:
     kestrova::test::TempDir dir;
     std::shared_ptr<CEmulatedBus> bus;
     std::unique_ptr<EmulatedPortHolder> ports;
@@ -194,17 +194,20 @@ protected:
 
     std::vector<std::string> ListNames() const {
         std::vector<std::string> names;
-        for (const auto& e : list.m_sampleList) names.push_back(e.m_strName);
+        for (const auto& e : list.m_sampleList)
+            names.push_back(e.m_strName);
         return names;
     }
     std::vector<int> ListNumbers() const {
         std::vector<int> numbers;
-        for (const auto& e : list.m_sampleList) numbers.push_back(e.m_nNumber);
+        for (const auto& e : list.m_sampleList)
+            numbers.push_back(e.m_nNumber);
         return numbers;
     }
     size_t DiskWrites() const {
         size_t n = 0;
-        for (auto* disk : bus->Disks()) n += disk->Writes().size();
+        for (auto* disk : bus->Disks())
+            n += disk->Writes().size();
         return n;
     }
 };
