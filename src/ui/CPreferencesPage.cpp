@@ -22,26 +22,8 @@
 #include "ui/CStaticLink.h"
 #include "ui/DesktopOpener.h"
 #include "ui/MessageBoxes.h"
+#include "ui/PreferencesPictures.h"
 #include "ui/SearchAdvice.h"
-
-namespace {
-
-const char* const kRedIcon = ":/icons/state-red.svg";
-const char* const kGreenIcon = ":/icons/state-green.svg";
-const char* const kSmallModelPicture = ":/images/bulk-protect-a3000.svg";
-const char* const kLargeModelPicture = ":/images/bulk-protect-a5000.svg";
-constexpr int kStateIconSize = 32;
-
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-
-void SetPicture(QLabel* label, const char* resource, QSize size) {
-    label->setPixmap(QIcon(QString::fromUtf8(resource)).pixmap(size));
-    label->setProperty("resource", QString::fromUtf8(resource));
-}
-
-} // namespace
 
 CPreferencesPage::CPreferencesPage(CKestrovaApp* app, QWidget* parent) : QWidget(parent), m_pApp(app) {
     setupUi();
@@ -163,7 +145,7 @@ void CPreferencesPage::setupUi() {
     auto* bulkHint = new QLabel("Make sure Bulk Protect is \"Off\"", m_pModelGroup);
     m_pBulkPicture = new QLabel(m_pModelGroup);
     m_pBulkPicture->setObjectName("bulkProtectPicture");
-    SetPicture(m_pBulkPicture, kSmallModelPicture, QSize(350, 52));
+    SetPicture(m_pBulkPicture, kSmallModelPicture, kModelPictureSize);
     modelLayout->addWidget(bulkHint);
     modelLayout->addWidget(m_pBulkPicture);
     layout->addWidget(m_pModelGroup);
@@ -182,16 +164,10 @@ void CPreferencesPage::setupConnections() {
 // The button's click signal does not carry the modifiers; take them from the mouse event.
 bool CPreferencesPage::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_pSearchButton &&
-        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
-        m_clickModifiers = static_cast<QMouseEvent*>(event)->modifiers();
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+         event->type() == QEvent::KeyPress))
+        m_clickModifiers = static_cast<QInputEvent*>(event)->modifiers();
     return QWidget::eventFilter(watched, event);
-}
-
-template <class F> void CPreferencesPage::OnGuiThread(F&& apply) {
-    if (QThread::currentThread() == thread())
-        apply();
-    else
-        QMetaObject::invokeMethod(this, std::forward<F>(apply), Qt::QueuedConnection);
 }
 
 QString CPreferencesPage::ListingPath() const {
@@ -281,77 +257,4 @@ void CPreferencesPage::ShowNotVerified() {
     m_pSearch->ShowNotVerified();
     // Called from the transfer: the sampler was identified, then stopped answering.
     if (!m_bSearching) ShowAdvice(VanishedSamplerAdvice());
-}
-
-void CPreferencesPage::SetModelLabel(const std::string& text) {
-    OnGuiThread([this, t = Q(text)] { m_pModelLabel->setText(t); });
-}
-
-void CPreferencesPage::SetDetectionLabel(const std::string& text) {
-    OnGuiThread([this, t = Q(text)] { m_pDetectionLabel->setText(t); });
-}
-
-void CPreferencesPage::SetSearchCaption(const std::string& text) {
-    OnGuiThread([this, t = Q(text)] { m_pSearchButton->setText(t); });
-}
-
-void CPreferencesPage::SetDetectedIcon(bool detected) {
-    OnGuiThread([this, detected] {
-        SetPicture(m_pStateIcon, detected ? kGreenIcon : kRedIcon, QSize(kStateIconSize, kStateIconSize));
-    });
-}
-
-void CPreferencesPage::SetModelHints(const std::string& xp, const std::string& vista,
-                                     const std::string& group) {
-    OnGuiThread([this, x = Q(xp), v = Q(vista), g = Q(group)] {
-        m_pXpHint->setText(x);
-        m_pVistaHint->setText(v);
-        m_pModelGroup->setTitle(g);
-        m_pDeviceHint->setText("Make sure the " + g + " is listed below and that you may open it.");
-#if !defined(_WIN32)
-        m_pDeviceHint->show();
-#endif
-    });
-}
-
-void CPreferencesPage::SetModelPicture(bool largeModel) {
-    OnGuiThread([this, largeModel] {
-        SetPicture(m_pBulkPicture, largeModel ? kLargeModelPicture : kSmallModelPicture, QSize(350, 52));
-    });
-}
-
-void CPreferencesPage::SetFixCaption(const std::string& text) {
-    OnGuiThread([this, t = Q(text)] { m_pFixCheck->setText(t); });
-}
-
-void CPreferencesPage::SetProgressRange(int max) {
-    // A range of 0..0 would turn the bar into a busy indicator.
-    OnGuiThread([this, max] { m_pProgress->setRange(0, max > 0 ? max : 1); });
-}
-
-void CPreferencesPage::SetProgressPos(int pos) {
-    OnGuiThread([this, pos] {
-        m_pProgress->setValue(std::clamp(pos, m_pProgress->minimum(), m_pProgress->maximum()));
-    });
-}
-
-void CPreferencesPage::StepProgress() {
-    // The bar's default step of 10, held at the end rather than starting over.
-    OnGuiThread([this] {
-        const int from = std::max(m_pProgress->value(), m_pProgress->minimum());
-        m_pProgress->setValue(std::min(from + 10, m_pProgress->maximum()));
-    });
-}
-
-void CPreferencesPage::RedrawNow() {
-    OnGuiThread([this] { update(); });
-}
-
-void CPreferencesPage::AllowPageSwitch(bool allow) {
-    OnGuiThread([this, allow] {
-        if (m_bSearching)
-            m_bSearchAllowsSwitch = allow;
-        else
-            m_pApp->SetAllowSwitch(allow);
-    });
 }
