@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "ui/CSampleListCtrl.h"
@@ -243,6 +244,13 @@ void CSampleTransferPage::setupUi() {
 }
 
 void CSampleTransferPage::setupColumns() {
-    for (int i = 0; i < 16; ++i)
+    int shown = 0;
+    for (int i = 0; i < 16; ++i) {
         m_listSamples->InsertColumn(i, QString::fromLatin1(kColumns[i].header), kColumns[i].width);
+        if (i < 15) shown += m_listSamples->columnWidth(i);
+    }
+    // Wide enough for every column but the path, which scrolls into view.
+    const int frame = 2 * m_listSamples->frameWidth();
+    const int scrollBar = m_listSamples->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    m_listSamples->setMinimumWidth(shown + frame + scrollBar + 4);
 }
