@@ -1,4 +1,5 @@
 // The batch transfer from the Transfer button over the emulated sampler: progress, lock, Cancel, faults.
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -37,6 +38,7 @@ private slots:
     void wholeBatchEmptiesTheList();
     void cancelKeepsTheUntransferredRows();
     void cancelWhileTheSamplerWaits();
+    void fileGoneBeforeItsTurn();
     void faults_data();
     void faults();
 };
@@ -138,6 +140,26 @@ void SampleTransferBatchTest::cancelWhileTheSamplerWaits() {
     QVERIFY(ReceivedNames(t).isEmpty());
     QCOMPARE(t.Column(1), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
     QVERIFY(t.m_boxes->m_shown.isEmpty());
+}
+
+void SampleTransferBatchTest::fileGoneBeforeItsTurn() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    FillFive(t);
+    QVERIFY(QFile::remove(QString::fromStdString(t.FilePath("s3.wav"))));
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    QCOMPARE(ReceivedNames(t), (QStringList{"s1", "s2"}));
+    QCOMPARE(t.Column(1), (QStringList{"s3", "s4", "s5"}));
+    QCOMPARE(t.m_boxes->m_shown.size(), 1);
+    QVERIFY(t.m_boxes->m_shown.front().text.contains(QString::fromStdString(t.FilePath("s3.wav"))));
+    // Erasing the lost one lets the rest go.
+    t.Page()->OnItemSelected(0);
+    QTest::mouseClick(t.Find<QPushButton>("btnEraseRow"), Qt::LeftButton);
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    QCOMPARE(ReceivedNames(t), (QStringList{"s1", "s2", "s4", "s5"}));
+    QCOMPARE(t.List()->rowCount(), 0);
 }
 
 void SampleTransferBatchTest::faults_data() {
