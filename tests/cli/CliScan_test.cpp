@@ -8,46 +8,15 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "RunProgram.h"
 #include "TempDir.h"
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CliRun = kestrova::test::ProgramRun;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-CliRun RunCli(std::vector<std::string> args) {
-    kestrova::test::TempDir dir;
-    std::string out = dir.File("out");
-    std::string err = dir.File("err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::string cli = KESTROVA_CLI_PATH;
-        std::vector<char*> argv{cli.data()};
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    CliRun run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(out);
-    run.err = Slurp(err);
-    return run;
+CliRun RunCli(const std::vector<std::string>& args) {
+    return kestrova::test::RunProgram(KESTROVA_CLI_PATH, args);
 }
 
 TEST(CliScanTest, EmulatedBusOneLinePerDevice) {

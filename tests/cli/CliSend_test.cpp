@@ -10,16 +10,13 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "RunProgram.h"
 #include "TempDir.h"
 #include "WavWriter.h"
 
 namespace {
 
-struct CliResult {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CliResult = kestrova::test::ProgramRun;
 
 std::string Slurp(const std::string& path) {
     std::ifstream in(path);
@@ -37,29 +34,8 @@ class CliSendTest : public ::testing::Test {
     void SetUp() override { mkdir(files.c_str(), 0700); }
 
     // Runs the CLI with no standard input and its own config folder.
-    CliResult Cli(std::vector<std::string> args) {
-        std::string out = home.File("stdout"), err = home.File("stderr");
-        pid_t pid = fork();
-        if (pid == 0) {
-            setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
-            dup2(open("/dev/null", O_RDONLY), 0);
-            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-            std::string cli = KESTROVA_CLI_PATH;
-            std::vector<char*> argv{cli.data()};
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        CliResult run;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        run.out = Slurp(out);
-        run.err = Slurp(err);
-        return run;
+    CliResult Cli(const std::vector<std::string>& args) {
+        return kestrova::test::RunProgram(KESTROVA_CLI_PATH, args, {{{"XDG_CONFIG_HOME", home.Path()}}, {}});
     }
 
     void Wav(const std::string& name, uint32_t frames, uint16_t channels = 1, uint32_t rate = 44100) {

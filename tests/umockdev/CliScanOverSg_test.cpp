@@ -13,56 +13,25 @@
 #include <sstream>
 
 #include "FakeScsiDriver.h"
+#include "RunProgram.h"
 #include "TempDir.h"
 #include "UmockdevBus.h"
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using CliRun = kestrova::test::ProgramRun;
 
 // Runs kestrova-cli in this testbed (the child inherits the preload and UMOCKDEV_DIR; its SG ioctls
 // come back to this process's handler). withoutFileOverride: the child cannot open mode-000 files.
-CliRun RunCli(std::vector<std::string> args, bool withoutFileOverride) {
-    kestrova::test::TempDir dir;
-    std::string out = dir.File("out");
-    std::string err = dir.File("err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(o, 1);
-        dup2(e, 2);
-        if (withoutFileOverride) {
+CliRun RunCli(const std::vector<std::string>& args, bool withoutFileOverride) {
+    kestrova::test::ProgramOptions options;
+    if (withoutFileOverride) {
+        options.inChild = [] {
             prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
             prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
-        }
-        std::vector<char*> argv;
-        std::string cli = KESTROVA_CLI_PATH;
-        argv.push_back(cli.data());
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
+        };
     }
-    CliRun run;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = Slurp(out);
-    run.err = Slurp(err);
-    return run;
+    return kestrova::test::RunProgram(KESTROVA_CLI_PATH, args, options);
 }
 
 class CliScanOverSgTest : public ::testing::Test {
