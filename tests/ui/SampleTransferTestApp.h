@@ -6,9 +6,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "TempDir.h"
 #include "WavWriter.h"
 #include "detect/CSamplerSearch.h"
 #include "emulator/CEmulatedBus.h"
@@ -53,7 +53,7 @@ public:
     bool Start(bool search = true) {
         KestrovaAppOptions options;
         options.emulateBus = m_bus;
-        options.settingsFile = m_dir.filePath("kestrova.ini");
+        options.settingsFile = QString::fromStdString(m_dir.File("kestrova.ini"));
         options.messageBox = m_boxes;
         options.soundPlayer = m_player;
         options.searchPause = [](int) {};
@@ -97,8 +97,8 @@ public:
         kestrova::test::WriteFile(path, kestrova::test::BuildWav(spec));
         return path;
     }
-    std::string FilePath(const std::string& name) const { return m_dir.filePath(QString::fromStdString(name)).toStdString(); }
-    QString DirPath() const { return m_dir.path(); }
+    std::string FilePath(const std::string& name) const { return m_dir.File(name); }
+    QString DirPath() const { return QString::fromStdString(m_dir.Path()); }
 
     // The texts of one column, top to bottom.
     QStringList Column(int column) const {
@@ -112,7 +112,7 @@ public:
 
 private:
     QString m_bus;
-    QTemporaryDir m_dir;
+    kestrova::test::TempDir m_dir;
     std::unique_ptr<CKestrovaApp> m_app;
     CMainFrame* m_window = nullptr;
 };
