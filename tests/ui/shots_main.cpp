@@ -1,5 +1,7 @@
 // kestrova-shots OUTDIR [NAME...]: screenshots of every page and dialog over the emulated bus.
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +16,7 @@
 
 #include "Shots.h"
 #include "UiTestApp.h"
+#include "emulator/CEmulatedBus.h"
 #include "ui/CFeedbackDialog.h"
 #include "ui/CPreferencesPage.h"
 #include "ui/CVersionDialog.h"
@@ -34,6 +37,50 @@ bool SaveGrab(QWidget* widget, const QString& file) {
 }
 
 namespace {
+
+// The emulated bus whose INQUIRYs wait until released: the page in the middle of a search.
+class HeldBus : public IScsiDriver {
+  public:
+    HeldBus() {
+        std::string error;
+        m_bus = CEmulatedBus::Create("0:0=A3000,0:1=disk,0:5=disk", error);
+    }
+    void Release() {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+    bool OpenAdapter(uint8_t adapter) override { return m_bus->OpenAdapter(adapter); }
+    bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) override {
+        return m_bus->ListDevices(adapter, out);
+    }
+    ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) override {
+        // The search asks the newest device first: let one disk answer so the bar has moved, then hold.
+        if (device.target == 1) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_released; });
+        }
+        return m_bus->Execute(device, command);
+    }
+
+  private:
+    std::shared_ptr<CEmulatedBus> m_bus;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_released = false;
+};
+
+bool PreferencesSearching(const QString& file) {
+    auto bus = std::make_shared<HeldBus>();
+    UiTestApp t;
+    t.m_driverFactory = [bus] { return bus; };
+    if (!t.Start()) return false;
+    QTest::mouseClick(t.Find<QPushButton>("searchButton"), Qt::LeftButton);
+    QTest::qWait(200);
+    const bool saved = SaveGrab(t.Window(), file);
+    bus->Release();
+    return saved && WaitFor([&] { return !t.Find<CPreferencesPage>("preferencesPage")->IsSearching(); });
+}
 
 bool Search(UiTestApp& t) {
     auto* button = t.Find<QPushButton>("searchButton");
@@ -83,6 +130,7 @@ const ShotRegistrar shots[] = {
                        UiTestApp t("0:0=disk,0:5=A3000");
                        return t.Start() && SaveGrab(t.Window(), file);
                    }}),
+    ShotRegistrar({"preferences-searching", PreferencesSearching}),
     ShotRegistrar({"preferences-a3000",
                    [](const QString& file) { return PreferencesAfterSearch("0:0=disk,0:5=A3000", file); }}),
     ShotRegistrar(
