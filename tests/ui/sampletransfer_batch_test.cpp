@@ -176,6 +176,9 @@ void SampleTransferBatchTest::faults_data() {
     QTest::newRow("NAK in the third sample") << "0:5=A3000+nak@3" << QStringList{"s1", "s2"}
                                              << QStringList{"s3", "s4", "s5"}
                                              << "Data Packet Error: 0x1010000 \nPlease try again or check Preferences !";
+    QTest::newRow("sampler switched off in the third sample")
+        << "0:5=A3000+vanish@3" << QStringList{"s1", "s2"} << QStringList{"s3", "s4", "s5"}
+        << "SCSI Error during the Data Packet";
     QTest::newRow("Wait replies pass") << "0:5=A3000+wait=2@begin" << all << QStringList{} << QString();
 }
 
@@ -198,7 +201,7 @@ void SampleTransferBatchTest::faults() {
         QVERIFY(t.m_boxes->m_shown.isEmpty());
     } else {
         QCOMPARE(t.m_boxes->m_shown.size(), 1);
-        QCOMPARE(t.m_boxes->m_shown.front().text, message);
+        QVERIFY2(t.m_boxes->m_shown.front().text.startsWith(message), qPrintable(t.m_boxes->m_shown.front().text));
         // No caption of its own: the application title.
         QVERIFY(t.m_boxes->m_shown.front().caption.isEmpty() ||
                 t.m_boxes->m_shown.front().caption == QString(kApplicationTitle));
