@@ -58,10 +58,14 @@ void CMainFrame::OnAbout() {
 }
 
 void CMainFrame::FitAndCentre() {
-    adjustSize();
-    setFixedSize(sizeHint());
+    QSize size = sizeHint();
     if (QScreen* screen = this->screen()) {
+        // On a screen smaller than the pages the window takes the screen rather than reaching past it.
         const QRect area = screen->availableGeometry();
+        size = size.boundedTo(area.size());
+        setFixedSize(size);
         move(area.center() - rect().center());
+    } else {
+        setFixedSize(size);
     }
 }
