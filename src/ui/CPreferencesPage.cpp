@@ -242,6 +242,7 @@ void CPreferencesPage::ShowAdvice(const QString& text) {
 }
 
 void CPreferencesPage::ShowDevices() {
+#if !defined(_WIN32) // there the group opens the Device Manager and lists no nodes
     CScsiPort* port = m_pApp->GetScsiPort();
     std::unique_ptr<CScsiPort> scanned;
     if (port == nullptr) {
@@ -251,6 +252,7 @@ void CPreferencesPage::ShowDevices() {
         port = scanned.get();
     }
     m_pDeviceList->setText(DeviceLines(*port).join('\n'));
+#endif
 }
 
 void CPreferencesPage::ShowNotVerified() {
