@@ -115,6 +115,7 @@ class PreferencesTest : public QObject {
     void vanishedSamplerShowsNotVerified();
     void ctrlSearchWritesAndOpensTheListing();
     void listingThatCannotBeWrittenIsReported();
+    void longDeviceListIsCut();
     void deviceListShowsNodesAndOpensTheListing();
     void hostileSettingsStartAsFirstRun_data();
     void hostileSettingsStartAsFirstRun();
@@ -365,6 +366,16 @@ void PreferencesTest::listingThatCannotBeWrittenIsReported() {
     QVERIFY2(t.m_boxes->m_shown[0].text.startsWith("The device listing could not be written: "),
              qPrintable(t.m_boxes->m_shown[0].text));
     QCOMPARE(t.m_boxes->m_shown[0].icon, QMessageBox::Warning);
+}
+
+void PreferencesTest::longDeviceListIsCut() {
+    QStringList disks;
+    for (int target = 0; target < 11; ++target) disks << QString("0:%1=disk").arg(target);
+    UiTestApp t(disks.join(','));
+    QVERIFY(t.Start());
+    const QStringList lines = t.Find<QLabel>("deviceList")->text().split('\n');
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines.last(), QString("... and 4 more: the device listing has them all."));
 }
 
 void PreferencesTest::deviceListShowsNodesAndOpensTheListing() {
