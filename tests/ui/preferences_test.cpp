@@ -28,7 +28,7 @@ const QString kFix = "Fix %1 SMDI Bug: Last 4 samples not transmitted if whole r
 
 // A bus whose only device this user may not open.
 class LockedBus : public IScsiDriver {
-  public:
+public:
     bool OpenAdapter(uint8_t adapter) override { return adapter == 0; }
     bool ListDevices(uint8_t, std::vector<ScsiDeviceInfo>& out) override {
         ScsiDeviceInfo info;
@@ -50,7 +50,7 @@ class LockedBus : public IScsiDriver {
 
 // The emulated bus, but every command waits until the test opens the gate: a search that takes its time.
 class GatedBus : public IScsiDriver {
-  public:
+public:
     GatedBus() {
         std::string error;
         m_bus = CEmulatedBus::Create("0:5=A3000", error);
@@ -70,7 +70,7 @@ class GatedBus : public IScsiDriver {
         return m_bus->Execute(device, command);
     }
 
-  private:
+private:
     std::shared_ptr<CEmulatedBus> m_bus;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -78,7 +78,7 @@ class GatedBus : public IScsiDriver {
 };
 
 class Page {
-  public:
+public:
     explicit Page(UiTestApp& t) : t(t) {}
     CPreferencesPage* page() const { return t.Find<CPreferencesPage>("preferencesPage"); }
     QPushButton* button() const { return t.Find<QPushButton>("searchButton"); }
@@ -102,7 +102,7 @@ class Page {
 
 class PreferencesTest : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void firstRunShowsNoSampler();
     void windowKeepsWorkingDuringASearch();
     void closingDuringASearchWaitsForIt();
@@ -370,7 +370,8 @@ void PreferencesTest::listingThatCannotBeWrittenIsReported() {
 
 void PreferencesTest::longDeviceListIsCut() {
     QStringList disks;
-    for (int target = 0; target < 11; ++target) disks << QString("0:%1=disk").arg(target);
+    for (int target = 0; target < 11; ++target)
+        disks << QString("0:%1=disk").arg(target);
     UiTestApp t(disks.join(','));
     QVERIFY(t.Start());
     const QStringList lines = t.Find<QLabel>("deviceList")->text().split('\n');
