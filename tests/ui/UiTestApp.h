@@ -16,7 +16,7 @@
 // The whole program over an emulated bus, with its settings in a temporary folder and recorders for
 // message boxes and the desktop. Restart() ends the program and starts it again on the same settings.
 class UiTestApp {
-  public:
+public:
     explicit UiTestApp(const QString& bus = "0:5=A3000") : m_bus(bus) {}
     ~UiTestApp() { Stop(); }
 
@@ -67,7 +67,7 @@ class UiTestApp {
     std::shared_ptr<CRecordingDesktopOpener> m_opener = std::make_shared<CRecordingDesktopOpener>();
     std::function<std::shared_ptr<IScsiDriver>()> m_driverFactory;
 
-  private:
+private:
     QString m_bus;
     QTemporaryDir m_dir;
     QString m_settingsFile;

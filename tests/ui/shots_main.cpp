@@ -40,7 +40,7 @@ namespace {
 
 // The emulated bus whose INQUIRYs wait until released: the page in the middle of a search.
 class HeldBus : public IScsiDriver {
-  public:
+public:
     HeldBus() {
         std::string error;
         m_bus = CEmulatedBus::Create("0:0=A3000,0:1=disk,0:5=disk", error);
@@ -63,7 +63,7 @@ class HeldBus : public IScsiDriver {
         return m_bus->Execute(device, command);
     }
 
-  private:
+private:
     std::shared_ptr<CEmulatedBus> m_bus;
     std::mutex m_mutex;
     std::condition_variable m_changed;
