@@ -8,6 +8,18 @@
 #include "smdi/SmdiCodes.h"
 #include "transfer/TransferTexts.h"
 
+namespace {
+
+// A sampler that still holds a reply, e.g. the one owed to a batch cancelled during Wait, refuses
+// the next SEND with sense key 09h, asc 80h.
+bool ReplyStillWaiting(const CScsiPort& port) {
+    const ScsiRequestBlock& r = port.LastRequest();
+    return r.SRB_Status == SS_ERR && r.SRB_TargStat == 2 && (r.SenseArea[2] & 0x0F) == 0x09 &&
+           r.SenseArea[12] == 0x80;
+}
+
+} // namespace
+
 CBatchTransfer::CBatchTransfer(ITransferHost& host, CSampleList& list, IScsiPortHolder& ports,
                                CSamplerSearch& search)
     : m_host(host), m_list(list), m_ports(ports), m_search(search) {}
@@ -23,7 +35,7 @@ void CBatchTransfer::OnTransfer() {
 }
 
 void CBatchTransfer::OnCancelTransfer() {
-    if (m_running) m_cancelRequested = true;
+    if (m_running || m_identifying) m_cancelRequested = true;
 }
 
 void CBatchTransfer::OnTimer() {
@@ -72,9 +84,24 @@ int CBatchTransfer::BeginBatch() {
     }
 
     m_pScsiPort->m_cancelWait = [this] { return m_cancelRequested; };
+    m_identifying = true;
     uint8_t status = m_pScsiPort->SendMasterIdentify();
     uint32_t code = SMDIM_UNKNOWN;
-    if (status == SS_COMP) code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
+    if (status != SS_COMP && ReplyStillWaiting(*m_pScsiPort)) {
+        // Take the old reply (through its Waits), drop it, and identify again: Master Identify ends
+        // whatever procedure the sampler was in.
+        code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
+        status = SS_COMP; // from here on the receive is judged
+        if (m_pScsiPort->LastRequest().SRB_Status == SS_COMP && code != SMDI_CANCELLED &&
+            code != SMDI_WAIT_TIMEOUT) {
+            status = m_pScsiPort->SendMasterIdentify();
+            code = SMDIM_UNKNOWN;
+            if (status == SS_COMP) code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
+        }
+    } else if (status == SS_COMP) {
+        code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
+    }
+    m_identifying = false;
     std::string text;
     if (status != SS_COMP)
         text = TransferTexts::ScsiError("Master Identify", m_pScsiPort->LastErrorText());

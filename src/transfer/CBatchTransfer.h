@@ -108,5 +108,6 @@ class CBatchTransfer {
     IScsiPortHolder& m_ports;
     CSamplerSearch& m_search;
     bool m_running = false;
+    bool m_identifying = false; // inside the Master Identify exchange: Cancel already counts
     BatchResult m_result;
 };
