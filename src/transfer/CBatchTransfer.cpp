@@ -82,6 +82,12 @@ int CBatchTransfer::BeginBatch() {
         if (!entry.m_bValid || entry.m_nChannels == 0 || entry.m_nSampleRate == 0)
             return refuse(TransferTexts::InvalidEntries(), BatchOutcome::Refused);
     }
+    // The header carries the low 8 bits of the key: 316 would arrive as 60, 65512 as junk.
+    for (const auto& entry : m_list.m_sampleList) {
+        if (entry.m_nRootKey > 127)
+            return refuse(TransferTexts::RootKeyOutOfRange(entry.m_strName, entry.m_nRootKey),
+                          BatchOutcome::Refused);
+    }
 
     m_pScsiPort->m_cancelWait = [this] { return m_cancelRequested; };
     m_identifying = true;

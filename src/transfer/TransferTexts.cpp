@@ -118,6 +118,12 @@ std::string InvalidEntries() {
            "them first !";
 }
 
+std::string RootKeyOutOfRange(const std::string& name, int key) {
+    return "The sample \"" + name + "\" has the root key " + std::to_string(key) +
+           ", which is no key from 0 to 127, so nothing was sent.\nPlease set its root key, then transfer "
+           "again !";
+}
+
 std::string PacketLabel(int32_t packet, int32_t count) {
     char text[64];
     std::snprintf(text, sizeof text, "Packet: %d/%d", int(packet), int(count));

@@ -27,6 +27,8 @@ std::string FileChanged(const std::string& path);
 std::string NoSamplerIdentified();
 std::string NothingToSend();
 std::string InvalidEntries();
+// An entry whose root key is no MIDI key: byte 32 of the header would carry another key, or junk.
+std::string RootKeyOutOfRange(const std::string& name, int key);
 std::string PacketLabel(int32_t packet, int32_t count);
 std::string TotalLabel(int32_t done, int32_t total);
 
