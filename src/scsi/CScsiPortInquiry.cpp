@@ -12,6 +12,8 @@ constexpr size_t kProductIdLen = 16;
 constexpr size_t kVendorIdLen = 8;
 // Peripheral device type "unknown or no device type", for a device whose INQUIRY failed.
 constexpr uint8_t kUnknownDeviceType = 0x1F;
+// An SMDI slave is a processor device; to anything else (a disk) a SEND (6) is a write.
+constexpr uint8_t kProcessorDeviceType = 0x03;
 
 // Compares the expected product text with the identification from its first character, stepping once
 // before each comparison. An empty text never matches: it would take any device, a disk too, for a sampler.
@@ -68,7 +70,7 @@ uint8_t CScsiPort::VerifyDevice(const char* product, const char* /*vendor*/, uin
     char maker[12];
     uint8_t type = 0;
     Inquiry(found, maker, type);
-    if (!ProductMatches(product, found, step)) {
+    if (!ProductMatches(product, found, step) || type != kProcessorDeviceType) {
         ForgetCurrentAddress();
         return 0;
     }
@@ -110,7 +112,7 @@ uint8_t CScsiPort::FindSampler(const char* const* products, const char* const* /
                 break;
             }
         }
-        if (model == 0) continue;
+        if (model == 0 || type != kProcessorDeviceType) continue;
         foundModel = model;
         foundAddress = word;
         if (!listing) return foundModel;

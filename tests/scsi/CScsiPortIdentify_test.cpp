@@ -112,6 +112,31 @@ TEST_F(IdentifyTest, VerifyMatchesTheProductTextOnly) {
     }
 }
 
+// A disk that calls itself a sampler is still a disk: SMDI goes only to a processor device (type 03h).
+TEST_F(IdentifyTest, OnlyAProcessorDeviceIsASampler) {
+    driver->Add(0, 5, "Sampler A3000   ", 0x03);
+    driver->Add(0, 1, "Sampler A4000   ", 0x00); // found last: the head of m_addresses
+    Scan();
+    port->m_target = 1;
+    EXPECT_EQ(port->VerifyDevice("Sampler A4000", "YAMAHA", 2, progress.range, progress.step), 0);
+    EXPECT_TRUE(port->HasNoCurrentDevice());
+
+    uint32_t address = 0;
+    EXPECT_EQ(Find(false, address), 1);
+    EXPECT_EQ(address, MakeScsiAddress(0, 0, 5, 0));
+    EXPECT_EQ(Find(true, address), 1);
+    EXPECT_EQ(port->m_target, 5);
+    EXPECT_NE(ReadFile(port->m_strListingPath).find("Ha:0 Ta:1 Lu:0  DeviceName=Sampler A4000    "
+                                                    "Manufacturer="),
+              std::string::npos); // still listed
+
+    driver = std::make_shared<FakeScsiDriver>();
+    driver->Add(0, 1, "Sampler A3000   ", 0x00);
+    Scan();
+    EXPECT_EQ(Find(false, address), 0);
+    EXPECT_TRUE(port->HasNoCurrentDevice());
+}
+
 TEST_F(IdentifyTest, VerifyDrivesTheProgressBar) {
     driver->Add(0, 5, "Sampler A3000");
     Scan();
