@@ -7,8 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliReadProblem.h"
 #include "samples/CSampleList.h"
-#include "samples/CWaveFile.h"
 #include "samples/ISampleListView.h"
 
 namespace {
@@ -107,9 +107,7 @@ int RunInfo(const InfoOptions& options) {
             ++entry;
             continue;
         }
-        CWaveFile wave;
-        std::cerr << path << ": skipped, " << CWaveFile::ResultText(wave.Open(path))
-                  << "; only RIFF WAVE files with a fmt chunk at offset 12 and a data chunk can be added\n";
+        std::cerr << path << ": skipped, " << WhyNotReadable(path) << "\n";
     }
 
     if (options.json)

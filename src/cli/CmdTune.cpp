@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliIntake.h"
+#include "cli/CliReadProblem.h"
 #include "pitch/PitchDetector.h"
 #include "samples/CSampleList.h"
 #include "samples/NoteNames.h"
@@ -36,19 +38,21 @@ TuneOutcome TuneOne(const std::string& path) {
                       {"name", nullptr}, {"cents", nullptr},     {"steps", nullptr}};
     SampleEntry entry;
     entry.m_strPath = path;
-    if (CSampleList::ReadWaveInfo(entry) == 0 || entry.m_nChannels == 0) {
+    if (CSampleList::ReadWaveInfo(entry) == 0) {
         out.why = "not read";
-        std::cerr << path
-                  << ": cannot be read as a WAV file (missing, unreadable, no RIFF/WAVE header with fmt "
-                     "and data chunks, or no channels); check the path and the file\n";
+        std::cerr << path << ": " << WhyNotReadable(path) << "\n";
+        return out;
+    }
+    if (entry.m_nChannels == 0) {
+        out.why = "not read";
+        std::cerr << path << ": the fmt chunk gives 0 channels, so there is no audio to analyse\n";
         return out;
     }
     out.readable = true;
     if (entry.m_bValid == 0) {
         out.why = "not analysed";
-        std::cerr << path
-                  << ": not a sample the sampler takes (16 bits, 1 or 2 channels, 2000 to 48001 Hz); "
-                     "not analysed\n";
+        std::cerr << path << ": not analysed, not a sample the sampler takes: " << InvalidReason(entry)
+                  << "\n";
         return out;
     }
     const PitchDetection detection = AnalyzePitch(entry);

@@ -96,7 +96,28 @@ TEST_F(TuneCommand, TextLinesAndExitStatus) {
     const CliRun none =
         RunCli(m_dir, "tune " + Quoted(m_dir.File("x.wav")) + " " + Quoted(m_dir.File("y.wav")));
     EXPECT_NE(none.status, 0);
-    EXPECT_NE(Stderr().find("y.wav"), std::string::npos);
+    EXPECT_NE(Stderr().find("y.wav: no such file"), std::string::npos) << Stderr();
+}
+
+TEST_F(TuneCommand, SaysWhyAFileWasNotAnalysed) {
+    const std::string deep = WriteWav(m_dir, "deep.wav", std::vector<int16_t>(300, 0), 1, 44100, 24);
+    const std::string fast = WriteWav(m_dir, "fast.wav", Sine(440, 96000, 1000), 1, 96000);
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {m_dir.Path(), m_dir.Path() + ": is a folder, not a file"},
+        {deep, deep + ": not analysed, not a sample the sampler takes: 24 bits (16 needed)"},
+        {fast, fast + ": not analysed, not a sample the sampler takes: 96000 Hz (2000 to 48001 needed)"},
+    };
+    std::string args = "tune";
+    for (const auto& c : cases)
+        args += " " + Quoted(c.path);
+    const CliRun run = RunCli(m_dir, args);
+    EXPECT_EQ(run.status, 0) << run.out; // the WAV files were read, though not analysed
+    const std::string errors = Stderr();
+    for (const auto& c : cases)
+        EXPECT_NE(errors.find(c.message), std::string::npos) << errors;
 }
 
 } // namespace

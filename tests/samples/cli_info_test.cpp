@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <nlohmann/json.hpp>
@@ -92,7 +93,39 @@ TEST(CliInfoTest, NothingReadableFails) {
     RunResult r = RunCli("info '" + dir.File("missing.wav") + "'", err);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"), std::string::npos);
-    EXPECT_NE(ReadText(err).find("missing.wav: skipped, cannot open"), std::string::npos);
+    EXPECT_NE(ReadText(err).find("missing.wav: skipped, no such file"), std::string::npos);
+}
+
+TEST(CliInfoTest, SkippedFilesSayWhatIsWrongWithThem) {
+    TempDir dir;
+    WriteFile(dir.File("empty.wav"), {});
+    WriteFile(dir.File("avi.wav"), {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '});
+    WavSpec plain;
+    plain.data = Pcm16({1, 2});
+    std::vector<uint8_t> cut = BuildWav(plain);
+    cut.resize(30);
+    WriteFile(dir.File("cut.wav"), cut);
+    const std::string fifo = dir.File("pipe.wav");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {dir.File("missing.wav"), "no such file; check the path"},
+        {dir.Path(), "is a folder, not a file; name the WAV files in it"},
+        {fifo, "not a regular file"},
+        {dir.File("empty.wav"), "the file is empty"},
+        {dir.File("avi.wav"), "not a WAV file (a RIFF file, but not of the form \"WAVE\")"},
+        {dir.File("cut.wav"), "not a WAV file this program can read: no complete \"fmt \" chunk"},
+    };
+    std::string args = "info";
+    for (const auto& c : cases) args += " '" + c.path + "'";
+    const std::string err = dir.File("err.txt");
+    RunResult r = RunCli(args, err);
+    EXPECT_EQ(r.status, 1);
+    const std::string errors = ReadText(err);
+    for (const auto& c : cases)
+        EXPECT_NE(errors.find(c.path + ": skipped, " + c.reason), std::string::npos) << c.path << "\n" << errors;
 }
 
 } // namespace
