@@ -96,8 +96,10 @@ int RunTune(const TuneOptions& options) {
             PrintText(out);
         }
     }
-    // nlohmann_json prints doubles so that they read back to the same value.
-    if (options.json) std::cout << Json{{"results", results}}.dump(2) << "\n";
+    // nlohmann_json prints doubles so that they read back to the same value. File names need not be
+    // UTF-8; replace what is not rather than end the program.
+    if (options.json)
+        std::cout << Json{{"results", results}}.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
     return anyReadable ? 0 : 1;
 }
 

@@ -99,6 +99,16 @@ TEST_F(TuneCommand, TextLinesAndExitStatus) {
     EXPECT_NE(Stderr().find("y.wav: no such file"), std::string::npos) << Stderr();
 }
 
+TEST_F(TuneCommand, JsonOfAFileNameThatIsNotUtf8) {
+    const std::string a = WriteWav(m_dir, "tone\xFF.wav", Sine(440, 44100, 44100), 1, 44100);
+    const CliRun run = RunCli(m_dir, "tune --json " + Quoted(a));
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto json = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << run.out;
+    EXPECT_EQ(json["results"][0]["path"], m_dir.File("tone\xEF\xBF\xBD.wav")); // U+FFFD in its place
+    EXPECT_EQ(json["results"][0]["note"], 69);
+}
+
 TEST_F(TuneCommand, SaysWhyAFileWasNotAnalysed) {
     const std::string deep = WriteWav(m_dir, "deep.wav", std::vector<int16_t>(300, 0), 1, 44100, 24);
     const std::string fast = WriteWav(m_dir, "fast.wav", Sine(440, 96000, 1000), 1, 96000);
