@@ -29,8 +29,11 @@ class CliTransferHost : public CLoopTransferHost {
     static bool Interrupted();
     // Sleeps in short slices and presses Cancel as soon as Ctrl-C was pressed.
     void SleepWatchingCancel(int ms);
+    // The port's sleep between Wait replies: says that the sampler is busy, then sleeps as above.
+    void SleepInWait(int ms);
 
   private:
+    // final: the batch is over; the bar then shows what arrived, not what was attempted.
     void Draw(bool final);
 
     CBatchTransfer* m_batch = nullptr;
@@ -38,6 +41,8 @@ class CliTransferHost : public CLoopTransferHost {
     bool m_terminal;
     int m_packet = 0;
     int m_packets = 0;
+    int m_rangeSample = 0; // the sample (1-based) that m_packet and m_packets count
+    int m_waits = 0;       // Wait replies in a row
     bool m_drawn = false;
     bool m_finished = false; // the current sample has arrived
 };

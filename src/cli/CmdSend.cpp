@@ -153,7 +153,7 @@ int RunSend(const SendOptions& options) {
     host.Attach(batch, options.pollDelay);
     CliTransferHost::InstallInterruptHandler();
     // While the sampler answers Wait, the port sleeps here, and Ctrl-C still cancels.
-    session.GetScsiPort()->m_waitSleep = [&host](uint32_t ms) { host.SleepWatchingCancel(int(ms)); };
+    session.GetScsiPort()->m_waitSleep = [&host](uint32_t ms) { host.SleepInWait(int(ms)); };
     host.RunBatch(batch);
     const BatchResult& r = batch.Result();
 
