@@ -34,5 +34,6 @@ std::string BusDiscoveryError(IScsiDriver& driver) {
 std::string NoAdapterText(IScsiDriver& driver, const CliBusOptions& options) {
     if (!options.emulate.empty()) return "the emulated bus \"" + options.emulate + "\" has no adapter";
     std::string why = BusDiscoveryError(driver);
-    return why.empty() ? "no SCSI adapter found on this computer" : "no SCSI adapter found: " + why;
+    return (why.empty() ? "no SCSI adapter found on this computer" : "no SCSI adapter found: " + why) +
+           "\n(to try kestrova-cli without a sampler, add --emulate A3000)";
 }

@@ -116,10 +116,19 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
         CScsiPort* port = CreateScsiPort();
         uint8_t address[4] = {};
         if (!ParseDevice(address, error)) return false;
+        if (port->m_adapterCount == 0) {
+            error = NoAdapterText(*m_driver, m_options.bus);
+            return false;
+        }
         outcome.model = m_search->VerifyAddress(*port, address[0], address[1], address[2], address[3]);
         if (outcome.model == 0) {
-            error = "the device at " + m_options.device +
-                    " does not identify as a Yamaha A3000, A4000 or A5000 sampler; nothing was sent to it";
+            // Why the INQUIRY failed (no device there, no permission ...), else what the device is not.
+            const std::string& why = port->LastErrorText();
+            error = why.empty() ? "the device at " + m_options.device +
+                                      " does not identify as a Yamaha A3000, A4000 or A5000 sampler; nothing "
+                                      "was sent to it"
+                                : "the device at " + m_options.device + " could not be questioned: " + why +
+                                      " (kestrova-cli scan lists the devices)";
             return false;
         }
         outcome.verified = true;

@@ -188,8 +188,15 @@ int RunSend(const SendOptions& options) {
             std::cout << "What the emulated sampler received: " << session.Options().emulateDump
                       << "/manifest.json\n";
     }
-    for (const auto& message : host.m_messages)
+    bool preferences = false;
+    for (const auto& message : host.m_messages) {
         std::cerr << "kestrova-cli send: " << message << "\n";
+        preferences = preferences || message.find("Preferences") != std::string::npos;
+    }
+    // The texts are the desktop program's; say what its Preferences page is here.
+    if (preferences)
+        std::cerr << "kestrova-cli send: (Preferences: kestrova-cli find searches for the sampler again, "
+                     "kestrova-cli scan lists every device)\n";
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
     if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
     if (r.outcome == BatchOutcome::Cancelled) return 130;

@@ -123,6 +123,8 @@ TEST_F(CliSendTest, AFailedBatchNamesTheCauseAndWhatWasNotSent) {
               std::string::npos)
         << text.err;
     EXPECT_NE(text.out.find("Not sent (2)"), std::string::npos) << text.out;
+    EXPECT_NE(text.err.find("(Preferences: kestrova-cli find searches for the sampler again"), std::string::npos)
+        << text.err;
 }
 
 TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
@@ -136,6 +138,8 @@ TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
         {{"send", files + "/a.wav", "--emulate", "0:0=disk,0:5=A3000", "--device", "0:0:0:0"},
          "does not identify"},
         {{"send", files + "/a.wav", "--emulate", "A3000", "--device", "7:x"}, "neither /dev/sgN nor H:C:T:L"},
+        {{"send", files + "/a.wav", "--emulate", "0:0=disk,0:5=A3000", "--device", "0:0:3:0"},
+         "could not be questioned: no SCSI device at adapter 0, target 3, LUN 0"},
         {{"send", files + "/a.wav", "--emulate", "A3000", "--renumber", "H9"}, "is not a key"},
         {{"send", files + "/a.wav", "--emulate", "A3000", "--step", "3"}, "give --renumber NOTE too"},
         {{"send", files + "/none.wav", "--emulate", "A3000"}, "no such file"},
