@@ -112,6 +112,8 @@ TEST_F(TuneCommand, JsonOfAFileNameThatIsNotUtf8) {
 TEST_F(TuneCommand, SaysWhyAFileWasNotAnalysed) {
     const std::string deep = WriteWav(m_dir, "deep.wav", std::vector<int16_t>(300, 0), 1, 44100, 24);
     const std::string fast = WriteWav(m_dir, "fast.wav", Sine(440, 96000, 1000), 1, 96000);
+    const std::string many = WriteWav(m_dir, "many.wav", std::vector<int16_t>(258 * 4, 0), 258, 44100);
+    const std::string none = WriteWav(m_dir, "none.wav", std::vector<int16_t>(8, 0), 0, 44100);
     const struct {
         std::string path;
         std::string message;
@@ -119,6 +121,9 @@ TEST_F(TuneCommand, SaysWhyAFileWasNotAnalysed) {
         {m_dir.Path(), m_dir.Path() + ": is a folder, not a file"},
         {deep, deep + ": not analysed, not a sample the sampler takes: 24 bits (16 needed)"},
         {fast, fast + ": not analysed, not a sample the sampler takes: 96000 Hz (2000 to 48001 needed)"},
+        // The entry holds only the low byte of the count; the message gives the count of the file.
+        {many, many + ": not analysed, not a sample the sampler takes: 258 channels (1 or 2 needed)"},
+        {none, none + ": not analysed, not a sample the sampler takes: 0 channels (1 or 2 needed)"},
     };
     std::string args = "tune";
     for (const auto& c : cases)
