@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -160,6 +161,40 @@ TEST_F(CliSendTest, DeviceAddressSkipsTheSearch) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("checked at --device"), std::string::npos) << run.out;
     EXPECT_EQ(Manifest()["samples"][0]["pitch"], 64);
+}
+
+// Ctrl-C while the sampler answers Wait: the batch ends at once, says what was not sent, exits 130.
+TEST_F(CliSendTest, CtrlCCancelsAndTheSummaryKeepsEverything) {
+    Wav("a.wav", 3000);
+    Wav("b.wav", 3000);
+    const std::string out = home.File("out"), err = home.File("err");
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(open("/dev/null", O_RDONLY), 0);
+        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+        execl(KESTROVA_CLI_PATH, KESTROVA_CLI_PATH, "send", files.c_str(), "--emulate", "0:5=A3000+wait=1000@2",
+              "--poll-delay", "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    // The plain-line output says when the sampler starts answering Wait; Ctrl-C then.
+    bool waiting = false;
+    for (int i = 0; i < 2000 && !waiting; ++i) {
+        waiting = Slurp(out).find("The sampler is busy") != std::string::npos;
+        if (!waiting) usleep(5000);
+    }
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(waiting) << Slurp(out) << Slurp(err);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 130);
+    std::string printed = Slurp(out);
+    EXPECT_NE(printed.find("Sent 0 of 2 sample(s)"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("Not sent (2)"), std::string::npos) << printed;
+    EXPECT_NE(Slurp(err).find("kestrova-cli send: cancelled"), std::string::npos) << Slurp(err);
 }
 
 TEST_F(CliSendTest, EveryCommandHasHelp) {
