@@ -1,4 +1,4 @@
-// Feeds arbitrary bytes as a WAV file to the reader and the entry builder.
+// Feeds arbitrary bytes as a WAV file to the reader, the entry builder and the pitch detector.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "pitch/PitchDetector.h"
 #include "samples/CSampleList.h"
 #include "samples/CWaveFile.h"
 
@@ -49,6 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (CSampleList::ReadWaveInfo(entry) == 1) {
         std::vector<std::string> cells = CSampleList::CellTexts(entry);
         if (cells.size() != 16) std::abort();
+        // The detector reads the audio again, trusting only the mapping, whatever the entry says.
+        PitchDetection detection = AnalyzePitch(entry);
+        if (detection.result == PitchResult::kTuned && !(detection.frequency >= 2.0)) std::abort();
     }
     return 0;
 }
