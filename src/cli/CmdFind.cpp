@@ -7,6 +7,7 @@
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "detect/ISettingsStore.h"
+#include "emulator/EmulatorDescription.h"
 #include "scsi/CScsiPort.h"
 
 namespace {
@@ -70,7 +71,8 @@ CliCommandRegistrar registrar{
          command->add_flag(
              "--listing", options->listing,
              "Skip the verification, search every bus and write DeviceNames.txt (as holding Ctrl)");
-         command->footer("Exit status: 0 when a sampler was identified, 1 otherwise.");
+         command->footer("Exit status: 0 when a sampler was identified, 1 otherwise.\n\n--emulate BUS:\n" +
+                         std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunFind(*options); });
      }}};
 

@@ -5,6 +5,7 @@
 
 #include "cli/CliBus.h"
 #include "cli/CliCommand.h"
+#include "emulator/EmulatorDescription.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/DeviceListing.h"
 
@@ -119,6 +120,11 @@ CliCommandRegistrar registrar{{"scan", [](CLI::App& app) {
                                        "scan", "List every SCSI device on every adapter (INQUIRY only)");
                                    AddBusOptions(command, options->bus);
                                    command->add_flag("--json", options->json, "Print the devices as JSON");
+                                   command->footer(
+                                       "Exit status: 0 every device answered, 1 no adapter or no device (or a "
+                                       "wrong --emulate),\n3 a device could not be questioned (often: no "
+                                       "permission on /dev/sg*).\n\n--emulate BUS:\n" +
+                                       std::string(EmulatorDescriptionHelp()));
                                    return std::function<int()>([options] { return RunScan(*options); });
                                }}};
 

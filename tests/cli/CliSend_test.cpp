@@ -204,6 +204,11 @@ TEST_F(CliSendTest, EveryCommandHasHelp) {
         EXPECT_NE(run.out.find("--emulate-dump"), std::string::npos) << command;
         EXPECT_NE(run.out.find("--device"), std::string::npos) << command;
     }
+    for (const char* command : {"scan", "find", "send"}) {
+        CliResult run = Cli({command, "--help"});
+        EXPECT_NE(run.out.find("Exit status"), std::string::npos) << command;
+        EXPECT_NE(run.out.find("FAULT"), std::string::npos) << command; // what --emulate takes
+    }
 }
 
 } // namespace
