@@ -139,6 +139,13 @@ int RunSend(const SendOptions& options) {
                 "mono or stereo, 2000 to 48001 Hz, or leave them out with --skip-invalid");
     }
     if (list.m_sampleList.empty()) return Fail(options, result, "no WAV file to send");
+    for (const auto& e : list.m_sampleList) {
+        if (e.m_nRootKey > 127)
+            return Fail(options, result,
+                        e.m_strPath + " has the root key " + std::to_string(e.m_nRootKey) +
+                            ", which is no key from 0 to 127; give it one with --reset-all NOTE, --renumber "
+                            "NOTE or --auto-tune");
+    }
 
     CliSession session(options.session);
     if (!session.Open(error)) return Fail(options, result, error);

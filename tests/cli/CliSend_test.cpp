@@ -163,6 +163,26 @@ TEST_F(CliSendTest, DeviceAddressSkipsTheSearch) {
     EXPECT_EQ(Manifest()["samples"][0]["pitch"], 64);
 }
 
+// A smpl chunk's unity note beyond 127 would reach the sampler as another key: refused with the remedy.
+TEST_F(CliSendTest, ARootKeyBeyond127IsRefusedUntilOneIsGiven) {
+    kestrova::test::WavSpec spec;
+    spec.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 300));
+    spec.withSmpl = true;
+    spec.unityNote = 316;
+    kestrova::test::WriteFile(files + "/odd.wav", kestrova::test::BuildWav(spec));
+    CliResult run = Cli({"send", files, "--emulate", "A3000", "--emulate-dump", dump, "--poll-delay", "0"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("has the root key 316, which is no key from 0 to 127; give it one with --reset-all"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Sampler:"), std::string::npos) << run.out; // refused before the bus was opened
+
+    run = Cli({"send", files, "--emulate", "A3000", "--emulate-dump", dump, "--poll-delay", "0", "--reset-all",
+               "C3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Manifest()["samples"][0]["pitch"], 60);
+}
+
 // Ctrl-C while the sampler answers Wait: the batch ends at once, says what was not sent, exits 130.
 TEST_F(CliSendTest, CtrlCCancelsAndTheSummaryKeepsEverything) {
     Wav("a.wav", 3000);
