@@ -140,11 +140,16 @@ int RunSend(const SendOptions& options) {
     }
     if (list.m_sampleList.empty()) return Fail(options, result, "no WAV file to send");
     for (const auto& e : list.m_sampleList) {
-        if (e.m_nRootKey > 127)
-            return Fail(options, result,
-                        e.m_strPath + " has the root key " + std::to_string(e.m_nRootKey) +
-                            ", which is no key from 0 to 127; give it one with --reset-all NOTE, --renumber "
-                            "NOTE or --auto-tune");
+        if (e.m_nRootKey <= 127) continue;
+        const std::string key = std::to_string(e.m_nRootKey);
+        return Fail(options, result,
+                    options.autoTune
+                        ? e.m_strPath + ": its detected pitch gives the root key " + key +
+                              ", which is no key from 0 to 127; send it without --auto-tune (with --reset-all "
+                              "NOTE or --renumber NOTE)"
+                        : e.m_strPath + " has the root key " + key +
+                              ", which is no key from 0 to 127; give it one with --reset-all NOTE, --renumber "
+                              "NOTE or --auto-tune");
     }
 
     CliSession session(options.session);
