@@ -15,6 +15,9 @@ std::string WhyNotOpened(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
+        return "the path cannot be followed (" + ec.message() +
+               "); check the path and its folders' permissions";
     if (!fs::exists(status)) return "no such file; check the path";
     if (fs::is_directory(status))
         return "is a folder, not a file; name the WAV files in it (for example " + path + "/*.wav)";

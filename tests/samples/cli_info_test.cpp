@@ -4,6 +4,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -107,11 +108,14 @@ TEST(CliInfoTest, SkippedFilesSayWhatIsWrongWithThem) {
     WriteFile(dir.File("cut.wav"), cut);
     const std::string fifo = dir.File("pipe.wav");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string loop = dir.File("loop.wav");
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
     const struct {
         std::string path;
         const char* reason;
     } cases[] = {
         {dir.File("missing.wav"), "no such file; check the path"},
+        {loop, "the path cannot be followed ("},
         {dir.Path(), "is a folder, not a file; name the WAV files in it"},
         {fifo, "not a regular file"},
         {dir.File("empty.wav"), "the file is empty"},
