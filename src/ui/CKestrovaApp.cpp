@@ -12,6 +12,7 @@
 #include "ui/CMainFrame.h"
 #include "ui/CPageTabCtrl.h"
 #include "ui/CPreferencesPage.h"
+#include "ui/CResponsiveScsiDriver.h"
 #include "ui/DesktopOpener.h"
 #include "ui/LinkSettings.h"
 #include "ui/MessageBoxes.h"
@@ -97,7 +98,7 @@ std::shared_ptr<IScsiDriver> CKestrovaApp::CreateDriver() {
 
 CScsiPort* CKestrovaApp::CreateScsiPort(int scanArg) {
     m_pScsiPort.reset();
-    m_pScsiPort = std::make_unique<CScsiPort>(CreateDriver());
+    m_pScsiPort = std::make_unique<CScsiPort>(std::make_shared<CResponsiveScsiDriver>(CreateDriver()));
     m_pScsiPort->m_strListingPath = m_strListingPath;
     m_pScsiPort->Rescan(scanArg);
     return m_pScsiPort.get();

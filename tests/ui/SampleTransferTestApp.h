@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,7 @@ public:
         options.messageBox = m_boxes;
         options.soundPlayer = m_player;
         options.searchPause = [](int) {};
+        if (m_driverFactory) options.driverFactory = m_driverFactory;
         m_app = std::make_unique<CKestrovaApp>(std::move(options));
         if (!m_app->Init()) return false;
         m_window = m_app->CreateMainWindow();
@@ -109,6 +111,8 @@ public:
 
     std::shared_ptr<CRecordingMessageBox> m_boxes = std::make_shared<CRecordingMessageBox>();
     std::shared_ptr<CFakeSoundPlayer> m_player = std::make_shared<CFakeSoundPlayer>();
+    // Replaces the emulated bus of the constructor (Bus() is then null).
+    std::function<std::shared_ptr<IScsiDriver>()> m_driverFactory;
 
 private:
     QString m_bus;

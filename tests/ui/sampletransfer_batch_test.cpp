@@ -5,11 +5,58 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 #include "SampleTransferTestApp.h"
 #include "ui/CValueEdit.h"
 
 namespace {
+
+// The emulated sampler behind a gate: once armed, every command waits until the test opens the gate.
+// A window that cannot run the test's timer meanwhile would never open it: after 5 s the gate opens by
+// itself, so that test fails instead of hanging.
+class GatedSampler : public IScsiDriver {
+public:
+    GatedSampler() {
+        std::string error;
+        m_bus = CEmulatedBus::Create("0:5=A3000", error);
+    }
+    void Arm() { m_armed = true; }
+    bool Armed() const { return m_armed; }
+    bool Blocked() const { return m_blocked; }
+    void Open() {
+        std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+    CEmulatedBus& Bus() { return *m_bus; }
+
+    bool OpenAdapter(uint8_t adapter) override { return m_bus->OpenAdapter(adapter); }
+    bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) override {
+        return m_bus->ListDevices(adapter, out);
+    }
+    ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) override {
+        if (m_armed) {
+            std::unique_lock lock(m_mutex);
+            m_blocked = true;
+            m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_open; });
+            m_open = true;
+            m_blocked = false;
+        }
+        return m_bus->Execute(device, command);
+    }
+
+private:
+    std::shared_ptr<CEmulatedBus> m_bus;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::atomic<bool> m_armed{false};
+    std::atomic<bool> m_blocked{false};
+    bool m_open = false;
+};
 
 // Five mono files of 3000 frames: two packets each at the A3000's 2048 bytes.
 QStringList FillFive(SampleTransferTestApp& t, uint32_t frames = 3000) {
@@ -38,6 +85,7 @@ private slots:
     void wholeBatchEmptiesTheList();
     void cancelKeepsTheUntransferredRows();
     void cancelWhileTheSamplerWaits();
+    void cancelWhileACommandIsSlow();
     void fileGoneBeforeItsTurn();
     void faults_data();
     void faults();
@@ -139,6 +187,39 @@ void SampleTransferBatchTest::cancelWhileTheSamplerWaits() {
     QCOMPARE(t.Page()->Batch()->Result().outcome, BatchOutcome::Cancelled);
     QVERIFY(ReceivedNames(t).isEmpty());
     QCOMPARE(t.Column(1), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
+    QVERIFY(t.m_boxes->m_shown.isEmpty());
+}
+
+void SampleTransferBatchTest::cancelWhileACommandIsSlow() {
+    auto sampler = std::make_shared<GatedSampler>();
+    SampleTransferTestApp t;
+    t.m_driverFactory = [sampler] { return sampler; };
+    QVERIFY(t.Start());
+    const QStringList names = FillFive(t);
+    auto* cancel = t.Find<QPushButton>("btnCancel");
+    bool sawBlocked = false;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (!cancel->isVisible()) return;
+        if (!sampler->Armed()) {
+            sampler->Arm();
+        } else if (sampler->Blocked() && !sawBlocked) {
+            // The sampler has not answered the command yet, and the window still takes Cancel.
+            sawBlocked = true;
+            QTest::mouseClick(cancel, Qt::LeftButton);
+            sampler->Open();
+        }
+    });
+    probe.start(1);
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    probe.stop();
+    QVERIFY(sawBlocked);
+    QCOMPARE(t.Page()->Batch()->Result().outcome, BatchOutcome::Cancelled);
+    QStringList received;
+    for (const EmulatedSample& s : sampler->Bus().ReceivedSamples()) received << QString::fromStdString(s.name);
+    QVERIFY(!t.Column(1).isEmpty());
+    QCOMPARE(received + t.Column(1), names);
     QVERIFY(t.m_boxes->m_shown.isEmpty());
 }
 
