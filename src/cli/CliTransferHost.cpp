@@ -46,7 +46,8 @@ void CliTransferHost::SleepWatchingCancel(int ms) {
 
 void CliTransferHost::SleepInWait(int ms) {
     // A bar that stands still for seconds looks like a hang: say why.
-    if (++m_waits == 1 && !m_terminal) {
+    // Before the first bar (identification, the first header) a terminal gets the line too.
+    if (++m_waits == 1 && (!m_terminal || m_packets == 0)) {
         std::fprintf(m_out, "The sampler is busy (it answered Wait); asking again every %d s, Ctrl-C cancels\n",
                      ms / 1000);
         std::fflush(m_out);

@@ -85,4 +85,18 @@ TEST_F(CliBarTest, SaysTheSamplerIsBusyWhileItAnswersWait) {
     EXPECT_NE(LastLine(text).find("done"), std::string::npos) << text;
 }
 
+// Before any bar is drawn (Master Identify) the terminal gets a line, not silence.
+TEST_F(CliBarTest, SaysTheSamplerIsBusyBeforeTheFirstBar) {
+    MakeBus("0:5=A3000+packetlen=256+wait=2@identify");
+    AddMono(1, 700);
+    CliTransferHost cli(out, true);
+    CBatchTransfer cliBatch(cli, list, *ports, *search);
+    cli.Attach(cliBatch, 0);
+    ports->GetScsiPort()->m_waitSleep = [&](uint32_t) { cli.SleepInWait(0); };
+    cli.RunBatch(cliBatch);
+    std::string text = Printed();
+    EXPECT_EQ(text.rfind("The sampler is busy (it answered Wait)", 0), 0u) << text;
+    EXPECT_NE(LastLine(text).find("done"), std::string::npos) << text;
+}
+
 } // namespace
