@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e);
+        // --help is a success; every usage error is status 2, whatever number the parser gives it.
+        return app.exit(e) == 0 ? 0 : 2;
     }
     for (auto* sub : app.get_subcommands()) {
         auto it = runners.find(sub);
