@@ -74,7 +74,8 @@ void BM_Send32MB(benchmark::State& state) {
     }
     if (!ok) state.SkipWithError("the batch did not complete");
     state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
-    state.counters["MB/s"] = benchmark::Counter(
+    // A rate counter: printed as "MB=.../s".
+    state.counters["MB"] = benchmark::Counter(
         double(state.iterations()) * double(kBytes) / (1024.0 * 1024.0), benchmark::Counter::kIsRate);
 }
 
