@@ -133,9 +133,15 @@ void CSampleTransferPage::AllowPageSwitch(bool allow) {
     if (m_pApp) m_pApp->SetAllowSwitch(allow);
 }
 
-void CSampleTransferPage::BatchEnded(const BatchResult&) {
+void CSampleTransferPage::BatchEnded(const BatchResult& result) {
     if (CScsiPort* port = m_pBatch ? m_pBatch->m_pScsiPort : nullptr)
         if (m_pApp && port == m_pApp->GetScsiPort()) port->m_waitSleep = nullptr;
+    // The sampler stopped answering: Preferences, where the next search is made, says so too.
+    if (result.outcome == BatchOutcome::Failed && m_pApp) {
+        CSamplerSearch* search = m_pApp->GetSamplerSearch();
+        CScsiPort* port = m_pApp->GetScsiPort();
+        if (search && port && !search->IsSamplerIdentified(*port)) m_pApp->ShowNotVerified();
+    }
     m_pollTimer.stop();
     if (m_btnTransfer->isVisible() || !IsTransferRunning()) m_listSamples->setFocus(Qt::OtherFocusReason);
     emit transferFinished();

@@ -248,19 +248,22 @@ void SampleTransferBatchTest::faults_data() {
     QTest::addColumn<QStringList>("received");
     QTest::addColumn<QStringList>("left");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("preferencesAdvice");
     const QStringList all{"s1", "s2", "s3", "s4", "s5"};
     QTest::newRow("bulk protect") << "0:5=A3000+bulkprotect" << QStringList{} << all
-                                  << "Please make sure that Bulk protect Switch is Off !";
+                                  << "Please make sure that Bulk protect Switch is Off !" << QString();
     QTest::newRow("identify rejected") << "0:5=A3000+reject@identify" << QStringList{} << all
-                                       << "Sampler Communication Error: 0x20000 \nPlease try again or check Preferences !";
+                                       << "Sampler Communication Error: 0x20000 \nPlease try again or check Preferences !"
+                                       << QString();
     // Only the long third sample has a packet 3.
     QTest::newRow("NAK in the third sample") << "0:5=A3000+nak@3" << QStringList{"s1", "s2"}
                                              << QStringList{"s3", "s4", "s5"}
-                                             << "Data Packet Error: 0x1010000 \nPlease try again or check Preferences !";
+                                             << "Data Packet Error: 0x1010000 \nPlease try again or check Preferences !"
+                                             << QString();
     QTest::newRow("sampler switched off in the third sample")
         << "0:5=A3000+vanish@3" << QStringList{"s1", "s2"} << QStringList{"s3", "s4", "s5"}
-        << "SCSI Error during the Data Packet";
-    QTest::newRow("Wait replies pass") << "0:5=A3000+wait=2@begin" << all << QStringList{} << QString();
+        << "SCSI Error during the Data Packet" << "The sampler stopped answering";
+    QTest::newRow("Wait replies pass") << "0:5=A3000+wait=2@begin" << all << QStringList{} << QString() << QString();
 }
 
 void SampleTransferBatchTest::faults() {
@@ -268,6 +271,7 @@ void SampleTransferBatchTest::faults() {
     QFETCH(QStringList, received);
     QFETCH(QStringList, left);
     QFETCH(QString, message);
+    QFETCH(QString, preferencesAdvice);
     SampleTransferTestApp t(bus);
     QVERIFY(t.Start());
     std::vector<std::string> paths;
@@ -287,6 +291,10 @@ void SampleTransferBatchTest::faults() {
         QVERIFY(t.m_boxes->m_shown.front().caption.isEmpty() ||
                 t.m_boxes->m_shown.front().caption == QString(kApplicationTitle));
     }
+    // A sampler that stopped answering is also told on Preferences, where it is searched for again.
+    auto* advice = t.Tabs()->GetPreferencesPage()->findChild<QLabel*>("adviceLabel");
+    QCOMPARE(!advice->isHidden(), !preferencesAdvice.isEmpty());
+    if (!preferencesAdvice.isEmpty()) QVERIFY2(advice->text().startsWith(preferencesAdvice), qPrintable(advice->text()));
     // The page is usable again whatever happened.
     QVERIFY(t.List()->isEnabled());
     QVERIFY(t.Find<QPushButton>("btnTransfer")->isVisible());
