@@ -29,7 +29,8 @@ CBatchTransfer::~CBatchTransfer() {
 }
 
 void CBatchTransfer::OnTransfer() {
-    if (m_running) return;
+    // A host that paints during SCSI commands may deliver a second press while Master Identify runs.
+    if (m_running || m_identifying) return;
     EnablePageControls(false);
     if (BeginBatch() == 1) SendCurrentSample();
 }

@@ -2,6 +2,8 @@
 // the next Transfer must still work without a new search.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "TransferFixture.h"
 #include "smdi/SmdiCodes.h"
 
@@ -69,6 +71,19 @@ TEST_F(TransferFixture, CancelWhileTheOldReplyIsAwaitedEndsQuietly) {
     EXPECT_EQ(list.m_sampleList.size(), 1u);
     EXPECT_TRUE(search->IsSamplerIdentified(*port));
     EXPECT_TRUE(host.controlsEnabled);
+}
+
+// A host that runs its event loop while the sampler answers Wait may deliver Transfer again then.
+TEST_F(TransferFixture, TransferPressedDuringMasterIdentifyIsIgnored) {
+    MakeBus("0:5=A3000+wait=2@identify");
+    AddMono(2);
+    ports->GetScsiPort()->m_waitSleep = [&](uint32_t) { batch->OnTransfer(); };
+    Run();
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Completed) << host.last.message;
+    auto messages = bus->FirstSampler()->MessagesReceived();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(), 0x00010000u), 1);
+    EXPECT_TRUE(bus->FirstSampler()->Problems().empty()) << bus->FirstSampler()->Problems().front();
+    EXPECT_EQ(bus->FirstSampler()->StoredSamples().size(), 2u);
 }
 
 } // namespace
