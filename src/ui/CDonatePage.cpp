@@ -7,6 +7,7 @@
 #include "ui/CKestrovaApp.h"
 #include "ui/CStaticLink.h"
 #include "ui/DesktopOpener.h"
+#include "ui/MessageBoxes.h"
 
 namespace {
 const char* const kDonateNote =
@@ -45,5 +46,8 @@ CDonatePage::CDonatePage(CKestrovaApp* app, QWidget* parent) : QWidget(parent), 
 CDonatePage::~CDonatePage() = default;
 
 void CDonatePage::OnDonateClicked() {
-    m_pApp->DesktopOpener().Open(QUrl(m_pApp->DonationUrl()));
+    if (m_pApp->DesktopOpener().Open(QUrl(m_pApp->DonationUrl()))) return;
+    m_pApp->MessageBox().Show(this, QMessageBox::Information,
+                              "No web browser could be started. Open this address in your browser:\n" +
+                                  m_pApp->DonationUrl());
 }

@@ -10,6 +10,7 @@
 #include "ui/CStaticLink.h"
 #include "ui/DesktopOpener.h"
 #include "ui/LinkSettings.h"
+#include "ui/MessageBoxes.h"
 
 namespace {
 
@@ -88,5 +89,10 @@ CFeedbackDialog::~CFeedbackDialog() = default;
 
 void CFeedbackDialog::OnAddressClicked() {
     // The address as shown, so the mail goes where the dialog says.
-    m_pApp->DesktopOpener().Open(QUrl(FeedbackMailLink(m_linkAddress->text()), QUrl::TolerantMode));
+    if (m_pApp->DesktopOpener().Open(QUrl(FeedbackMailLink(m_linkAddress->text()), QUrl::TolerantMode)))
+        return;
+    m_pApp->MessageBox().Show(
+        this, QMessageBox::Information,
+        "No mail program could be started. Please write to " + m_linkAddress->text() +
+            " with the subject \"Kestrova Feedback Version : " + QString::fromUtf8(kVersionText) + "\".");
 }

@@ -208,7 +208,7 @@ void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
     ShowDevices();
     if (outcome.listed && port) {
         if (port->m_strListingError.empty())
-            m_pApp->DesktopOpener().Open(QUrl::fromLocalFile(QString::fromStdString(port->m_strListingPath)));
+            OpenListing(QString::fromStdString(port->m_strListingPath));
         else
             m_pApp->MessageBox().Show(
                 this, QMessageBox::Warning,
@@ -225,7 +225,7 @@ void CPreferencesPage::OnOpenDeviceListing() {
 #else
     const QString path = ListingPath();
     if (QFileInfo::exists(path)) {
-        m_pApp->DesktopOpener().Open(QUrl::fromLocalFile(path));
+        OpenListing(path);
         return;
     }
     m_pApp->MessageBox().Show(
@@ -234,6 +234,14 @@ void CPreferencesPage::OnOpenDeviceListing() {
         "search then writes every SCSI device it questions into " +
             path + " and opens it.");
 #endif
+}
+
+void CPreferencesPage::OpenListing(const QString& path) {
+    if (m_pApp->DesktopOpener().Open(QUrl::fromLocalFile(path))) return;
+    m_pApp->MessageBox().Show(this, QMessageBox::Information,
+                              "No text viewer could be started for the device listing. Open this file with "
+                              "a text editor:\n" +
+                                  path);
 }
 
 void CPreferencesPage::ShowAdvice(const QString& text) {

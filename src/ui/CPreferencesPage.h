@@ -67,6 +67,8 @@ private:
     void setupConnections();
     void OnSearchFinished(const SearchOutcome& outcome);
     void ShowAdvice(const QString& text);
+    // In the desktop's text viewer; when there is none, a box names the file.
+    void OpenListing(const QString& path);
     void ShowDevices();
     template <class F> void OnGuiThread(F&& apply);
 

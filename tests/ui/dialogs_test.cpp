@@ -21,6 +21,8 @@ private slots:
     void addressesComeFromSettings_data();
     void addressesComeFromSettings();
     void donatePageOpensTheDonationPage();
+    void linkWithoutAProgramToOpenItIsNamed_data();
+    void linkWithoutAProgramToOpenItIsNamed();
     void linkLabelLook();
     void messageBoxCarriesTheApplicationTitle();
 };
@@ -168,6 +170,39 @@ void DialogsTest::donatePageOpensTheDonationPage() {
     // Enter on the page opens nothing and closes nothing.
     QTest::keyClick(t.Find<CDonatePage>("donatePage"), Qt::Key_Return);
     QCOMPARE(t.m_opener->m_opened.size(), 1);
+}
+
+void DialogsTest::linkWithoutAProgramToOpenItIsNamed_data() {
+    QTest::addColumn<bool>("mail");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("donation page") << false
+                                   << "No web browser could be started. Open this address in your browser:\n"
+                                      "https://kestrova.org/donate";
+    QTest::newRow("feedback mail")
+        << true
+        << "No mail program could be started. Please write to feedback@kestrova.org "
+           "with the subject \"Kestrova Feedback Version : 1, 1, 3, 0 Beta\".";
+}
+
+void DialogsTest::linkWithoutAProgramToOpenItIsNamed() {
+    QFETCH(bool, mail);
+    QFETCH(QString, text);
+    UiTestApp t;
+    t.m_opener->m_bResult = false; // a desktop without a browser or mail program
+    QVERIFY(t.Start());
+    CFeedbackDialog dialog(t.App(), t.Window());
+    if (mail) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTest::mouseClick(dialog.findChild<QLabel*>("feedbackAddress"), Qt::LeftButton);
+    } else {
+        t.App()->SetAllowSwitch(true);
+        t.Tabs()->setCurrentIndex(CPageTabCtrl::DonatePage);
+        QTest::mouseClick(t.Find<QLabel>("donateImage"), Qt::LeftButton);
+    }
+    QCOMPARE(t.m_opener->m_opened.size(), 1);
+    QCOMPARE(t.m_boxes->m_shown.size(), 1);
+    QCOMPARE(t.m_boxes->m_shown[0].text, text);
 }
 
 void DialogsTest::linkLabelLook() {

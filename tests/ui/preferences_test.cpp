@@ -115,6 +115,7 @@ private slots:
     void vanishedSamplerShowsNotVerified();
     void ctrlSearchWritesAndOpensTheListing();
     void listingThatCannotBeWrittenIsReported();
+    void listingWithoutATextViewerIsNamed();
     void longDeviceListIsCut();
     void deviceListShowsNodesAndOpensTheListing();
     void hostileSettingsStartAsFirstRun_data();
@@ -366,6 +367,24 @@ void PreferencesTest::listingThatCannotBeWrittenIsReported() {
     QVERIFY2(t.m_boxes->m_shown[0].text.startsWith("The device listing could not be written: "),
              qPrintable(t.m_boxes->m_shown[0].text));
     QCOMPARE(t.m_boxes->m_shown[0].icon, QMessageBox::Warning);
+}
+
+void PreferencesTest::listingWithoutATextViewerIsNamed() {
+    UiTestApp t("0:5=A3000");
+    t.m_opener->m_bResult = false;
+    QVERIFY(t.Start());
+    Page p(t);
+    QVERIFY(p.Search(Qt::ControlModifier));
+    QVERIFY(QFileInfo::exists(p.page()->ListingPath()));
+    QCOMPARE(t.m_opener->m_opened.size(), 1);
+    QCOMPARE(t.m_boxes->m_shown.size(), 1);
+    QVERIFY2(t.m_boxes->m_shown[0].text.startsWith("No text viewer could be started") &&
+                 t.m_boxes->m_shown[0].text.endsWith("\n" + p.page()->ListingPath()),
+             qPrintable(t.m_boxes->m_shown[0].text));
+    // The click on the device list says the same.
+    QTest::mouseClick(t.Find<CStaticLink>("deviceList"), Qt::LeftButton);
+    QCOMPARE(t.m_boxes->m_shown.size(), 2);
+    QCOMPARE(t.m_boxes->m_shown[1].text, t.m_boxes->m_shown[0].text);
 }
 
 void PreferencesTest::longDeviceListIsCut() {
