@@ -165,11 +165,11 @@ TEST_F(CliSendTest, DeviceAddressSkipsTheSearch) {
 
 // A smpl chunk's unity note beyond 127 would reach the sampler as another key: refused with the remedy.
 TEST_F(CliSendTest, ARootKeyBeyond127IsRefusedUntilOneIsGiven) {
-    kestrova::test::WavSpec spec;
-    spec.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 300));
-    spec.withSmpl = true;
-    spec.unityNote = 316;
-    kestrova::test::WriteFile(files + "/odd.wav", kestrova::test::BuildWav(spec));
+    kestrova::test::WavSpec odd;
+    odd.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 300));
+    odd.withSmpl = true;
+    odd.unityNote = 316;
+    kestrova::test::WriteFile(files + "/odd.wav", kestrova::test::BuildWav(odd));
     CliResult run = Cli({"send", files, "--emulate", "A3000", "--emulate-dump", dump, "--poll-delay", "0"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("has the root key 316, which is no key from 0 to 127; give it one with --reset-all"),
