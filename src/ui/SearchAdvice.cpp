@@ -29,25 +29,39 @@ QString DiscoveryError(const CScsiPort& port) {
     return {};
 }
 
+QString DeviceLine(const ScsiDeviceInfo& info) {
+    QString line =
+        Address(info) + "  " + Identification(info) + "  [" + QString::fromStdString(info.node) + "]  ";
+    if (info.accessible)
+        line += QStringLiteral("you may open it");
+    else
+        line += QString::fromStdString(info.accessError);
+    return line;
+}
+
+bool IsCurrentDevice(const CScsiPort& port, const ScsiDeviceInfo& info) {
+    return !port.HasNoCurrentDevice() && info.adapter == port.m_haId && info.target == port.m_target &&
+           info.lun == port.m_lun;
+}
+
 } // namespace
 
 QStringList DeviceLines(const CScsiPort& port, int maxLines) {
     QStringList lines;
     const auto& devices = port.Devices();
-    for (const auto& record : devices) {
-        if (lines.size() + 1 == maxLines && int(devices.size()) > maxLines) {
-            lines << QString("... and %1 more: the device listing has them all.")
-                         .arg(devices.size() - lines.size());
-            break;
+    const bool cut = maxLines > 0 && int(devices.size()) > maxLines;
+    const int shown = cut ? maxLines - 1 : int(devices.size());
+    for (int i = 0; i < shown; ++i)
+        lines << DeviceLine(devices[i].info);
+    if (cut) {
+        // The page asks to check that the sampler is listed: the device found stays among the lines shown.
+        for (int i = shown; i < int(devices.size()); ++i) {
+            if (!lines.isEmpty() && IsCurrentDevice(port, devices[i].info)) {
+                lines.back() = DeviceLine(devices[i].info);
+                break;
+            }
         }
-        const ScsiDeviceInfo& info = record.info;
-        QString line =
-            Address(info) + "  " + Identification(info) + "  [" + QString::fromStdString(info.node) + "]  ";
-        if (info.accessible)
-            line += QStringLiteral("you may open it");
-        else
-            line += QString::fromStdString(info.accessError);
-        lines << line;
+        lines << QString("... and %1 more: the device listing has them all.").arg(devices.size() - shown);
     }
     if (lines.isEmpty()) {
         const QString why = DiscoveryError(port);

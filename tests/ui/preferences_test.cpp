@@ -396,6 +396,15 @@ void PreferencesTest::longDeviceListIsCut() {
     const QStringList lines = t.Find<QLabel>("deviceList")->text().split('\n');
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines.last(), QString("... and 4 more: the device listing has them all."));
+
+    // The page asks to check that the sampler is listed: found behind the disks, it stays in sight.
+    UiTestApp found("adapters=2," + disks.join(',') + ",1:5=A5000");
+    QVERIFY(found.Start());
+    QVERIFY(Page(found).Search());
+    const QStringList after = found.Find<QLabel>("deviceList")->text().split('\n');
+    QCOMPARE(after.size(), 8);
+    QVERIFY2(after[6].startsWith("1:0:5:0  YAMAHA Sampler A5000"), qPrintable(after.join('\n')));
+    QCOMPARE(after.last(), QString("... and 5 more: the device listing has them all."));
 }
 
 void PreferencesTest::deviceListShowsNodesAndOpensTheListing() {
