@@ -12,6 +12,11 @@ void AddBusOptions(CLI::App* command, CliBusOptions& options) {
                         "(adapter:target=device, comma separated)");
 }
 
+void AddIgnoredBusOptions(CLI::App* command) {
+    command->add_option("--emulate", "Accepted for scripts; this command reads files only and uses no bus");
+    command->add_option("--emulate-dump", "Accepted for scripts; this command sends nothing");
+}
+
 std::shared_ptr<IScsiDriver> OpenBus(const CliBusOptions& options, std::string& error) {
     if (!options.emulate.empty()) {
         std::string why;

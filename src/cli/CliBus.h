@@ -14,6 +14,10 @@ struct CliBusOptions {
 
 void AddBusOptions(CLI::App* command, CliBusOptions& options);
 
+// For commands that use no bus: --emulate and --emulate-dump are accepted and ignored, so a script can
+// pass the same options to every command.
+void AddIgnoredBusOptions(CLI::App* command);
+
 // The driver to build a CScsiPort on; null with a readable error when the bus cannot be opened.
 std::shared_ptr<IScsiDriver> OpenBus(const CliBusOptions& options, std::string& error);
 

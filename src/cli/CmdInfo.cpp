@@ -1,3 +1,4 @@
+#include "cli/CliBus.h"
 #include "cli/CliCommand.h"
 
 #include <algorithm>
@@ -122,6 +123,7 @@ CliCommandRegistrar registrar{{"info", [](CLI::App& app) {
                                    CLI::App* sub = app.add_subcommand(
                                        "info", "Show the transfer list rows the WAV files would become");
                                    sub->add_flag("--json", options->json, "Print the rows as JSON");
+                                   AddIgnoredBusOptions(sub);
                                    sub->add_option("FILE", options->files, "WAV files, in list order")
                                        ->required();
                                    return std::function<int()>([options] { return RunInfo(*options); });

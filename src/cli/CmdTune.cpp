@@ -1,3 +1,4 @@
+#include "cli/CliBus.h"
 #include "cli/CliCommand.h"
 
 #include <cstdio>
@@ -120,6 +121,7 @@ CliCommandRegistrar registrar{
          CLI::App* sub =
              app.add_subcommand("tune", "Detect the pitch of WAV files: frequency, note, cents and steps");
          sub->add_flag("--json", options->json, "Print the results as JSON");
+         AddIgnoredBusOptions(sub);
          sub->add_option("FILE", options->files, "WAV files to analyse")->required();
          return std::function<int()>([options] { return RunTune(*options); });
      }}};
