@@ -1,6 +1,7 @@
 #include "ui/CMainFrame.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
@@ -8,7 +9,9 @@
 #include "ui/CFeedbackDialog.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/CPageTabCtrl.h"
+#include "ui/CSampleTransferPage.h"
 #include "ui/CVersionDialog.h"
+#include "ui/MessageBoxes.h"
 
 CMainFrame::CMainFrame(CKestrovaApp* app, QWidget* parent) : QMainWindow(parent), m_pApp(app) {
     setupUi();
@@ -55,6 +58,20 @@ void CMainFrame::OnAbout() {
     auto* dialog = new CVersionDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    CSampleTransferPage* page = m_pTabCtrl ? m_pTabCtrl->GetSampleTransferPage() : nullptr;
+    if (page && page->IsTransferRunning() &&
+        m_pApp->MessageBox().Show(
+            this, QMessageBox::Question,
+            "Samples are still being sent to the sampler. Quit anyway?\n\nThe sample being "
+            "sent then arrives incomplete. To stop cleanly, choose No and press Cancel.",
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void CMainFrame::FitAndCentre() {

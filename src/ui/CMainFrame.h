@@ -22,6 +22,10 @@ public:
     // Fixes the size to the content and centres the window on its screen.
     void FitAndCentre();
 
+protected:
+    // While samples are being sent, closing asks first.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     void setupUi();
     void setupActions();

@@ -86,6 +86,7 @@ private slots:
     void cancelKeepsTheUntransferredRows();
     void cancelWhileTheSamplerWaits();
     void cancelWhileACommandIsSlow();
+    void closingDuringATransferAsksFirst();
     void fileGoneBeforeItsTurn();
     void faults_data();
     void faults();
@@ -221,6 +222,35 @@ void SampleTransferBatchTest::cancelWhileACommandIsSlow() {
     QVERIFY(!t.Column(1).isEmpty());
     QCOMPARE(received + t.Column(1), names);
     QVERIFY(t.m_boxes->m_shown.isEmpty());
+}
+
+void SampleTransferBatchTest::closingDuringATransferAsksFirst() {
+    SampleTransferTestApp t("0:5=A3000+wait=1@begin");
+    QVERIFY(t.Start());
+    const QStringList names = FillFive(t);
+    // Closed while the sampler waits: "No" keeps the window and the batch goes on to its end.
+    t.m_boxes->m_answers = {QMessageBox::No};
+    bool closedOnce = false;
+    t.Page()->SetWaitFunction([&](uint32_t) {
+        if (!closedOnce) {
+            closedOnce = true;
+            t.Window()->close();
+        }
+        QCoreApplication::processEvents();
+    });
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    QVERIFY(closedOnce);
+    QCOMPARE(t.m_boxes->m_shown.size(), 1);
+    QCOMPARE(t.m_boxes->m_shown[0].icon, QMessageBox::Question);
+    QVERIFY(t.m_boxes->m_shown[0].text.startsWith("Samples are still being sent to the sampler. Quit anyway?"));
+    QVERIFY(t.Window()->isVisible());
+    QCOMPARE(ReceivedNames(t), names);
+
+    // With nothing running the window closes without a question.
+    t.Window()->close();
+    QVERIFY(!t.Window()->isVisible());
+    QCOMPARE(t.m_boxes->m_shown.size(), 1);
 }
 
 void SampleTransferBatchTest::fileGoneBeforeItsTurn() {
