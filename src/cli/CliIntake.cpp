@@ -1,5 +1,7 @@
 #include "cli/CliIntake.h"
 
+#include "cli/CliReadProblem.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -64,14 +66,7 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) 
 
 std::string InvalidReason(const SampleEntry& e) {
     if (e.m_bValid) return "";
-    std::string why;
-    auto add = [&](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
-    if (e.m_nBitsPerSample != 16) add(std::to_string(e.m_nBitsPerSample) + " bits (16 needed)");
-    if (e.m_nChannels != 1 && e.m_nChannels != 2)
-        add(std::to_string(e.m_nChannels) + " channels (1 or 2 needed)");
-    if (e.m_nSampleRate < 2000 || e.m_nSampleRate > 48001)
-        add(std::to_string(e.m_nSampleRate) + " Hz (2000 to 48001 needed)");
-    return why.empty() ? "not a sample the sampler takes" : why;
+    return FormatProblem(e.m_strPath);
 }
 
 std::string EntryLine(const SampleEntry& e) {

@@ -31,21 +31,6 @@ struct TuneOutcome {
     std::string why; // what the text output says when nothing was detected
 };
 
-// The sampler's format rules that the file breaks, read from its fmt chunk: the entry keeps only the
-// low byte of the channel count, so 256 or 258 channels would pass there for 0 or 2.
-std::string FormatProblem(const std::string& path) {
-    CWaveFile wave;
-    if (wave.Open(path) != 0) return WhyNotReadable(path);
-    std::string why;
-    auto add = [&why](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
-    if (wave.BitsPerSample() != 16) add(std::to_string(wave.BitsPerSample()) + " bits (16 needed)");
-    if (wave.Channels() == 0 || wave.Channels() > 2)
-        add(std::to_string(wave.Channels()) + " channels (1 or 2 needed)");
-    if (wave.SampleRate() < 2000 || wave.SampleRate() > 48001)
-        add(std::to_string(wave.SampleRate()) + " Hz (2000 to 48001 needed)");
-    return why.empty() ? "the file changed while it was read; try again" : why;
-}
-
 // The entry the file would become in the list, then its detection; null values where the entry
 // would stay unchanged. Reasons go to stderr.
 TuneOutcome TuneOne(const std::string& path) {
