@@ -15,7 +15,7 @@ namespace {
 
 // A view that keeps nothing, so the figure is the list's own work.
 class NullView : public ISampleListView {
-public:
+  public:
     void DeleteAllRows() override {}
     int InsertRow(int row, const std::string&) override { return row; }
     bool SetCell(int, int, const std::string&) override { return true; }
@@ -58,8 +58,8 @@ void BM_AddFiles(benchmark::State& state) {
         list.AddFiles(folder.paths);
         benchmark::DoNotOptimize(list.m_sampleList.size());
     }
-    state.counters["files"] = benchmark::Counter(static_cast<double>(state.iterations()) * kFiles,
-                                                 benchmark::Counter::kIsRate);
+    state.counters["files"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFiles, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AddFiles)->Unit(benchmark::kMillisecond);
 

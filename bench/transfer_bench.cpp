@@ -75,8 +75,8 @@ void BM_Send32MB(benchmark::State& state) {
     if (!ok) state.SkipWithError("the batch did not complete");
     state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
     // A rate counter: printed as "MB=.../s".
-    state.counters["MB"] = benchmark::Counter(
-        double(state.iterations()) * double(kBytes) / (1024.0 * 1024.0), benchmark::Counter::kIsRate);
+    state.counters["MB"] = benchmark::Counter(double(state.iterations()) * double(kBytes) / (1024.0 * 1024.0),
+                                              benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_Send32MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -16,7 +16,7 @@ namespace {
 // Each RECEIVE gets the next chunk of the input (a length byte, then that many bytes); SENDs succeed
 // or fail as the input says.
 class FuzzDriver : public IScsiDriver {
-public:
+  public:
     FuzzDriver(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
     bool OpenAdapter(uint8_t adapter) override { return adapter == 0; }
     bool ListDevices(uint8_t, std::vector<ScsiDeviceInfo>& out) override {
@@ -40,7 +40,7 @@ public:
         return result;
     }
 
-private:
+  private:
     uint8_t Next() { return m_pos < m_size ? m_data[m_pos++] : 0; }
     const uint8_t* m_data;
     size_t m_size;
@@ -56,7 +56,8 @@ void Replies(const uint8_t* data, size_t size) {
     uint8_t reply[128];
     port.ReceiveMessage(reply, sizeof reply);
     uint32_t value = 0;
-    for (uint32_t offset = 0; offset < 20; ++offset) SmdiReplyField24(reply, sizeof reply, offset, value);
+    for (uint32_t offset = 0; offset < 20; ++offset)
+        SmdiReplyField24(reply, sizeof reply, offset, value);
 
     // The exchanges of one sample, taking whatever the replies say.
     port.SendSampleHeader(1, 16, 1, 22675, 64, 0, 64, 1, 60, 0, 4, "fuzz");

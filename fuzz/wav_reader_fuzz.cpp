@@ -17,8 +17,8 @@ namespace {
 const std::string& TempPath() {
     static const std::string path = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrova_wav_fuzz_" + std::to_string(getpid()) +
-                        ".wav";
+        std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrova_wav_fuzz_" +
+                        std::to_string(getpid()) + ".wav";
         return p;
     }();
     return path;
@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint8_t* end = wave.m_pRiff + wave.m_file.m_nSize;
         if (wave.m_pCursor + wave.DataSize() > end) std::abort();
         volatile uint8_t sink = 0;
-        for (uint32_t i = 0; i < wave.DataSize(); ++i) sink = sink ^ wave.m_pCursor[i];
+        for (uint32_t i = 0; i < wave.DataSize(); ++i)
+            sink = sink ^ wave.m_pCursor[i];
         (void)wave.Channels();
         (void)wave.SampleRate();
         (void)wave.BitsPerSample();

@@ -1,5 +1,6 @@
 // Writes the small example WAV files of examples/ (a few KB each).
-// Build and run from the repository root:  c++ -std=c++20 -O2 tools/make_examples.cpp -o /tmp/make_examples && /tmp/make_examples examples
+// Build and run from the repository root:  c++ -std=c++20 -O2 tools/make_examples.cpp -o /tmp/make_examples
+// && /tmp/make_examples examples
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,7 +15,8 @@ void Le16(std::vector<uint8_t>& out, uint16_t v) {
 }
 
 void Le32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 void Chunk(std::vector<uint8_t>& out, const char* id, const std::vector<uint8_t>& payload) {
@@ -51,7 +53,8 @@ std::vector<uint8_t> Build(const Example& e) {
         auto v = static_cast<int32_t>(std::lround(12000.0 * std::sin(2.0 * M_PI * e.hz * i / e.rate)));
         for (uint16_t c = 0; c < e.channels; ++c) {
             int32_t s = bytesPerSample == 3 ? v * 256 : v;
-            for (uint32_t b = 0; b < bytesPerSample; ++b) data.push_back(static_cast<uint8_t>(s >> (8 * b)));
+            for (uint32_t b = 0; b < bytesPerSample; ++b)
+                data.push_back(static_cast<uint8_t>(s >> (8 * b)));
         }
     }
 
@@ -64,7 +67,8 @@ std::vector<uint8_t> Build(const Example& e) {
                            e.loopWhole ? 1u : 0u, 0u})
             Le32(smpl, v);
         if (e.loopWhole)
-            for (uint32_t v : {0u, 0u, 0u, e.frames, 0u, 0u}) Le32(smpl, v);
+            for (uint32_t v : {0u, 0u, 0u, e.frames, 0u, 0u})
+                Le32(smpl, v);
         Chunk(body, "smpl", smpl);
     }
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};

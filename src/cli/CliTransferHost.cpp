@@ -48,7 +48,8 @@ void CliTransferHost::SleepInWait(int ms) {
     // A bar that stands still for seconds looks like a hang: say why.
     // Before the first bar (identification, the first header) a terminal gets the line too.
     if (++m_waits == 1 && (!m_terminal || m_packets == 0)) {
-        std::fprintf(m_out, "The sampler is busy (it answered Wait); asking again every %d s, Ctrl-C cancels\n",
+        std::fprintf(m_out,
+                     "The sampler is busy (it answered Wait); asking again every %d s, Ctrl-C cancels\n",
                      ms / 1000);
         std::fflush(m_out);
     }
@@ -130,8 +131,8 @@ void CliTransferHost::Draw(bool final) {
     bar.append(size_t(kWidth - filled), '.');
     std::string name = m_batch->m_scratchEntry.m_strName.substr(0, 16);
     char text[256];
-    std::snprintf(text, sizeof text, "[%s] %3d%% sample %d/%d packet %d/%d %s %s", bar.c_str(), int(done * 100),
-                  sample, total, packet, packets, name.c_str(), state);
+    std::snprintf(text, sizeof text, "[%s] %3d%% sample %d/%d packet %d/%d %s %s", bar.c_str(),
+                  int(done * 100), sample, total, packet, packets, name.c_str(), state);
     std::string line = text;
     line.resize(kLine, ' ');
     std::fprintf(m_out, "\r%s", line.c_str());

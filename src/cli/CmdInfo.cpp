@@ -18,14 +18,15 @@ using Json = nlohmann::ordered_json;
 
 // The column headers of the sample list, in cell order.
 const std::vector<std::string>& Headers() {
-    static const std::vector<std::string> headers = {"Nr.", "Name", "Ro", "Key", "Fine", "Kn",    "kHz", "C",
-                                                     "Bit", "L",    "V",  "Sec", "kByte", "Lo", "Hi",  "Path"};
+    static const std::vector<std::string> headers = {"Nr.",   "Name", "Ro",  "Key", "Fine", "Kn",
+                                                     "kHz",   "C",    "Bit", "L",   "V",    "Sec",
+                                                     "kByte", "Lo",   "Hi",  "Path"};
     return headers;
 }
 
 // Keeps the rows as text, the way the list control would show them.
 class TextTableView : public ISampleListView {
-public:
+  public:
     void DeleteAllRows() override { m_rows.clear(); }
     int InsertRow(int row, const std::string& cell0) override {
         if (row < 0 || row > static_cast<int>(m_rows.size())) return -1;
@@ -55,16 +56,17 @@ public:
 
 // Display width of a UTF-8 text: one column per code point.
 size_t Width(const std::string& text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
+    return static_cast<size_t>(std::count_if(
+        text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 void PrintTable(const TextTableView& view) {
     std::vector<size_t> widths;
-    for (const std::string& h : Headers()) widths.push_back(Width(h));
+    for (const std::string& h : Headers())
+        widths.push_back(Width(h));
     for (const auto& row : view.m_rows)
-        for (size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], Width(row[c]));
+        for (size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], Width(row[c]));
     auto printRow = [&](const std::vector<std::string>& cells) {
         std::string line;
         for (size_t c = 0; c < cells.size(); ++c) {
@@ -74,7 +76,8 @@ void PrintTable(const TextTableView& view) {
         std::cout << line << "\n";
     };
     printRow(Headers());
-    for (const auto& row : view.m_rows) printRow(row);
+    for (const auto& row : view.m_rows)
+        printRow(row);
     std::cout << view.m_strCaption << "\n"
               << "Transfer button " << (view.m_bEnabled ? "enabled" : "disabled") << "\n";
 }
@@ -83,7 +86,8 @@ void PrintJson(const TextTableView& view) {
     Json rows = Json::array();
     for (const auto& row : view.m_rows) {
         Json cells = Json::object();
-        for (size_t c = 0; c < row.size(); ++c) cells[Headers()[c]] = row[c];
+        for (size_t c = 0; c < row.size(); ++c)
+            cells[Headers()[c]] = row[c];
         rows.push_back(std::move(cells));
     }
     Json out = {{"rows", rows}, {"caption", view.m_strCaption}, {"transfer_enabled", view.m_bEnabled}};
@@ -118,15 +122,14 @@ int RunInfo(const InfoOptions& options) {
     return list.m_sampleList.empty() ? 1 : 0;
 }
 
-CliCommandRegistrar registrar{{"info", [](CLI::App& app) {
-                                   auto options = std::make_shared<InfoOptions>();
-                                   CLI::App* sub = app.add_subcommand(
-                                       "info", "Show the transfer list rows the WAV files would become");
-                                   sub->add_flag("--json", options->json, "Print the rows as JSON");
-                                   AddIgnoredBusOptions(sub);
-                                   sub->add_option("FILE", options->files, "WAV files, in list order")
-                                       ->required();
-                                   return std::function<int()>([options] { return RunInfo(*options); });
-                               }}};
+CliCommandRegistrar registrar{
+    {"info", [](CLI::App& app) {
+         auto options = std::make_shared<InfoOptions>();
+         CLI::App* sub = app.add_subcommand("info", "Show the transfer list rows the WAV files would become");
+         sub->add_flag("--json", options->json, "Print the rows as JSON");
+         AddIgnoredBusOptions(sub);
+         sub->add_option("FILE", options->files, "WAV files, in list order")->required();
+         return std::function<int()>([options] { return RunInfo(*options); });
+     }}};
 
 } // namespace

@@ -142,14 +142,15 @@ int RunSend(const SendOptions& options) {
     for (const auto& e : list.m_sampleList) {
         if (e.m_nRootKey <= 127) continue;
         const std::string key = std::to_string(e.m_nRootKey);
-        return Fail(options, result,
-                    options.autoTune
-                        ? e.m_strPath + ": its detected pitch gives the root key " + key +
-                              ", which is no key from 0 to 127; send it without --auto-tune (with --reset-all "
-                              "NOTE or --renumber NOTE)"
-                        : e.m_strPath + " has the root key " + key +
-                              ", which is no key from 0 to 127; give it one with --reset-all NOTE, --renumber "
-                              "NOTE or --auto-tune");
+        return Fail(
+            options, result,
+            options.autoTune
+                ? e.m_strPath + ": its detected pitch gives the root key " + key +
+                      ", which is no key from 0 to 127; send it without --auto-tune (with --reset-all "
+                      "NOTE or --renumber NOTE)"
+                : e.m_strPath + " has the root key " + key +
+                      ", which is no key from 0 to 127; give it one with --reset-all NOTE, --renumber "
+                      "NOTE or --auto-tune");
     }
 
     CliSession session(options.session);

@@ -16,8 +16,8 @@ bool CEmulatedBus::Configure(const std::string& description, std::string& error)
     if (!ParseEmulatorDescription(description, parsed, error)) return false;
     for (const auto& entry : parsed.devices) {
         if (FindDevice(entry.adapter, entry.target, entry.lun) != nullptr) {
-            error = "two devices at " + std::to_string(entry.adapter) + ":" + std::to_string(entry.target) + ":" +
-                    std::to_string(entry.lun);
+            error = "two devices at " + std::to_string(entry.adapter) + ":" + std::to_string(entry.target) +
+                    ":" + std::to_string(entry.lun);
             return false;
         }
     }

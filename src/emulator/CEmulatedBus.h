@@ -15,7 +15,7 @@
 // code or from a description (see EmulatorDescription.h). Safe to drive from a worker thread while
 // another thread reads the accessors.
 class CEmulatedBus : public IScsiDriver {
-public:
+  public:
     CEmulatedBus() = default;
     ~CEmulatedBus() override = default;
     CEmulatedBus(const CEmulatedBus&) = delete;
@@ -49,7 +49,7 @@ public:
     bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) override;
     ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) override;
 
-private:
+  private:
     CEmulatedDevice* FindLocked(uint8_t adapter, uint8_t target, uint8_t lun) const;
     void Grow(uint8_t adapter);
 

@@ -56,7 +56,8 @@ ScsiCommandResult CEmulatedDevice::Execute(const ScsiCommand& command) {
     logged.direction = command.direction;
     logged.dataLength = command.dataLen;
     if (command.direction == ScsiDirection::Out && command.data != nullptr)
-        logged.dataOut.assign(command.data, command.data + std::min<size_t>(command.dataLen, LoggedDataBytes()));
+        logged.dataOut.assign(command.data,
+                              command.data + std::min<size_t>(command.dataLen, LoggedDataBytes()));
 
     ScsiCommandResult result;
     if (m_vanished) {
@@ -65,10 +66,18 @@ ScsiCommandResult CEmulatedDevice::Execute(const ScsiCommand& command) {
         result = TransportFailure("the emulated bus takes 6-byte and longer CDBs only");
     } else {
         switch (command.cdb[0]) {
-        case kTestUnitReady: result = Good(); break;
-        case kRequestSense: result = RequestSense(command); break;
-        case kInquiry: result = Inquiry(command); break;
-        default: result = ExecuteOther(command); break;
+        case kTestUnitReady:
+            result = Good();
+            break;
+        case kRequestSense:
+            result = RequestSense(command);
+            break;
+        case kInquiry:
+            result = Inquiry(command);
+            break;
+        default:
+            result = ExecuteOther(command);
+            break;
         }
     }
     logged.transportOk = result.transportOk;
@@ -124,7 +133,7 @@ ScsiCommandResult CEmulatedDevice::CheckCondition(uint8_t key, uint8_t asc, uint
     std::memset(m_sense, 0, sizeof m_sense);
     m_sense[0] = 0x70; // current error, fixed format
     m_sense[2] = key;
-    m_sense[7] = 10;   // 18 bytes in all
+    m_sense[7] = 10; // 18 bytes in all
     m_sense[12] = asc;
     m_sense[13] = ascq;
     ScsiCommandResult result;

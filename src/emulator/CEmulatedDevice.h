@@ -21,7 +21,7 @@ struct EmulatedCommand {
 // A SCSI target of the emulated bus. Every command runs under the device's own lock, so a worker
 // thread may drive it while another thread reads its accessors.
 class CEmulatedDevice {
-public:
+  public:
     CEmulatedDevice(uint8_t adapter, uint8_t path, uint8_t target, uint8_t lun);
     virtual ~CEmulatedDevice() = default;
     CEmulatedDevice(const CEmulatedDevice&) = delete;
@@ -38,7 +38,7 @@ public:
     uint8_t Lun() const { return m_lun; }
     std::vector<EmulatedCommand> Commands() const;
 
-protected:
+  protected:
     // Identification for INQUIRY: peripheral byte, vendor (8), product (16), revision (4).
     virtual uint8_t Peripheral() const = 0;
     virtual std::string Vendor() const = 0;
@@ -64,7 +64,7 @@ protected:
 
     mutable std::mutex m_mutex;
 
-private:
+  private:
     ScsiCommandResult Inquiry(const ScsiCommand& command);
     ScsiCommandResult RequestSense(const ScsiCommand& command);
 

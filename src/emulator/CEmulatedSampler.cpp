@@ -23,9 +23,12 @@ CEmulatedSampler::CEmulatedSampler(uint8_t adapter, uint8_t path, uint8_t target
 
 std::string CEmulatedSampler::Product() const {
     switch (m_config.model) {
-    case EmulatedModel::A4000: return "Sampler A4000";
-    case EmulatedModel::A5000: return "Sampler A5000";
-    default: return "Sampler A3000";
+    case EmulatedModel::A4000:
+        return "Sampler A4000";
+    case EmulatedModel::A5000:
+        return "Sampler A5000";
+    default:
+        return "Sampler A3000";
     }
 }
 
@@ -75,7 +78,9 @@ ScsiCommandResult CEmulatedSampler::ExecuteOther(const ScsiCommand& command) {
     return opcode == kSend6 ? Send(command) : Receive(command);
 }
 
-void CEmulatedSampler::Problem(const std::string& why) { m_problems.push_back(why); }
+void CEmulatedSampler::Problem(const std::string& why) {
+    m_problems.push_back(why);
+}
 
 ScsiCommandResult CEmulatedSampler::SmdiError(uint8_t asc, const std::string& why) {
     Problem(why);
@@ -89,7 +94,8 @@ ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
     if (m_replyWaiting) return SmdiError(kAscReplyWaiting, "SEND while a reply is waiting");
     if (length < kHeader) return SmdiError(kAscSendTooShort, "SEND shorter than 11 bytes");
     const uint8_t* message = command.data;
-    if (std::memcmp(message, "SMDI", 4) != 0) return SmdiError(kAscNotSmdi, "SEND that is not an SMDI message");
+    if (std::memcmp(message, "SMDI", 4) != 0)
+        return SmdiError(kAscNotSmdi, "SEND that is not an SMDI message");
     if (Get24(message + 8) != length - kHeader)
         return SmdiError(kAscLengthsDisagree, "additional length " + std::to_string(Get24(message + 8)) +
                                                   " but " + std::to_string(length) + " bytes sent");
@@ -97,7 +103,8 @@ ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
     uint32_t packet = 0;
     const Kind kind = Classify(message, length, packet);
     if (FindFault(FaultKind::Timeout, kind, packet) != nullptr)
-        return TransportFailure("timeout: the emulated sampler " + Address() + " did not complete the command");
+        return TransportFailure("timeout: the emulated sampler " + Address() +
+                                " did not complete the command");
     if (FindFault(FaultKind::Vanish, kind, packet) != nullptr) {
         SetVanished();
         return TransportFailure("the emulated sampler " + Address() + " vanished from the bus");
@@ -168,24 +175,34 @@ CEmulatedSampler::Kind CEmulatedSampler::Classify(const uint8_t* message, uint32
     const uint32_t code = (Get16(message + 4) << 16) | Get16(message + 6);
     packet = 0;
     switch (code) {
-    case 0x00010000: return Kind::MasterIdentify;
-    case 0x01210000: return Kind::SampleHeader;
-    case 0x01220000: return Kind::BeginTransfer;
+    case 0x00010000:
+        return Kind::MasterIdentify;
+    case 0x01210000:
+        return Kind::SampleHeader;
+    case 0x01220000:
+        return Kind::BeginTransfer;
     case 0x01100000:
         if (length >= 14) packet = Get24(message + 11);
         return Kind::DataPacket;
-    default: return Kind::Other;
+    default:
+        return Kind::Other;
     }
 }
 
 bool CEmulatedSampler::Matches(const FaultWhere& where, Kind kind, uint32_t packet) {
     switch (where.point) {
-    case FaultPoint::Everywhere: return true;
-    case FaultPoint::MasterIdentify: return kind == Kind::MasterIdentify;
-    case FaultPoint::SampleHeader: return kind == Kind::SampleHeader;
-    case FaultPoint::BeginTransfer: return kind == Kind::BeginTransfer;
-    case FaultPoint::AnyPacket: return kind == Kind::DataPacket;
-    case FaultPoint::Packet: return kind == Kind::DataPacket && packet == where.packet;
+    case FaultPoint::Everywhere:
+        return true;
+    case FaultPoint::MasterIdentify:
+        return kind == Kind::MasterIdentify;
+    case FaultPoint::SampleHeader:
+        return kind == Kind::SampleHeader;
+    case FaultPoint::BeginTransfer:
+        return kind == Kind::BeginTransfer;
+    case FaultPoint::AnyPacket:
+        return kind == Kind::DataPacket;
+    case FaultPoint::Packet:
+        return kind == Kind::DataPacket && packet == where.packet;
     }
     return false;
 }

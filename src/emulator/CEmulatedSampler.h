@@ -13,7 +13,7 @@
 // CDB fields, sequencing (sense key 09h, asc 80h-86h), every Sample Header field, the Begin Sample
 // Transfer against the header, and every Data Packet against the announced lengths.
 class CEmulatedSampler : public CEmulatedDevice {
-public:
+  public:
     CEmulatedSampler(uint8_t adapter, uint8_t path, uint8_t target, uint8_t lun, SamplerConfig config);
 
     // Every completed transfer, in the order received.
@@ -33,14 +33,14 @@ public:
     static constexpr uint16_t kUnknownId = 0x1234;
     static constexpr uint16_t kUnknownSubId = 0x5678;
 
-protected:
+  protected:
     uint8_t Peripheral() const override { return 0x03; }
     std::string Vendor() const override { return "YAMAHA"; }
     std::string Product() const override;
     std::string Revision() const override { return "2.00"; }
     ScsiCommandResult ExecuteOther(const ScsiCommand& command) override;
 
-private:
+  private:
     enum class Phase { Idle, HeaderAccepted, Receiving };
     enum class Kind { MasterIdentify, SampleHeader, BeginTransfer, DataPacket, Other };
 

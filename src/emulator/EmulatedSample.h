@@ -10,14 +10,14 @@ struct EmulatedSample {
     uint32_t number = 0;
     uint8_t bits = 0;
     uint8_t channels = 0;
-    uint32_t period = 0;      // nanoseconds
-    uint32_t length = 0;      // words per channel, as announced
+    uint32_t period = 0; // nanoseconds
+    uint32_t length = 0; // words per channel, as announced
     uint32_t loopStart = 0;
     uint32_t loopEnd = 0;
     uint8_t loopControl = 0;
-    uint8_t pitch = 0;        // byte 32: the root key
-    int16_t fraction = 0;     // bytes 34-35: fine tune in cents
-    std::string name;         // control characters replaced by '?'
+    uint8_t pitch = 0;    // byte 32: the root key
+    int16_t fraction = 0; // bytes 34-35: fine tune in cents
+    std::string name;     // control characters replaced by '?'
     std::vector<int16_t> words;
     uint32_t packetLength = 0; // the length Begin Sample Transfer used
     uint32_t packets = 0;

@@ -14,7 +14,8 @@ std::string Trim(const std::string& text) {
 }
 
 std::string Lower(std::string text) {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -38,24 +39,34 @@ bool ParseNumber(const std::string& text, uint64_t max, uint64_t& value) {
 
 bool ParseModel(const std::string& name, EmulatedModel& model) {
     std::string lower = Lower(name);
-    if (lower == "a3000") model = EmulatedModel::A3000;
-    else if (lower == "a4000") model = EmulatedModel::A4000;
-    else if (lower == "a5000") model = EmulatedModel::A5000;
-    else if (lower == "disk") model = EmulatedModel::Disk;
-    else return false;
+    if (lower == "a3000")
+        model = EmulatedModel::A3000;
+    else if (lower == "a4000")
+        model = EmulatedModel::A4000;
+    else if (lower == "a5000")
+        model = EmulatedModel::A5000;
+    else if (lower == "disk")
+        model = EmulatedModel::Disk;
+    else
+        return false;
     return true;
 }
 
 bool ParseWhere(const std::string& text, FaultWhere& where) {
     uint64_t packet = 0;
-    if (text == "identify") where.point = FaultPoint::MasterIdentify;
-    else if (text == "sampleheader" || text == "header") where.point = FaultPoint::SampleHeader;
-    else if (text == "begin") where.point = FaultPoint::BeginTransfer;
-    else if (text == "packet") where.point = FaultPoint::AnyPacket;
+    if (text == "identify")
+        where.point = FaultPoint::MasterIdentify;
+    else if (text == "sampleheader" || text == "header")
+        where.point = FaultPoint::SampleHeader;
+    else if (text == "begin")
+        where.point = FaultPoint::BeginTransfer;
+    else if (text == "packet")
+        where.point = FaultPoint::AnyPacket;
     else if (ParseNumber(text, 0xFFFFFF, packet)) {
         where.point = FaultPoint::Packet;
         where.packet = uint32_t(packet);
-    } else return false;
+    } else
+        return false;
     return true;
 }
 
@@ -102,14 +113,22 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         fault.count = uint32_t(number);
     } else if (!value.empty()) {
         return bad("unknown fault or stray value");
-    } else if (name == "nak") fault.kind = FaultKind::Nak;
-    else if (name == "abort") fault.kind = FaultKind::Abort;
-    else if (name == "unknown") fault.kind = FaultKind::Unknown;
-    else if (name == "reject") fault.kind = FaultKind::Reject;
-    else if (name == "checkcondition") fault.kind = FaultKind::CheckCondition;
-    else if (name == "timeout") fault.kind = FaultKind::Timeout;
-    else if (name == "vanish") fault.kind = FaultKind::Vanish;
-    else return bad("unknown fault");
+    } else if (name == "nak")
+        fault.kind = FaultKind::Nak;
+    else if (name == "abort")
+        fault.kind = FaultKind::Abort;
+    else if (name == "unknown")
+        fault.kind = FaultKind::Unknown;
+    else if (name == "reject")
+        fault.kind = FaultKind::Reject;
+    else if (name == "checkcondition")
+        fault.kind = FaultKind::CheckCondition;
+    else if (name == "timeout")
+        fault.kind = FaultKind::Timeout;
+    else if (name == "vanish")
+        fault.kind = FaultKind::Vanish;
+    else
+        return bad("unknown fault");
     if (where.empty()) {
         if (fault.kind != FaultKind::Wait) return bad("needs a place, e.g. @3 or @sampleheader");
     } else if (!ParseWhere(where, fault.where)) {
@@ -144,7 +163,9 @@ bool ParseAddress(const std::string& text, EmulatedDeviceEntry& entry) {
 
 } // namespace
 
-uint32_t DefaultPacketLength(EmulatedModel model) { return model == EmulatedModel::A3000 ? 2048 : 4096; }
+uint32_t DefaultPacketLength(EmulatedModel model) {
+    return model == EmulatedModel::A3000 ? 2048 : 4096;
+}
 
 bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out, std::string& error) {
     out = EmulatorDescription{};
@@ -169,8 +190,9 @@ bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out,
         bool addressGiven = false;
         if (size_t eq = head.find('='); eq != std::string::npos) {
             if (!ParseAddress(Trim(head.substr(0, eq)), entry)) {
-                error = "\"" + item + "\": the address must be A:T, A:T:L or A:P:T:L (adapter up to 15, "
-                                      "path up to 7, target up to 15, LUN up to 7)";
+                error = "\"" + item +
+                        "\": the address must be A:T, A:T:L or A:P:T:L (adapter up to 15, "
+                        "path up to 7, target up to 15, LUN up to 7)";
                 return false;
             }
             modelName = Trim(head.substr(eq + 1));
@@ -211,7 +233,8 @@ bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out,
 
 const char* EmulatorDescriptionHelp() {
     return "Emulated bus: items separated by commas, each [ADDRESS=]MODEL[+FAULT...]\n"
-           "  ADDRESS  A:T, A:T:L or A:P:T:L (adapter, path, target, LUN); a lone sampler is 0:5, a disk 0:0\n"
+           "  ADDRESS  A:T, A:T:L or A:P:T:L (adapter, path, target, LUN); a lone sampler is 0:5, a disk "
+           "0:0\n"
            "  MODEL    A3000, A4000, A5000 or disk; \"adapters=N\" adds empty adapters\n"
            "  FAULT    bulkprotect, quirk-lose4, packetlen=N, memory=BYTES, wait=N[@WHERE],\n"
            "           nak@WHERE, abort@WHERE, unknown@WHERE, reject@WHERE, checkcondition@WHERE,\n"

@@ -21,7 +21,8 @@ void Put32(std::vector<uint8_t>& out, uint32_t v) {
 }
 
 void PutId(std::vector<uint8_t>& out, const char* id) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(id[i]));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(id[i]));
 }
 
 // Root key and cents as MIDI unity note and a fraction of a semitone (of 2^32).
@@ -68,7 +69,8 @@ std::vector<uint8_t> BuildSampleWave(const EmulatedSample& s) {
     Put16(out, 16);
     PutId(out, "data");
     Put32(out, dataBytes);
-    for (int16_t word : s.words) Put16(out, uint16_t(word));
+    for (int16_t word : s.words)
+        Put16(out, uint16_t(word));
     PutId(out, "smpl");
     Put32(out, smplBytes);
     uint32_t note = 0, fraction = 0;
@@ -122,7 +124,8 @@ bool WriteSampleDump(const std::vector<EmulatedSample>& samples, const std::stri
                         {"file", file}});
     }
     // Names are printable already; replace anything that is not valid UTF-8 rather than fail.
-    std::string text = nlohmann::json{{"samples", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string text =
+        nlohmann::json{{"samples", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     text += "\n";
     return WriteFile(std::filesystem::path(dir) / "manifest.json", text.data(), text.size(), error);
 }

@@ -15,7 +15,8 @@ constexpr uint32_t kMinPacketLength = 17; // header, packet number and one data 
 
 std::string Printable(const uint8_t* text, uint32_t length) {
     std::string name;
-    for (uint32_t i = 0; i < length; ++i) name += (text[i] < 0x20 || text[i] == 0x7F) ? '?' : char(text[i]);
+    for (uint32_t i = 0; i < length; ++i)
+        name += (text[i] < 0x20 || text[i] == 0x7F) ? '?' : char(text[i]);
     return name;
 }
 
@@ -28,15 +29,22 @@ uint8_t CEmulatedSampler::Dispatch(const uint8_t* message, uint32_t length) {
     // Any other message abandons a sample being received.
     if (m_phase == Phase::Receiving && code != 0x01100000) m_phase = Phase::Idle;
     switch (code) {
-    case 0x00010000: return OnMasterIdentify(length);
-    case 0x01210000: return OnSampleHeader(message, length);
-    case 0x01220000: return OnBeginTransfer(message, length);
-    case 0x01100000: return OnDataPacket(message, length);
-    case 0x01050000: return OnAbort(length);
-    case 0x01240000: return OnDeleteSample(message, length);
+    case 0x00010000:
+        return OnMasterIdentify(length);
+    case 0x01210000:
+        return OnSampleHeader(message, length);
+    case 0x01220000:
+        return OnBeginTransfer(message, length);
+    case 0x01100000:
+        return OnDataPacket(message, length);
+    case 0x01050000:
+        return OnAbort(length);
+    case 0x01240000:
+        return OnDeleteSample(message, length);
     default:
-        Reject(0x0002, 0x0000, "message " + std::to_string(code >> 16) + "/" + std::to_string(code & 0xFFFF) +
-                                   " not supported");
+        Reject(0x0002, 0x0000,
+               "message " + std::to_string(code >> 16) + "/" + std::to_string(code & 0xFFFF) +
+                   " not supported");
         return 0;
     }
 }
@@ -79,19 +87,27 @@ uint8_t CEmulatedSampler::OnSampleHeader(const uint8_t* m, uint32_t length) {
     s.name = Printable(m + 37, n);
 
     const uint64_t bytes = uint64_t(s.length) * s.channels * 2;
-    if (m_config.bulkProtect) Reject(0x0002, 0x0002, "bulk protect is on");
-    else if (additional == 27 + n && m[37 + n] != 0) Reject(0x0002, 0x0000, "no zero byte after the name");
+    if (m_config.bulkProtect)
+        Reject(0x0002, 0x0002, "bulk protect is on");
+    else if (additional == 27 + n && m[37 + n] != 0)
+        Reject(0x0002, 0x0000, "no zero byte after the name");
     // Real units take up to 16 characters; a longer name means the header is not what the host meant.
-    else if (n > 16) Reject(0x0002, 0x0000, "name of " + std::to_string(n) + " characters (at most 16)");
-    else if (s.bits != 16) Reject(0x0020, 0x0006, "bits per word " + std::to_string(s.bits));
-    else if (s.channels != 1 && s.channels != 2) Reject(0x0020, 0x0007, "channels " + std::to_string(s.channels));
+    else if (n > 16)
+        Reject(0x0002, 0x0000, "name of " + std::to_string(n) + " characters (at most 16)");
+    else if (s.bits != 16)
+        Reject(0x0020, 0x0006, "bits per word " + std::to_string(s.bits));
+    else if (s.channels != 1 && s.channels != 2)
+        Reject(0x0020, 0x0007, "channels " + std::to_string(s.channels));
     else if (s.period < kMinPeriod || s.period > kMaxPeriod)
         Reject(0x0002, 0x0000, "sample period " + std::to_string(s.period) + " ns");
-    else if (s.length == 0) Reject(0x0002, 0x0000, "sample length 0");
-    else if (bytes > m_config.memoryBytes) Reject(0x0020, 0x0004, std::to_string(bytes) + " bytes of sample");
+    else if (s.length == 0)
+        Reject(0x0002, 0x0000, "sample length 0");
+    else if (bytes > m_config.memoryBytes)
+        Reject(0x0020, 0x0004, std::to_string(bytes) + " bytes of sample");
     else if (s.loopStart > s.loopEnd || s.loopEnd > s.length)
-        Reject(0x0002, 0x0000, "loop " + std::to_string(s.loopStart) + " to " + std::to_string(s.loopEnd) +
-                                   " outside a sample of " + std::to_string(s.length));
+        Reject(0x0002, 0x0000,
+               "loop " + std::to_string(s.loopStart) + " to " + std::to_string(s.loopEnd) +
+                   " outside a sample of " + std::to_string(s.length));
     else if (s.loopControl != 0 && s.loopControl != 1 && s.loopControl != 0x7F)
         Reject(0x0002, 0x0000, "loop control " + std::to_string(s.loopControl));
     else if (s.pitch > 127 || m[33] != 0)
@@ -117,14 +133,16 @@ uint8_t CEmulatedSampler::OnBeginTransfer(const uint8_t* m, uint32_t length) {
     const uint32_t packetLength = Get24(m + 14);
     if (m_phase != Phase::HeaderAccepted || number != m_current.number) {
         m_phase = Phase::Idle;
-        Reject(0x0022, 0x0001, "Begin Sample Transfer for " + std::to_string(number) +
-                                   " without its Sample Header just before");
+        Reject(0x0022, 0x0001,
+               "Begin Sample Transfer for " + std::to_string(number) +
+                   " without its Sample Header just before");
         return 0;
     }
     if (packetLength < kMinPacketLength || packetLength > m_config.packetLength) {
         m_phase = Phase::Idle;
-        Reject(0x0022, 0x0002, "packet length " + std::to_string(packetLength) + " (announced " +
-                                   std::to_string(m_config.packetLength) + ")");
+        Reject(0x0022, 0x0002,
+               "packet length " + std::to_string(packetLength) + " (announced " +
+                   std::to_string(m_config.packetLength) + ")");
         return 0;
     }
     // A sample already stored under this number is replaced once the transfer begins.
@@ -132,7 +150,8 @@ uint8_t CEmulatedSampler::OnBeginTransfer(const uint8_t* m, uint32_t length) {
     m_current.packetLength = packetLength;
     m_current.packets = 0;
     m_current.words.clear();
-    m_current.words.reserve(size_t(std::min<uint64_t>(uint64_t(m_current.length) * m_current.channels, 1u << 20)));
+    m_current.words.reserve(
+        size_t(std::min<uint64_t>(uint64_t(m_current.length) * m_current.channels, 1u << 20)));
     m_expectedBytes = uint64_t(m_current.length) * m_current.channels * 2;
     m_receivedBytes = 0;
     m_haveHighByte = false;
@@ -155,20 +174,23 @@ uint8_t CEmulatedSampler::OnDataPacket(const uint8_t* m, uint32_t length) {
     }
     const uint32_t number = Get24(m + 11);
     if (length > m_current.packetLength - 2) {
-        Reject(0x0022, 0x0002, "Data Packet of " + std::to_string(length) + " bytes (at most " +
-                                   std::to_string(m_current.packetLength - 2) + ")");
+        Reject(0x0022, 0x0002,
+               "Data Packet of " + std::to_string(length) + " bytes (at most " +
+                   std::to_string(m_current.packetLength - 2) + ")");
         return 0;
     }
     if (number != m_nextPacket) {
-        Reject(0x0011, 0x0000, "packet " + std::to_string(number) + " where " + std::to_string(m_nextPacket) +
-                                   " was asked for");
+        Reject(0x0011, 0x0000,
+               "packet " + std::to_string(number) + " where " + std::to_string(m_nextPacket) +
+                   " was asked for");
         return 0;
     }
     const uint32_t dataBytes = length - 14;
     if (m_receivedBytes + dataBytes > m_expectedBytes) {
-        Reject(0x0002, 0x0002, "Data Packet " + std::to_string(number) + " runs " +
-                                   std::to_string(m_receivedBytes + dataBytes - m_expectedBytes) +
-                                   " bytes beyond the announced length");
+        Reject(0x0002, 0x0002,
+               "Data Packet " + std::to_string(number) + " runs " +
+                   std::to_string(m_receivedBytes + dataBytes - m_expectedBytes) +
+                   " bytes beyond the announced length");
         return 0;
     }
     // Words arrive high byte first; one may be split across two packets.

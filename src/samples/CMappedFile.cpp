@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-CMappedFile::~CMappedFile() { Close(); }
+CMappedFile::~CMappedFile() {
+    Close();
+}
 
 bool CMappedFile::Open(const std::string& path, uint32_t size) {
     Close();

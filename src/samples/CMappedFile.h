@@ -5,7 +5,7 @@
 
 // Read-only mapping of a whole file. The only place that knows the platform's mapping calls.
 class CMappedFile {
-public:
+  public:
     CMappedFile() = default;
     ~CMappedFile();
     CMappedFile(const CMappedFile&) = delete;
@@ -18,6 +18,6 @@ public:
     uint32_t m_nSize = 0;
     const uint8_t* m_pView = nullptr;
 
-private:
+  private:
     int m_hFile = -1;
 };

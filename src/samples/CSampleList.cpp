@@ -63,8 +63,8 @@ int CSampleList::ReadWaveInfo(SampleEntry& entry) {
     // No rate: a duration and size of 0 rather than infinities (the entry is invalid anyway).
     entry.m_dSeconds = entry.m_nSampleRate ? static_cast<double>(entry.m_nFrames) / entry.m_nSampleRate : 0.0;
     // In 64 bits, so a hostile rate cannot wrap; for every valid rate the same as in 32 bits.
-    const uint64_t rate = static_cast<uint64_t>(entry.m_nBitsPerSample) * entry.m_nSampleRate / 8 *
-                          entry.m_nChannels / 1024;
+    const uint64_t rate =
+        static_cast<uint64_t>(entry.m_nBitsPerSample) * entry.m_nSampleRate / 8 * entry.m_nChannels / 1024;
     entry.m_dKBytes = entry.m_dSeconds * static_cast<double>(rate);
 
     entry.m_nLowKey = entry.m_nHighKey = entry.m_nRootKey;
@@ -168,7 +168,8 @@ void CSampleList::UpdateCounts(bool initial) {
 }
 
 void CSampleList::OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]) {
-    for (int i = 0; i < 4; ++i) results[i] = CellUpdate{};
+    for (int i = 0; i < 4; ++i)
+        results[i] = CellUpdate{};
     SampleEntry* entry = EntryAtRow(row);
     if (!entry) return;
     if (column == 1) {

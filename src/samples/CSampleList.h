@@ -13,7 +13,7 @@ class ISoundPlayer;
 // The transfer list of the Sample Transfer page and every operation on it, without a window.
 // The page forwards its ISampleListSink calls here.
 class CSampleList {
-public:
+  public:
     explicit CSampleList(ISampleListView* view = nullptr, ISoundPlayer* player = nullptr);
 
     void SetView(ISampleListView* view) { m_pView = view; }
@@ -50,7 +50,7 @@ public:
     int m_nPlayingRow = -1;
     SampleEntry m_scratchEntry;
 
-private:
+  private:
     ISampleListView* m_pView;
     ISoundPlayer* m_pPlayer;
 };

@@ -13,7 +13,9 @@ uint32_t Le32(const uint8_t* p) {
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint16_t Le16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 
 bool IdAt(const uint8_t* view, uint64_t size, uint64_t pos, const char id[4]) {
     return pos + 4 <= size && std::memcmp(view + pos, id, 4) == 0;
@@ -50,13 +52,20 @@ uint8_t CWaveFile::Open(const std::string& path) {
 
 const char* CWaveFile::ResultText(uint8_t code) {
     switch (code) {
-    case 0: return "read";
-    case 1: return "cannot open the file (missing, unreadable or empty)";
-    case 2: return "not a RIFF file";
-    case 3: return "not a WAVE file";
-    case 4: return "no complete fmt chunk at offset 12";
-    case 5: return "no data chunk";
-    default: return "unknown result";
+    case 0:
+        return "read";
+    case 1:
+        return "cannot open the file (missing, unreadable or empty)";
+    case 2:
+        return "not a RIFF file";
+    case 3:
+        return "not a WAVE file";
+    case 4:
+        return "no complete fmt chunk at offset 12";
+    case 5:
+        return "no data chunk";
+    default:
+        return "unknown result";
     }
 }
 
@@ -159,8 +168,18 @@ void CWaveFile::CopySmpl(uint32_t offset) {
     }
 }
 
-uint16_t CWaveFile::Channels() const { return m_pFmt ? Le16(m_pFmt + 10) : 0; }
-uint32_t CWaveFile::SampleRate() const { return m_pFmt ? Le32(m_pFmt + 12) : 0; }
-uint16_t CWaveFile::BitsPerSample() const { return m_pFmt ? Le16(m_pFmt + 22) : 0; }
-uint32_t CWaveFile::DataSize() const { return m_pData ? m_nDataSize : 0; }
-uint32_t CWaveFile::DeclaredDataSize() const { return m_pData ? Le32(m_pData + 4) : 0; }
+uint16_t CWaveFile::Channels() const {
+    return m_pFmt ? Le16(m_pFmt + 10) : 0;
+}
+uint32_t CWaveFile::SampleRate() const {
+    return m_pFmt ? Le32(m_pFmt + 12) : 0;
+}
+uint16_t CWaveFile::BitsPerSample() const {
+    return m_pFmt ? Le16(m_pFmt + 22) : 0;
+}
+uint32_t CWaveFile::DataSize() const {
+    return m_pData ? m_nDataSize : 0;
+}
+uint32_t CWaveFile::DeclaredDataSize() const {
+    return m_pData ? Le32(m_pData + 4) : 0;
+}

@@ -32,7 +32,7 @@ struct SmplLoop {
 
 // Read-only memory-mapped WAV reader. Pointers stay valid while the object lives.
 class CWaveFile {
-public:
+  public:
     CWaveFile() = default;
     virtual ~CWaveFile() = default;
     CWaveFile(const CWaveFile&) = delete;
@@ -64,7 +64,7 @@ public:
     SmplHeader m_smpl;
     SmplLoop m_loop;
 
-private:
+  private:
     uint8_t Parse();
     void CopySmpl(uint32_t offset);
     bool FindSmplByWalk(uint64_t from);

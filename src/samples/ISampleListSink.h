@@ -11,7 +11,7 @@ struct CellUpdate {
 
 // How the list control and its drop target call the page; the seven operations in slot order.
 class ISampleListSink {
-public:
+  public:
     virtual ~ISampleListSink() = default;
     virtual void AddFiles(const std::vector<std::string>& paths) = 0;
     virtual void OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]) = 0;

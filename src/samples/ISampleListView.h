@@ -5,7 +5,7 @@
 // What the transfer list tells the page and its list control. The core computes every text;
 // a view only shows it.
 class ISampleListView {
-public:
+  public:
     virtual ~ISampleListView() = default;
 
     // The list control.

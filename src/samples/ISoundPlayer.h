@@ -4,7 +4,7 @@
 
 // The preview player: starts a WAV file asynchronously, stops it, tells whether it still plays.
 class ISoundPlayer {
-public:
+  public:
     virtual ~ISoundPlayer() = default;
     virtual void Play(const std::string& path) = 0;
     virtual void Stop() = 0;

@@ -8,7 +8,9 @@
 namespace {
 const char* const kPitchClasses[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
 
-const char* SignPrefix(int sign) { return sign == 0 ? kPlusMinusSign : (sign > 0 ? "+" : "-"); }
+const char* SignPrefix(int sign) {
+    return sign == 0 ? kPlusMinusSign : (sign > 0 ? "+" : "-");
+}
 } // namespace
 
 bool NoteName(int key, std::string& name) {
@@ -29,12 +31,22 @@ std::string NoteName(int key) {
 bool IsWhiteKey(int key) {
     if (key < 0 || key > 127) return false;
     switch (key % 12) {
-    case 0: case 2: case 4: case 5: case 7: case 9: case 11: return true;
-    default: return false;
+    case 0:
+    case 2:
+    case 4:
+    case 5:
+    case 7:
+    case 9:
+    case 11:
+        return true;
+    default:
+        return false;
     }
 }
 
-std::string FormatInt(long long value) { return std::to_string(value); }
+std::string FormatInt(long long value) {
+    return std::to_string(value);
+}
 
 std::string FormatReal(double value, int digits) {
     if (digits != 1 && digits != 2) return "?";
@@ -53,8 +65,8 @@ std::string SignedCentsText(double cents) {
 std::string SignedStepsText(long long steps) {
     int sign = steps == 0 ? 0 : (steps > 0 ? 1 : -1);
     // The magnitude as unsigned, so the most negative value has one too.
-    unsigned long long magnitude = steps < 0 ? 0ULL - static_cast<unsigned long long>(steps)
-                                             : static_cast<unsigned long long>(steps);
+    unsigned long long magnitude =
+        steps < 0 ? 0ULL - static_cast<unsigned long long>(steps) : static_cast<unsigned long long>(steps);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s%.02llu", SignPrefix(sign), magnitude);
     return buf;
@@ -70,7 +82,8 @@ int64_t RoundHalfAway(double value) {
 
 int ReadInt(const std::string& text) {
     size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+        ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     long long value = 0;

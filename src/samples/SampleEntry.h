@@ -5,23 +5,23 @@
 
 // One WAV file in the transfer list. A plain value, copied member-wise.
 struct SampleEntry {
-    int32_t m_nNumber = 0;        // 1-based position; row = m_nNumber - 1
+    int32_t m_nNumber = 0; // 1-based position; row = m_nNumber - 1
     std::string m_strName;
     uint16_t m_nRootKey = 0;
     std::string m_strRootName;
     double m_dFineCents = 0.0;
-    int32_t m_nFineSteps = 0;     // cents * 128/150, rounded half away from zero
+    int32_t m_nFineSteps = 0; // cents * 128/150, rounded half away from zero
     uint32_t m_nSampleRate = 0;
     uint8_t m_nChannels = 0;
     uint8_t m_nBitsPerSample = 0;
-    uint8_t m_nLoopMode = 0;      // 1: no loop, 0: forward loop
+    uint8_t m_nLoopMode = 0; // 1: no loop, 0: forward loop
     int32_t m_bValid = 0;
     std::string m_strPath;
     uint32_t m_nLoopStart = 0;
     uint32_t m_nLoopEnd = 0;
-    uint32_t m_nDataWords = 0;    // 16-bit words over all channels, zero tail included
-    uint8_t m_nPadWords = 0;      // zero words appended by the transfer
-    uint32_t m_nFrames = 0;       // m_nDataWords / m_nChannels
+    uint32_t m_nDataWords = 0; // 16-bit words over all channels, zero tail included
+    uint8_t m_nPadWords = 0;   // zero words appended by the transfer
+    uint32_t m_nFrames = 0;    // m_nDataWords / m_nChannels
     double m_dSeconds = 0.0;
     double m_dKBytes = 0.0;
     uint16_t m_nLowKey = 0;

@@ -10,7 +10,7 @@ std::string StepUp(const std::string& text, int max);
 std::string StepDown(const std::string& text, int min);
 
 struct ValidateResult {
-    std::string text;   // what the field holds afterwards
+    std::string text;      // what the field holds afterwards
     bool bWritten = false; // true when the text was replaced (the field's change notification fires)
 };
 

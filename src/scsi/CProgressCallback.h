@@ -4,12 +4,12 @@
 
 // Calls a function with one integer; an unset callback prints the error line and does nothing.
 class CProgressCallback {
-public:
+  public:
     CProgressCallback() = default;
     explicit CProgressCallback(std::function<void(int)> fn) : m_fn(std::move(fn)) {}
     virtual ~CProgressCallback() = default;
     virtual void operator()(int value) const;
 
-private:
+  private:
     std::function<void(int)> m_fn;
 };

@@ -13,17 +13,25 @@
 
 // One device found by the scan.
 struct ScsiDeviceRecord {
-    ScsiDeviceInfo info;        // adapter, target, lun, peripheral byte, node
+    ScsiDeviceInfo info; // adapter, target, lun, peripheral byte, node
 };
 
 // Address word: least significant byte first adapter, path id, target id, LUN.
 inline constexpr uint32_t MakeScsiAddress(uint8_t adapter, uint8_t path, uint8_t target, uint8_t lun) {
     return uint32_t(adapter) | (uint32_t(path) << 8) | (uint32_t(target) << 16) | (uint32_t(lun) << 24);
 }
-inline constexpr uint8_t ScsiAddressAdapter(uint32_t address) { return uint8_t(address); }
-inline constexpr uint8_t ScsiAddressPath(uint32_t address) { return uint8_t(address >> 8); }
-inline constexpr uint8_t ScsiAddressTarget(uint32_t address) { return uint8_t(address >> 16); }
-inline constexpr uint8_t ScsiAddressLun(uint32_t address) { return uint8_t(address >> 24); }
+inline constexpr uint8_t ScsiAddressAdapter(uint32_t address) {
+    return uint8_t(address);
+}
+inline constexpr uint8_t ScsiAddressPath(uint32_t address) {
+    return uint8_t(address >> 8);
+}
+inline constexpr uint8_t ScsiAddressTarget(uint32_t address) {
+    return uint8_t(address >> 16);
+}
+inline constexpr uint8_t ScsiAddressLun(uint32_t address) {
+    return uint8_t(address >> 24);
+}
 
 // The current address after a search or verification that identified no sampler: adapter 0xFF is never
 // below the adapter count (the scan stops before it), so every request to it ends with SS_INVALID_HA
@@ -35,7 +43,7 @@ inline constexpr uint32_t kScsiNoDeviceAddress = 0xFFFFFFFFu;
 // The only road to the SCSI bus: scan, current address, request execution,
 // inquiry and sampler identification, and the SMDI messages (defined in src/smdi).
 class CScsiPort {
-public:
+  public:
     explicit CScsiPort(std::shared_ptr<IScsiDriver> driver);
     virtual ~CScsiPort();
     CScsiPort(const CScsiPort&) = delete;
@@ -48,27 +56,30 @@ public:
 
     // Inquiry and identification.
     void Inquiry(char product[20], char vendor[12], uint8_t& deviceType);
-    uint8_t VerifyDevice(const char* product, const char* vendor, uint8_t model, const CProgressCallback& range,
-                         const CProgressCallback& step);
+    uint8_t VerifyDevice(const char* product, const char* vendor, uint8_t model,
+                         const CProgressCallback& range, const CProgressCallback& step);
     // listingPath: where "DeviceNames.txt" is written when listing (the caller opens it).
-    uint8_t FindSampler(const char* const* products, const char* const* vendors, uint8_t count, uint32_t& address,
-                        const CProgressCallback& range, const CProgressCallback& step, bool listing);
+    uint8_t FindSampler(const char* const* products, const char* const* vendors, uint8_t count,
+                        uint32_t& address, const CProgressCallback& range, const CProgressCallback& step,
+                        bool listing);
     std::string m_strListingPath = "DeviceNames.txt";
     // Empty when the last listing was written; else why it could not be (the search goes on without it).
     std::string m_strListingError;
 
     // SMDI messages. The senders return the request's SRB_Status.
     uint8_t SendMasterIdentify();
-    uint8_t SendSampleHeader(uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs, uint32_t length,
-                          uint32_t loopStart, uint32_t loopEnd, uint8_t loopControl, uint16_t pitch,
-                          uint32_t fraction, uint8_t nameLength, const char* name);
+    uint8_t SendSampleHeader(uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs,
+                             uint32_t length, uint32_t loopStart, uint32_t loopEnd, uint8_t loopControl,
+                             uint16_t pitch, uint32_t fraction, uint8_t nameLength, const char* name);
     uint8_t SendBeginSampleTransfer(uint32_t number, uint32_t packetLength);
     // sampleBytes: the audio as in the file, little-endian 16-bit words, (wordCount - padWords) of them.
-    uint8_t SendDataPacket(uint32_t packetNumber, uint32_t packetLength, uint32_t& wordIndex, uint8_t padWords,
-                           const uint8_t* sampleBytes, uint32_t wordCount, bool& highByteFlag);
+    uint8_t SendDataPacket(uint32_t packetNumber, uint32_t packetLength, uint32_t& wordIndex,
+                           uint8_t padWords, const uint8_t* sampleBytes, uint32_t wordCount,
+                           bool& highByteFlag);
     uint32_t ReceiveMessage(uint8_t* reply, uint32_t length);
-    // Wait replies: ReceiveMessage sleeps through m_waitSleep between receives (empty: a real sleep), gives up
-    // after m_maxWaits of them with SMDI_WAIT_TIMEOUT, and returns SMDI_CANCELLED once m_cancelWait says so.
+    // Wait replies: ReceiveMessage sleeps through m_waitSleep between receives (empty: a real sleep), gives
+    // up after m_maxWaits of them with SMDI_WAIT_TIMEOUT, and returns SMDI_CANCELLED once m_cancelWait says
+    // so.
     std::function<void(uint32_t milliseconds)> m_waitSleep;
     std::function<bool()> m_cancelWait;
     uint32_t m_maxWaits = 30;
@@ -93,7 +104,7 @@ public:
     // Points the current address at no device (see kScsiNoDeviceHa).
     void ForgetCurrentAddress();
 
-private:
+  private:
     const ScsiDeviceRecord* FindRecord(uint8_t adapter, uint8_t target, uint8_t lun) const;
     void ExecuteCommand(const ScsiDeviceRecord& record, ScsiRequestBlock& srb);
 

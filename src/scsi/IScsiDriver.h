@@ -11,12 +11,12 @@ struct ScsiDeviceInfo {
     uint8_t path = 0;
     uint8_t target = 0;
     uint8_t lun = 0;
-    uint8_t peripheral = 0;     // byte 0 of the inquiry data, unmasked
+    uint8_t peripheral = 0; // byte 0 of the inquiry data, unmasked
     bool claimed = false;
-    std::string node;           // "/dev/sg3", or a name the emulator gives
-    bool accessible = true;     // false: listed, but requests fail with accessError
-    std::string accessError;    // e.g. "permission denied on /dev/sg3: add yourself to the group disk"
-    std::string vendor;         // as the platform reports it (may be empty)
+    std::string node;        // "/dev/sg3", or a name the emulator gives
+    bool accessible = true;  // false: listed, but requests fail with accessError
+    std::string accessError; // e.g. "permission denied on /dev/sg3: add yourself to the group disk"
+    std::string vendor;      // as the platform reports it (may be empty)
     std::string model;
 };
 
@@ -29,24 +29,24 @@ struct ScsiCommand {
     uint8_t* data = nullptr;
     uint32_t dataLen = 0;
     uint32_t timeoutSeconds = 10;
-    uint8_t senseLen = 14;      // sense bytes wanted
+    uint8_t senseLen = 14; // sense bytes wanted
 };
 
 struct ScsiCommandResult {
-    bool transportOk = false;   // false: the pass-through call itself failed
-    int osError = 0;            // errno when the call failed
-    std::string errorText;      // one readable sentence when something failed
+    bool transportOk = false; // false: the pass-through call itself failed
+    int osError = 0;          // errno when the call failed
+    std::string errorText;    // one readable sentence when something failed
     uint8_t scsiStatus = 0;
     uint16_t hostStatus = 0;
     uint16_t driverStatus = 0;
     int32_t residual = 0;
     uint8_t sense[32] = {};
-    uint8_t senseLen = 0;       // sense bytes actually returned
+    uint8_t senseLen = 0; // sense bytes actually returned
 };
 
 // The platform part of the request layer: one implementation per platform, plus the emulated bus.
 class IScsiDriver {
-public:
+  public:
     virtual ~IScsiDriver() = default;
     // Adapter n exists (adapters are numbered without gaps from 0).
     virtual bool OpenAdapter(uint8_t adapter) = 0;

@@ -45,7 +45,9 @@ const char* SmdiCodeName(uint32_t code) {
     return entry != nullptr ? entry->name : "SMDIM_UNKNOWN";
 }
 
-bool IsListedSmdiCode(uint32_t code) { return Find(code) != nullptr; }
+bool IsListedSmdiCode(uint32_t code) {
+    return Find(code) != nullptr;
+}
 
 const char* SmdiCodeDescription(uint32_t code) {
     if (code == SMDI_WAIT_TIMEOUT) return "the sampler kept answering Wait for about a minute";
@@ -57,7 +59,8 @@ const char* SmdiCodeDescription(uint32_t code) {
 
 bool SmdiReplyField24(const uint8_t* reply, uint32_t length, uint32_t offset, uint32_t& value) {
     value = 0;
-    if (reply == nullptr || length < kSmdiHeaderLength || offset > length || length - offset < 3) return false;
+    if (reply == nullptr || length < kSmdiHeaderLength || offset > length || length - offset < 3)
+        return false;
     uint32_t additional = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
     // The field must lie within what the reply says it carries.
     if (offset + 3 > kSmdiHeaderLength + additional) return false;

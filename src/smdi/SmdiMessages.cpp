@@ -67,10 +67,12 @@ uint8_t CScsiPort::SendMasterIdentify() {
 }
 
 uint8_t CScsiPort::SendSampleHeader(uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs,
-                                    uint32_t length, uint32_t loopStart, uint32_t loopEnd, uint8_t loopControl,
-                                    uint16_t pitch, uint32_t fraction, uint8_t nameLength, const char* name) {
+                                    uint32_t length, uint32_t loopStart, uint32_t loopEnd,
+                                    uint8_t loopControl, uint16_t pitch, uint32_t fraction,
+                                    uint8_t nameLength, const char* name) {
     // At most 16 characters, and never more than the caller's text holds.
-    uint32_t n = name == nullptr ? 0 : uint32_t(strnlen(name, std::min<uint32_t>(nameLength, kSmdiMaxNameLength)));
+    uint32_t n =
+        name == nullptr ? 0 : uint32_t(strnlen(name, std::min<uint32_t>(nameLength, kSmdiMaxNameLength)));
     uint8_t message[38 + kSmdiMaxNameLength] = {};
     const uint32_t total = 38 + n;
     PutHeader(message, 0x0121, 0x0000, total); // additional length 27 + n: the zero after the name counts
@@ -114,7 +116,8 @@ uint8_t CScsiPort::SendDataPacket(uint32_t packetNumber, uint32_t packetLength, 
     const uint32_t dataWords = sampleBytes == nullptr || padWords > wordCount ? 0 : wordCount - padWords;
 
     // Only as large as this packet needs: a long packet length must not cost memory at the end of a sample.
-    uint64_t remaining = wordIndex < wordCount ? uint64_t(wordCount - wordIndex) * 2 - (highByteFlag ? 0 : 1) : 0;
+    uint64_t remaining =
+        wordIndex < wordCount ? uint64_t(wordCount - wordIndex) * 2 - (highByteFlag ? 0 : 1) : 0;
     uint32_t size = uint32_t(std::min<uint64_t>(limit, 14 + std::max<uint64_t>(remaining, 1)));
     std::vector<uint8_t> message(size, 0);
 

@@ -17,5 +17,6 @@ void SmdiTracef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void SmdiTracef(const char* format, ...);
 #endif
 
-// For tests: every traced text also goes to sink (whether tracing is on or not); an empty function removes it.
+// For tests: every traced text also goes to sink (whether tracing is on or not); an empty function removes
+// it.
 void SetSmdiTraceSink(std::function<void(std::string_view)> sink);

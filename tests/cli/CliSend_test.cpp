@@ -124,7 +124,8 @@ TEST_F(CliSendTest, AFailedBatchNamesTheCauseAndWhatWasNotSent) {
               std::string::npos)
         << text.err;
     EXPECT_NE(text.out.find("Not sent (2)"), std::string::npos) << text.out;
-    EXPECT_NE(text.err.find("(Preferences: kestrova-cli find searches for the sampler again"), std::string::npos)
+    EXPECT_NE(text.err.find("(Preferences: kestrova-cli find searches for the sampler again"),
+              std::string::npos)
         << text.err;
 }
 
@@ -172,13 +173,14 @@ TEST_F(CliSendTest, ARootKeyBeyond127IsRefusedUntilOneIsGiven) {
     kestrova::test::WriteFile(files + "/odd.wav", kestrova::test::BuildWav(odd));
     CliResult run = Cli({"send", files, "--emulate", "A3000", "--emulate-dump", dump, "--poll-delay", "0"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("has the root key 316, which is no key from 0 to 127; give it one with --reset-all"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("has the root key 316, which is no key from 0 to 127; give it one with --reset-all"),
+        std::string::npos)
         << run.err;
     EXPECT_EQ(run.out.find("Sampler:"), std::string::npos) << run.out; // refused before the bus was opened
 
-    run = Cli({"send", files, "--emulate", "A3000", "--emulate-dump", dump, "--poll-delay", "0", "--reset-all",
-               "C3"});
+    run = Cli({"send", files, "--emulate", "A3000", "--emulate-dump", dump, "--poll-delay", "0",
+               "--reset-all", "C3"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Manifest()["samples"][0]["pitch"], 60);
 }
@@ -194,8 +196,8 @@ TEST_F(CliSendTest, CtrlCCancelsAndTheSummaryKeepsEverything) {
         dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
-        execl(KESTROVA_CLI_PATH, KESTROVA_CLI_PATH, "send", files.c_str(), "--emulate", "0:5=A3000+wait=1000@2",
-              "--poll-delay", "0", static_cast<char*>(nullptr));
+        execl(KESTROVA_CLI_PATH, KESTROVA_CLI_PATH, "send", files.c_str(), "--emulate",
+              "0:5=A3000+wait=1000@2", "--poll-delay", "0", static_cast<char*>(nullptr));
         _exit(127);
     }
     ASSERT_GT(pid, 0);

@@ -11,7 +11,7 @@ namespace {
 struct BarCase {
     const char* label;
     const char* sampler;
-    int cancelAfter; // 0: no Cancel; else Cancel is pressed once this many samples have arrived
+    int cancelAfter;      // 0: no Cancel; else Cancel is pressed once this many samples have arrived
     const char* lastLine; // the start of the line left on the terminal
 };
 

@@ -5,7 +5,9 @@
 
 namespace {
 
-std::vector<uint8_t> Words(uint32_t count) { return std::vector<uint8_t>(size_t(count) * 2, 0x11); }
+std::vector<uint8_t> Words(uint32_t count) {
+    return std::vector<uint8_t>(size_t(count) * 2, 0x11);
+}
 
 struct TransferRun {
     RawReply identify, header, begin;
@@ -32,15 +34,12 @@ TransferRun Transfer(CEmulatedBus& bus) {
 TEST(EmulatedFaults, ReplaceTheAnswerWhereTheyAreSwitchedOn) {
     struct Case {
         const char* description;
-        size_t packets;     // replies to data packets seen
-        uint32_t lastCode;  // of the last exchange
+        size_t packets;    // replies to data packets seen
+        uint32_t lastCode; // of the last exchange
     } cases[] = {
-        {"A3000", 8, kEndOfProcedure},
-        {"A3000+nak@3", 4, kNak},
-        {"A3000+abort@3", 4, kAbortProcedure},
-        {"A3000+unknown@3", 4, 0x12345678},
-        {"A3000+reject@0", 1, kMessageReject},
-        {"A3000+nak@packet", 1, kNak},
+        {"A3000", 8, kEndOfProcedure},         {"A3000+nak@3", 4, kNak},
+        {"A3000+abort@3", 4, kAbortProcedure}, {"A3000+unknown@3", 4, 0x12345678},
+        {"A3000+reject@0", 1, kMessageReject}, {"A3000+nak@packet", 1, kNak},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -117,7 +116,8 @@ TEST(EmulatedFaults, LoseFourFramesOfASampleNotLoopedWhole) {
 TEST(EmulatorDescription, ParsesAddressesModelsAndFaults) {
     EmulatorDescription d;
     std::string error;
-    ASSERT_TRUE(ParseEmulatorDescription(" A3000 , disk, 1:2:3:4=A5000+wait=3@7+packetlen=0, adapters=4", d, error))
+    ASSERT_TRUE(
+        ParseEmulatorDescription(" A3000 , disk, 1:2:3:4=A5000+wait=3@7+packetlen=0, adapters=4", d, error))
         << error;
     ASSERT_EQ(d.devices.size(), 3u);
     EXPECT_EQ(d.devices[0].target, 5);
@@ -136,9 +136,18 @@ TEST(EmulatorDescription, ParsesAddressesModelsAndFaults) {
     EXPECT_EQ(third.config.faults[0].where.packet, 7u);
     EXPECT_EQ(d.adapters, 4);
 
-    const char* bad[] = {"", "A6000", "0:5=A3000,0:5=disk", "0:16=A3000", "A3000+nak", "A3000+wait",
-                         "A3000+packetlen=16777216", "A3000+frobnicate@3", "A3000+nak@nowhere", "disk+nak@1",
-                         "0:x=A3000", "adapters=0"};
+    const char* bad[] = {"",
+                         "A6000",
+                         "0:5=A3000,0:5=disk",
+                         "0:16=A3000",
+                         "A3000+nak",
+                         "A3000+wait",
+                         "A3000+packetlen=16777216",
+                         "A3000+frobnicate@3",
+                         "A3000+nak@nowhere",
+                         "disk+nak@1",
+                         "0:x=A3000",
+                         "adapters=0"};
     for (const char* text : bad) {
         EXPECT_FALSE(ParseEmulatorDescription(text, d, error)) << text;
         EXPECT_FALSE(error.empty()) << text;

@@ -16,7 +16,7 @@ std::vector<uint8_t> WireWords(uint32_t count) {
 }
 
 class SamplerProcedure : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ASSERT_TRUE(bus.Configure(description, error)) << error; }
     // Master Identify, Sample Header and Begin Sample Transfer for sample 1 of 1000 words.
     void Open(uint32_t packetLength) {
@@ -73,7 +73,8 @@ TEST_F(SamplerProcedure, RefusesWhatARealSamplerWould) {
         {"packet number out of sequence", RawHost::Packet(1, data), 0x0011, 0x0000},
         {"longer than the packet length - 2", RawHost::Packet(0, std::vector<uint8_t>(2047 - 14, 0)), 0x0022,
          0x0002},
-        {"more data than the header announced", RawHost::Packet(0, std::vector<uint8_t>(2001, 0)), 0x0002, 0x0002},
+        {"more data than the header announced", RawHost::Packet(0, std::vector<uint8_t>(2001, 0)), 0x0002,
+         0x0002},
     };
     for (const auto& c : cases) {
         RawReply reply = host.Exchange(c.message);

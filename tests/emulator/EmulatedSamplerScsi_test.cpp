@@ -13,8 +13,8 @@ TEST(EmulatedDevices, AnswerInquiryAsTheRealUnits) {
     ASSERT_TRUE(bus) << error;
     struct Case {
         uint8_t adapter, target, type;
-        const char* vendor;   // 8
-        const char* product;  // 16
+        const char* vendor;  // 8
+        const char* product; // 16
     } cases[] = {
         {0, 5, 3, "YAMAHA  ", "Sampler A3000   "},
         {0, 6, 3, "YAMAHA  ", "Sampler A4000   "},
@@ -44,8 +44,8 @@ TEST(EmulatedDevices, SamplerRaisesSequencingErrorsBeforeAndAfterTheDataPhase) {
     std::vector<uint8_t> identify = RawHost::Message(0x0001, 0x0000);
 
     EXPECT_TRUE(host.Receive().Check(0x09, 0x81)); // nothing waiting
-    EXPECT_TRUE(
-        (RawReply{host.Run({0x0A, 0x00, 0, 0, 10, 0}, ScsiDirection::Out, buffer, 10), {}}).Check(0x09, 0x82));
+    EXPECT_TRUE((RawReply{host.Run({0x0A, 0x00, 0, 0, 10, 0}, ScsiDirection::Out, buffer, 10), {}})
+                    .Check(0x09, 0x82));
     std::vector<uint8_t> notSmdi = identify;
     notSmdi[0] = 'X';
     EXPECT_TRUE((RawReply{host.Send(notSmdi), {}}).Check(0x09, 0x84));

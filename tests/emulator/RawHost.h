@@ -14,26 +14,28 @@ struct RawReply {
 
     uint32_t Code() const {
         return data.size() < 8 ? 0xFFFFFFFF
-                               : (uint32_t(data[4]) << 24) | (uint32_t(data[5]) << 16) | (uint32_t(data[6]) << 8) |
-                                     data[7];
+                               : (uint32_t(data[4]) << 24) | (uint32_t(data[5]) << 16) |
+                                     (uint32_t(data[6]) << 8) | data[7];
     }
     uint32_t Field24(size_t offset) const {
         return (uint32_t(data.at(offset)) << 16) | (uint32_t(data.at(offset + 1)) << 8) | data.at(offset + 2);
     }
     bool Check(uint8_t key, uint8_t asc) const {
-        return result.transportOk && result.scsiStatus == 2 && result.sense[2] == key && result.sense[12] == asc;
+        return result.transportOk && result.scsiStatus == 2 && result.sense[2] == key &&
+               result.sense[12] == asc;
     }
 };
 
 class RawHost {
-public:
+  public:
     RawHost(CEmulatedBus& bus, uint8_t adapter = 0, uint8_t target = 5) : m_bus(bus) {
         m_device.adapter = adapter;
         m_device.target = target;
     }
 
     static void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-        for (int i = bytes - 1; i >= 0; --i) out.push_back(uint8_t(value >> (8 * i)));
+        for (int i = bytes - 1; i >= 0; --i)
+            out.push_back(uint8_t(value >> (8 * i)));
     }
     // "SMDI", ID, sub-ID, additional length = body size, body.
     static std::vector<uint8_t> Message(uint16_t id, uint16_t subId, const std::vector<uint8_t>& body = {}) {
@@ -45,9 +47,10 @@ public:
         return m;
     }
     // The Sample Header as the A-series takes it (zero after the name, additional length 27 + n).
-    static std::vector<uint8_t> Header(uint32_t number, const std::string& name = "abc", uint32_t length = 1000,
-                                       uint8_t channels = 1, uint32_t period = 22675, uint32_t loopStart = 0,
-                                       uint32_t loopEnd = 1000, uint8_t loopControl = 1, uint8_t key = 60) {
+    static std::vector<uint8_t> Header(uint32_t number, const std::string& name = "abc",
+                                       uint32_t length = 1000, uint8_t channels = 1, uint32_t period = 22675,
+                                       uint32_t loopStart = 0, uint32_t loopEnd = 1000,
+                                       uint8_t loopControl = 1, uint8_t key = 60) {
         std::vector<uint8_t> b;
         Put(b, number, 3);
         b.push_back(16);
@@ -78,7 +81,8 @@ public:
         return Message(0x0110, 0x0000, b);
     }
 
-    ScsiCommandResult Run(std::initializer_list<uint8_t> cdb, ScsiDirection direction, uint8_t* data, uint32_t len) {
+    ScsiCommandResult Run(std::initializer_list<uint8_t> cdb, ScsiDirection direction, uint8_t* data,
+                          uint32_t len) {
         std::vector<uint8_t> bytes(cdb);
         ScsiCommand command;
         command.cdb = bytes.data();
@@ -96,9 +100,11 @@ public:
     RawReply Receive(uint32_t allocation = 128) {
         RawReply reply;
         reply.data.assign(allocation, 0xEE);
-        reply.result = Run({0x08, 0x00, uint8_t(allocation >> 16), uint8_t(allocation >> 8), uint8_t(allocation), 0x00},
-                           ScsiDirection::In, reply.data.data(), allocation);
-        reply.data.resize(allocation - std::min<uint32_t>(allocation, uint32_t(std::max(reply.result.residual, 0))));
+        reply.result =
+            Run({0x08, 0x00, uint8_t(allocation >> 16), uint8_t(allocation >> 8), uint8_t(allocation), 0x00},
+                ScsiDirection::In, reply.data.data(), allocation);
+        reply.data.resize(allocation -
+                          std::min<uint32_t>(allocation, uint32_t(std::max(reply.result.residual, 0))));
         return reply;
     }
     RawReply Exchange(const std::vector<uint8_t>& message) {
@@ -113,7 +119,7 @@ public:
         return reply;
     }
 
-private:
+  private:
     CEmulatedBus& m_bus;
     ScsiDeviceInfo m_device;
 };

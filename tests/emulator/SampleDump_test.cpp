@@ -38,7 +38,8 @@ TEST(SampleDump, WavWithSmplAndManifestInTheOrderReceived) {
         header[35] = uint8_t(s.cents);
         ASSERT_EQ(host.Exchange(header).Code(), kTransferAcknowledge);
         ASSERT_EQ(host.Exchange(RawHost::Begin(s.number, 2048)).Code(), kSendNextPacket);
-        ASSERT_EQ(host.Exchange(RawHost::Packet(0, {0x12, 0x34, 0xFF, 0xFE, 0x00, 0x01})).Code(), kEndOfProcedure);
+        ASSERT_EQ(host.Exchange(RawHost::Packet(0, {0x12, 0x34, 0xFF, 0xFE, 0x00, 0x01})).Code(),
+                  kEndOfProcedure);
     }
     kestrova::test::TempDir dir;
     std::string error;
@@ -70,10 +71,10 @@ TEST(SampleDump, WavWithSmplAndManifestInTheOrderReceived) {
               (std::vector<uint8_t>{0x34, 0x12, 0xFE, 0xFF, 0x01, 0x00})); // little-endian again
     const size_t smpl = 50;
     EXPECT_EQ(std::string(wav.begin() + smpl, wav.begin() + smpl + 4), "smpl");
-    EXPECT_EQ(Le32(wav, smpl + 8 + 12), 60u);                          // 61 and -25 cents: 60 + 75 cents
+    EXPECT_EQ(Le32(wav, smpl + 8 + 12), 60u); // 61 and -25 cents: 60 + 75 cents
     EXPECT_EQ(Le32(wav, smpl + 8 + 16), uint32_t((75ull << 32) / 100));
-    EXPECT_EQ(Le32(wav, smpl + 8 + 28), 1u);                           // one loop: forward-looped
-    EXPECT_EQ(Le32(wav, smpl + 8 + 36 + 12), 3u);                      // loop end as received
+    EXPECT_EQ(Le32(wav, smpl + 8 + 28), 1u);      // one loop: forward-looped
+    EXPECT_EQ(Le32(wav, smpl + 8 + 36 + 12), 3u); // loop end as received
 
     EXPECT_FALSE(WriteSampleDump({}, "/proc/no-such-folder/dump", error));
     EXPECT_FALSE(error.empty());

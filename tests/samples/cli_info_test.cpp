@@ -28,7 +28,8 @@ RunResult RunCli(const std::string& args, const std::string& errPath) {
     if (!pipe) return r;
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0)
+        r.out.append(buf, n);
     int raw = pclose(pipe);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
@@ -39,7 +40,8 @@ std::string ReadText(const std::string& path) {
     if (FILE* f = std::fopen(path.c_str(), "rb")) {
         char buf[4096];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            text.append(buf, n);
         std::fclose(f);
     }
     return text;
@@ -69,7 +71,8 @@ TEST(CliInfoTest, JsonRowsCaptionAndSkippedFiles) {
     const auto& pad = j["rows"][0];
     EXPECT_EQ(pad["Nr."], "1");
     EXPECT_EQ(pad["Name"], "Pad");
-    EXPECT_EQ(pad["Fine"], "\xC2\xB1" "0.00");
+    EXPECT_EQ(pad["Fine"], "\xC2\xB1"
+                           "0.00");
     EXPECT_EQ(pad["L"], "-");
     EXPECT_EQ(pad["V"], "+");
     EXPECT_EQ(pad["Sec"], "2.00");
@@ -93,7 +96,8 @@ TEST(CliInfoTest, NothingReadableFails) {
     const std::string err = dir.File("err.txt");
     RunResult r = RunCli("info '" + dir.File("missing.wav") + "'", err);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.out.find("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"), std::string::npos);
+    EXPECT_NE(r.out.find("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"),
+              std::string::npos);
     EXPECT_NE(ReadText(err).find("missing.wav: skipped, no such file"), std::string::npos);
 }
 
@@ -123,13 +127,15 @@ TEST(CliInfoTest, SkippedFilesSayWhatIsWrongWithThem) {
         {dir.File("cut.wav"), "not a WAV file this program can read: no complete \"fmt \" chunk"},
     };
     std::string args = "info";
-    for (const auto& c : cases) args += " '" + c.path + "'";
+    for (const auto& c : cases)
+        args += " '" + c.path + "'";
     const std::string err = dir.File("err.txt");
     RunResult r = RunCli(args, err);
     EXPECT_EQ(r.status, 1);
     const std::string errors = ReadText(err);
     for (const auto& c : cases)
-        EXPECT_NE(errors.find(c.path + ": skipped, " + c.reason), std::string::npos) << c.path << "\n" << errors;
+        EXPECT_NE(errors.find(c.path + ": skipped, " + c.reason), std::string::npos) << c.path << "\n"
+                                                                                     << errors;
 }
 
 } // namespace

@@ -16,8 +16,8 @@ TEST(NoteNamesTest, NamesAcrossTheKeyboard) {
         int key;
         const char* name;
         bool ok;
-    } cases[] = {{0, "C-2", true},  {1, "C#-2", true}, {11, "B-2", true}, {12, "C-1", true},
-                 {59, "B2", true},  {60, "C3", true},  {61, "C#3", true}, {69, "A3", true},
+    } cases[] = {{0, "C-2", true},  {1, "C#-2", true},  {11, "B-2", true}, {12, "C-1", true},
+                 {59, "B2", true},  {60, "C3", true},   {61, "C#3", true}, {69, "A3", true},
                  {127, "G8", true}, {128, "?0", false}, {-1, "?0", false}, {INT_MIN, "?0", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
@@ -28,8 +28,10 @@ TEST(NoteNamesTest, NamesAcrossTheKeyboard) {
 }
 
 TEST(NoteNamesTest, WhiteKeys) {
-    for (int key : {0, 60, 62, 64, 65, 67, 69, 71, 127}) EXPECT_TRUE(IsWhiteKey(key)) << key;
-    for (int key : {61, 63, 66, 68, 70, -1, 128}) EXPECT_FALSE(IsWhiteKey(key)) << key;
+    for (int key : {0, 60, 62, 64, 65, 67, 69, 71, 127})
+        EXPECT_TRUE(IsWhiteKey(key)) << key;
+    for (int key : {61, 63, 66, 68, 70, -1, 128})
+        EXPECT_FALSE(IsWhiteKey(key)) << key;
 }
 
 TEST(NoteNamesTest, NumberTexts) {
@@ -53,19 +55,30 @@ TEST(NoteNamesTest, RoundHalfAwayFromZero) {
     const struct {
         double in;
         int64_t out;
-    } cases[] = {{0.5, 1},   {1.49, 1},  {-0.5, -1}, {-1.5, -2}, {0.0, 0},       {42.67, 43},
-                 {1e30, INT64_MAX}, {-1e30, INT64_MIN}, {NAN, 0}, {INFINITY, 0}};
-    for (const auto& c : cases) EXPECT_EQ(RoundHalfAway(c.in), c.out) << c.in;
+    } cases[] = {{0.5, 1},    {1.49, 1},         {-0.5, -1},         {-1.5, -2}, {0.0, 0},
+                 {42.67, 43}, {1e30, INT64_MAX}, {-1e30, INT64_MIN}, {NAN, 0},   {INFINITY, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundHalfAway(c.in), c.out) << c.in;
 }
 
 TEST(NoteNamesTest, ReadsNumbersLikeAtoi) {
     const struct {
         const char* text;
         int value;
-    } cases[] = {{"", 0},          {"  42", 42},          {"+7", 7},          {"-3x", -3}, {"x3", 0},
-                 {"007", 7},       {"12 34", 12},         {"- 5", 0},         {"\t\n9", 9},
-                 {"99999999999", INT_MAX}, {"-99999999999", INT_MIN}, {"-2147483648", INT_MIN}};
-    for (const auto& c : cases) EXPECT_EQ(ReadInt(c.text), c.value) << '"' << c.text << '"';
+    } cases[] = {{"", 0},
+                 {"  42", 42},
+                 {"+7", 7},
+                 {"-3x", -3},
+                 {"x3", 0},
+                 {"007", 7},
+                 {"12 34", 12},
+                 {"- 5", 0},
+                 {"\t\n9", 9},
+                 {"99999999999", INT_MAX},
+                 {"-99999999999", INT_MIN},
+                 {"-2147483648", INT_MIN}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadInt(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(ValueRulesTest, ValidateNumericFields) {
@@ -75,9 +88,9 @@ TEST(ValueRulesTest, ValidateNumericFields) {
         const char* result;
         bool written;
     } cases[] = {
-        {"200", 0, 127, "127", true}, {"", 0, 127, "0", true},   {"007", 0, 127, "7", true},
+        {"200", 0, 127, "127", true}, {"", 0, 127, "0", true},     {"007", 0, 127, "7", true},
         {"60", 0, 127, "60", false},  {"+60", 0, 127, "60", true}, {"-5", 0, 127, "0", true},
-        {"", 1, 24, "1", true},       {"0", 1, 24, "1", true},   {"25", 1, 24, "24", true},
+        {"", 1, 24, "1", true},       {"0", 1, 24, "1", true},     {"25", 1, 24, "24", true},
         {"1x", 1, 24, "1", true},
     };
     for (const auto& c : cases) {
@@ -119,7 +132,8 @@ TEST(FileNamesTest, NameFromPath) {
         {"/home/u/", false, ""},
         {"", false, ""},
     };
-    for (const auto& c : cases) EXPECT_EQ(SampleNameFromPath(c.path, c.windows), c.name) << c.path;
+    for (const auto& c : cases)
+        EXPECT_EQ(SampleNameFromPath(c.path, c.windows), c.name) << c.path;
 #ifndef _WIN32
     EXPECT_EQ(SampleNameFromPath("/a\\b/c\\Kick.wav"), "c\\Kick");
 #endif

@@ -23,7 +23,7 @@ WavSpec Spec(uint16_t channels, uint32_t rate, uint32_t frames, uint16_t bits = 
 }
 
 class SampleListTest : public ::testing::Test {
-protected:
+  protected:
     std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
         std::string path = dir.File(name);
         WriteFile(path, bytes);
@@ -90,8 +90,9 @@ TEST_F(SampleListTest, StereoFileOfTwoSeconds) {
     EXPECT_EQ(e.m_nPadWords, 8);
     EXPECT_EQ(e.m_nDataWords, 176408u);
     EXPECT_EQ(e.m_nFrames, 88204u);
-    const std::vector<std::string> expected = {"1",  "Pad", "0",  "C-2",   kPm + "0.00", kPm + "00", "44.1", "2",
-                                               "16", "-",   "+",  "2.00",  "344.0",      "0",        "0",    path};
+    const std::vector<std::string> expected = {"1",     "Pad", "0",  "C-2", kPm + "0.00", kPm + "00",
+                                               "44.1",  "2",   "16", "-",   "+",          "2.00",
+                                               "344.0", "0",   "0",  path};
     ASSERT_EQ(view.rows.size(), 1u);
     EXPECT_EQ(view.rows[0], expected);
     EXPECT_EQ(CSampleList::CellTexts(e), expected);
@@ -190,12 +191,9 @@ struct LoopCase {
 TEST_F(SampleListTest, LoopsAndZeroTail) {
     const uint32_t n = 1000; // frames, mono
     const LoopCase cases[] = {
-        {"wholeForward", 1, 0, 0, n, "0", 0, n, 0},
-        {"oneShort", 1, 0, 0, n - 1, "0", 0, n - 1, 4},
-        {"inner", 1, 0, 100, 900, "0", 100, 900, 4},
-        {"alternating", 1, 1, 100, 900, "-", 0, n, 4},
-        {"zeroLoop", 1, 0, 0, 0, "-", 0, n, 4},
-        {"backward", 1, 2, 10, 20, "2", 10, 20, 4},
+        {"wholeForward", 1, 0, 0, n, "0", 0, n, 0},  {"oneShort", 1, 0, 0, n - 1, "0", 0, n - 1, 4},
+        {"inner", 1, 0, 100, 900, "0", 100, 900, 4}, {"alternating", 1, 1, 100, 900, "-", 0, n, 4},
+        {"zeroLoop", 1, 0, 0, 0, "-", 0, n, 4},      {"backward", 1, 2, 10, 20, "2", 10, 20, 4},
         {"noLoopRecord", 0, 0, 0, 0, "-", 0, n, 4},
     };
     for (const LoopCase& c : cases) {
@@ -246,7 +244,8 @@ TEST_F(SampleListTest, CellEdits) {
 
     list.OnCellEdited(1, 1, "Bass \xC3\xA9", r);
     EXPECT_EQ(list.EntryAtRow(1)->m_strName, "Bass \xC3\xA9");
-    for (const CellUpdate& u : r) EXPECT_EQ(u.column, -1);
+    for (const CellUpdate& u : r)
+        EXPECT_EQ(u.column, -1);
 
     for (auto [row, column] : {std::pair{1, 6}, {7, 2}, {-1, 1}}) {
         r[0] = {3, "x"};
@@ -261,7 +260,7 @@ TEST_F(SampleListTest, CellEdits) {
 
 // A view that refuses one cell: the rest of the row stays empty, the entry stays in the list.
 class RefusingView : public RecordingView {
-public:
+  public:
     bool SetCell(int row, int column, const std::string& text) override {
         return column != 5 && RecordingView::SetCell(row, column, text);
     }

@@ -13,7 +13,9 @@ using namespace kestrova::test;
 namespace {
 
 // The bytes of a literal, embedded zeros included.
-template <size_t N> std::vector<uint8_t> Bytes(const char (&text)[N]) { return {text, text + N - 1}; }
+template <size_t N> std::vector<uint8_t> Bytes(const char (&text)[N]) {
+    return {text, text + N - 1};
+}
 
 // RIFF WAVE around the chunks given, with a canonical 16-byte fmt unless the caller brings its own.
 std::vector<uint8_t> Riff(const std::vector<uint8_t>& chunks, uint32_t riffSize = 0) {
@@ -41,9 +43,11 @@ std::vector<uint8_t> Fmt16(uint16_t channels = 1, uint32_t rate = 44100, uint16_
 std::vector<uint8_t> SmplChunk(uint32_t note, uint32_t fraction, uint32_t loops, uint32_t type = 0,
                                uint32_t start = 0, uint32_t end = 0) {
     std::vector<uint8_t> p;
-    for (uint32_t v : {0u, 0u, 22675u, note, fraction, 0u, 0u, loops, 0u}) PutLe32(p, v);
+    for (uint32_t v : {0u, 0u, 22675u, note, fraction, 0u, 0u, loops, 0u})
+        PutLe32(p, v);
     if (loops)
-        for (uint32_t v : {0u, type, start, end, 0u, 0u}) PutLe32(p, v);
+        for (uint32_t v : {0u, type, start, end, 0u, 0u})
+            PutLe32(p, v);
     std::vector<uint8_t> c;
     AppendChunk(c, "smpl", p);
     return c;
@@ -51,7 +55,8 @@ std::vector<uint8_t> SmplChunk(uint32_t note, uint32_t fraction, uint32_t loops,
 
 std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -62,7 +67,7 @@ std::vector<uint8_t> Chunk(const char id[4], const std::vector<uint8_t>& payload
 }
 
 class WaveFileTest : public ::testing::Test {
-protected:
+  protected:
     uint8_t OpenBytes(const std::vector<uint8_t>& bytes) {
         std::string path = dir.File("t" + std::to_string(++count) + ".wav");
         WriteFile(path, bytes);
@@ -126,9 +131,10 @@ std::vector<LayoutCase> LayoutCases() {
         cases.push_back({"fmt40", BuildWav(s), 60, 8, 0, 0});
     }
     // "data" inside a LIST text before the real chunk is not a chunk.
-    cases.push_back({"dataInsideListText",
-                     Riff(Cat({Fmt16(), Chunk("LIST", Bytes("INFOICMT\x0c\0\0\0no data here")), Chunk("data", audio)})),
-                     36 + 8 + 24, 8, 0, 0});
+    cases.push_back(
+        {"dataInsideListText",
+         Riff(Cat({Fmt16(), Chunk("LIST", Bytes("INFOICMT\x0c\0\0\0no data here")), Chunk("data", audio)})),
+         36 + 8 + 24, 8, 0, 0});
     // An odd LIST chunk with its pad byte, and one whose writer forgot the pad byte.
     cases.push_back({"oddListPadded", Riff(Cat({Fmt16(), Chunk("LIST", Bytes("abc")), Chunk("data", audio)})),
                      36 + 12, 8, 0, 0});
@@ -136,24 +142,27 @@ std::vector<LayoutCase> LayoutCases() {
         std::vector<uint8_t> list = Bytes("LIST");
         PutLe32(list, 3);
         list.push_back('a'), list.push_back('b'), list.push_back('c');
-        cases.push_back({"oddListUnpadded", Riff(Cat({Fmt16(), list, Chunk("data", audio)})), 36 + 11, 8, 0, 0});
+        cases.push_back(
+            {"oddListUnpadded", Riff(Cat({Fmt16(), list, Chunk("data", audio)})), 36 + 11, 8, 0, 0});
     }
-    cases.push_back({"smplAfterData", Riff(Cat({Fmt16(), Chunk("data", audio), SmplChunk(60, 0, 1, 0, 0, 4)})), 36, 8,
-                     60, 4});
-    cases.push_back({"smplBeforeData", Riff(Cat({Fmt16(), SmplChunk(61, 0, 1, 0, 1, 3), Chunk("data", audio)})),
-                     36 + 68, 8, 61, 3});
-    cases.push_back({"smplRightAfterEmptyData", Riff(Cat({Fmt16(), Chunk("data", {}), SmplChunk(62, 0, 0)})), 36, 0,
-                     62, 0});
+    cases.push_back({"smplAfterData",
+                     Riff(Cat({Fmt16(), Chunk("data", audio), SmplChunk(60, 0, 1, 0, 0, 4)})), 36, 8, 60, 4});
+    cases.push_back({"smplBeforeData",
+                     Riff(Cat({Fmt16(), SmplChunk(61, 0, 1, 0, 1, 3), Chunk("data", audio)})), 36 + 68, 8, 61,
+                     3});
+    cases.push_back({"smplRightAfterEmptyData", Riff(Cat({Fmt16(), Chunk("data", {}), SmplChunk(62, 0, 0)})),
+                     36, 0, 62, 0});
     // The bytes "smpl" inside the audio are audio, not a chunk.
-    cases.push_back({"smplBytesInsideAudio",
-                     Riff(Cat({Fmt16(), Chunk("data", Cat({Bytes("smpl"), std::vector<uint8_t>(60, 0x3c)}))})), 36,
-                     64, 0, 0});
+    cases.push_back(
+        {"smplBytesInsideAudio",
+         Riff(Cat({Fmt16(), Chunk("data", Cat({Bytes("smpl"), std::vector<uint8_t>(60, 0x3c)}))})), 36, 64, 0,
+         0});
     {
         // A fmt chunk whose size lies: the fallback scan still finds data, and the smpl after it.
         std::vector<uint8_t> fmt = Fmt16();
         fmt[4] = 0xF0, fmt[5] = 0xFF, fmt[6] = 0xFF, fmt[7] = 0x7F;
-        cases.push_back({"fmtSizeLies", Riff(Cat({fmt, Chunk("data", audio), SmplChunk(63, 0, 1, 0, 0, 2)})), 36, 8,
-                         63, 2});
+        cases.push_back({"fmtSizeLies", Riff(Cat({fmt, Chunk("data", audio), SmplChunk(63, 0, 1, 0, 0, 2)})),
+                         36, 8, 63, 2});
     }
     {
         // A data size past the end of the file is clamped to the file.
@@ -210,7 +219,8 @@ TEST_F(WaveFileTest, SmplHeaderAndFirstLoopAreCopied) {
 
 TEST_F(WaveFileTest, SmplCutShortByTheEndOfTheFile) {
     // A header that does not fit is no match; a loop record that does not fit is not copied.
-    std::vector<uint8_t> full = Riff(Cat({Fmt16(), Chunk("data", Pcm16({1, 2})), SmplChunk(60, 0, 1, 0, 5, 9)}));
+    std::vector<uint8_t> full =
+        Riff(Cat({Fmt16(), Chunk("data", Pcm16({1, 2})), SmplChunk(60, 0, 1, 0, 5, 9)}));
     std::vector<uint8_t> noLoop(full.begin(), full.end() - 1);
     ASSERT_EQ(OpenBytes(noLoop), 0);
     EXPECT_EQ(wave.m_smpl.midiUnityNote, 60u);
@@ -238,11 +248,13 @@ TEST_F(WaveFileTest, RejectsWhatIsNoWavFile) {
         {"onlyRiff", Bytes("RIFF"), 3},
         {"threeBytes", Bytes("RIF"), 2},
         {"fmtCutShort", std::vector<uint8_t>(good.begin(), good.begin() + 35), 4},
-        {"hugeFmtNoData", [] {
+        {"hugeFmtNoData",
+         [] {
              std::vector<uint8_t> fmt = Fmt16();
              fmt[4] = fmt[5] = fmt[6] = fmt[7] = 0xFF;
              return Riff(fmt);
-         }(), 5},
+         }(),
+         5},
         {"zeroLength", {}, 1},
     };
     for (const Case& c : cases) {

@@ -126,8 +126,9 @@ TEST_F(IdentifyTest, OnlyAProcessorDeviceIsASampler) {
     EXPECT_EQ(address, MakeScsiAddress(0, 0, 5, 0));
     EXPECT_EQ(Find(true, address), 1);
     EXPECT_EQ(port->m_target, 5);
-    EXPECT_NE(ReadFile(port->m_strListingPath).find("Ha:0 Ta:1 Lu:0  DeviceName=Sampler A4000    "
-                                                    "Manufacturer="),
+    EXPECT_NE(ReadFile(port->m_strListingPath)
+                  .find("Ha:0 Ta:1 Lu:0  DeviceName=Sampler A4000    "
+                        "Manufacturer="),
               std::string::npos); // still listed
 
     driver = std::make_shared<FakeScsiDriver>();

@@ -12,7 +12,7 @@
 // One adapter with one device at target 5. Captures the CDB and data of every SEND and answers each
 // RECEIVE with the next queued reply (or a queued failure).
 class RecordingDriver : public IScsiDriver {
-public:
+  public:
     struct Sent {
         std::vector<uint8_t> cdb;
         std::vector<uint8_t> data;
@@ -31,8 +31,17 @@ public:
     void Queue(std::vector<uint8_t> bytes) { replies.push_back(Reply{std::move(bytes)}); }
     // "SMDI", ID, sub-ID, additional length, body.
     static std::vector<uint8_t> Message(uint16_t id, uint16_t subId, std::vector<uint8_t> body = {}) {
-        std::vector<uint8_t> m = {'S', 'M', 'D', 'I', uint8_t(id >> 8), uint8_t(id), uint8_t(subId >> 8),
-                                  uint8_t(subId), 0, uint8_t(body.size() >> 8), uint8_t(body.size())};
+        std::vector<uint8_t> m = {'S',
+                                  'M',
+                                  'D',
+                                  'I',
+                                  uint8_t(id >> 8),
+                                  uint8_t(id),
+                                  uint8_t(subId >> 8),
+                                  uint8_t(subId),
+                                  0,
+                                  uint8_t(body.size() >> 8),
+                                  uint8_t(body.size())};
         m.insert(m.end(), body.begin(), body.end());
         return m;
     }
@@ -62,7 +71,8 @@ public:
         Reply reply = replies.front();
         replies.pop_front();
         if (!reply.bytes.empty())
-            std::memcpy(command.data, reply.bytes.data(), std::min<size_t>(reply.bytes.size(), command.dataLen));
+            std::memcpy(command.data, reply.bytes.data(),
+                        std::min<size_t>(reply.bytes.size(), command.dataLen));
         result.transportOk = reply.transportOk;
         result.scsiStatus = reply.scsiStatus;
         return result;

@@ -14,7 +14,7 @@ using Bytes = std::vector<uint8_t>;
 struct Outcome {
     std::string step = "done"; // where it stopped: identify, header, begin, packet
     uint8_t sendStatus = SS_COMP;
-    uint32_t code = 0;          // the reply code of that step
+    uint32_t code = 0; // the reply code of that step
     uint32_t packets = 0;
     uint32_t packetLength = 0;
 };
@@ -33,13 +33,15 @@ Outcome SendSample(CScsiPort& port, const Bytes& file, uint32_t wordCount, uint8
     };
     if (!step("identify", port.SendMasterIdentify(), SMDIM_SLAVEIDENTIFY)) return out;
     const uint32_t frames = wordCount / channels;
-    if (!step("header", port.SendSampleHeader(1, 16, channels, 22675, frames, 0, loopEnd, 1, 60, 0, 4, "test"),
+    if (!step("header",
+              port.SendSampleHeader(1, 16, channels, 22675, frames, 0, loopEnd, 1, 60, 0, 4, "test"),
               SMDIM_TRANSFERACKNOWLEDGE))
         return out;
     uint32_t number = 0;
     SmdiReplyField24(reply, sizeof reply, 11, number);
     SmdiReplyField24(reply, sizeof reply, 14, out.packetLength);
-    if (!step("begin", port.SendBeginSampleTransfer(number, out.packetLength), SMDIM_SENDNEXTPACKET)) return out;
+    if (!step("begin", port.SendBeginSampleTransfer(number, out.packetLength), SMDIM_SENDNEXTPACKET))
+        return out;
     uint32_t packet = 0;
     SmdiReplyField24(reply, sizeof reply, 11, packet);
     uint32_t w = 0;
@@ -116,8 +118,10 @@ TEST(SmdiEmulatedExchange, EveryFaultEndsTheExchangeWithADistinctOutcome) {
         auto samples = b.bus->ReceivedSamples();
         ASSERT_EQ(samples.size(), 1u) << c.description;
         ASSERT_EQ(samples[0].words.size(), 1504u);
-        EXPECT_EQ(std::memcmp(samples[0].words.data(), file.data(), file.size()), 0) << "words as the file holds them";
-        for (size_t i = 1500; i < 1504; ++i) EXPECT_EQ(samples[0].words[i], 0);
+        EXPECT_EQ(std::memcmp(samples[0].words.data(), file.data(), file.size()), 0)
+            << "words as the file holds them";
+        for (size_t i = 1500; i < 1504; ++i)
+            EXPECT_EQ(samples[0].words[i], 0);
         EXPECT_TRUE(b.bus->FirstSampler()->Problems().empty()) << b.bus->FirstSampler()->Problems().front();
     }
 }

@@ -10,7 +10,7 @@
 namespace {
 
 class SmdiReceive : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         SetSmdiTraceSink([this](std::string_view text) { trace += text; });
     }
@@ -71,7 +71,8 @@ TEST_F(SmdiReceive, TwoWaitsThenSendNextPacket) {
 }
 
 TEST_F(SmdiReceive, EndlessWaitGivesUpAfterTheBound) {
-    for (int i = 0; i < 40; ++i) p.driver->Queue(RecordingDriver::Message(0x0102, 0));
+    for (int i = 0; i < 40; ++i)
+        p.driver->Queue(RecordingDriver::Message(0x0102, 0));
     EXPECT_EQ(p.port.ReceiveMessage(reply, sizeof reply), SMDI_WAIT_TIMEOUT);
     EXPECT_EQ(p.sleeps.size(), 30u); // about a minute
     EXPECT_EQ(p.driver->receiveCdbs.size(), 31u);
@@ -80,7 +81,8 @@ TEST_F(SmdiReceive, EndlessWaitGivesUpAfterTheBound) {
 }
 
 TEST_F(SmdiReceive, WaitCanBeCancelled) {
-    for (int i = 0; i < 40; ++i) p.driver->Queue(RecordingDriver::Message(0x0102, 0));
+    for (int i = 0; i < 40; ++i)
+        p.driver->Queue(RecordingDriver::Message(0x0102, 0));
     int asked = 0;
     p.port.m_cancelWait = [&] { return ++asked >= 3; };
     EXPECT_EQ(p.port.ReceiveMessage(reply, sizeof reply), SMDI_CANCELLED);

@@ -26,21 +26,21 @@ TEST(SmdiSenders, SampleHeaderForAbc) {
     RecordingPort p;
     EXPECT_EQ(p.port.SendSampleHeader(1, 16, 1, 22675, 1000, 0, 1000, 1, 60, 0, 3, "abc"), SS_COMP);
     const Bytes message = {
-        0x53, 0x4D, 0x44, 0x49,     // "SMDI"
-        0x01, 0x21, 0x00, 0x00,     // Sample Header
-        0x00, 0x00, 0x1E,           // additional length 30 = 27 + 3
-        0x00, 0x00, 0x01,           // sample 1
-        0x10,                       // 16 bits per word
-        0x01,                       // 1 channel
-        0x00, 0x58, 0x93,           // period 22675 ns
-        0x00, 0x00, 0x03, 0xE8,     // 1000 words
-        0x00, 0x00, 0x00, 0x00,     // loop start 0
-        0x00, 0x00, 0x03, 0xE8,     // loop end 1000
-        0x01,                       // loop control 1
-        0x3C, 0x00,                 // key 60 in byte 32, byte 33 zero
-        0x00, 0x00,                 // pitch fraction 0
-        0x03, 'a', 'b', 'c',        // name
-        0x00,                       // zero after the name
+        0x53, 0x4D, 0x44, 0x49, // "SMDI"
+        0x01, 0x21, 0x00, 0x00, // Sample Header
+        0x00, 0x00, 0x1E,       // additional length 30 = 27 + 3
+        0x00, 0x00, 0x01,       // sample 1
+        0x10,                   // 16 bits per word
+        0x01,                   // 1 channel
+        0x00, 0x58, 0x93,       // period 22675 ns
+        0x00, 0x00, 0x03, 0xE8, // 1000 words
+        0x00, 0x00, 0x00, 0x00, // loop start 0
+        0x00, 0x00, 0x03, 0xE8, // loop end 1000
+        0x01,                   // loop control 1
+        0x3C, 0x00,             // key 60 in byte 32, byte 33 zero
+        0x00, 0x00,             // pitch fraction 0
+        0x03, 'a',  'b',  'c',  // name
+        0x00,                   // zero after the name
     };
     ASSERT_EQ(p.driver->sends.size(), 1u);
     EXPECT_EQ(p.driver->sends[0].data, message);
@@ -51,13 +51,13 @@ TEST(SmdiSenders, SampleHeaderNameLengths) {
     struct Case {
         const char* name;
         uint8_t nameLength;
-        size_t total;      // bytes in all
-        uint8_t sentName;  // byte 36
+        size_t total;     // bytes in all
+        uint8_t sentName; // byte 36
     } cases[] = {
         {"0123456789abcdef", 16, 54, 16},
         {"0123456789abcdefXYZ", 19, 54, 16}, // cut to 16
         {"", 0, 38, 0},
-        {"ab", 10, 40, 2},                  // never beyond the caller's text
+        {"ab", 10, 40, 2}, // never beyond the caller's text
         {nullptr, 5, 38, 0},
     };
     for (const auto& c : cases) {
@@ -117,7 +117,8 @@ std::vector<Bytes> SendAll(RecordingPort& p, uint32_t packetLength, const Bytes&
         EXPECT_EQ(p.port.SendDataPacket(k, packetLength, w, pad, file.data(), wordCount, high), SS_COMP);
     EXPECT_TRUE(high);
     std::vector<Bytes> packets;
-    for (auto& sent : p.driver->sends) packets.push_back(sent.data);
+    for (auto& sent : p.driver->sends)
+        packets.push_back(sent.data);
     return packets;
 }
 
@@ -133,9 +134,9 @@ TEST(SmdiSenders, DataPacketInTheMiddleOfALongSample) {
               (Bytes{0x53, 0x4D, 0x44, 0x49, 0x01, 0x10, 0x00, 0x00, // "SMDI", Data Packet
                      0x00, 0x0F, 0xF3,                               // additional length 4083
                      0x00, 0x00, 0x07}));                            // packet 7
-    EXPECT_EQ(sent[14], 0x01); // word 100 = 0x0164, high byte first
+    EXPECT_EQ(sent[14], 0x01);                                       // word 100 = 0x0164, high byte first
     EXPECT_EQ(sent[15], 0x64);
-    EXPECT_EQ(w, 2140u);       // 2040 words
+    EXPECT_EQ(w, 2140u); // 2040 words
     EXPECT_TRUE(high);
     EXPECT_EQ(p.driver->sends[0].cdb, (Bytes{0x0A, 0x00, 0x00, 0x0F, 0xFE, 0x00}));
 }
@@ -145,8 +146,10 @@ TEST(SmdiSenders, DataPacketSplitsAWordAcrossPackets) {
     const Bytes file = {0x34, 0x12}; // one word 0x1234 as the file holds it
     auto packets = SendAll(p, 17, file, 1, 0);
     ASSERT_EQ(packets.size(), 2u);
-    EXPECT_EQ(packets[0], (Bytes{'S', 'M', 'D', 'I', 0x01, 0x10, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x12}));
-    EXPECT_EQ(packets[1], (Bytes{'S', 'M', 'D', 'I', 0x01, 0x10, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x01, 0x34}));
+    EXPECT_EQ(packets[0],
+              (Bytes{'S', 'M', 'D', 'I', 0x01, 0x10, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x12}));
+    EXPECT_EQ(packets[1],
+              (Bytes{'S', 'M', 'D', 'I', 0x01, 0x10, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x01, 0x34}));
 }
 
 TEST(SmdiSenders, PadWordsAreSentAsZeros) {
@@ -155,15 +158,17 @@ TEST(SmdiSenders, PadWordsAreSentAsZeros) {
     auto packets = SendAll(p, 2048, file, 10, 4);
     ASSERT_EQ(packets.size(), 1u);
     const Bytes data(packets[0].begin() + 14, packets[0].end());
-    EXPECT_EQ(data, (Bytes{0x01, 0x00, 0x01, 0x01, 0x01, 0x02, 0x01, 0x03, 0x01, 0x04, 0x01, 0x05, // words 0-5
-                           0, 0, 0, 0, 0, 0, 0, 0}));                                          // four zeros
+    EXPECT_EQ(data,
+              (Bytes{0x01, 0x00, 0x01, 0x01, 0x01, 0x02, 0x01, 0x03, 0x01, 0x04, 0x01, 0x05, // words 0-5
+                     0,    0,    0,    0,    0,    0,    0,    0}));                         // four zeros
 }
 
 TEST(SmdiSenders, DataPacketsCarryEveryWordOnceWithinThePacketLength) {
     struct Case {
         uint32_t packetLength, words;
         uint8_t pad;
-    } cases[] = {{17, 5, 0}, {18, 7, 2}, {19, 9, 0}, {2048, 3000, 8}, {4096, 2040, 0}, {4097, 4081, 4}, {31, 1, 1}};
+    } cases[] = {{17, 5, 0},      {18, 7, 2},      {19, 9, 0}, {2048, 3000, 8},
+                 {4096, 2040, 0}, {4097, 4081, 4}, {31, 1, 1}};
     for (const auto& c : cases) {
         RecordingPort p;
         const Bytes file = FileWords(c.words - c.pad);

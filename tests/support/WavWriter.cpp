@@ -12,11 +12,13 @@ void PutLe16(std::vector<uint8_t>& out, uint16_t v) {
 }
 
 void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
 }
 
 static void PutId(std::vector<uint8_t>& out, const char* id) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(id[i]));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(id[i]));
 }
 
 void AppendChunk(std::vector<uint8_t>& out, const char id[4], const std::vector<uint8_t>& payload) {
@@ -28,22 +30,22 @@ void AppendChunk(std::vector<uint8_t>& out, const char id[4], const std::vector<
 
 static std::vector<uint8_t> SmplChunkPayload(const WavSpec& s) {
     std::vector<uint8_t> p;
-    PutLe32(p, 0);                 // manufacturer
-    PutLe32(p, 0);                 // product
+    PutLe32(p, 0); // manufacturer
+    PutLe32(p, 0); // product
     PutLe32(p, s.sampleRate ? 1000000000u / s.sampleRate : 0);
     PutLe32(p, s.unityNote);
     PutLe32(p, s.pitchFraction);
-    PutLe32(p, 0);                 // SMPTE format
-    PutLe32(p, 0);                 // SMPTE offset
+    PutLe32(p, 0); // SMPTE format
+    PutLe32(p, 0); // SMPTE offset
     PutLe32(p, s.loopCount);
-    PutLe32(p, 0);                 // sampler data
+    PutLe32(p, 0); // sampler data
     if (s.loopCount > 0) {
-        PutLe32(p, 0);             // cue point id
+        PutLe32(p, 0); // cue point id
         PutLe32(p, s.loopType);
         PutLe32(p, s.loopStart);
         PutLe32(p, s.loopEnd);
-        PutLe32(p, 0);             // fraction
-        PutLe32(p, 0);             // play count
+        PutLe32(p, 0); // fraction
+        PutLe32(p, 0); // play count
     }
     return p;
 }
@@ -60,7 +62,8 @@ std::vector<uint8_t> BuildWav(const WavSpec& s) {
     PutLe32(fmt, s.sampleRate * blockAlign);
     PutLe16(fmt, static_cast<uint16_t>(blockAlign));
     PutLe16(fmt, s.bitsPerSample);
-    while (fmt.size() < s.fmtSize) fmt.push_back(0);
+    while (fmt.size() < s.fmtSize)
+        fmt.push_back(0);
     AppendChunk(body, "fmt ", fmt);
 
     if (!s.listBeforeData.empty()) AppendChunk(body, "LIST", s.listBeforeData);
@@ -78,7 +81,8 @@ std::vector<uint8_t> BuildWav(const WavSpec& s) {
 std::vector<uint8_t> Pcm16(const std::vector<int16_t>& words) {
     std::vector<uint8_t> out;
     out.reserve(words.size() * 2);
-    for (int16_t w : words) PutLe16(out, static_cast<uint16_t>(w));
+    for (int16_t w : words)
+        PutLe16(out, static_cast<uint16_t>(w));
     return out;
 }
 
@@ -87,7 +91,8 @@ std::vector<int16_t> Sine(double hz, uint32_t rate, uint32_t frames, uint16_t ch
     out.reserve(static_cast<size_t>(frames) * channels);
     for (uint32_t i = 0; i < frames; ++i) {
         auto v = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * i / rate)));
-        for (uint16_t c = 0; c < channels; ++c) out.push_back(v);
+        for (uint16_t c = 0; c < channels; ++c)
+            out.push_back(v);
     }
     return out;
 }

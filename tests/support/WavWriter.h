@@ -12,12 +12,12 @@ struct WavSpec {
     uint16_t channels = 1;
     uint32_t sampleRate = 44100;
     uint16_t bitsPerSample = 16;
-    uint32_t fmtSize = 16;            // 18 or 40 for longer fmt chunks
-    std::vector<uint8_t> data;        // raw payload of the data chunk
+    uint32_t fmtSize = 16;     // 18 or 40 for longer fmt chunks
+    std::vector<uint8_t> data; // raw payload of the data chunk
     bool withSmpl = false;
     uint32_t unityNote = 0;
     uint32_t pitchFraction = 0;
-    uint32_t loopCount = 0;           // 0: header only, 1: one loop record follows
+    uint32_t loopCount = 0; // 0: header only, 1: one loop record follows
     uint32_t loopType = 0;
     uint32_t loopStart = 0;
     uint32_t loopEnd = 0;
