@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "scsi/DebugTrace.h"
 #include "scsi/ScsiSense.h"
-#include "scsi/ScsiTrace.h"
 
 namespace {
 
@@ -33,26 +33,26 @@ int CScsiPort::ScanBus(int /*unused*/) {
     // Adapters are numbered without gaps; the first one that does not open ends the scan.
     // Number 0xFF is never opened: it is the no-device sentinel of the current address.
     for (uint8_t n = m_adapterCount; n < kScsiNoDeviceHa; ++n) {
-        ScsiTracef("SCSI adapter %d", n);
+        DebugTracef("SCSI adapter %d", n);
         if (!m_driver->OpenAdapter(n)) {
-            ScsiTrace("\n");
+            DebugTrace("\n");
             break;
         }
         std::vector<ScsiDeviceInfo> found;
         bool listed = m_driver->ListDevices(n, found);
         m_adapterCount = uint8_t(n + 1);
         if (!listed) {
-            ScsiTrace("\n");
+            DebugTrace("\n");
             continue;
         }
         int index = 0;
         for (auto& info : found) {
             info.adapter = n;
             m_addresses.push_front(MakeScsiAddress(n, info.path, info.target, info.lun));
-            ScsiTracef("..Found SCSI device index:%d, Id=%d", index++, info.target);
+            DebugTracef("..Found SCSI device index:%d, Id=%d", index++, info.target);
             m_devices.push_back(ScsiDeviceRecord{std::move(info)});
         }
-        ScsiTrace("\n");
+        DebugTrace("\n");
     }
     return 0;
 }

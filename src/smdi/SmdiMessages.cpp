@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "scsi/CScsiPort.h"
+#include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
-#include "smdi/SmdiTrace.h"
 
 namespace {
 
@@ -142,7 +142,7 @@ uint8_t CScsiPort::SendDataPacket(uint32_t packetNumber, uint32_t packetLength, 
 uint32_t CScsiPort::ReceiveMessage(uint8_t* reply, uint32_t length) {
     if (reply == nullptr || length < kSmdiHeaderLength) {
         m_lastErrorText = "the reply buffer is shorter than an SMDI header";
-        SmdiTrace("SMDIM_UNKNOWN\n");
+        DebugTrace("SMDIM_UNKNOWN\n");
         return SMDIM_UNKNOWN;
     }
     length = std::min(length, kSmdiMaxLength);
@@ -151,25 +151,25 @@ uint32_t CScsiPort::ReceiveMessage(uint8_t* reply, uint32_t length) {
         // Cleared first, so that a short reply never leaves an earlier reply's fields behind.
         std::memset(reply, 0, length);
         if (Transfer(*this, kReceiveOpcode, reply, length) != SS_COMP) {
-            SmdiTrace("SMDIM_UNKNOWN\n");
+            DebugTrace("SMDIM_UNKNOWN\n");
             return SMDIM_UNKNOWN;
         }
         if (std::memcmp(reply, "SMDI", 4) != 0) {
             m_lastErrorText = "the sampler's reply is not an SMDI message";
-            SmdiTrace("SMDIM_UNKNOWN\n");
+            DebugTrace("SMDIM_UNKNOWN\n");
             return SMDIM_UNKNOWN;
         }
         const uint32_t code =
             (uint32_t(reply[4]) << 24) | (uint32_t(reply[5]) << 16) | (uint32_t(reply[6]) << 8) | reply[7];
         if (code != SMDIM_WAIT) {
             if (!IsListedSmdiCode(code)) {
-                SmdiTrace("SMDIM_UNKNOWN\n");
+                DebugTrace("SMDIM_UNKNOWN\n");
                 return SMDIM_UNKNOWN;
             }
-            SmdiTracef("%s\n", SmdiCodeName(code));
+            DebugTracef("%s\n", SmdiCodeName(code));
             return code;
         }
-        SmdiTrace("SMDIM_WAIT\n");
+        DebugTrace("SMDIM_WAIT\n");
         if (m_cancelWait && m_cancelWait()) {
             m_lastErrorText = "cancelled while the sampler answered Wait";
             return SMDI_CANCELLED;

@@ -5,8 +5,8 @@
 #include "detect/CSamplerSearch.h"
 #include "samples/CWaveFile.h"
 #include "scsi/CScsiPort.h"
+#include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
-#include "smdi/SmdiTrace.h"
 #include "transfer/CBatchTransfer.h"
 #include "transfer/TransferTexts.h"
 
@@ -135,7 +135,7 @@ void CBatchTransfer::SendCurrentSample() {
         return;
     }
     SmdiReplyField24(m_reply, sizeof m_reply, 11, m_packetNumber);
-    SmdiTracef("Next PaketNumber: %u\n", unsigned(m_packetNumber));
+    DebugTracef("Next PaketNumber: %u\n", unsigned(m_packetNumber));
     m_wordIndex = 0;
     m_wordCount = uint32_t(wordCount);
     m_padWords = entry.m_nPadWords;
@@ -179,7 +179,7 @@ void CBatchTransfer::PollReply() {
     uint32_t asked = 0;
     bool hasNumber = SmdiReplyField24(m_reply, sizeof m_reply, 11, asked);
     m_packetNumber = asked;
-    SmdiTracef("Ask for Next PaketNumber: %u\n", unsigned(m_packetNumber));
+    DebugTracef("Ask for Next PaketNumber: %u\n", unsigned(m_packetNumber));
     if (code != SMDIM_SENDNEXTPACKET || !hasNumber) {
         Fail(TransferTexts::DataPacketError(code), code, true);
         return FinishSample(true);

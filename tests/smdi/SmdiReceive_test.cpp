@@ -4,17 +4,17 @@
 #include <string>
 
 #include "RecordingDriver.h"
+#include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
-#include "smdi/SmdiTrace.h"
 
 namespace {
 
 class SmdiReceive : public ::testing::Test {
   protected:
     void SetUp() override {
-        SetSmdiTraceSink([this](std::string_view text) { trace += text; });
+        SetDebugTraceSink([this](std::string_view text) { trace += text; });
     }
-    void TearDown() override { SetSmdiTraceSink({}); }
+    void TearDown() override { SetDebugTraceSink({}); }
 
     RecordingPort p;
     std::string trace;

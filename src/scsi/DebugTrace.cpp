@@ -1,4 +1,4 @@
-#include "smdi/SmdiTrace.h"
+#include "scsi/DebugTrace.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -20,7 +20,7 @@ std::function<void(std::string_view)>& Sink() {
 
 } // namespace
 
-bool SmdiTraceEnabled() {
+bool DebugTraceEnabled() {
     static const bool enabled = [] {
         const char* value = std::getenv("KESTROVA_DEBUG");
         return value != nullptr && std::strcmp(value, "1") == 0;
@@ -28,17 +28,17 @@ bool SmdiTraceEnabled() {
     return enabled;
 }
 
-void SmdiTrace(std::string_view text) {
+void DebugTrace(std::string_view text) {
     std::lock_guard<std::mutex> lock(TraceMutex());
     if (Sink()) Sink()(text);
-    if (SmdiTraceEnabled()) {
+    if (DebugTraceEnabled()) {
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fflush(stderr);
     }
 }
 
-void SmdiTracef(const char* format, ...) {
-    if (!SmdiTraceEnabled()) {
+void DebugTracef(const char* format, ...) {
+    if (!DebugTraceEnabled()) {
         std::lock_guard<std::mutex> lock(TraceMutex());
         if (!Sink()) return;
     }
@@ -47,10 +47,10 @@ void SmdiTracef(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    SmdiTrace(text);
+    DebugTrace(text);
 }
 
-void SetSmdiTraceSink(std::function<void(std::string_view)> sink) {
+void SetDebugTraceSink(std::function<void(std::string_view)> sink) {
     std::lock_guard<std::mutex> lock(TraceMutex());
     Sink() = std::move(sink);
 }
