@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "TempDir.h"
+#include "UiTestApp.h"
 #include "WavWriter.h"
 #include "detect/CSamplerSearch.h"
 #include "emulator/CEmulatedBus.h"
@@ -24,7 +25,7 @@
 
 // A player that only records what it was asked to do.
 class CFakeSoundPlayer : public ISoundPlayer {
-public:
+  public:
     void Play(const std::string& path) override {
         m_played.push_back(path);
         m_playing = true;
@@ -42,47 +43,31 @@ public:
 
 // The whole program over an emulated bus with the Sample Transfer page in front, WAV files in a
 // temporary folder, a recording message box and a fake player.
-class SampleTransferTestApp {
-public:
-    explicit SampleTransferTestApp(const QString& bus = "0:5=A3000") : m_bus(bus) {}
-    ~SampleTransferTestApp() {
-        m_window = nullptr;
-        m_app.reset();
+class SampleTransferTestApp : public UiTestApp {
+  public:
+    explicit SampleTransferTestApp(const QString& bus = "0:5=A3000") : UiTestApp(bus) {
+        m_soundPlayer = m_player;
     }
 
     // Starts the program; with search, finds the sampler and shows the Sample Transfer page.
     bool Start(bool search = true) {
-        KestrovaAppOptions options;
-        options.emulateBus = m_bus;
-        options.settingsFile = QString::fromStdString(m_dir.File("kestrova.ini"));
-        options.messageBox = m_boxes;
-        options.soundPlayer = m_player;
-        options.searchPause = [](int) {};
-        if (m_driverFactory) options.driverFactory = m_driverFactory;
-        m_app = std::make_unique<CKestrovaApp>(std::move(options));
-        if (!m_app->Init()) return false;
-        m_window = m_app->CreateMainWindow();
-        m_window->show();
-        if (!QTest::qWaitForWindowExposed(m_window)) return false;
-        m_window->activateWindow();
-        QApplication::setActiveWindow(m_window);
+        if (!UiTestApp::Start()) return false;
+        Window()->activateWindow();
+        QApplication::setActiveWindow(Window());
         // Wait replies of the emulator pass without real seconds.
         Page()->SetWaitFunction([](uint32_t) { QCoreApplication::processEvents(); });
         if (!search) return true;
         CPreferencesPage* prefs = Tabs()->GetPreferencesPage();
         prefs->OnSearch(false);
         if (!QTest::qWaitFor([&] { return !prefs->IsSearching(); }, 10000)) return false;
-        if (m_app->GetSamplerSearch()->IdentifiedModel() == 0) return false;
+        if (App()->GetSamplerSearch()->IdentifiedModel() == 0) return false;
         Tabs()->setCurrentIndex(CPageTabCtrl::SampleTransferPage);
         return Tabs()->currentIndex() == CPageTabCtrl::SampleTransferPage;
     }
 
-    CKestrovaApp* App() const { return m_app.get(); }
-    CMainFrame* Window() const { return m_window; }
-    CPageTabCtrl* Tabs() const { return m_window->GetTabCtrl(); }
     CSampleTransferPage* Page() const { return Tabs()->GetSampleTransferPage(); }
     CSampleListCtrl* List() const { return Page()->ListCtrl(); }
-    CEmulatedBus* Bus() const { return m_app->GetEmulatedBus(); }
+    CEmulatedBus* Bus() const { return App()->GetEmulatedBus(); }
 
     template <class T> T* Find(const char* name) const {
         return Page()->findChild<T*>(QString::fromUtf8(name));
@@ -105,18 +90,13 @@ public:
     // The texts of one column, top to bottom.
     QStringList Column(int column) const {
         QStringList texts;
-        for (int r = 0; r < List()->rowCount(); ++r) texts << List()->CellText(r, column);
+        for (int r = 0; r < List()->rowCount(); ++r)
+            texts << List()->CellText(r, column);
         return texts;
     }
 
-    std::shared_ptr<CRecordingMessageBox> m_boxes = std::make_shared<CRecordingMessageBox>();
     std::shared_ptr<CFakeSoundPlayer> m_player = std::make_shared<CFakeSoundPlayer>();
-    // Replaces the emulated bus of the constructor (Bus() is then null).
-    std::function<std::shared_ptr<IScsiDriver>()> m_driverFactory;
 
-private:
-    QString m_bus;
+  private:
     kestrova::test::TempDir m_dir;
-    std::unique_ptr<CKestrovaApp> m_app;
-    CMainFrame* m_window = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "samples/ISoundPlayer.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPageTabCtrl.h"
@@ -16,7 +17,7 @@
 // The whole program over an emulated bus, with its settings in a temporary folder and recorders for
 // message boxes and the desktop. Restart() ends the program and starts it again on the same settings.
 class UiTestApp {
-public:
+  public:
     explicit UiTestApp(const QString& bus = "0:5=A3000") : m_bus(bus) {}
     ~UiTestApp() { Stop(); }
 
@@ -28,6 +29,7 @@ public:
         options.opener = m_opener;
         options.searchPause = [](int) {};
         if (m_driverFactory) options.driverFactory = m_driverFactory;
+        if (m_soundPlayer) options.soundPlayer = m_soundPlayer;
         m_app = std::make_unique<CKestrovaApp>(std::move(options));
         if (!m_app->Init()) return false;
         m_window = m_app->CreateMainWindow();
@@ -65,9 +67,11 @@ public:
 
     std::shared_ptr<CRecordingMessageBox> m_boxes = std::make_shared<CRecordingMessageBox>();
     std::shared_ptr<CRecordingDesktopOpener> m_opener = std::make_shared<CRecordingDesktopOpener>();
+    // Replaces the emulated bus of the constructor.
     std::function<std::shared_ptr<IScsiDriver>()> m_driverFactory;
+    std::shared_ptr<ISoundPlayer> m_soundPlayer; // null: the program's own player
 
-private:
+  private:
     QString m_bus;
     QTemporaryDir m_dir;
     QString m_settingsFile;
