@@ -31,13 +31,13 @@ constexpr int kFiles = 1000;
 struct Folder {
     Folder() {
         for (int i = 0; i < kFiles; ++i) {
-            WavSpec spec;
-            spec.channels = static_cast<uint16_t>(1 + i % 2);
-            spec.data = Pcm16(Sine(440.0, 44100, 2000, spec.channels));
-            spec.withSmpl = i % 4 == 0;
-            spec.unityNote = static_cast<uint32_t>(36 + i % 60);
+            WavLayout layout;
+            layout.channels = static_cast<uint16_t>(1 + i % 2);
+            layout.data = Pcm16(Sine(440.0, 44100, 2000, layout.channels));
+            layout.withSmpl = i % 4 == 0;
+            layout.unityNote = static_cast<uint32_t>(36 + i % 60);
             std::string path = dir.File("sample" + std::to_string(i) + ".wav");
-            WriteFile(path, BuildWav(spec));
+            WriteFile(path, BuildWav(layout));
             paths.push_back(path);
         }
     }

@@ -36,10 +36,10 @@ CSampleList& ListFor(int64_t frames) {
     static std::map<int64_t, std::unique_ptr<CSampleList>> lists;
     auto& list = lists[frames];
     if (!list) {
-        kestrova::test::WavSpec spec;
-        spec.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, static_cast<uint32_t>(frames)));
+        kestrova::test::WavLayout layout;
+        layout.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, static_cast<uint32_t>(frames)));
         const std::string path = Folder().File("tone" + std::to_string(frames) + ".wav");
-        kestrova::test::WriteFile(path, kestrova::test::BuildWav(spec));
+        kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
         list = std::make_unique<CSampleList>();
         list->AddFiles({path});
     }

@@ -44,9 +44,9 @@ void BM_Send32MB(benchmark::State& state) {
         std::vector<int16_t> words(kBytes / 2);
         for (size_t i = 0; i < words.size(); ++i)
             words[i] = int16_t(i * 37);
-        kestrova::test::WavSpec spec;
-        spec.data = kestrova::test::Pcm16(words);
-        kestrova::test::WriteFile(path, kestrova::test::BuildWav(spec));
+        kestrova::test::WavLayout layout;
+        layout.data = kestrova::test::Pcm16(words);
+        kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
     }
     bool ok = true;
     for (auto _ : state) {

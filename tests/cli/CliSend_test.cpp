@@ -40,11 +40,11 @@ class CliSendTest : public ::testing::Test {
     }
 
     void Wav(const std::string& name, uint32_t frames, uint16_t channels = 1, uint32_t rate = 44100) {
-        kestrova::test::WavSpec spec;
-        spec.channels = channels;
-        spec.sampleRate = rate;
-        spec.data = kestrova::test::Pcm16(kestrova::test::Sine(440, rate, frames, channels));
-        kestrova::test::WriteFile(files + "/" + name, kestrova::test::BuildWav(spec));
+        kestrova::test::WavLayout layout;
+        layout.channels = channels;
+        layout.sampleRate = rate;
+        layout.data = kestrova::test::Pcm16(kestrova::test::Sine(440, rate, frames, channels));
+        kestrova::test::WriteFile(files + "/" + name, kestrova::test::BuildWav(layout));
     }
 
     nlohmann::json Manifest() { return nlohmann::json::parse(Slurp(dump + "/manifest.json")); }
@@ -166,7 +166,7 @@ TEST_F(CliSendTest, DeviceAddressSkipsTheSearch) {
 
 // A smpl chunk's unity note beyond 127 would reach the sampler as another key: refused with the remedy.
 TEST_F(CliSendTest, ARootKeyBeyond127IsRefusedUntilOneIsGiven) {
-    kestrova::test::WavSpec odd;
+    kestrova::test::WavLayout odd;
     odd.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 300));
     odd.withSmpl = true;
     odd.unityNote = 316;

@@ -209,9 +209,9 @@ TEST_F(DetectPitchEntries, NoFileStaysMapped) {
 TEST_F(DetectPitchEntries, FileShortenedAfterIntakeIsReadOnlyAsFarAsItGoes) {
     // The data chunk still declares 44100 frames but the file now ends after 4000 of them.
     std::vector<uint8_t> bytes = BuildWav([] {
-        WavSpec spec;
-        spec.data = Pcm16(Sine(440, 44100, 44100));
-        return spec;
+        WavLayout layout;
+        layout.data = Pcm16(Sine(440, 44100, 44100));
+        return layout;
     }());
     bytes.resize(44 + 2 * 4000 + 1);
     WriteFile(m_path, bytes);

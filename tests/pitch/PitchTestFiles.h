@@ -14,13 +14,13 @@ namespace kestrova::test {
 // Writes a 16-bit WAV of interleaved words into the folder and returns its path.
 inline std::string WriteWav(const TempDir& dir, const std::string& name, const std::vector<int16_t>& words,
                             uint16_t channels, uint32_t rate, uint16_t bits = 16) {
-    WavSpec spec;
-    spec.channels = channels;
-    spec.sampleRate = rate;
-    spec.bitsPerSample = bits;
-    spec.data = Pcm16(words);
+    WavLayout layout;
+    layout.channels = channels;
+    layout.sampleRate = rate;
+    layout.bitsPerSample = bits;
+    layout.data = Pcm16(words);
     const std::string path = dir.File(name);
-    WriteFile(path, BuildWav(spec));
+    WriteFile(path, BuildWav(layout));
     return path;
 }
 

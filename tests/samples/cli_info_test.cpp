@@ -49,11 +49,11 @@ std::string ReadText(const std::string& path) {
 
 TEST(CliInfoTest, JsonRowsCaptionAndSkippedFiles) {
     TempDir dir;
-    WavSpec stereo;
+    WavLayout stereo;
     stereo.channels = 2;
     stereo.data.assign(88200 * 4, 0);
     WriteFile(dir.File("Pad.wav"), BuildWav(stereo));
-    WavSpec tuned;
+    WavLayout tuned;
     tuned.data = Pcm16({1, 2, 3});
     tuned.withSmpl = true;
     tuned.unityNote = 60;
@@ -105,7 +105,7 @@ TEST(CliInfoTest, SkippedFilesSayWhatIsWrongWithThem) {
     TempDir dir;
     WriteFile(dir.File("empty.wav"), {});
     WriteFile(dir.File("avi.wav"), {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' '});
-    WavSpec plain;
+    WavLayout plain;
     plain.data = Pcm16({1, 2});
     std::vector<uint8_t> cut = BuildWav(plain);
     cut.resize(30);

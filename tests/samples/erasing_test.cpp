@@ -85,10 +85,10 @@ TEST_F(ErasingTest, EraseInvalidEmptiesAllInvalidListAndCaptionCountsNothing) {
 
 TEST_F(ErasingTest, EraseAllStartsNumberingAgain) {
     kestrova::test::TempDir dir;
-    kestrova::test::WavSpec spec;
-    spec.data = kestrova::test::Pcm16({1, 2, 3, 4});
+    kestrova::test::WavLayout layout;
+    layout.data = kestrova::test::Pcm16({1, 2, 3, 4});
     const std::string path = dir.File("Kick.wav");
-    kestrova::test::WriteFile(path, kestrova::test::BuildWav(spec));
+    kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
 
     list.AddFiles({path, path, path});
     ASSERT_EQ(list.m_sampleList.size(), 3u);

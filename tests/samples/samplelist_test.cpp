@@ -12,8 +12,8 @@ namespace {
 
 const std::string kPm = "\xC2\xB1";
 
-WavSpec Spec(uint16_t channels, uint32_t rate, uint32_t frames, uint16_t bits = 16) {
-    WavSpec s;
+WavLayout Layout(uint16_t channels, uint32_t rate, uint32_t frames, uint16_t bits = 16) {
+    WavLayout s;
     s.channels = channels;
     s.sampleRate = rate;
     s.bitsPerSample = bits;
@@ -29,7 +29,9 @@ class SampleListTest : public ::testing::Test {
         WriteFile(path, bytes);
         return path;
     }
-    std::string Write(const std::string& name, const WavSpec& spec) { return Write(name, BuildWav(spec)); }
+    std::string Write(const std::string& name, const WavLayout& layout) {
+        return Write(name, BuildWav(layout));
+    }
     const SampleEntry& Only() {
         EXPECT_EQ(list.m_sampleList.size(), 1u);
         return list.m_sampleList.front();
@@ -50,9 +52,9 @@ TEST_F(SampleListTest, EmptyListCaption) {
 }
 
 TEST_F(SampleListTest, UnreadableFilesAreSkippedAndNumbersStayDense) {
-    std::string a = Write("Kick.wav", Spec(1, 44100, 100));
+    std::string a = Write("Kick.wav", Layout(1, 44100, 100));
     std::string b = Write("Notes.wav", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'});
-    std::string c = Write("Snare.wav", Spec(1, 22050, 100));
+    std::string c = Write("Snare.wav", Layout(1, 22050, 100));
     list.m_nEraseRow = 2;
     view.keyHint = "F2 = Play/Stop";
     list.AddFiles({a, b, dir.File("missing.wav"), c});
@@ -81,7 +83,7 @@ TEST_F(SampleListTest, UnreadableFilesAreSkippedAndNumbersStayDense) {
 }
 
 TEST_F(SampleListTest, StereoFileOfTwoSeconds) {
-    std::string path = Write("Pad.wav", Spec(2, 44100, 88200));
+    std::string path = Write("Pad.wav", Layout(2, 44100, 88200));
     list.AddFiles({path});
     const SampleEntry& e = Only();
     EXPECT_EQ(e.m_nLoopMode, 1);
@@ -101,7 +103,7 @@ TEST_F(SampleListTest, StereoFileOfTwoSeconds) {
 }
 
 TEST_F(SampleListTest, SmplRootAndFineTune) {
-    WavSpec s = Spec(1, 44100, 1000);
+    WavLayout s = Layout(1, 44100, 1000);
     s.withSmpl = true;
     s.unityNote = 60;
     s.pitchFraction = 0x80000000u;
@@ -156,7 +158,7 @@ TEST_F(SampleListTest, FormatRules) {
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
         SampleEntry e;
-        WavSpec s = Spec(c.channels, c.rate, 0, c.bits);
+        WavLayout s = Layout(c.channels, c.rate, 0, c.bits);
         s.data.assign(9600, 0); // 4800 words
         e.m_strPath = Write(std::string(c.name) + ".wav", s);
         ASSERT_EQ(CSampleList::ReadWaveInfo(e), 1);
@@ -170,7 +172,7 @@ TEST_F(SampleListTest, FormatRules) {
 }
 
 TEST_F(SampleListTest, TwentyFourBitStereoBlocksTransfer) {
-    list.AddFiles({Write("Good.wav", Spec(1, 44100, 10)), Write("Deep.wav", Spec(2, 44100, 100, 24))});
+    list.AddFiles({Write("Good.wav", Layout(1, 44100, 10)), Write("Deep.wav", Layout(2, 44100, 100, 24))});
     ASSERT_EQ(list.m_sampleList.size(), 2u);
     const SampleEntry& deep = list.m_sampleList.back();
     EXPECT_EQ(deep.m_nDataWords, 8u);
@@ -198,7 +200,7 @@ TEST_F(SampleListTest, LoopsAndZeroTail) {
     };
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WavSpec s = Spec(1, 44100, n);
+        WavLayout s = Layout(1, 44100, n);
         s.withSmpl = true;
         s.loopCount = c.loops;
         s.loopType = c.type;
@@ -218,7 +220,7 @@ TEST_F(SampleListTest, LoopsAndZeroTail) {
 }
 
 TEST_F(SampleListTest, CellEdits) {
-    std::string p = Write("S.wav", Spec(1, 44100, 10));
+    std::string p = Write("S.wav", Layout(1, 44100, 10));
     list.AddFiles({p, p, p});
     CellUpdate r[4];
     list.OnCellEdited(2, 2, "64", r);
@@ -269,18 +271,18 @@ class RefusingView : public RecordingView {
 TEST_F(SampleListTest, RefusedCellLeavesEntryInList) {
     RefusingView refusing;
     CSampleList other(&refusing);
-    other.AddFiles({Write("R.wav", Spec(1, 44100, 10))});
+    other.AddFiles({Write("R.wav", Layout(1, 44100, 10))});
     ASSERT_EQ(other.m_sampleList.size(), 1u);
     EXPECT_EQ(refusing.rows[0][4], kPm + "0.00");
     EXPECT_EQ(refusing.rows[0][6], "");
     CSampleList noView;
-    noView.AddFiles({Write("N.wav", Spec(1, 44100, 10))});
+    noView.AddFiles({Write("N.wav", Layout(1, 44100, 10))});
     EXPECT_EQ(noView.m_sampleList.size(), 1u);
     EXPECT_EQ(noView.m_sampleList.front().m_strRootName, "C-2");
 }
 
 TEST_F(SampleListTest, HostileFilesAreSkippedOrMarked) {
-    std::vector<uint8_t> good = BuildWav(Spec(2, 44100, 50));
+    std::vector<uint8_t> good = BuildWav(Layout(2, 44100, 50));
     std::vector<uint8_t> lying = good;
     lying[40] = lying[41] = lying[42] = 0xFF, lying[43] = 0x7F; // data size far past the end
     std::vector<uint8_t> huge = good;

@@ -89,7 +89,7 @@ class WaveFileTest : public ::testing::Test {
 };
 
 TEST_F(WaveFileTest, CanonicalHeaderHasDataAt36) {
-    WavSpec s;
+    WavLayout s;
     s.channels = 2;
     s.data = Pcm16(std::vector<int16_t>(20, 7));
     ASSERT_EQ(OpenBytes(BuildWav(s)), 0);
@@ -123,7 +123,7 @@ std::vector<LayoutCase> LayoutCases() {
     const std::vector<uint8_t> audio = Pcm16({1, 2, 3, 4});
     std::vector<LayoutCase> cases;
     {
-        WavSpec s;
+        WavLayout s;
         s.fmtSize = 18;
         s.data = audio;
         cases.push_back({"fmt18", BuildWav(s), 38, 8, 0, 0});
@@ -191,7 +191,7 @@ TEST_F(WaveFileTest, FindsChunksByWalkingTheList) {
 }
 
 TEST_F(WaveFileTest, SmplHeaderAndFirstLoopAreCopied) {
-    WavSpec s;
+    WavLayout s;
     s.data = Pcm16(std::vector<int16_t>(100, 1));
     s.withSmpl = true;
     s.unityNote = 60;
@@ -269,7 +269,7 @@ TEST_F(WaveFileTest, RejectsWhatIsNoWavFile) {
 }
 
 TEST_F(WaveFileTest, EveryTruncationStaysInsideTheFile) {
-    WavSpec s;
+    WavLayout s;
     s.channels = 2;
     s.listBeforeData = Bytes("INFOICMT\x06\0\0\0dataxx");
     s.data = Pcm16(std::vector<int16_t>(16, -3));

@@ -28,7 +28,7 @@ void AppendChunk(std::vector<uint8_t>& out, const char id[4], const std::vector<
     if (payload.size() % 2) out.push_back(0);
 }
 
-static std::vector<uint8_t> SmplChunkPayload(const WavSpec& s) {
+static std::vector<uint8_t> SmplChunkPayload(const WavLayout& s) {
     std::vector<uint8_t> p;
     PutLe32(p, 0); // manufacturer
     PutLe32(p, 0); // product
@@ -50,7 +50,7 @@ static std::vector<uint8_t> SmplChunkPayload(const WavSpec& s) {
     return p;
 }
 
-std::vector<uint8_t> BuildWav(const WavSpec& s) {
+std::vector<uint8_t> BuildWav(const WavLayout& s) {
     std::vector<uint8_t> body;
     PutId(body, "WAVE");
 

@@ -7,7 +7,7 @@
 namespace kestrova::test {
 
 // Builds WAV files byte by byte, so tests can make well-formed and broken files alike.
-struct WavSpec {
+struct WavLayout {
     uint16_t formatTag = 1;
     uint16_t channels = 1;
     uint32_t sampleRate = 44100;
@@ -25,7 +25,7 @@ struct WavSpec {
     std::vector<uint8_t> listBeforeData; // payload of a LIST chunk placed before data; empty: none
 };
 
-std::vector<uint8_t> BuildWav(const WavSpec& spec);
+std::vector<uint8_t> BuildWav(const WavLayout& layout);
 
 // Interleaved 16-bit words, little endian, as the data payload.
 std::vector<uint8_t> Pcm16(const std::vector<int16_t>& words);

@@ -181,9 +181,9 @@ TEST_F(TransferFixture, FileThatShrankAfterIntakeIsNotReadPastItsEnd) {
     std::vector<std::string> paths = AddMono(2, 2000);
     WavFile shorter;
     shorter.words = kestrova::test::Sine(300, 44100, 10);
-    kestrova::test::WavSpec spec;
-    spec.data = kestrova::test::Pcm16(shorter.words);
-    kestrova::test::WriteFile(paths[1], kestrova::test::BuildWav(spec));
+    kestrova::test::WavLayout layout;
+    layout.data = kestrova::test::Pcm16(shorter.words);
+    kestrova::test::WriteFile(paths[1], kestrova::test::BuildWav(layout));
     Run();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], TransferTexts::FileChanged(paths[1]));

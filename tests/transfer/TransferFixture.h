@@ -161,20 +161,20 @@ class TransferFixture : public ::testing::Test {
     }
 
     std::string AddWav(const std::string& name, const WavFile& f) {
-        kestrova::test::WavSpec spec;
-        spec.channels = f.channels;
-        spec.sampleRate = f.rate;
-        spec.data = kestrova::test::Pcm16(f.words);
-        spec.data.insert(spec.data.end(), f.extraBytes.begin(), f.extraBytes.end());
-        spec.withSmpl = f.smpl;
-        spec.unityNote = f.unityNote;
-        spec.pitchFraction = f.pitchFraction;
-        spec.loopCount = f.smpl ? 1 : 0;
-        spec.loopType = f.loopType;
-        spec.loopStart = f.loopStart;
-        spec.loopEnd = f.loopEnd;
+        kestrova::test::WavLayout layout;
+        layout.channels = f.channels;
+        layout.sampleRate = f.rate;
+        layout.data = kestrova::test::Pcm16(f.words);
+        layout.data.insert(layout.data.end(), f.extraBytes.begin(), f.extraBytes.end());
+        layout.withSmpl = f.smpl;
+        layout.unityNote = f.unityNote;
+        layout.pitchFraction = f.pitchFraction;
+        layout.loopCount = f.smpl ? 1 : 0;
+        layout.loopType = f.loopType;
+        layout.loopStart = f.loopStart;
+        layout.loopEnd = f.loopEnd;
         std::string path = dir.File(name);
-        kestrova::test::WriteFile(path, kestrova::test::BuildWav(spec));
+        kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
         list.AddFiles({path});
         return path;
     }

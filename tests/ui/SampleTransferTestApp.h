@@ -76,12 +76,12 @@ class SampleTransferTestApp : public UiTestApp {
     // A mono 16-bit file of `frames` frames (a sine, so auto-tune finds a pitch); returns its path.
     std::string MakeWav(const std::string& name, uint32_t frames = 3000, uint32_t rate = 44100,
                         uint16_t bits = 16, double hz = 440.0) {
-        kestrova::test::WavSpec spec;
-        spec.sampleRate = rate;
-        spec.bitsPerSample = bits;
-        spec.data = kestrova::test::Pcm16(kestrova::test::Sine(hz, rate, frames));
+        kestrova::test::WavLayout layout;
+        layout.sampleRate = rate;
+        layout.bitsPerSample = bits;
+        layout.data = kestrova::test::Pcm16(kestrova::test::Sine(hz, rate, frames));
         const std::string path = FilePath(name);
-        kestrova::test::WriteFile(path, kestrova::test::BuildWav(spec));
+        kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
         return path;
     }
     std::string FilePath(const std::string& name) const { return m_dir.File(name); }

@@ -30,18 +30,18 @@ const ShotFile kKit[] = {
 };
 
 std::string MakeKitFile(SampleTransferTestApp& t, const ShotFile& f) {
-    kestrova::test::WavSpec spec;
-    spec.channels = f.channels;
-    spec.sampleRate = f.rate;
-    spec.bitsPerSample = f.bits;
-    spec.data = kestrova::test::Pcm16(kestrova::test::Sine(220.0, f.rate, f.frames, f.channels));
+    kestrova::test::WavLayout layout;
+    layout.channels = f.channels;
+    layout.sampleRate = f.rate;
+    layout.bitsPerSample = f.bits;
+    layout.data = kestrova::test::Pcm16(kestrova::test::Sine(220.0, f.rate, f.frames, f.channels));
     if (f.unityNote != 0) {
-        spec.withSmpl = true;
-        spec.unityNote = f.unityNote;
-        spec.pitchFraction = f.fraction;
+        layout.withSmpl = true;
+        layout.unityNote = f.unityNote;
+        layout.pitchFraction = f.fraction;
     }
     const std::string path = t.FilePath(std::string(f.name) + ".wav");
-    kestrova::test::WriteFile(path, kestrova::test::BuildWav(spec));
+    kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
     return path;
 }
 
