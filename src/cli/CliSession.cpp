@@ -49,20 +49,10 @@ bool CliSession::Open(std::string& error) {
     if (!m_driver) return false;
     m_emulated = std::dynamic_pointer_cast<CEmulatedBus>(m_driver);
 #if defined(KESTROVA_HAVE_QTSETTINGS)
-    auto user = std::make_unique<QtSettingsStore>();
-    if (m_emulated) {
-        // An emulated sampler is remembered beside the real one, never in its place.
-        std::string file = user->FileName();
-        if (file.size() > 4 && file.compare(file.size() - 4, 4, ".ini") == 0)
-            file.insert(file.size() - 4, " (emulated)");
-        else
-            file += " (emulated)";
-        m_settings = std::make_unique<QtSettingsStore>(file);
-        m_settingsFile = file;
-    } else {
-        m_settingsFile = user->FileName();
-        m_settings = std::move(user);
-    }
+    auto store = m_emulated ? std::make_unique<QtSettingsStore>(QtSettingsStore::EmulatedFileName())
+                            : std::make_unique<QtSettingsStore>();
+    m_settingsFile = store->FileName();
+    m_settings = std::move(store);
 #else
     m_settings = std::make_unique<CMemorySettingsStore>();
 #endif

@@ -34,6 +34,15 @@ void QtSettingsStore::WriteValue(const std::string& section, const std::string& 
     m_settings->setValue(Key(section, key), QString::fromStdString(value));
 }
 
+std::string QtSettingsStore::EmulatedFileName() {
+    std::string file = QtSettingsStore().FileName();
+    if (file.size() > 4 && file.compare(file.size() - 4, 4, ".ini") == 0)
+        file.insert(file.size() - 4, " (emulated)");
+    else
+        file += " (emulated)";
+    return file;
+}
+
 std::string QtSettingsStore::FileName() const {
     return m_settings->fileName().toStdString();
 }

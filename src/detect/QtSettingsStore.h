@@ -19,6 +19,10 @@ class QtSettingsStore : public ISettingsStore {
     bool ReadValue(const std::string& section, const std::string& key, std::string& value) const override;
     void WriteValue(const std::string& section, const std::string& key, const std::string& value) override;
 
+    // The user's file with " (emulated)" before ".ini": an emulated sampler is remembered beside the
+    // real one, never in its place.
+    static std::string EmulatedFileName();
+
     // Where the values live, and whether the last write reached the file.
     std::string FileName() const;
     bool Sync();

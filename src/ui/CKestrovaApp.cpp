@@ -38,18 +38,10 @@ CKestrovaApp::~CKestrovaApp() {
 bool CKestrovaApp::Init() {
     if (!m_options.settingsFile.isEmpty()) {
         m_pSettingsStore = std::make_unique<QtSettingsStore>(m_options.settingsFile.toStdString());
+    } else if (!m_options.emulateBus.isEmpty() && !m_options.driverFactory) {
+        m_pSettingsStore = std::make_unique<QtSettingsStore>(QtSettingsStore::EmulatedFileName());
     } else {
         m_pSettingsStore = std::make_unique<QtSettingsStore>();
-        if (!m_options.emulateBus.isEmpty() && !m_options.driverFactory) {
-            // An emulated sampler is remembered beside the real one, never in its place (as kestrova-cli
-            // does).
-            std::string file = m_pSettingsStore->FileName();
-            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".ini") == 0)
-                file.insert(file.size() - 4, " (emulated)");
-            else
-                file += " (emulated)";
-            m_pSettingsStore = std::make_unique<QtSettingsStore>(file);
-        }
     }
     m_pQtSettings = std::make_unique<QSettings>(QtSettingsFileName(), QSettings::IniFormat);
     m_strDonationUrl = ::DonationUrl(*m_pSettingsStore);
