@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+// Where a long operation (a batch, a receive, a list, a conversion) stands, for bars and "time left".
+// Counts that do not apply stay 0.
+struct OperationProgress {
+    int32_t item = 0;       // 1-based number of the item in work (sample n of m)
+    int32_t itemCount = 0;
+    int32_t packet = 0;     // packets done in the current item
+    int32_t packetCount = 0;
+    uint64_t bytesDone = 0; // over the whole operation
+    uint64_t bytesTotal = 0;
+    double bytesPerSecond = 0.0; // 0 until there is a measurement
+    double secondsLeft = -1.0;   // < 0: not known yet
+};
