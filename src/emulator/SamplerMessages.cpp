@@ -26,6 +26,10 @@ uint8_t CEmulatedSampler::Dispatch(const uint8_t* message, uint32_t length) {
     const uint32_t code = (Get16(message + 4) << 16) | Get16(message + 6);
     // Begin Sample Transfer must come in the very next exchange after the header.
     if (m_phase == Phase::HeaderAccepted && code != 0x01220000) m_phase = Phase::Idle;
+    // A host that starts the next sample without ending this one (Abort Procedure) leaves it half-written.
+    if (m_phase == Phase::Receiving && code == 0x01210000)
+        Problem("Sample Header while sample " + std::to_string(m_current.number) + " is incomplete (" +
+                std::to_string(m_receivedBytes) + " of " + std::to_string(m_expectedBytes) + " bytes)");
     // Any other message abandons a sample being received.
     if (m_phase == Phase::Receiving && code != 0x01100000) m_phase = Phase::Idle;
     switch (code) {
@@ -236,6 +240,9 @@ uint8_t CEmulatedSampler::OnAbort(uint32_t length) {
         Problem("Abort Procedure with a body");
         return kAscWrongLength;
     }
+    // A half-received sample is dropped.
+    m_phase = Phase::Idle;
+    m_current = EmulatedSample{};
     SetReply(0x0100, 0x0000);
     return 0;
 }

@@ -66,6 +66,12 @@ uint8_t CScsiPort::SendMasterIdentify() {
     return Transfer(*this, kSendOpcode, message, sizeof message);
 }
 
+uint8_t CScsiPort::SendAbortProcedure() {
+    uint8_t message[kSmdiHeaderLength];
+    PutHeader(message, 0x0105, 0x0000, sizeof message);
+    return Transfer(*this, kSendOpcode, message, sizeof message);
+}
+
 uint8_t CScsiPort::SendSampleHeader(uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs,
                                     uint32_t length, uint32_t loopStart, uint32_t loopEnd,
                                     uint8_t loopControl, uint16_t pitch, uint32_t fraction,

@@ -1,0 +1,6 @@
+#include "cli/CliCancel.h"
+
+CancelToken& CliCancelToken() {
+    static CancelToken token;
+    return token;
+}
