@@ -8,6 +8,7 @@
 #include "TransferFixture.h"
 #include "samples/SampleSorting.h"
 #include "smdi/SmdiCodes.h"
+#include "transfer/PacketPauseSetting.h"
 #include "transfer/TransferTexts.h"
 
 namespace {
@@ -187,6 +188,26 @@ TEST_F(TransferFixture, AFileThatShrinksWhileItIsSentEndsItsSample) {
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"s1", "s2"}));
     EXPECT_TRUE(bus->FirstSampler()->StoredSamples().empty());
     EXPECT_EQ(Count(bus->FirstSampler()->MessagesReceived(), SMDIM_ABORTPROCEDURE), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The stored pause is read as hostile input: only 0 to 1000 counts.
+TEST(PacketPauseSetting, OnlyAPauseFrom0To1000IsTaken) {
+    const struct {
+        const char* stored;
+        int read;
+    } cases[] = {{nullptr, 10}, {"0", 0}, {"250", 250}, {"1000", 1000}, {"1001", 10}, {"-1", 10}, {"x", 10}};
+    for (const auto& c : cases) {
+        CMemorySettingsStore store;
+        if (c.stored) store.WriteValue(kSettingsSection, kPacketPauseKey, c.stored);
+        EXPECT_EQ(ReadPacketPause(store), c.read) << (c.stored ? c.stored : "absent");
+    }
+    CMemorySettingsStore store;
+    WritePacketPause(store, 40);
+    EXPECT_EQ(ReadPacketPause(store), 40);
 }
 
 } // namespace
