@@ -72,7 +72,8 @@ void CliTransferHost::OnSamplerBusy(int waits) {
     // A bar that stands still for seconds looks like a hang: say why.
     // Before the first bar (identification, the first header) a terminal gets the line too.
     if (waits == 1 && (!m_terminal || m_packets == 0)) {
-        std::fprintf(m_out, "The sampler is busy (it answered Wait); asking again every 2 s, Ctrl-C cancels\n");
+        std::fprintf(m_out,
+                     "The sampler is busy (it answered Wait); asking again every 2 s, Ctrl-C cancels\n");
         std::fflush(m_out);
     }
     Draw(false);
@@ -128,8 +129,8 @@ void CliTransferHost::Draw(bool final) {
     bar.append(size_t(kWidth - filled), '.');
     std::string name = m_progress.name.substr(0, 16);
     char text[256];
-    std::snprintf(text, sizeof text, "[%s] %3d%% sample %d/%d packet %d/%d %s %s", bar.c_str(), int(done * 100),
-                  sample, total, packet, packets, name.c_str(), state.c_str());
+    std::snprintf(text, sizeof text, "[%s] %3d%% sample %d/%d packet %d/%d %s %s", bar.c_str(),
+                  int(done * 100), sample, total, packet, packets, name.c_str(), state.c_str());
     std::string line = text;
     line.resize(kLine, ' ');
     std::fprintf(m_out, "\r%s", line.c_str());

@@ -167,7 +167,8 @@ int RunSend(const SendOptions& options) {
     std::FILE* progress = options.json ? stderr : stdout;
     CliTransferHost host(progress, isatty(fileno(progress)) != 0, list);
     CBatchTransfer batch(list, session, session.Search());
-    batch.m_packetPauseMs = options.packetPause >= 0 ? options.packetPause : ReadPacketPause(session.Settings());
+    batch.m_packetPauseMs =
+        options.packetPause >= 0 ? options.packetPause : ReadPacketPause(session.Settings());
     batch.m_startNumber = options.startAt;
     CliTransferHost::InstallInterruptHandler();
     const BatchResult r = batch.Run(host, CliCancelToken());
@@ -248,9 +249,10 @@ CliCommandRegistrar registrar{
          command->add_flag("--skip-invalid", options->skipInvalid,
                            "Leave out files the sampler cannot take instead of stopping");
          command
-             ->add_option("--packet-pause,--poll-delay", options->packetPause,
-                          "Milliseconds between a data packet and the fetch of its reply, 0 to 1000 (default: "
-                          "the stored \"Pause between packets\", else 10; 0 = no pause)")
+             ->add_option(
+                 "--packet-pause,--poll-delay", options->packetPause,
+                 "Milliseconds between a data packet and the fetch of its reply, 0 to 1000 (default: "
+                 "the stored \"Pause between packets\", else 10; 0 = no pause)")
              ->check(CLI::Range(0, kPacketPauseMax));
          command
              ->add_option("--start-at", options->startAt,

@@ -239,7 +239,8 @@ const char* EmulatorDescriptionHelp() {
            "0:0\n"
            "  MODEL    A3000, A4000, A5000 or disk; \"adapters=N\" adds empty adapters\n"
            "  FAULT    bulkprotect, quirk-lose4, packetlen=N, memory=BYTES, wait=N[@WHERE],\n"
-           "           nak@WHERE, abort@WHERE, eop@WHERE, unknown@WHERE, reject@WHERE, checkcondition@WHERE,\n"
+           "           nak@WHERE, abort@WHERE, eop@WHERE, unknown@WHERE, reject@WHERE, "
+           "checkcondition@WHERE,\n"
            "           timeout@WHERE, vanish@WHERE\n"
            "  WHERE    identify, sampleheader, begin, packet (every data packet) or a packet number\n"
            "  Example  0:5=A3000+wait=2+nak@3,0:0=disk\n";

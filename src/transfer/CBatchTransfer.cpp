@@ -57,12 +57,22 @@ CBatchTransfer::CBatchTransfer(CSampleList& list, IScsiPortHolder& ports, CSampl
     : m_list(list), m_ports(ports), m_search(search) {}
 
 int CBatchTransfer::ContinueNumber() const {
-    if (m_continueNumber <= 1 || m_continuePaths.size() > m_list.m_sampleList.size()) return 1;
-    // The numbers stay meaningful while the entries left behind lead the list in their order.
-    auto it = m_list.m_sampleList.begin();
-    for (const auto& path : m_continuePaths) {
-        if (it->m_strPath != path) return 1;
-        ++it;
+    if (m_continueNumber <= 1) return 1;
+    // The numbers stay meaningful while the entries left behind keep their order and come before any
+    // file added since; erasing some of them leaves gaps, never a second sample under one number.
+    size_t next = 0; // continuePaths before this index are placed
+    bool added = false;
+    for (const auto& entry : m_list.m_sampleList) {
+        auto begin = m_continuePaths.begin();
+        auto found = std::find(begin + long(next), m_continuePaths.end(), entry.m_strPath);
+        if (found != m_continuePaths.end()) {
+            if (added) return 1;
+            next = size_t(found - begin) + 1;
+        } else if (std::find(begin, begin + long(next), entry.m_strPath) != begin + long(next)) {
+            return 1; // moved before an entry it followed
+        } else {
+            added = true;
+        }
     }
     return m_continueNumber;
 }
@@ -170,7 +180,8 @@ int CBatchTransfer::BeginBatch() {
     }
     // The header carries the low 8 bits of the key: 316 would arrive as 60, 65512 as junk.
     for (const auto& entry : m_list.m_sampleList) {
-        if (entry.m_nRootKey > 127) return refuse(TransferTexts::RootKeyOutOfRange(entry.m_strName, entry.m_nRootKey));
+        if (entry.m_nRootKey > 127)
+            return refuse(TransferTexts::RootKeyOutOfRange(entry.m_strName, entry.m_nRootKey));
     }
     // Sample numbers are 24 bits wide.
     if (m_result.startNumber + int64_t(m_list.m_sampleList.size()) - 1 > 0xFFFFFF)
@@ -212,7 +223,8 @@ bool CBatchTransfer::Identify() {
         m_pObserver->OnBatchEnded(m_result);
         return false;
     }
-    if (status != SS_COMP || m_pScsiPort->LastRequest().SRB_Status != SS_COMP) m_search.ForgetIdentification();
+    if (status != SS_COMP || m_pScsiPort->LastRequest().SRB_Status != SS_COMP)
+        m_search.ForgetIdentification();
     m_result.outcome = BatchOutcome::Failed;
     m_result.message = text;
     m_result.code = code;
@@ -248,14 +260,16 @@ void CBatchTransfer::ReportProgress(bool newSample) {
     const uint64_t sampleBytes = std::min<uint64_t>(uint64_t(m_wordIndex) * 2, uint64_t(m_wordCount) * 2);
     op.bytesDone = std::min(m_bytesTotal, m_bytesBefore + (m_packetPos > 0 ? sampleBytes : 0));
     op.bytesTotal = m_bytesTotal;
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
     // Under a tenth of a second says nothing about the rate.
     if (seconds >= 0.1 && op.bytesDone > 0) {
         op.bytesPerSecond = double(op.bytesDone) / seconds;
         op.secondsLeft = double(op.bytesTotal - op.bytesDone) / op.bytesPerSecond;
     }
     // Before the first header the packet label keeps what it showed.
-    if (m_packetCount > 0 || newSample) p.packetLabel = TransferTexts::PacketLabel(int32_t(m_packetNumber), m_packetCount);
+    if (m_packetCount > 0 || newSample)
+        p.packetLabel = TransferTexts::PacketLabel(int32_t(m_packetNumber), m_packetCount);
     p.totalLabel = TransferTexts::TotalLabel(m_samplesDone, m_samplesTotal);
     p.name = m_name;
     p.packetPos = m_packetPos;

@@ -40,8 +40,8 @@ class CBatchTransfer {
     // Milliseconds between a Data Packet and the fetch of its reply (the sampler's time to take the
     // packet in); 0: the next packet goes as soon as the sampler has answered.
     int m_packetPauseMs = 10;
-    // Number of the first sample. 0: where the last batch of this object stopped early, if the
-    // entries it left behind still lead the list in their order (see ContinueNumber), else 1.
+    // Number of the first sample. 0: where the last batch of this object stopped early, as long as the
+    // entries it left behind keep their order and come before any file added since, else 1.
     int m_startNumber = 0;
     // The number the next Run with m_startNumber 0 would start at, for the list as it is now.
     int ContinueNumber() const;

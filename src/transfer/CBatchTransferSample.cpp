@@ -92,7 +92,8 @@ void CBatchTransfer::AbortProcedure() {
     const uint32_t code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
     if (code == SMDI_CANCELLED || code == SMDI_WAIT_TIMEOUT) m_replyOwed = true;
     if (code != SMDIM_ACK)
-        DebugTracef("Abort Procedure answered 0x%x: %s\n", unsigned(code), m_pScsiPort->LastErrorText().c_str());
+        DebugTracef("Abort Procedure answered 0x%x: %s\n", unsigned(code),
+                    m_pScsiPort->LastErrorText().c_str());
 }
 
 CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, int number) {
@@ -113,8 +114,8 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
         uint64_t audioWords = wordCount >= entry.m_nPadWords ? wordCount - entry.m_nPadWords : 0;
         // The file is read again: it must still hold what the list promised.
         if (wordCount > UINT32_MAX || wordCount < entry.m_nPadWords || file.Channels() != entry.m_nChannels ||
-            file.BitsPerSample() != 16 || file.m_pCursor == nullptr || uint64_t(file.DataSize()) / 2 < audioWords ||
-            entry.m_nSampleRate == 0) {
+            file.BitsPerSample() != 16 || file.m_pCursor == nullptr ||
+            uint64_t(file.DataSize()) / 2 < audioWords || entry.m_nSampleRate == 0) {
             Fail(TransferTexts::FileChanged(entry.m_strPath), 0, false);
             return SampleEnd::Failed;
         }
@@ -130,9 +131,9 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     uint32_t period = 1000000000u / entry.m_nSampleRate;
     std::string name = entry.m_strName.substr(0, kMaxNameLength);
     uint8_t status = m_pScsiPort->SendSampleHeader(
-        uint32_t(number), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames, entry.m_nLoopStart,
-        entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey, PitchFraction(entry.m_dFineCents),
-        uint8_t(name.size()), name.c_str());
+        uint32_t(number), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames,
+        entry.m_nLoopStart, entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
+        PitchFraction(entry.m_dFineCents), uint8_t(name.size()), name.c_str());
     if (status != SS_COMP) {
         FailScsi("Sample Header");
         return SampleEnd::Failed;
@@ -207,9 +208,9 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
         uint32_t index = 0;
         const uint32_t count = m_wordCount - first;
         const uint8_t pad = first < dataWords ? m_padWords : uint8_t(count);
-        const uint8_t status =
-            m_pScsiPort->SendDataPacket(m_packetNumber, m_packetLength, index, pad,
-                                        readWords > 0 ? m_packetBytes.data() : nullptr, count, m_highBytePending);
+        const uint8_t status = m_pScsiPort->SendDataPacket(m_packetNumber, m_packetLength, index, pad,
+                                                           readWords > 0 ? m_packetBytes.data() : nullptr,
+                                                           count, m_highBytePending);
         m_wordIndex = first + index;
         if (status != SS_COMP) {
             FailScsi("Data Packet");
@@ -237,7 +238,8 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
             m_inProcedure = false;
             // Only the end after the last packet means the sampler holds the whole sample.
             if (complete) return SampleEnd::Sent;
-            Fail(TransferTexts::EndedEarly(entry.m_strName, uint64_t(m_wordIndex) * 2, uint64_t(m_wordCount) * 2),
+            Fail(TransferTexts::EndedEarly(entry.m_strName, uint64_t(m_wordIndex) * 2,
+                                           uint64_t(m_wordCount) * 2),
                  code, true);
             return SampleEnd::Failed;
         }

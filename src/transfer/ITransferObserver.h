@@ -26,7 +26,7 @@ struct BatchResult {
     std::string message; // the text shown, empty for a complete or cancelled batch
     uint32_t code = 0;   // the reply code that stopped it, when one did
     std::vector<SentSample> sent;
-    int remaining = 0;  // entries left in the list
+    int remaining = 0;   // entries left in the list
     int startNumber = 1; // the number the first sample of the batch went under
     int nextNumber = 0;  // after an early end with samples sent: where the next Transfer continues, else 0
     std::string continueNote; // says nextNumber and the rule, empty when nextNumber is 0

@@ -111,12 +111,13 @@ std::string FileShrank(const std::string& path, uint64_t bytesRead, uint64_t byt
 }
 
 std::string ContinueNote(int start, int next) {
-    std::string sent = next - 1 > start ? "numbers " + std::to_string(start) + " to " + std::to_string(next - 1)
-                                        : "number " + std::to_string(start);
+    std::string sent = next - 1 > start
+                           ? "numbers " + std::to_string(start) + " to " + std::to_string(next - 1)
+                           : "number " + std::to_string(start);
     return "The sampler holds the samples sent so far as " + sent + ". Transfer continues at number " +
            std::to_string(next) +
-           " while the samples left stay first in the list, in their order (adding files after them is "
-           "fine); sorting, erasing or adding before them starts again at number 1.";
+           " while the samples left keep their order and come before any file added (erasing some of them "
+           "is fine); sorting them or adding files before them starts again at number 1.";
 }
 
 std::string StartNumberTooHigh(int start) {
@@ -167,7 +168,8 @@ std::string TimeLeftText(const OperationProgress& progress) {
     const long long seconds = static_cast<long long>(progress.secondsLeft + 0.5);
     char text[64];
     if (seconds >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
     else
         std::snprintf(text, sizeof text, "%lld:%02lld left", seconds / 60, seconds % 60);
     return text;

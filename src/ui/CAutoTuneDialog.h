@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "ui/CWorkerThread.h"
+
 class CSampleList;
 class QLabel;
 class QProgressBar;
@@ -9,6 +11,7 @@ class QPushButton;
 
 // "Auto - Tune all Samples": detects the pitch of every valid sample of the list with a progress bar.
 // Accepted when a run has been made (the page then rebuilds the rows), rejected when closed before.
+// The run goes on a worker thread; the bar and Cancel work meanwhile.
 class CAutoTuneDialog : public QDialog {
     Q_OBJECT
 public:
@@ -27,7 +30,7 @@ private:
     CSampleList& m_sampleList;
     int m_nValidCount = 0;
     bool m_bRunning = false;
-    bool m_bCancelRequested = false;
+    CWorkerThread m_worker;
     QProgressBar* m_ctlProgress = nullptr;
     QLabel* m_ctlWarning = nullptr;
     QPushButton* m_btnTuneAll = nullptr;

@@ -13,11 +13,13 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QThread>
 #include <QVBoxLayout>
 
 #include "detect/QtSettingsStore.h"
 #include "scsi/CScsiPort.h"
+#include "transfer/PacketPauseSetting.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/CStaticLink.h"
 #include "ui/DesktopOpener.h"
@@ -98,6 +100,24 @@ void CPreferencesPage::setupUi() {
     m_pFixCheck->setEnabled(false);
     layout->addWidget(m_pFixCheck);
 
+    // The host's pause after each Data Packet; 0 lets the sampler alone set the pace.
+    auto* pauseRow = new QHBoxLayout;
+    auto* pauseLabel = new QLabel("Pause between packets:", this);
+    m_pPacketPause = new QSpinBox(this);
+    m_pPacketPause->setObjectName("packetPauseSpin");
+    m_pPacketPause->setRange(0, kPacketPauseMax);
+    m_pPacketPause->setSuffix(" ms");
+    m_pPacketPause->setValue(m_pApp->PacketPause());
+    m_pPacketPause->setToolTip(
+        "Time the sampler gets after each data packet before its answer is fetched (default 10 ms). "
+        "0 sends the next packet as soon as the sampler has answered; raise it for old firmware or a "
+        "slow SCSI adapter.");
+    pauseLabel->setBuddy(m_pPacketPause);
+    pauseRow->addWidget(pauseLabel);
+    pauseRow->addWidget(m_pPacketPause);
+    pauseRow->addStretch(1);
+    layout->addLayout(pauseRow);
+
 #if defined(_WIN32)
     m_pDeviceGroup = new QGroupBox("Device Manager - Click on Image to Open", this);
 #else
@@ -159,6 +179,7 @@ void CPreferencesPage::setupConnections() {
         OnSearch(held.testFlag(Qt::ControlModifier));
     });
     connect(m_pDeviceList, &CStaticLink::clicked, this, &CPreferencesPage::OnOpenDeviceListing);
+    connect(m_pPacketPause, &QSpinBox::valueChanged, this, [this](int ms) { m_pApp->SetPacketPause(ms); });
 }
 
 // The button's click signal does not carry the modifiers; take them from the mouse event.
@@ -181,6 +202,8 @@ void CPreferencesPage::OnSearch(bool ctrlHeld) {
     m_bSearching = true;
     m_bSearchAllowsSwitch = false;
     m_pSearchButton->setEnabled(false);
+    // The search thread writes the settings: the pause waits until it is done.
+    m_pPacketPause->setEnabled(false);
     m_pAdviceLabel->hide();
     // Another page must not reach the port while the search replaces it.
     m_pApp->SetAllowSwitch(false);
@@ -200,6 +223,7 @@ void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
     m_lastOutcome = outcome;
     m_bSearching = false;
     m_pSearchButton->setEnabled(true);
+    m_pPacketPause->setEnabled(true);
     CScsiPort* port = m_pApp->GetScsiPort();
     // Only a sampler identified now opens the other pages: after a failed search the port points at no
     // device, so the transfer page would have nothing to send to.
@@ -263,8 +287,8 @@ void CPreferencesPage::ShowDevices() {
 #endif
 }
 
-void CPreferencesPage::ShowNotVerified() {
+void CPreferencesPage::ShowNotVerified(bool samplerGone) {
     m_pSearch->ShowNotVerified();
     // Called from the transfer: the sampler was identified, then stopped answering.
-    if (!m_bSearching) ShowAdvice(VanishedSamplerAdvice());
+    if (samplerGone && !m_bSearching) ShowAdvice(VanishedSamplerAdvice());
 }

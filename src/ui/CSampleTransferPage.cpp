@@ -23,7 +23,6 @@ CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     if (!m_pPlayer) m_pPlayer = std::make_shared<CQtSoundPlayer>();
     m_sampleList.SetView(this);
     m_sampleList.SetPlayer(m_pPlayer.get());
-    m_pollTimer.setSingleShot(true);
 
     setupUi();
     setupConnections();
@@ -31,15 +30,15 @@ CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
 }
 
 CSampleTransferPage::~CSampleTransferPage() {
-    m_pollTimer.stop();
+    // The batch still uses the list and the port: let it end before they go.
+    m_worker.CancelAndWait();
     // The list outlives this part of the page: it must not call back while the window goes.
     m_listSamples->EndEdit(false);
     m_listSamples->Initialize(0, nullptr);
     m_sampleList.SetView(nullptr);
     if (m_pPlayer) m_pPlayer->Stop();
     m_sampleList.SetPlayer(nullptr);
-    if (m_pBatch && m_pBatch->m_pScsiPort && m_pApp && m_pApp->GetScsiPort() == m_pBatch->m_pScsiPort)
-        m_pBatch->m_pScsiPort->m_waitSleep = nullptr;
+    if (m_pApp && m_pApp->GetScsiPort()) m_pApp->GetScsiPort()->m_waitSleep = nullptr;
 }
 
 void CSampleTransferPage::setupConnections() {
@@ -66,9 +65,6 @@ void CSampleTransferPage::setupConnections() {
     connect(m_btnEraseAll, &QPushButton::clicked, this, &CSampleTransferPage::OnEraseAll);
     connect(m_btnAutoTune, &QPushButton::clicked, this, &CSampleTransferPage::OnAutoTune);
     connect(m_btnAutoMap, &QPushButton::clicked, this, &CSampleTransferPage::OnAutoMap);
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
-        if (m_pBatch) m_pBatch->OnTimer();
-    });
 }
 
 void CSampleTransferPage::InitPage() {

@@ -78,7 +78,9 @@ TEST_F(TransferFixture, TransferPressedDuringMasterIdentifyIsIgnored) {
     MakeBus("0:5=A3000+wait=2@identify");
     AddMono(2);
     RecordingObserver other(log, list);
-    ports->GetScsiPort()->m_waitSleep = [&](uint32_t) { EXPECT_EQ(batch->Run(other, cancel).outcome, BatchOutcome::None); };
+    ports->GetScsiPort()->m_waitSleep = [&](uint32_t) {
+        EXPECT_EQ(batch->Run(other, cancel).outcome, BatchOutcome::None);
+    };
     Run();
     EXPECT_EQ(host.last.outcome, BatchOutcome::Completed) << host.last.message;
     auto messages = bus->FirstSampler()->MessagesReceived();

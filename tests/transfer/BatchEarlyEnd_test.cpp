@@ -110,6 +110,13 @@ const ContinueCase kContinueCases[] = {
          l.m_sampleList.pop_front();
          l.RebuildRows();
      },
+     3},
+    {"added_before",
+     [](TransferFixture& f, CSampleList& l) {
+         f.AddMonoNamed("extra");
+         l.m_sampleList.splice(l.m_sampleList.begin(), l.m_sampleList, std::prev(l.m_sampleList.end()));
+         l.RebuildRows();
+     },
      1},
     {"sorted_reverse",
      [](TransferFixture&, CSampleList& l) {
@@ -143,7 +150,7 @@ TEST_P(ContinueTest, NextTransferStartsWhereTheNumbersStillMeanSomething) {
     // Continued, the two samples sent first are still in the sampler.
     auto stored = bus->FirstSampler()->StoredSamples();
     if (c.startNumber == 3) {
-        ASSERT_GE(stored.size(), 4u);
+        ASSERT_GE(stored.size(), 3u);
         EXPECT_EQ(stored[0].name, "s1");
         EXPECT_EQ(stored[1].name, "s2");
     }
@@ -183,7 +190,8 @@ TEST_F(TransferFixture, AFileThatShrinksWhileItIsSentEndsItsSample) {
     Run();
     EXPECT_EQ(host.last.outcome, BatchOutcome::Failed);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].rfind("The file " + paths[0] + " became shorter while it was being sent", 0), 0u)
+    EXPECT_EQ(host.messages[0].rfind("The file " + paths[0] + " became shorter while it was being sent", 0),
+              0u)
         << host.messages[0];
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"s1", "s2"}));
     EXPECT_TRUE(bus->FirstSampler()->StoredSamples().empty());

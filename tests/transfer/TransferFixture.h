@@ -16,8 +16,8 @@
 #include "emulator/CEmulatedBus.h"
 #include "samples/CSampleList.h"
 #include "samples/ISampleListView.h"
-#include "transfer/CBatchTransfer.h"
 #include "scsi/CancelToken.h"
+#include "transfer/CBatchTransfer.h"
 #include "transfer/ITransferObserver.h"
 #include "transfer/TransferListUpdate.h"
 
