@@ -198,7 +198,19 @@ uint8_t CEmulatedSampler::OnDataPacket(const uint8_t* m, uint32_t length) {
         return 0;
     }
     // Words arrive high byte first; one may be split across two packets.
-    for (uint32_t i = 0; i < dataBytes; ++i) {
+    uint32_t i = 0;
+    if (m_haveHighByte && dataBytes > 0) {
+        m_current.words.push_back(int16_t(uint16_t((m_highByte << 8) | m[14])));
+        m_haveHighByte = false;
+        i = 1;
+    }
+    const uint32_t pairs = (dataBytes - i) / 2;
+    const size_t first = m_current.words.size();
+    m_current.words.resize(first + pairs);
+    int16_t* words = m_current.words.data() + first;
+    for (uint32_t k = 0; k < pairs; ++k, i += 2)
+        words[k] = int16_t(uint16_t((m[14 + i] << 8) | m[15 + i]));
+    for (; i < dataBytes; ++i) {
         const uint8_t byte = m[14 + i];
         if (!m_haveHighByte) {
             m_highByte = byte;
