@@ -109,6 +109,7 @@ private slots:
 void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
+    t.App()->SetPacketPause(50); // slow enough for the probe to see every state, however busy the machine
     const QStringList names = FillFive(t);
     auto* transfer = t.Find<QPushButton>("btnTransfer");
     auto* total = t.Find<QProgressBar>("ctlTotalProgress");
@@ -156,6 +157,7 @@ void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
 void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
+    t.App()->SetPacketPause(50);
     FillFive(t, 10000); // 10 packets each: time enough to press Cancel on the third
     bool pressed = false;
     QTimer probe;
