@@ -38,7 +38,7 @@ CPreferencesPage::CPreferencesPage(CKestrovaApp* app, QWidget* parent) : QWidget
 
 CPreferencesPage::~CPreferencesPage() {
     // The search still uses the port and the settings; let it end before they go.
-    if (m_worker.joinable()) m_worker.join();
+    m_worker.CancelAndWait();
 }
 
 void CPreferencesPage::setupUi() {
@@ -210,16 +210,12 @@ void CPreferencesPage::OnSearch(bool ctrlHeld) {
     const QString listing = ListingPath();
     if (ctrlHeld) QDir().mkpath(QFileInfo(listing).absolutePath());
     m_pApp->SetListingPath(listing.toStdString());
-    if (m_worker.joinable()) m_worker.join();
-    m_worker = std::thread([this, ctrlHeld] {
-        const SearchOutcome outcome = m_pSearch->OnSearch(ctrlHeld);
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { OnSearchFinished(outcome); }, Qt::QueuedConnection);
-    });
+    auto outcome = std::make_shared<SearchOutcome>();
+    m_worker.Run([this, ctrlHeld, outcome] { *outcome = m_pSearch->OnSearch(ctrlHeld); },
+                 [this, outcome] { OnSearchFinished(*outcome); });
 }
 
 void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
-    if (m_worker.joinable()) m_worker.join();
     m_lastOutcome = outcome;
     m_bSearching = false;
     m_pSearchButton->setEnabled(true);

@@ -2,12 +2,12 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <QWidget>
 
 #include "detect/CSamplerSearch.h"
 #include "detect/IPreferencesView.h"
+#include "ui/CWorkerThread.h"
 
 class CKestrovaApp;
 class CPageTabCtrl;
@@ -76,7 +76,7 @@ private:
 
     CKestrovaApp* m_pApp;
     std::unique_ptr<CSamplerSearch> m_pSearch;
-    std::thread m_worker;
+    CWorkerThread m_worker; // the search
     bool m_bSearching = false;
     SearchOutcome m_lastOutcome;
     bool m_bSearchAllowsSwitch = false;

@@ -17,27 +17,36 @@ bool CWorkerThread::Run(std::function<void()> work, std::function<void()> done) 
     m_thread = std::thread([this, work = std::move(work), done = std::move(done)]() mutable {
         work();
         // Queued behind every report of the operation.
-        QMetaObject::invokeMethod(
-            this,
-            [this, done = std::move(done)] {
-                if (m_dropReports) return;
-                if (m_thread.joinable()) m_thread.join();
-                m_running = false;
-                if (done) done();
-                emit finished();
-            },
-            Qt::QueuedConnection);
+        Report([this, done = std::move(done)] {
+            if (m_thread.joinable()) m_thread.join();
+            m_running = false;
+            if (done) done();
+            emit finished();
+        });
     });
     return true;
 }
 
 void CWorkerThread::Report(std::function<void()> apply) {
-    QMetaObject::invokeMethod(
-        this,
-        [this, apply = std::move(apply)] {
-            if (!m_dropReports) apply();
-        },
-        Qt::QueuedConnection);
+    {
+        // The queue's own lock hands the reports over, so that a thread checker sees the hand-over too.
+        std::lock_guard lock(m_mutex);
+        m_reports.push_back(std::move(apply));
+    }
+    QMetaObject::invokeMethod(this, &CWorkerThread::RunReports, Qt::QueuedConnection);
+}
+
+void CWorkerThread::RunReports() {
+    for (;;) {
+        std::function<void()> apply;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_reports.empty()) return;
+            apply = std::move(m_reports.front());
+            m_reports.pop_front();
+        }
+        if (!m_dropReports) apply();
+    }
 }
 
 void CWorkerThread::CancelAndWait() {
@@ -45,4 +54,6 @@ void CWorkerThread::CancelAndWait() {
     m_cancel.Cancel();
     if (m_thread.joinable()) m_thread.join();
     m_running = false;
+    std::lock_guard lock(m_mutex);
+    if (m_dropReports) m_reports.clear();
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <QObject>
@@ -35,7 +37,11 @@ class CWorkerThread : public QObject {
     void finished();
 
   private:
+    void RunReports();
+
     std::thread m_thread;
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_reports;
     CancelToken m_cancel;
     bool m_running = false; // the window's thread only
     std::atomic<bool> m_dropReports{false};
