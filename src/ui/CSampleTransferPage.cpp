@@ -38,7 +38,9 @@ CSampleTransferPage::~CSampleTransferPage() {
     m_sampleList.SetView(nullptr);
     if (m_pPlayer) m_pPlayer->Stop();
     m_sampleList.SetPlayer(nullptr);
-    if (m_pApp && m_pApp->GetScsiPort()) m_pApp->GetScsiPort()->m_waitSleep = nullptr;
+    // Only a batch that was still running has left its Wait sleep in the port (a search may be
+    // replacing the port meanwhile, so it is not asked for here).
+    if (m_pWaitPort) m_pWaitPort->m_waitSleep = nullptr;
 }
 
 void CSampleTransferPage::setupConnections() {

@@ -18,6 +18,7 @@
 #include "ui/FileIntake.h"
 
 class CKestrovaApp;
+class CScsiPort;
 class CPreferencesPage;
 class CSampleListCtrl;
 class CSpinButtonCtrl;
@@ -125,6 +126,7 @@ private:
     std::unique_ptr<CBatchTransfer> m_pBatch;
     std::unique_ptr<ITransferObserver> m_pObserver; // hands the batch's reports to this thread
     CWorkerThread m_worker;
+    CScsiPort* m_pWaitPort = nullptr; // the port of the running batch, which holds the Wait sleep
     std::string m_pendingMessage; // shown when the batch is over, with the note where it continues
     bool m_bInitDone = false;
     std::function<void(uint32_t ms)> m_waitFunction;

@@ -101,10 +101,12 @@ void CSampleTransferPage::OnTransfer() {
     m_pendingMessage.clear();
     m_pBatch->m_packetPauseMs = m_pApp->PacketPause();
     CScsiPort* port = m_pApp->GetScsiPort();
+    m_pWaitPort = port;
     if (port) port->m_waitSleep = m_waitFunction;
     m_worker.Run([this] { m_pBatch->Run(*m_pObserver, m_worker.Cancel()); },
                  [this, port] {
-                     if (port && port == m_pApp->GetScsiPort()) port->m_waitSleep = nullptr;
+                     if (port) port->m_waitSleep = nullptr;
+                     m_pWaitPort = nullptr;
                      if (m_btnTransfer->isVisible()) m_listSamples->setFocus(Qt::OtherFocusReason);
                      emit transferFinished();
                  });
