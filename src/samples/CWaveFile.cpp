@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,10 @@ uint8_t CWaveFile::Parse() {
     bool smplFound = false;
     uint64_t dataPos = 0;
     bool dataFound = false;
+    // Payloads of the chunks after fmt that the walk passed while every chunk so far fitted the file:
+    // a fallback scan must not take text inside them for a chunk header.
+    std::vector<std::pair<uint64_t, uint64_t>> passed;
+    bool inStep = true;
     for (uint64_t pos = 12; pos + 8 <= size; pos = NextChunk(view, size, pos)) {
         if (!dataFound && IdAt(view, size, pos, "data")) {
             dataPos = pos;
@@ -93,12 +99,22 @@ uint8_t CWaveFile::Parse() {
             smplFound = true;
         }
         if (dataFound && smplFound) break;
+        const uint64_t payloadEnd = pos + 8 + Le32(view + pos + 4);
+        inStep = inStep && LooksLikeId(view, size, pos) && payloadEnd <= size;
+        if (inStep && pos != 12) passed.emplace_back(pos + 8, payloadEnd);
     }
     m_bChunkWalk = dataFound;
 
     if (!dataFound) {
-        // A chunk size is off somewhere: fall back to the first "data" after the fixed header.
+        // A chunk size is off somewhere: fall back to the first "data" after the fixed header that
+        // lies outside the chunks the walk could follow.
         for (uint64_t pos = kFixedHeaderEnd; pos + 8 <= size; ++pos) {
+            auto inside = std::find_if(passed.begin(), passed.end(),
+                                       [pos](const auto& c) { return pos >= c.first && pos < c.second; });
+            if (inside != passed.end()) {
+                pos = inside->second - 1;
+                continue;
+            }
             if (IdAt(view, size, pos, "data")) {
                 dataPos = pos;
                 dataFound = true;
@@ -113,8 +129,9 @@ uint8_t CWaveFile::Parse() {
     const uint64_t available = size - (dataPos + 8);
     m_nDataSize = static_cast<uint32_t>(std::min<uint64_t>(Le32(m_pData + 4), available));
 
-    if (!smplFound && !m_bChunkWalk) {
-        // The chunks after the audio may still be in order; never search the audio itself.
+    if (!smplFound) {
+        // The chunks after the audio may still be in order; never search the audio itself. The walk
+        // too may have lost step after the audio (an odd chunk without its pad byte).
         uint32_t declared = Le32(m_pData + 4);
         uint64_t after = dataPos + 8 + declared + (declared & 1u);
         if (!FindSmplByWalk(after)) {

@@ -145,6 +145,29 @@ std::vector<LayoutCase> LayoutCases() {
         cases.push_back(
             {"oddListUnpadded", Riff(Cat({Fmt16(), list, Chunk("data", audio)})), 36 + 11, 8, 0, 0});
     }
+    {
+        // Odd chunks whose writer forgot the pad byte, where the byte after them happens to look like
+        // part of a chunk id: the smpl after them is still found.
+        std::vector<uint8_t> oddData = Bytes("data");
+        PutLe32(oddData, 3);
+        oddData.insert(oddData.end(), {1, 2, 3});
+        cases.push_back({"oddDataUnpaddedThenSmpl",
+                         Riff(Cat({Fmt16(), oddData, SmplChunk(60, 0, 1, 0, 0, 1)})), 36, 3, 60, 1});
+        std::vector<uint8_t> oddList = Bytes("LIST");
+        PutLe32(oddList, 5);
+        oddList.insert(oddList.end(), {'I', 'N', 'F', 'O', 'x'});
+        cases.push_back({"oddListUnpaddedBeforeSmpl",
+                         Riff(Cat({Fmt16(), Chunk("data", audio), oddList, SmplChunk(60, 0, 1, 0, 2, 4)})),
+                         36, 8, 60, 4});
+        // The same before the audio, with "data" in its text: the text is no chunk header.
+        std::vector<uint8_t> textList = Bytes("LIST");
+        PutLe32(textList, 9);
+        textList.insert(textList.end(), {'I', 'N', 'F', 'O', 'd', 'a', 't', 'a', '!'});
+        std::vector<uint8_t> longAudio(64, 0);
+        cases.push_back({"oddListUnpaddedWithDataText",
+                         Riff(Cat({Fmt16(), textList, Chunk("data", longAudio), SmplChunk(61, 0, 0)})),
+                         36 + 8 + 9, 64, 61, 0});
+    }
     cases.push_back({"smplAfterData",
                      Riff(Cat({Fmt16(), Chunk("data", audio), SmplChunk(60, 0, 1, 0, 0, 4)})), 36, 8, 60, 4});
     cases.push_back({"smplBeforeData",
