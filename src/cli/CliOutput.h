@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+// Every JSON document the CLI prints, indented by 2. File names need not be UTF-8: bytes that are not
+// become U+FFFD instead of ending the program.
+std::string JsonText(const nlohmann::json& document);
+std::string JsonText(const nlohmann::ordered_json& document);
+
+// A file name or message for a terminal: control characters (newline, escape, C1 codes) and bytes that are
+// not UTF-8 are written as \n, \t, \r or \xNN, so nothing a file is called can move the cursor or
+// change the colours.
+std::string PrintableText(const std::string& text);
