@@ -34,13 +34,15 @@ void AppendByte(std::string& out, unsigned char c) {
 
 } // namespace
 
-std::string PrintableText(const std::string& text) {
+std::string PrintableText(const std::string& text, bool keepLineBreaks) {
     std::string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            if (c < 0x20 || c == 0x7F)
+            if (c == '\n' && keepLineBreaks)
+                out += '\n';
+            else if (c < 0x20 || c == 0x7F)
                 AppendByte(out, c);
             else
                 out += static_cast<char>(c);

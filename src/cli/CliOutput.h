@@ -12,4 +12,5 @@ std::string JsonText(const nlohmann::ordered_json& document);
 // A file name or message for a terminal: control characters (newline, escape, C1 codes) and bytes that are
 // not UTF-8 are written as \n, \t, \r or \xNN, so nothing a file is called can move the cursor or
 // change the colours.
-std::string PrintableText(const std::string& text);
+// A message of several lines keeps its line breaks with `keepLineBreaks`.
+std::string PrintableText(const std::string& text, bool keepLineBreaks = false);

@@ -205,7 +205,7 @@ int RunSend(const SendOptions& options) {
     }
     bool preferences = false;
     for (const auto& message : host.m_messages) {
-        std::cerr << "kestrova-cli send: " << PrintableText(message) << "\n";
+        std::cerr << "kestrova-cli send: " << PrintableText(message, true) << "\n";
         preferences = preferences || message.find("Preferences") != std::string::npos;
     }
     // The texts are the desktop program's; say what its Preferences page is here.
