@@ -70,13 +70,15 @@ size_t Width(const std::string& text) {
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-// The cells as a terminal shows them: names and paths with escaped control characters.
-std::vector<std::string> PrintableRow(const std::vector<std::string>& cells) {
-    std::vector<std::string> out;
-    out.reserve(cells.size());
-    for (const std::string& cell : cells)
-        out.push_back(PrintableText(cell));
-    return out;
+constexpr size_t kNameColumn = 1;
+constexpr size_t kPathColumn = 15;
+
+// The cells as a terminal shows them: the name and the path with escaped control characters (the other
+// cells are numbers and note names).
+std::vector<std::string> PrintableRow(std::vector<std::string> cells) {
+    cells[kNameColumn] = PrintableText(cells[kNameColumn]);
+    cells[kPathColumn] = PrintableText(cells[kPathColumn]);
+    return cells;
 }
 
 void PrintRow(const std::vector<std::string>& cells, const std::vector<size_t>& widths) {
@@ -101,14 +103,19 @@ void PrintTable(const CSampleList& list, const RowStreamView& view, const std::v
 
 // One row of the JSON document, indented as the whole document would be.
 void PrintJsonRow(const std::vector<std::string>& row, bool first) {
-    Json cells = Json::object();
-    for (size_t c = 0; c < row.size(); ++c)
-        cells[Headers()[c]] = row[c];
-    std::string text = first ? "\n    " : ",\n    ";
-    for (char c : JsonText(cells)) {
-        text += c;
-        if (c == '\n') text += "    ";
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> out;
+        for (const std::string& h : Headers())
+            out.push_back("      " + JsonString(h) + ": ");
+        return out;
+    }();
+    std::string text = first ? "\n    {\n" : ",\n    {\n";
+    for (size_t c = 0; c < row.size(); ++c) {
+        text += keys[c];
+        text += JsonString(row[c]);
+        text += c + 1 < row.size() ? ",\n" : "\n";
     }
+    text += "    }";
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
@@ -141,7 +148,8 @@ int RunInfo(const InfoOptions& options) {
             PrintJsonRow(row, rows == 0);
         } else {
             for (size_t c = 0; c < row.size(); ++c)
-                widths[c] = std::max(widths[c], Width(PrintableText(row[c])));
+                widths[c] = std::max(
+                    widths[c], Width(c == kNameColumn || c == kPathColumn ? PrintableText(row[c]) : row[c]));
         }
         ++rows;
     });

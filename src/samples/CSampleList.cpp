@@ -34,7 +34,8 @@ void CSampleList::AddFiles(const std::vector<std::string>& paths) {
 
 int CSampleList::ReadWaveInfo(SampleEntry& entry) {
     CWaveFile wave;
-    if (wave.Open(entry.m_strPath) != 0) return 0;
+    // Only the headers are wanted here: reading them is quicker than mapping the file.
+    if (wave.ReadHeaders(entry.m_strPath) != 0) return 0;
 
     entry.m_nRootKey = static_cast<uint16_t>(wave.m_smpl.midiUnityNote & 0xFFFF);
     entry.m_dFineCents = static_cast<double>(wave.m_smpl.midiPitchFraction) * 2.3283064365386963e-08;
