@@ -175,7 +175,7 @@ int RunInfo(const InfoOptions& options) {
 
     if (options.json) {
         std::string tail = rows ? "\n  ],\n" : "],\n";
-        tail += "  \"caption\": " + Json(view.m_strCaption).dump() + ",\n";
+        tail += "  \"caption\": " + JsonString(view.m_strCaption) + ",\n";
         tail += std::string("  \"transfer_enabled\": ") + (view.m_bEnabled ? "true" : "false");
         if (!notes.empty()) {
             tail += ",\n  \"notes\": ";
