@@ -16,6 +16,7 @@
 #include "samples/AutoMap.h"
 #include "samples/CSampleList.h"
 #include "samples/KeyAllocation.h"
+#include "samples/LoopCheck.h"
 #include "scsi/CScsiPort.h"
 #include "transfer/CBatchTransfer.h"
 
@@ -120,6 +121,10 @@ int RunSend(const SendOptions& options) {
     std::string error;
     if (!ApplyKeyOptions(options, list, error)) return Fail(options, result, error);
     result["list"] = ListJson(list);
+    for (const auto& e : list.m_sampleList)
+        if (const std::string loop = LoopProblem(e); !loop.empty())
+            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": the " << loop
+                      << "; the sampler may refuse it (sent as read; mend the loop points in the file)\n";
     if (!options.json) {
         for (const auto& e : list.m_sampleList)
             std::cout << PrintableText(EntryLine(e)) << "\n";
