@@ -4,6 +4,7 @@
 
 #include "detect/CSamplerSearch.h"
 #include "samples/CWaveFile.h"
+#include "samples/LoopCheck.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/CancelToken.h"
 #include "scsi/CancellableSleep.h"
@@ -145,6 +146,8 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     if (code != SMDIM_TRANSFERACKNOWLEDGE) {
         std::string text = TransferTexts::SampleHeaderError(code);
         if (code == SMDIM_MESSAGEREJECT) text = RejectText(m_reply, sizeof m_reply);
+        if (code == SMDIM_MESSAGEREJECT && LoopDoesNotFit(entry))
+            text = TransferTexts::LoopRefused(entry.m_strName, LoopProblem(entry), text);
         Fail(text, code, true);
         return SampleEnd::Failed;
     }
