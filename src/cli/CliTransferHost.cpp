@@ -50,6 +50,8 @@ void CliTransferHost::OnProgress(const TransferProgress& progress) {
             std::fflush(m_out);
         }
     } else if (ended) {
+        // A sample that failed is counted too; only the final bar speaks of it.
+        if (m_sent < progress.samplesDone) return;
         m_finished = true;
         m_waits = 0;
     } else if (progress.packetPos != m_packet) {
@@ -64,6 +66,7 @@ void CliTransferHost::OnMessage(const std::string& text) {
 }
 
 void CliTransferHost::OnSampleSent(const SentSample&) {
+    ++m_sent;
     TakeUpSentEntry(m_list);
 }
 

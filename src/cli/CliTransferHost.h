@@ -43,6 +43,7 @@ class CliTransferHost : public ITransferObserver {
     int m_packets = 0;
     int m_rangeSample = 0; // the sample (1-based) that m_packet and m_packets count
     int m_waits = 0;       // Wait replies in a row
+    int m_sent = 0;        // samples that arrived
     bool m_drawn = false;
     bool m_finished = false; // the current sample has ended
     std::chrono::steady_clock::time_point m_lastDraw;

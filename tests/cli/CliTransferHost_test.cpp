@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <sstream>
 
 #include "TransferFixture.h"
 #include "cli/CliTransferHost.h"
@@ -69,7 +71,7 @@ TEST_P(CliBarTest, LastLineSaysWhatArrived) {
     MakeBus(c.sampler);
     AddMono(2, 700); // 1404 words: six packets of 240 bytes
     CancellingHost cli(out, list, cancel, c.cancelAfter);
-    batch->Run(cli, cancel);
+    const BatchResult result = batch->Run(cli, cancel);
     std::string text = Printed();
     if (c.lastLine[0] == '\0') {
         EXPECT_EQ(text, "");
@@ -78,6 +80,14 @@ TEST_P(CliBarTest, LastLineSaysWhatArrived) {
     std::string last = LastLine(text);
     EXPECT_EQ(last.substr(0, std::string(c.lastLine).size()), c.lastLine) << last;
     EXPECT_EQ(last.size(), 77u); // fits an 80-column terminal
+    // No bar on the way claims more than the last one says arrived.
+    auto percent = [](const std::string& line) { return std::atoi(line.substr(line.find(']') + 1).c_str()); };
+    std::stringstream lines(text);
+    for (std::string line; std::getline(lines, line, '\r');) {
+        if (line.find('%') != std::string::npos && result.outcome != BatchOutcome::Completed) {
+            EXPECT_LE(percent(line), percent(last)) << line;
+        }
+    }
     EXPECT_EQ(text.back(), '\n');
 }
 
