@@ -30,8 +30,10 @@ CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
 }
 
 CSampleTransferPage::~CSampleTransferPage() {
-    // The batch still uses the list and the port: let it end before they go.
+    // The batch and an auto-tune run still use the list and the port: let them end before they go
+    // (a child dialog would only be deleted after the list).
     m_worker.CancelAndWait();
+    for (CAutoTuneDialog* dialog : findChildren<CAutoTuneDialog*>()) delete dialog;
     // The list outlives this part of the page: it must not call back while the window goes.
     m_listSamples->EndEdit(false);
     m_listSamples->Initialize(0, nullptr);
