@@ -250,6 +250,8 @@ void CSampleTransferPage::AddFiles(const std::vector<std::string>& paths) {
 
 void CSampleTransferPage::OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]) {
     m_sampleList.OnCellEdited(row, column, text, results);
+    // The list writes the answered cells itself; the pictures follow the entry.
+    SchedulePictures();
 }
 
 void CSampleTransferPage::OnItemSelected(int row) { m_sampleList.OnItemSelected(row); }
