@@ -5,8 +5,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -70,21 +68,6 @@ CSpinButtonCtrl* MakeSpin(QWidget* parent, const char* name) {
     auto* spin = new CSpinButtonCtrl(parent);
     spin->setObjectName(QString::fromLatin1(name));
     return spin;
-}
-
-// Red round button with a white cross, for Cancel.
-QIcon CancelIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(120, 0, 0), 1.5));
-    painter.setBrush(QColor(210, 30, 30));
-    painter.drawEllipse(QRectF(2, 2, 28, 28));
-    painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(10.5, 10.5), QPointF(21.5, 21.5));
-    painter.drawLine(QPointF(21.5, 10.5), QPointF(10.5, 21.5));
-    return QIcon(pixmap);
 }
 
 } // namespace
@@ -239,7 +222,8 @@ void CSampleTransferPage::setupUi() {
         label->hide();
     }
     m_btnCancel = MakeButton(this, "btnCancel", QStringLiteral("Cancel"));
-    m_btnCancel->setIcon(CancelIcon());
+    // The red round button with a white cross, drawn for every size and scale.
+    m_btnCancel->setIcon(QIcon(QStringLiteral(":/icons/state-red.svg")));
     m_btnCancel->setIconSize(QSize(24, 24));
     m_btnCancel->setFlat(true);
     m_btnCancel->setMinimumHeight(38);

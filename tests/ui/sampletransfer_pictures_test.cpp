@@ -1,4 +1,5 @@
 // The keymap and the waveform under the sample list, the keyboard rules of the page and its status line.
+#include <QFile>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "SampleTransferTestApp.h"
+#include "ui/CAutoTuneDialog.h"
 #include "ui/CKeymapView.h"
 #include "ui/CValueEdit.h"
 #include "ui/CWaveformView.h"
@@ -57,7 +59,9 @@ private slots:
     void unloopedSampleShowsItsZeroTail();
     void enterOrTypingStartsACellEdit();
     void noteFieldsStepWithUpAndDown();
+    void tabFollowsTheVisualOrder();
     void statusLineNamesUnreadableFilesAndRefusedDrops();
+    void statusLineCountsWhatAutoTuneLeftAlone();
 };
 
 void SampleTransferPicturesTest::autoMapBarsCoverTheKeyboard() {
@@ -255,6 +259,25 @@ void SampleTransferPicturesTest::noteFieldsStepWithUpAndDown() {
     QCOMPARE(step->text(), QString("1"));
 }
 
+void SampleTransferPicturesTest::tabFollowsTheVisualOrder() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    t.Page()->AddFiles(MakeFiles(t, 2));
+    t.Find<QPushButton>("btnOpenFiles")->setFocus();
+    QStringList seen;
+    for (int i = 0; i < 19; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        seen << QApplication::focusWidget()->objectName();
+    }
+    // Top row left to right, the list and its keymap, then the groups left to right and top to bottom,
+    // then Transfer (Erase Nr is skipped while no row is chosen).
+    const QStringList expected = {"btnOpenFolder",  "btnAutoMap",    "btnAutoTune",  "listSamples",   "keymapView",
+                                  "btnRenumber",    "editStartNote", "radWhiteKeys", "radStep",       "editStep",
+                                  "btnResetAll",    "editResetNote", "btnSort",      "radSortName",   "radSortRoot",
+                                  "radSortInvalid", "btnEraseInvalid", "btnEraseAll", "btnTransfer"};
+    QCOMPARE(seen, expected);
+}
+
 void SampleTransferPicturesTest::statusLineNamesUnreadableFilesAndRefusedDrops() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
@@ -276,6 +299,20 @@ void SampleTransferPicturesTest::statusLineNamesUnreadableFilesAndRefusedDrops()
     QVERIFY(!move.isAccepted());
     QCOMPARE(t.Page()->Status(), QString("Not taken: notes.txt is not a .wav file (only WAV files can be dropped)"));
     QCOMPARE(t.List()->rowCount(), 1);
+}
+
+void SampleTransferPicturesTest::statusLineCountsWhatAutoTuneLeftAlone() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    // One tone, one silence, one file gone from disk after it was added.
+    t.Page()->AddFiles({t.MakeWav("tone.wav", 8000, 44100, 16, 440.0), t.MakeWav("silence.wav", 8000, 44100, 16, 0.0),
+                        t.MakeWav("gone.wav", 8000)});
+    QVERIFY(QFile::remove(QString::fromStdString(t.FilePath("gone.wav"))));
+    t.Page()->OnAutoTune();
+    auto* dialog = t.Page()->findChild<CAutoTuneDialog*>();
+    QVERIFY(dialog);
+    dialog->OnTuneAll();
+    QTRY_COMPARE(t.Page()->Status(), QString("Auto Tune: 1 of 3 sample(s) tuned; 1 had no pitch, 1 could not be read"));
 }
 
 QTEST_MAIN(SampleTransferPicturesTest)

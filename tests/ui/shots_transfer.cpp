@@ -185,7 +185,24 @@ bool Pictures(const QString& file, bool automap, bool dark) {
     return SaveGrab(t.Window(), file);
 }
 
+// Another page in the dark palette; Preferences with its advice line showing (no sampler on the bus).
+bool DarkPage(const QString& file, int tab) {
+    DarkPalette palette;
+    SampleTransferTestApp t(tab == CPageTabCtrl::PreferencesPage ? "0:0=disk" : "0:5=A3000");
+    if (!t.Start(tab != CPageTabCtrl::PreferencesPage)) return false;
+    if (tab == CPageTabCtrl::PreferencesPage) {
+        CPreferencesPage* prefs = t.Tabs()->GetPreferencesPage();
+        prefs->OnSearch(false);
+        WaitFor([&] { return !prefs->IsSearching(); });
+    }
+    t.Tabs()->setCurrentIndex(tab);
+    return SaveGrab(t.Window(), file);
+}
+
 const ShotRegistrar transferShots[] = {
+    ShotRegistrar({"preferences-not-found-dark",
+                   [](const QString& f) { return DarkPage(f, CPageTabCtrl::PreferencesPage); }}),
+    ShotRegistrar({"donate-dark", [](const QString& f) { return DarkPage(f, CPageTabCtrl::DonatePage); }}),
     ShotRegistrar({"pictures-automap", [](const QString& f) { return Pictures(f, true, false); }}),
     ShotRegistrar({"pictures-automap-dark", [](const QString& f) { return Pictures(f, true, true); }}),
     ShotRegistrar({"pictures-overlap", [](const QString& f) { return Pictures(f, false, false); }}),
