@@ -38,18 +38,21 @@ KeymapLayout LayOutKeymap(const std::list<SampleEntry>& entries) {
     }
     // Bars taken from left to right; each goes onto the first lane whose last bar ends before it starts.
     std::vector<size_t> order(layout.bars.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t x, size_t y) { return layout.bars[x].low < layout.bars[y].low; });
     std::vector<int> laneEnd;
     for (size_t i : order) {
         KeymapBar& bar = layout.bars[i];
         size_t lane = 0;
-        while (lane < laneEnd.size() && laneEnd[lane] >= bar.low) ++lane;
+        while (lane < laneEnd.size() && laneEnd[lane] >= bar.low)
+            ++lane;
         if (lane == laneEnd.size()) laneEnd.push_back(bar.high);
         laneEnd[lane] = bar.high;
         bar.lane = int(lane);
-        for (int k = bar.low; k <= bar.high; ++k) layout.covered[size_t(k)] = true;
+        for (int k = bar.low; k <= bar.high; ++k)
+            layout.covered[size_t(k)] = true;
     }
     layout.lanes = int(laneEnd.size());
     return layout;

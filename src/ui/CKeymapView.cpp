@@ -13,10 +13,13 @@
 
 namespace {
 
-QString Note(int key) { return QString::fromStdString(NoteName(key)); }
+QString Note(int key) {
+    return QString::fromStdString(NoteName(key));
+}
 
 QColor Mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t),
+                            float(a.greenF() * (1 - t) + b.greenF() * t),
                             float(a.blueF() * (1 - t) + b.blueF() * t));
 }
 
@@ -41,11 +44,17 @@ void CKeymapView::SetSelectedRow(int row) {
     update();
 }
 
-QSize CKeymapView::sizeHint() const { return {640, fontMetrics().height() * 7}; }
+QSize CKeymapView::sizeHint() const {
+    return {640, fontMetrics().height() * 7};
+}
 
-QSize CKeymapView::minimumSizeHint() const { return {256, fontMetrics().height() * 4}; }
+QSize CKeymapView::minimumSizeHint() const {
+    return {256, fontMetrics().height() * 4};
+}
 
-double CKeymapView::KeyWidth() const { return std::max(1.0, (width() - 2.0) / 128.0); }
+double CKeymapView::KeyWidth() const {
+    return std::max(1.0, (width() - 2.0) / 128.0);
+}
 
 QRectF CKeymapView::KeysRect() const {
     const double labels = fontMetrics().height() + 2;
@@ -128,13 +137,15 @@ void CKeymapView::paintEvent(QPaintEvent*) {
             const double cx = keys.left() + (bar.root + 0.5) * w;
             const double half = std::max(2.0, std::min(w / 2, r.height() / 2));
             QPolygonF tri;
-            tri << QPointF(cx - half, r.top() + 1) << QPointF(cx + half, r.top() + 1) << QPointF(cx, r.bottom());
+            tri << QPointF(cx - half, r.top() + 1) << QPointF(cx + half, r.top() + 1)
+                << QPointF(cx, r.bottom());
             p.setPen(Qt::NoPen);
             p.setBrush(onBar);
             p.drawPolygon(tri);
         }
         const QString label = bar.row < m_names.size() ? m_names[bar.row] : QString();
-        if (r.height() >= fontMetrics().height() && fontMetrics().horizontalAdvance(label) + 6 < r.width() - 2 * w) {
+        if (r.height() >= fontMetrics().height() &&
+            fontMetrics().horizontalAdvance(label) + 6 < r.width() - 2 * w) {
             p.setPen(onBar);
             const double rootX = keys.left() + (bar.root + 1) * w;
             QRectF textRect = r.adjusted(3, 0, -3, 0);

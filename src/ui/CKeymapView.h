@@ -11,7 +11,7 @@
 // It draws only what LayOutKeymap computed; a click on a bar asks for that bar's row.
 class CKeymapView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CKeymapView(QWidget* parent = nullptr);
 
     // The bars and, per list row, the entry's name for labels and tooltips.
@@ -22,23 +22,23 @@ public:
 
     // Where things are drawn at the present size.
     QRectF KeysRect() const;
-    QRectF BarRect(int row) const; // empty for a row without a bar
+    QRectF BarRect(int row) const;         // empty for a row without a bar
     int RowAt(const QPointF& point) const; // -1: no bar there
     QString ToolTipForRow(int row) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
+  signals:
     void barClicked(int row);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     double KeyWidth() const;
     double LaneHeight() const;
 

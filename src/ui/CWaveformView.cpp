@@ -12,15 +12,19 @@
 namespace {
 
 QColor Mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t), float(a.greenF() * (1 - t) + b.greenF() * t),
+    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t),
+                            float(a.greenF() * (1 - t) + b.greenF() * t),
                             float(a.blueF() * (1 - t) + b.blueF() * t));
 }
 
 } // namespace
 
-CWaveSummaryCache::CWaveSummaryCache(QObject* parent) : QObject(parent), m_alive(std::make_shared<bool>(true)) {}
+CWaveSummaryCache::CWaveSummaryCache(QObject* parent)
+    : QObject(parent), m_alive(std::make_shared<bool>(true)) {}
 
-CWaveSummaryCache::~CWaveSummaryCache() { *m_alive = false; }
+CWaveSummaryCache::~CWaveSummaryCache() {
+    *m_alive = false;
+}
 
 QString CWaveSummaryCache::Key(const QString& path) const {
     const QFileInfo info(path);
@@ -28,7 +32,9 @@ QString CWaveSummaryCache::Key(const QString& path) const {
            QString::number(info.lastModified().toMSecsSinceEpoch());
 }
 
-bool CWaveSummaryCache::Failed(const QString& path) const { return m_failed.count(Key(path)) != 0; }
+bool CWaveSummaryCache::Failed(const QString& path) const {
+    return m_failed.count(Key(path)) != 0;
+}
 
 std::shared_ptr<const WaveSummary> CWaveSummaryCache::Find(const QString& path) {
     const QString key = Key(path);
@@ -71,9 +77,13 @@ CWaveformView::CWaveformView(QWidget* parent) : QWidget(parent) {
     });
 }
 
-QSize CWaveformView::sizeHint() const { return {640, fontMetrics().height() * 7}; }
+QSize CWaveformView::sizeHint() const {
+    return {640, fontMetrics().height() * 7};
+}
 
-QSize CWaveformView::minimumSizeHint() const { return {200, fontMetrics().height() * 4}; }
+QSize CWaveformView::minimumSizeHint() const {
+    return {200, fontMetrics().height() * 4};
+}
 
 void CWaveformView::SetSample(const WaveformSample& sample) {
     const bool same = sample.path == m_sample.path;
@@ -130,7 +140,8 @@ WaveformModel CWaveformView::Model() const {
     m.audio = plot;
     if (m_sample.padFrames > 0 && m_sample.audioFrames > 0) {
         // The zero tail is a few frames: it gets a strip wide enough to see.
-        const double natural = plot.width() * m_sample.padFrames / (m_sample.audioFrames + m_sample.padFrames);
+        const double natural =
+            plot.width() * m_sample.padFrames / (m_sample.audioFrames + m_sample.padFrames);
         const double tail = std::max(natural, 6.0);
         m.audio.setRight(plot.right() - tail);
         m.zeroTail = QRectF(m.audio.right(), plot.top(), tail, plot.height());

@@ -43,7 +43,7 @@ struct WaveformModel {
 // (a file changed on disk is read again).
 class CWaveSummaryCache : public QObject {
     Q_OBJECT
-public:
+  public:
     static constexpr int kColumns = 4096;
     explicit CWaveSummaryCache(QObject* parent = nullptr);
     ~CWaveSummaryCache() override;
@@ -51,10 +51,10 @@ public:
     std::shared_ptr<const WaveSummary> Find(const QString& path);
     bool Failed(const QString& path) const;
 
-signals:
+  signals:
     void ready(const QString& path);
 
-private:
+  private:
     QString Key(const QString& path) const;
     std::map<QString, std::shared_ptr<const WaveSummary>> m_done;
     std::map<QString, bool> m_pending; // key -> true while being read
@@ -67,7 +67,7 @@ private:
 // Nothing is read while the view is hidden.
 class CWaveformView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CWaveformView(QWidget* parent = nullptr);
 
     void SetSample(const WaveformSample& sample);
@@ -85,11 +85,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void Request();
     double FrameX(const WaveformModel& m, uint32_t frame) const;
 

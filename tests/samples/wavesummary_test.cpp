@@ -51,8 +51,9 @@ TEST(WaveSummaryTest, FewerFramesThanColumnsGiveOneColumnPerFrame) {
 
 TEST(WaveSummaryTest, EmptyDataAndZeroWidthGiveNoColumns) {
     const auto pcm = Pcm16({1, 2});
-    for (const WaveSummary& s : {SummariseWave(pcm.data(), 0, 1, 100), SummariseWave(pcm.data(), pcm.size(), 1, 0),
-                                 SummariseWave(nullptr, 4, 1, 10), SummariseWave(pcm.data(), pcm.size(), 0, 10)}) {
+    for (const WaveSummary& s :
+         {SummariseWave(pcm.data(), 0, 1, 100), SummariseWave(pcm.data(), pcm.size(), 1, 0),
+          SummariseWave(nullptr, 4, 1, 10), SummariseWave(pcm.data(), pcm.size(), 0, 10)}) {
         EXPECT_EQ(s.Width(), 0);
         EXPECT_EQ(s.FirstFrame(3), 0u);
     }

@@ -18,7 +18,8 @@ namespace {
 
 std::vector<std::string> MakeFiles(SampleTransferTestApp& t, int count) {
     std::vector<std::string> paths;
-    for (int i = 0; i < count; ++i) paths.push_back(t.MakeWav("w" + std::to_string(i + 1) + ".wav"));
+    for (int i = 0; i < count; ++i)
+        paths.push_back(t.MakeWav("w" + std::to_string(i + 1) + ".wav"));
     return paths;
 }
 
@@ -50,13 +51,14 @@ void Settle() {
 
 class SampleTransferPicturesTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void autoMapBarsCoverTheKeyboard();
     void overlappingRangesAreStacked();
     void clickingABarSelectsItsRow();
     void keymapFollowsEditsAndErasing();
     void waveformShowsTheLoopAtItsFrames();
     void unloopedSampleShowsItsZeroTail();
+    void playheadMovesWhileF2Plays();
     void enterOrTypingStartsACellEdit();
     void noteFieldsStepWithUpAndDown();
     void tabFollowsTheVisualOrder();
@@ -88,11 +90,13 @@ void SampleTransferPicturesTest::autoMapBarsCoverTheKeyboard() {
         QCOMPARE(bar.low, t.List()->CellText(bar.row, 13).toInt());
         QCOMPARE(bar.high, t.List()->CellText(bar.row, 14).toInt());
     }
-    std::sort(rects.begin(), rects.end(), [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+    std::sort(rects.begin(), rects.end(),
+              [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
     const QRectF keys = keymap->KeysRect();
     QCOMPARE(rects.front().left(), keys.left());
     QVERIFY(qAbs(rects.back().right() - keys.right()) < 0.5);
-    for (size_t i = 1; i < rects.size(); ++i) QVERIFY(qAbs(rects[i].left() - rects[i - 1].right()) < 0.5);
+    for (size_t i = 1; i < rects.size(); ++i)
+        QVERIFY(qAbs(rects[i].left() - rects[i - 1].right()) < 0.5);
 }
 
 void SampleTransferPicturesTest::overlappingRangesAreStacked() {
@@ -139,7 +143,8 @@ void SampleTransferPicturesTest::clickingABarSelectsItsRow() {
                       t.List()->visualItemRect(t.List()->item(2, 3)).center());
     QCOMPARE(keymap->SelectedRow(), 2);
     // A click beside every bar changes nothing.
-    QTest::mouseClick(keymap, Qt::LeftButton, Qt::NoModifier, QPoint(keymap->width() / 2, keymap->height() - 2));
+    QTest::mouseClick(keymap, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(keymap->width() / 2, keymap->height() - 2));
     QCOMPARE(t.List()->currentRow(), 2);
 }
 
@@ -211,6 +216,34 @@ void SampleTransferPicturesTest::unloopedSampleShowsItsZeroTail() {
     QCOMPARE(m.loopEndX, m.audio.right());
 }
 
+void SampleTransferPicturesTest::playheadMovesWhileF2Plays() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    t.Page()->AddFiles({t.MakeWav("long.wav", 44100 * 2)});
+    CSampleListCtrl* list = t.List();
+    Settle();
+    // The row chosen through its bar, as a person would.
+    CKeymapView* keymap = t.Page()->Keymap();
+    QTest::mouseClick(keymap, Qt::LeftButton, Qt::NoModifier, keymap->BarRect(0).center().toPoint());
+    CWaveformView* view = t.Page()->Waveform();
+    QTest::keyClick(list, Qt::Key_F2);
+    QCOMPARE(t.m_player->m_played.size(), size_t(1));
+    QVERIFY(view->PlayheadRunning());
+    const double start = view->Model().audio.left();
+    QTRY_VERIFY(view->Model().playheadX > start + 1);
+    const double earlier = view->Model().playheadX;
+    QTRY_VERIFY(view->Model().playheadX > earlier);
+    // F2 again stops the sound, and the playhead with it.
+    QTest::keyClick(list, Qt::Key_F2);
+    QVERIFY(!view->PlayheadRunning());
+    QVERIFY(!view->Model().playing);
+    // A sound that ends by itself takes the playhead along.
+    QTest::keyClick(list, Qt::Key_F2);
+    QVERIFY(view->PlayheadRunning());
+    t.m_player->m_playing = false;
+    QTRY_VERIFY(!view->PlayheadRunning());
+}
+
 void SampleTransferPicturesTest::enterOrTypingStartsACellEdit() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
@@ -271,10 +304,11 @@ void SampleTransferPicturesTest::tabFollowsTheVisualOrder() {
     }
     // Top row left to right, the list and its keymap, then the groups left to right and top to bottom,
     // then Transfer (Erase Nr is skipped while no row is chosen).
-    const QStringList expected = {"btnOpenFolder",  "btnAutoMap",    "btnAutoTune",  "listSamples",   "keymapView",
-                                  "btnRenumber",    "editStartNote", "radWhiteKeys", "radStep",       "editStep",
-                                  "btnResetAll",    "editResetNote", "btnSort",      "radSortName",   "radSortRoot",
-                                  "radSortInvalid", "btnEraseInvalid", "btnEraseAll", "btnTransfer"};
+    const QStringList expected = {"btnOpenFolder",   "btnAutoMap",  "btnAutoTune",   "listSamples",
+                                  "keymapView",      "btnRenumber", "editStartNote", "radWhiteKeys",
+                                  "radStep",         "editStep",    "btnResetAll",   "editResetNote",
+                                  "btnSort",         "radSortName", "radSortRoot",   "radSortInvalid",
+                                  "btnEraseInvalid", "btnEraseAll", "btnTransfer"};
     QCOMPARE(seen, expected);
 }
 
@@ -290,14 +324,16 @@ void SampleTransferPicturesTest::statusLineNamesUnreadableFilesAndRefusedDrops()
 
     // A drag with a file that is not a WAV file is refused, and the line says which one.
     QMimeData mime;
-    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(good)), QUrl::fromLocalFile(t.DirPath() + "/notes.txt")});
+    mime.setUrls(
+        {QUrl::fromLocalFile(QString::fromStdString(good)), QUrl::fromLocalFile(t.DirPath() + "/notes.txt")});
     const QPoint at = t.List()->viewport()->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(t.List()->viewport(), &enter);
     QDragMoveEvent move(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(t.List()->viewport(), &move);
     QVERIFY(!move.isAccepted());
-    QCOMPARE(t.Page()->Status(), QString("Not taken: notes.txt is not a .wav file (only WAV files can be dropped)"));
+    QCOMPARE(t.Page()->Status(),
+             QString("Not taken: notes.txt is not a .wav file (only WAV files can be dropped)"));
     QCOMPARE(t.List()->rowCount(), 1);
 }
 
@@ -305,14 +341,15 @@ void SampleTransferPicturesTest::statusLineCountsWhatAutoTuneLeftAlone() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
     // One tone, one silence, one file gone from disk after it was added.
-    t.Page()->AddFiles({t.MakeWav("tone.wav", 8000, 44100, 16, 440.0), t.MakeWav("silence.wav", 8000, 44100, 16, 0.0),
-                        t.MakeWav("gone.wav", 8000)});
+    t.Page()->AddFiles({t.MakeWav("tone.wav", 8000, 44100, 16, 440.0),
+                        t.MakeWav("silence.wav", 8000, 44100, 16, 0.0), t.MakeWav("gone.wav", 8000)});
     QVERIFY(QFile::remove(QString::fromStdString(t.FilePath("gone.wav"))));
     t.Page()->OnAutoTune();
     auto* dialog = t.Page()->findChild<CAutoTuneDialog*>();
     QVERIFY(dialog);
     dialog->OnTuneAll();
-    QTRY_COMPARE(t.Page()->Status(), QString("Auto Tune: 1 of 3 sample(s) tuned; 1 had no pitch, 1 could not be read"));
+    QTRY_COMPARE(t.Page()->Status(),
+                 QString("Auto Tune: 1 of 3 sample(s) tuned; 1 had no pitch, 1 could not be read"));
 }
 
 QTEST_MAIN(SampleTransferPicturesTest)

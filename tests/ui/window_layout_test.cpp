@@ -2,11 +2,11 @@
 // the size remembered between runs, Ctrl+Q. CMake runs this file at scale 1 and at scale 2.
 #include <QAbstractButton>
 #include <QHeaderView>
-#include <QScrollBar>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "SampleTransferTestApp.h"
@@ -27,7 +27,9 @@ QList<QWidget*> Controls(QWidget* page) {
     return out;
 }
 
-bool Related(QWidget* a, QWidget* b) { return a->isAncestorOf(b) || b->isAncestorOf(a); }
+bool Related(QWidget* a, QWidget* b) {
+    return a->isAncestorOf(b) || b->isAncestorOf(a);
+}
 
 // Every fault found: a control outside its page, cut smaller than it needs, or over another control.
 QStringList LayoutFaults(QWidget* page) {
@@ -37,12 +39,16 @@ QStringList LayoutFaults(QWidget* page) {
     auto rectOf = [page](QWidget* w) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); };
     for (QWidget* w : controls) {
         const QRect r = rectOf(w);
-        if (!area.contains(r)) faults << QString("%1 %2 outside the page %3").arg(w->objectName()).arg(QDebug::toString(r), QDebug::toString(area));
+        if (!area.contains(r))
+            faults << QString("%1 %2 outside the page %3")
+                          .arg(w->objectName())
+                          .arg(QDebug::toString(r), QDebug::toString(area));
         if (r.isEmpty()) faults << w->objectName() + " has no size";
         // A button or label narrower than its text needs shows it cut.
         // (The spin arrows carry no text and are drawn to the field's height.)
         auto* button = qobject_cast<QAbstractButton*>(w);
-        if ((button && !button->text().isEmpty()) || (qobject_cast<QLabel*>(w) && w->objectName() != "ctlStatus")) {
+        if ((button && !button->text().isEmpty()) ||
+            (qobject_cast<QLabel*>(w) && w->objectName() != "ctlStatus")) {
             const QSize need = w->minimumSizeHint();
             if (w->width() < need.width() || w->height() < need.height())
                 faults << QString("%1 is %2x%3 but needs %4x%5")
@@ -68,7 +74,7 @@ QStringList LayoutFaults(QWidget* page) {
 
 class WindowLayoutTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void everyControlFits_data();
     void everyControlFits();
     void sizeIsRemembered();
@@ -88,7 +94,8 @@ void WindowLayoutTest::everyControlFits() {
     QVERIFY(t.Start());
     // A full list, so the pictures and the list have something to draw.
     std::vector<std::string> paths;
-    for (int i = 0; i < 10; ++i) paths.push_back(t.MakeWav("s" + std::to_string(i) + ".wav"));
+    for (int i = 0; i < 10; ++i)
+        paths.push_back(t.MakeWav("s" + std::to_string(i) + ".wav"));
     t.Page()->AddFiles(paths);
     t.Window()->resize(size);
     QTRY_COMPARE(t.Window()->size(), size);
@@ -106,7 +113,8 @@ void WindowLayoutTest::everyControlFits() {
     // The path column fills the width; no sideways scrolling where the other columns fit.
     CSampleListCtrl* list = t.List();
     int others = 0;
-    for (int c = 0; c < 15; ++c) others += list->columnWidth(c);
+    for (int c = 0; c < 15; ++c)
+        others += list->columnWidth(c);
     if (others + 100 < list->viewport()->width()) {
         QVERIFY(!list->horizontalScrollBar()->isVisible());
         QCOMPARE(list->item(0, 15)->toolTip(), QString::fromStdString(t.FilePath("s0.wav")));
@@ -134,7 +142,8 @@ void WindowLayoutTest::ctrlQQuitsAndAsksDuringATransfer() {
     SampleTransferTestApp t("0:5=A3000+wait=1@begin");
     QVERIFY(t.Start());
     std::vector<std::string> paths;
-    for (int i = 0; i < 3; ++i) paths.push_back(t.MakeWav("q" + std::to_string(i) + ".wav"));
+    for (int i = 0; i < 3; ++i)
+        paths.push_back(t.MakeWav("q" + std::to_string(i) + ".wav"));
     t.Page()->AddFiles(paths);
     // Ctrl+Q during the batch asks as "&Beenden" does; No keeps the window and the batch.
     t.m_boxes->m_answers = {QMessageBox::No};
