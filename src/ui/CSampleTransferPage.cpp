@@ -319,8 +319,16 @@ void CSampleTransferPage::SchedulePictures() {
     });
 }
 
+void CSampleTransferPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_bPicturesStale) RefreshPictures();
+}
+
 void CSampleTransferPage::RefreshPictures() {
     m_bPicturesPending = false;
+    // Hidden pictures cost nothing: they are laid out again when they come into view.
+    m_bPicturesStale = !m_keymap->isVisible();
+    if (m_bPicturesStale) return;
     QStringList names;
     for (const SampleEntry& e : m_sampleList.m_sampleList) names << QString::fromStdString(e.m_strName);
     m_keymap->SetLayout(LayOutKeymap(m_sampleList.m_sampleList), names);

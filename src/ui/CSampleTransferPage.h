@@ -120,6 +120,9 @@ signals:
     void transferFinished();
     void cancelRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setupUi();
     void setupColumns();
@@ -154,6 +157,7 @@ private:
     bool m_bInitDone = false;
     std::function<void(uint32_t ms)> m_waitFunction;
     bool m_bPicturesPending = false;
+    bool m_bPicturesStale = false;
     int m_nBatchTotal = 0; // entries when the batch started
     std::string m_strBatchModel;
     QString m_strBatchAddress; // adapter:target:lun

@@ -223,9 +223,14 @@ void CWaveformView::paintEvent(QPaintEvent*) {
         p.setPen(QPen(highlight, 2));
         p.drawLine(QPointF(m.loopStartX, m.audio.top()), QPointF(m.loopStartX, m.audio.bottom()));
         p.drawLine(QPointF(m.loopEndX, m.audio.top()), QPointF(m.loopEndX, m.audio.bottom()));
+        const QString loop = QStringLiteral("Loop");
+        const QRectF label(m.loopStartX + 3, m.audio.top() + 1, fontMetrics().horizontalAdvance(loop) + 6,
+                           fontMetrics().height());
+        QColor plate = base;
+        plate.setAlphaF(0.8f);
+        p.fillRect(label, plate);
         p.setPen(text);
-        p.drawText(QRectF(m.loopStartX + 3, m.audio.top() + 1, 80, fontMetrics().height()), Qt::AlignLeft,
-                   QStringLiteral("Loop"));
+        p.drawText(label, Qt::AlignCenter, loop);
     }
     const QString caption = m.hasLoop ? QStringLiteral("%1 frames, loop %2 to %3")
                                             .arg(m_sample.audioFrames)

@@ -161,7 +161,7 @@ void LoopOneFile(SampleTransferTestApp& t) {
     kestrova::test::WriteFile(t.FilePath("Pad Strings C3.wav"), kestrova::test::BuildWav(layout));
 }
 
-bool Pictures(const QString& file, bool automap, bool dark) {
+bool Pictures(const QString& file, bool automap, bool dark, QSize size = QSize()) {
     std::unique_ptr<DarkPalette> palette;
     if (dark) palette = std::make_unique<DarkPalette>();
     SampleTransferTestApp t;
@@ -181,6 +181,7 @@ bool Pictures(const QString& file, bool automap, bool dark) {
         if (list->CellText(r, 1).startsWith("Pad")) pad = r;
     list->setCurrentCell(pad, 3);
     t.Page()->SetStatus("10 files added; 1 of them cannot be sent (24 bits)");
+    if (size.isValid()) t.Window()->resize(size);
     WaitFor([&] { return t.Page()->Waveform()->Model().summaryReady; });
     return SaveGrab(t.Window(), file);
 }
@@ -206,6 +207,8 @@ const ShotRegistrar transferShots[] = {
     ShotRegistrar({"pictures-automap", [](const QString& f) { return Pictures(f, true, false); }}),
     ShotRegistrar({"pictures-automap-dark", [](const QString& f) { return Pictures(f, true, true); }}),
     ShotRegistrar({"pictures-overlap", [](const QString& f) { return Pictures(f, false, false); }}),
+    ShotRegistrar({"pictures-overlap-800x600",
+                   [](const QString& f) { return Pictures(f, false, false, QSize(800, 600)); }}),
     ShotRegistrar({"pictures-overlap-dark", [](const QString& f) { return Pictures(f, false, true); }}),
     ShotRegistrar({"transfer-empty", Empty}),
     ShotRegistrar({"transfer-ten-files", Filled}),
