@@ -5,6 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 OUT="${OUT_DIR:-screenshots}"
-SHOTS="pictures-automap pictures-automap-dark pictures-overlap pictures-overlap-dark pictures-overlap-800x600 preferences-not-found preferences-not-found-dark donate donate-dark resources"
+SHOTS="pictures-automap pictures-automap-dark pictures-overlap pictures-overlap-dark pictures-overlap-800x600 preferences-not-found preferences-not-found-dark donate donate-dark feedback-dialog-dark resources"
 OUT_DIR="$OUT/scale1" QT_SCALE_FACTOR=1 SCREEN="1366x768x24" scripts/screenshots.sh $SHOTS
 OUT_DIR="$OUT/scale2" QT_SCALE_FACTOR=2 SCREEN="3840x2160x24" scripts/screenshots.sh $SHOTS

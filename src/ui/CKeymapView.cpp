@@ -123,6 +123,12 @@ void CKeymapView::paintEvent(QPaintEvent*) {
                    Qt::AlignLeft | Qt::AlignTop, Note(k));
     }
 
+    // The top key, so both ends of the keyboard are named.
+    const QString top = Note(127);
+    if ((127 - 120) * w > fontMetrics().horizontalAdvance(QStringLiteral("C8 ") + top))
+        p.drawText(QRectF(keys.left(), keys.bottom() + 1, keys.width(), fontMetrics().height()),
+                   Qt::AlignRight | Qt::AlignTop, top);
+
     // Bars: the selected one in the highlight colour, the others in a softer mix of it.
     const QColor barColour = Mix(base, highlight, 0.45);
     for (const KeymapBar& bar : m_layout.bars) {

@@ -7,6 +7,7 @@
 #include "SampleTransferTestApp.h"
 #include "Shots.h"
 #include "ui/CAutoTuneDialog.h"
+#include "ui/CFeedbackDialog.h"
 #include "ui/CWaveformView.h"
 
 namespace {
@@ -203,6 +204,15 @@ bool DarkPage(const QString& file, int tab) {
 const ShotRegistrar transferShots[] = {
     ShotRegistrar({"preferences-not-found-dark",
                    [](const QString& f) { return DarkPage(f, CPageTabCtrl::PreferencesPage); }}),
+    ShotRegistrar({"feedback-dialog-dark",
+                   [](const QString& f) {
+                       DarkPalette palette;
+                       SampleTransferTestApp t;
+                       if (!t.Start(false)) return false;
+                       CFeedbackDialog dialog(t.App(), t.Window());
+                       dialog.show();
+                       return QTest::qWaitForWindowExposed(&dialog) && SaveGrab(&dialog, f);
+                   }}),
     ShotRegistrar({"donate-dark", [](const QString& f) { return DarkPage(f, CPageTabCtrl::DonatePage); }}),
     ShotRegistrar({"pictures-automap", [](const QString& f) { return Pictures(f, true, false); }}),
     ShotRegistrar({"pictures-automap-dark", [](const QString& f) { return Pictures(f, true, true); }}),
