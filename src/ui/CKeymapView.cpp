@@ -58,7 +58,7 @@ double CKeymapView::KeyWidth() const {
 
 QRectF CKeymapView::KeysRect() const {
     const double labels = fontMetrics().height() + 2;
-    const double keys = std::clamp(height() * 0.3, 10.0, 2.0 * fontMetrics().height());
+    const double keys = std::clamp(height() * 0.25, 10.0, 1.6 * fontMetrics().height());
     return {1.0, height() - labels - keys, KeyWidth() * 128.0, keys};
 }
 

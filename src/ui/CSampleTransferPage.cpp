@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
+#include <QSettings>
 #include <QShortcut>
+#include <QSplitter>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -80,6 +82,11 @@ void CSampleTransferPage::setupConnections() {
             [this](int row, int, int, int) { OnCurrentRowChanged(row); });
     connect(m_keymap, &CKeymapView::barClicked, this, &CSampleTransferPage::SelectRow);
     connect(m_listSamples, &CSampleListCtrl::dropRefused, this, &CSampleTransferPage::SetStatus);
+    // Where the user put the divider between the list and the pictures is kept for the next run.
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        if (m_pApp) m_pApp->QtSettings().setValue(QStringLiteral("Window/ListSplitter"), m_splitter->saveState());
+    });
+    if (m_pApp) m_splitter->restoreState(m_pApp->QtSettings().value(QStringLiteral("Window/ListSplitter")).toByteArray());
     m_waveform->SetPlayingQuery([this] { return m_pPlayer && m_pPlayer->IsPlaying(); });
     // Esc stops a running batch as Cancel does.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);

@@ -118,8 +118,8 @@ void CSampleTransferPage::setupUi() {
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(m_listSamples);
     m_splitter->addWidget(pictures);
-    m_splitter->setStretchFactor(0, 3);
-    m_splitter->setStretchFactor(1, 2);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 1);
 
     // "Allocate Root Notes".
     m_grpAllocate = new QGroupBox(QStringLiteral("Allocate Root Notes"), this);

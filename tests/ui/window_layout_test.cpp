@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QtTest>
 
 #include "SampleTransferTestApp.h"
@@ -78,6 +79,7 @@ class WindowLayoutTest : public QObject {
     void everyControlFits_data();
     void everyControlFits();
     void sizeIsRemembered();
+    void splitterPlaceIsRemembered();
     void ctrlQQuitsAndAsksDuringATransfer();
 };
 
@@ -136,6 +138,30 @@ void WindowLayoutTest::sizeIsRemembered() {
     t.Window()->close();
     QVERIFY(t.Restart());
     QCOMPARE(t.Window()->size(), first + QSize(37, 23));
+}
+
+void WindowLayoutTest::splitterPlaceIsRemembered() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    auto* splitter = t.Page()->findChild<QSplitter*>("listSplitter");
+    QVERIFY(splitter);
+    const QSize area = t.Window()->screen()->availableGeometry().size();
+    if (area.width() < t.Window()->minimumWidth() || area.height() < t.Window()->minimumHeight())
+        QSKIP("the test screen is smaller than the window (offscreen at a high scale)");
+    const int listHeight = t.List()->height();
+    // The divider dragged 30 pixels up gives the pictures more room.
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(handle, from - QPoint(0, 30));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, from - QPoint(0, 30));
+    QTRY_VERIFY(t.List()->height() < listHeight - 20);
+    const QList<int> sizes = splitter->sizes();
+    t.Window()->close();
+    QVERIFY(t.Restart());
+    t.Tabs()->SetAllowSwitch(true);
+    t.Tabs()->setCurrentIndex(CPageTabCtrl::SampleTransferPage);
+    QTRY_COMPARE(t.Page()->findChild<QSplitter*>("listSplitter")->sizes(), sizes);
 }
 
 void WindowLayoutTest::ctrlQQuitsAndAsksDuringATransfer() {
