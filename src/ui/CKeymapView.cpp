@@ -100,12 +100,18 @@ void CKeymapView::paintEvent(QPaintEvent*) {
     const QColor highlight = pal.color(QPalette::Highlight);
     p.fillRect(rect(), pal.color(QPalette::Window));
 
-    // Keys: white keys in the base colour, black ones in a dark mix of base and text; gaps hatched.
+    // Keys: the lighter of base and text for white keys, the darker for black ones, so the keyboard reads
+    // as one in a light and in a dark theme; gaps hatched.
+    const bool darkTheme = base.lightness() < text.lightness();
+    const QColor light = darkTheme ? text : base;
+    const QColor dark = darkTheme ? base : text;
+    const QColor whiteKey = Mix(light, dark, 0.08);
+    const QColor blackKey = Mix(dark, light, 0.2);
     const QRectF keys = KeysRect();
     const double w = KeyWidth();
     for (int k = 0; k < 128; ++k) {
         const QRectF key(keys.left() + k * w, keys.top(), w, keys.height());
-        p.fillRect(key, IsWhiteKey(k) ? base : Mix(base, text, 0.75));
+        p.fillRect(key, IsWhiteKey(k) ? whiteKey : blackKey);
         if (!m_layout.covered[size_t(k)]) {
             const QRectF above(key.left(), 0, w, keys.top() - 1);
             p.fillRect(above, QBrush(Mix(pal.color(QPalette::Window), text, 0.18), Qt::BDiagPattern));
@@ -134,7 +140,7 @@ void CKeymapView::paintEvent(QPaintEvent*) {
     for (const KeymapBar& bar : m_layout.bars) {
         const QRectF r = BarRect(bar.row);
         const bool selected = bar.row == m_nSelectedRow;
-        p.setPen(QPen(selected ? text : Mix(highlight, text, 0.3), selected ? 2 : 1));
+        p.setPen(QPen(selected ? Mix(highlight, text, 0.6) : Mix(highlight, text, 0.3), selected ? 1.5 : 1));
         p.setBrush(selected ? highlight : barColour);
         p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
         const QColor onBar = selected ? pal.color(QPalette::HighlightedText) : text;
