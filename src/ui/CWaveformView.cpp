@@ -53,7 +53,7 @@ std::shared_ptr<const WaveSummary> CWaveSummaryCache::Find(const QString& path) 
                 if (!*alive || !self) return;
                 self->m_pending.erase(key);
                 if (ok)
-                    self->m_done[key] = summary;
+                    self->Keep(key, summary);
                 else
                     self->m_failed[key] = true;
                 emit self->ready(path);
@@ -61,6 +61,16 @@ std::shared_ptr<const WaveSummary> CWaveSummaryCache::Find(const QString& path) 
             Qt::QueuedConnection);
     });
     return nullptr;
+}
+
+void CWaveSummaryCache::Keep(const QString& key, std::shared_ptr<const WaveSummary> summary) {
+    // A few hundred files are kept (some 32 KB each); beyond that the oldest reading goes.
+    if (m_order.size() >= kKeep) {
+        m_done.erase(m_order.front());
+        m_order.pop_front();
+    }
+    m_done[key] = std::move(summary);
+    m_order.push_back(key);
 }
 
 CWaveformView::CWaveformView(QWidget* parent) : QWidget(parent) {

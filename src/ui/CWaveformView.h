@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,7 @@ class CWaveSummaryCache : public QObject {
     Q_OBJECT
   public:
     static constexpr int kColumns = 4096;
+    static constexpr size_t kKeep = 256;
     explicit CWaveSummaryCache(QObject* parent = nullptr);
     ~CWaveSummaryCache() override;
     // The summary, or null while it is read (ready() follows) or when the file cannot be read.
@@ -56,9 +58,11 @@ class CWaveSummaryCache : public QObject {
 
   private:
     QString Key(const QString& path) const;
+    void Keep(const QString& key, std::shared_ptr<const WaveSummary> summary);
     std::map<QString, std::shared_ptr<const WaveSummary>> m_done;
     std::map<QString, bool> m_pending; // key -> true while being read
     std::map<QString, bool> m_failed;
+    std::deque<QString> m_order; // keys of m_done, oldest first
     std::shared_ptr<bool> m_alive;
 };
 
