@@ -55,7 +55,7 @@ void CAutoTuneDialog::OnTuneAll() {
     m_ctlProgress->setValue(0);
     m_worker.Run(
         [this] {
-            AutoTuneAll(m_sampleList, m_worker.Cancel(), [this](const OperationProgress& p) {
+            m_summary = AutoTuneAll(m_sampleList, m_worker.Cancel(), [this](const OperationProgress& p) {
                 m_worker.Report([this, done = p.item] { m_ctlProgress->setValue(done); });
             });
         },

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include "pitch/AutoTune.h"
 #include "ui/CWorkerThread.h"
 
 class CSampleList;
@@ -20,6 +21,8 @@ public:
     int ValidCount() const { return m_nValidCount; }
     bool IsRunning() const { return m_bRunning; }
     QPushButton* TuneAllButton() const { return m_btnTuneAll; }
+    // What the last run did.
+    const AutoTuneSummary& Summary() const { return m_summary; }
 
     void OnTuneAll();
 
@@ -30,6 +33,7 @@ private:
     CSampleList& m_sampleList;
     int m_nValidCount = 0;
     bool m_bRunning = false;
+    AutoTuneSummary m_summary; // written by the run, read once it has ended
     CWorkerThread m_worker;
     QProgressBar* m_ctlProgress = nullptr;
     QLabel* m_ctlWarning = nullptr;

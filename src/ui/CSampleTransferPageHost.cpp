@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "detect/CSamplerSearch.h"
+#include "detect/SamplerModels.h"
 #include "scsi/CScsiPort.h"
 #include "transfer/TransferListUpdate.h"
 #include "transfer/TransferTexts.h"
@@ -101,6 +102,13 @@ void CSampleTransferPage::OnTransfer() {
     m_pendingMessage.clear();
     m_pBatch->m_packetPauseMs = m_pApp->PacketPause();
     CScsiPort* port = m_pApp->GetScsiPort();
+    m_nBatchTotal = int(m_sampleList.m_sampleList.size());
+    m_strBatchModel = SamplerModelFor(m_pApp->GetSamplerSearch()->IdentifiedModel()).longName;
+    m_strBatchAddress =
+        port ? QStringLiteral("%1:%2:%3").arg(port->m_haId).arg(port->m_target).arg(port->m_lun) : QString();
+    m_batchClock.start();
+    m_bWaitShown = false;
+    SetStatus(QString());
     m_pWaitPort = port;
     if (port) port->m_waitSleep = m_waitFunction;
     m_worker.Run([this] { m_pBatch->Run(*m_pObserver, m_worker.Cancel()); },
@@ -134,6 +142,8 @@ void CSampleTransferPage::ShowTransferState(TransferState state) {
 }
 
 void CSampleTransferPage::ShowTransferProgress(const TransferProgress& p) {
+    // The sampler answers again: the Wait line has had its say.
+    ClearWaitStatus();
     const OperationProgress& op = p.progress;
     if (!p.packetLabel.empty()) m_ctlPacketLabel->setText(QString::fromStdString(p.packetLabel));
     m_ctlTotalLabel->setText(QString::fromStdString(p.totalLabel));
@@ -148,6 +158,14 @@ void CSampleTransferPage::ShowTransferProgress(const TransferProgress& p) {
 
 void CSampleTransferPage::ShowSamplerBusy() {
     m_ctlPacketProgress->setFormat(QStringLiteral("Sampler busy (Wait)"));
+    SetStatus(QStringLiteral("sampler busy (Wait), asking again ..."));
+    m_bWaitShown = true;
+}
+
+void CSampleTransferPage::ClearWaitStatus() {
+    if (!m_bWaitShown) return;
+    m_bWaitShown = false;
+    SetStatus(QString());
 }
 
 void CSampleTransferPage::ShowProgressControls(bool shown) {
@@ -205,6 +223,8 @@ void CSampleTransferPage::OnNotVerified() {
 
 void CSampleTransferPage::OnBatchEnded(const BatchResult& result) {
     FinishBatchList(m_sampleList);
+    m_bWaitShown = false;
+    SetStatus(BatchStatus(result));
     if (!m_pApp) return;
     std::string text = m_pendingMessage;
     m_pendingMessage.clear();
@@ -213,4 +233,32 @@ void CSampleTransferPage::OnBatchEnded(const BatchResult& result) {
     if (text.empty()) return;
     m_pApp->MessageBox().Show(this, failed ? QMessageBox::Warning : QMessageBox::Information,
                               QString::fromStdString(text), QMessageBox::Ok, QMessageBox::Ok);
+}
+
+QString CSampleTransferPage::BatchStatus(const BatchResult& result) const {
+    const int sent = int(result.sent.size());
+    const qint64 seconds = m_batchClock.isValid() ? (m_batchClock.elapsed() + 500) / 1000 : 0;
+    switch (result.outcome) {
+    case BatchOutcome::Completed:
+        return QStringLiteral("%1 sample%2 sent to %3 at %4 in %5 s")
+            .arg(sent)
+            .arg(sent == 1 ? "" : "s")
+            .arg(QString::fromStdString(m_strBatchModel), m_strBatchAddress)
+            .arg(seconds);
+    case BatchOutcome::Cancelled:
+        // The sample that was under way (or next) when Cancel came: the first one still in the list.
+        return QStringLiteral("Cancelled after sample %1 of %2; %3 remain in the list")
+            .arg(std::min(m_nBatchTotal, m_nBatchTotal - result.remaining + 1))
+            .arg(m_nBatchTotal)
+            .arg(result.remaining);
+    case BatchOutcome::Failed:
+        return QStringLiteral("Stopped at sample %1 of %2; %3 remain in the list")
+            .arg(std::min(m_nBatchTotal, m_nBatchTotal - result.remaining + 1))
+            .arg(m_nBatchTotal)
+            .arg(result.remaining);
+    case BatchOutcome::Refused:
+    case BatchOutcome::None:
+        break;
+    }
+    return QString();
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QtTest>
 #include <atomic>
@@ -98,7 +99,7 @@ class SampleTransferBatchTest : public QObject {
 private slots:
     void wholeBatchEmptiesTheList();
     void cancelKeepsTheUntransferredRows();
-    void cancelWhileTheSamplerWaits();
+    void cancelWhileTheSamplerWaits(); // with Esc
     void cancelWhileACommandIsSlow();
     void closingDuringATransferAsksFirst();
     void fileGoneBeforeItsTurn();
@@ -152,6 +153,9 @@ void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
     QVERIFY(!transfer->isEnabled());
     QVERIFY(t.List()->isEnabled());
     QVERIFY(t.App()->GetAllowSwitch());
+    // The status line says what became of the list that just emptied.
+    const QRegularExpression done("^5 samples sent to Yamaha A3000 at 0:5:0 in \\d+ s$");
+    QVERIFY2(done.match(t.Page()->Status()).hasMatch(), qPrintable(t.Page()->Status()));
 }
 
 void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
@@ -183,6 +187,7 @@ void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
     QVERIFY2(t.m_boxes->m_shown[0].text.contains("Transfer continues at number 3"),
              qPrintable(t.m_boxes->m_shown[0].text));
     QVERIFY(t.Find<QPushButton>("btnTransfer")->isEnabled());
+    QCOMPARE(t.Page()->Status(), QString("Cancelled after sample 3 of 5; 3 remain in the list"));
 
     // What was left can be sent by pressing Transfer again, without overwriting the first two.
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
@@ -209,6 +214,7 @@ void SampleTransferBatchTest::cancelWhileTheSamplerWaits() {
     PaintCounter counter(packets, paints);
     QElapsedTimer sinceCancel;
     int paintsBeforeCancel = 0;
+    QString statusWhileWaiting;
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
         if (sinceCancel.isValid() || !packets->isVisible() || packets->format() != "Sampler busy (Wait)") return;
@@ -218,7 +224,9 @@ void SampleTransferBatchTest::cancelWhileTheSamplerWaits() {
         packets->update();
         if (busyFor.elapsed() < 500) return;
         paintsBeforeCancel = paints;
-        QTest::mouseClick(cancel, Qt::LeftButton);
+        statusWhileWaiting = t.Page()->Status();
+        // Esc does what the Cancel button does.
+        QTest::keyClick(cancel, Qt::Key_Escape);
         sinceCancel.start();
     });
     probe.start(20);
@@ -229,6 +237,8 @@ void SampleTransferBatchTest::cancelWhileTheSamplerWaits() {
     // Well under the 2 s of one Wait: Cancel was taken inside it (the goal is 100 ms).
     QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
     QVERIFY2(paintsBeforeCancel >= 5, qPrintable(QString::number(paintsBeforeCancel)));
+    QCOMPARE(statusWhileWaiting, QString("sampler busy (Wait), asking again ..."));
+    QCOMPARE(t.Page()->Status(), QString("Cancelled after sample 1 of 5; 5 remain in the list"));
     QCOMPARE(t.Page()->Batch()->Result().outcome, BatchOutcome::Cancelled);
     QVERIFY(ReceivedNames(t).isEmpty());
     QCOMPARE(t.Column(1), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
