@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "pitch/AutoTune.h"
+#include "samples/CSampleList.h"
 
 CAutoTuneDialog::CAutoTuneDialog(CSampleList& list, QWidget* parent) : QDialog(parent), m_sampleList(list) {
     setObjectName(QStringLiteral("autoTuneDialog"));
@@ -53,13 +54,18 @@ void CAutoTuneDialog::OnTuneAll() {
     m_ctlProgress->show();
     m_ctlProgress->setRange(0, m_nValidCount);
     m_ctlProgress->setValue(0);
+    m_pWork = std::make_unique<CSampleList>();
+    m_pWork->m_sampleList = m_sampleList.m_sampleList;
     m_worker.Run(
         [this] {
-            m_summary = AutoTuneAll(m_sampleList, m_worker.Cancel(), [this](const OperationProgress& p) {
+            m_summary = AutoTuneAll(*m_pWork, m_worker.Cancel(), [this](const OperationProgress& p) {
                 m_worker.Report([this, done = p.item] { m_ctlProgress->setValue(done); });
             });
         },
         [this] {
+            // The dialog is modal: the list has not changed meanwhile, so the tuned copy replaces it.
+            m_sampleList.m_sampleList = std::move(m_pWork->m_sampleList);
+            m_pWork.reset();
             m_bRunning = false;
             // Also after Cancel: the entries done so far have changed and the rows must show it.
             accept();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 
 #include "pitch/AutoTune.h"
@@ -15,7 +17,7 @@ class QPushButton;
 // The run goes on a worker thread; the bar and Cancel work meanwhile.
 class CAutoTuneDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CAutoTuneDialog(CSampleList& list, QWidget* parent = nullptr);
 
     int ValidCount() const { return m_nValidCount; }
@@ -26,14 +28,16 @@ public:
 
     void OnTuneAll();
 
-public slots:
+  public slots:
     void reject() override;
 
-private:
+  private:
     CSampleList& m_sampleList;
     int m_nValidCount = 0;
     bool m_bRunning = false;
     AutoTuneSummary m_summary; // written by the run, read once it has ended
+    // The run works on a copy: the page may still read its list (pictures, tips) while it goes.
+    std::unique_ptr<CSampleList> m_pWork;
     CWorkerThread m_worker;
     QProgressBar* m_ctlProgress = nullptr;
     QLabel* m_ctlWarning = nullptr;
