@@ -242,10 +242,12 @@ CliCommandRegistrar registrar{
              ->add_option("--poll-delay", options->pollDelay,
                           "Milliseconds the sampler gets before each reply is fetched (default 10)")
              ->check(CLI::Range(0, 1000));
-         command->footer("The batch never asks a question. Ctrl-C cancels it after the current packet.\n"
-                         "Exit status: 0 all sent, 1 failure (nothing or only part sent), 130 cancelled.\n\n"
-                         "--emulate BUS:\n" +
-                         std::string(EmulatorDescriptionHelp()));
+         command->footer(
+             "The batch never asks a question. Ctrl-C, SIGTERM or SIGHUP cancels it after the current\n"
+             "command (a second one ends the program at once).\n"
+             "Exit status: 0 all sent, 1 failure (nothing or only part sent), 130 cancelled.\n\n"
+             "--emulate BUS:\n" +
+             std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunSend(*options); });
      }}};
 

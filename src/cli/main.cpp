@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/CliSignals.h"
 
 #include <iostream>
 #include <map>
@@ -9,6 +10,7 @@ std::vector<CliCommand>& CliCommands() {
 }
 
 int main(int argc, char** argv) {
+    StartCliSignalThread(); // before any other thread, so that every one inherits the blocked signals
     CLI::App app{"kestrova-cli: send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI)"};
     app.require_subcommand(1);
     std::map<CLI::App*, std::function<int()>> runners;

@@ -1,6 +1,7 @@
 // kestrova-cli find and send against the emulated bus, as a script would run them.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -217,6 +218,78 @@ TEST_F(CliSendTest, CtrlCCancelsAndTheSummaryKeepsEverything) {
     EXPECT_NE(printed.find("Sent 0 of 2 sample(s)"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Not sent (2)"), std::string::npos) << printed;
     EXPECT_NE(Slurp(err).find("kestrova-cli send: cancelled"), std::string::npos) << Slurp(err);
+}
+
+// The signals are blocked in every thread of the program (none can interrupt an SG_IO call, which the kernel
+// would issue again), and SIGTERM and SIGHUP end the batch as Ctrl-C does: summary, dump, status 130.
+TEST_F(CliSendTest, SignalsAreBlockedInEveryThreadAndCancelTheBatch) {
+    Wav("a.wav", 100); // one packet: it arrives before the sampler starts answering Wait
+    Wav("b.wav", 3000);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string out = home.File("out"), err = home.File("err");
+        unlink(out.c_str()); // the last round's text must not pass for this one's
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+            execl(KESTROVA_CLI_PATH, KESTROVA_CLI_PATH, "send", files.c_str(), "--emulate",
+                  "0:5=A3000+wait=1000@2", "--emulate-dump", dump.c_str(), "--poll-delay", "0",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        bool waiting = false;
+        for (int i = 0; i < 2000 && !waiting; ++i) {
+            waiting = Slurp(out).find("The sampler is busy") != std::string::npos;
+            if (!waiting) usleep(5000);
+        }
+        // SigBlk of each thread, as the kernel shows it; the signal thread's own mask is lifted while it
+        // waits for them.
+        std::vector<std::string> unblocked;
+        int threads = 0;
+        bool signalThread = false;
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+        if (DIR* dir = opendir(tasks.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                if (entry->d_name[0] == '.') continue;
+                const std::string task = tasks + "/" + entry->d_name;
+                if (Slurp(task + "/comm") == "kestrova-signal\n") {
+                    signalThread = true;
+                    continue;
+                }
+                std::istringstream status(Slurp(task + "/status"));
+                for (std::string line; std::getline(status, line);) {
+                    if (line.rfind("SigBlk:", 0) != 0) continue;
+                    ++threads;
+                    unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                    for (int s : {SIGINT, SIGTERM, SIGHUP})
+                        if ((mask & (1ull << (s - 1))) == 0)
+                            unblocked.push_back(std::string(entry->d_name) + ": " + std::to_string(s));
+                }
+            }
+            closedir(dir);
+        }
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(waiting) << Slurp(out) << Slurp(err);
+        EXPECT_TRUE(signalThread);
+        EXPECT_GE(threads, 1); // the thread that runs the batch and issues the commands
+        EXPECT_TRUE(unblocked.empty()) << ::testing::PrintToString(unblocked);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        std::string printed = Slurp(out);
+        EXPECT_NE(printed.find("Sent 1 of 2 sample(s)"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("Not sent (1)"), std::string::npos) << printed;
+        EXPECT_NE(Slurp(err).find("kestrova-cli send: cancelled"), std::string::npos) << Slurp(err);
+        // The sampler holds the first sample, sent before the signal.
+        auto held = Manifest()["samples"];
+        ASSERT_GE(held.size(), 1u) << held.dump();
+        EXPECT_EQ(held[0]["name"], "a") << held.dump();
+    }
 }
 
 TEST_F(CliSendTest, EveryCommandHasHelp) {
