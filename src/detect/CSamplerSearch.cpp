@@ -24,7 +24,12 @@ bool IsSupportedModel(int model) {
 std::tm LocalNow() {
     std::time_t now = std::time(nullptr);
     std::tm result{};
-    if (const std::tm* local = std::localtime(&now)) result = *local;
+    // The search runs on a worker thread: std::localtime's shared buffer is not safe there.
+#if defined(_WIN32)
+    if (localtime_s(&result, &now) != 0) result = std::tm{};
+#else
+    if (localtime_r(&now, &result) == nullptr) result = std::tm{};
+#endif
     return result;
 }
 
