@@ -17,6 +17,8 @@
 //                | checkcondition@where            CHECK CONDITION, HARDWARE ERROR (asc 44h) on that SEND
 //                | timeout@where                   that SEND fails in the transport (nothing taken)
 //                | vanish@where                    from that SEND on, the device is gone
+//                | unitattention[@where]           UNIT ATTENTION (asc 29h, power on or reset) on the first
+//                                                  such SEND, which is not taken in; once only
 //   where       := identify | sampleheader | begin | packet | K
 //                  (Master Identify, Sample Header, Begin Sample Transfer, any or the K-th Data Packet)
 // Names are case-insensitive; blanks around items are ignored.
@@ -34,7 +36,7 @@ struct FaultWhere {
     uint32_t packet = 0; // for FaultPoint::Packet
 };
 
-enum class FaultKind { Wait, Nak, Abort, Unknown, Reject, CheckCondition, Timeout, Vanish };
+enum class FaultKind { Wait, Nak, Abort, Unknown, Reject, CheckCondition, Timeout, Vanish, UnitAttention };
 
 struct SamplerFault {
     FaultKind kind = FaultKind::Wait;
