@@ -15,6 +15,9 @@ std::string BulkProtect(uint16_t rejection, uint16_t subCode);
 std::string SampleHeaderError(uint32_t code);
 std::string BeginTransferError(uint32_t code);
 std::string DataPacketError(uint32_t code);
+// Message Reject at those steps, with the sampler's reason in words.
+std::string BeginTransferError(uint32_t code, uint16_t rejection, uint16_t subCode);
+std::string DataPacketError(uint32_t code, uint16_t rejection, uint16_t subCode);
 std::string PacketLengthTooSmall(uint32_t packetLength);
 std::string UnexpectedPacketNumber(uint32_t asked, uint32_t expected);
 std::string NoMoreData(uint32_t asked);
