@@ -71,7 +71,8 @@ CliCommandRegistrar registrar{
          command->add_flag(
              "--listing", options->listing,
              "Skip the verification, search every bus and write DeviceNames.txt (as holding Ctrl)");
-         command->footer("Exit status: 0 when a sampler was identified, 1 otherwise.\n\n--emulate BUS:\n" +
+         command->footer("Exit status: 0 when a sampler was identified, 1 otherwise, 2 usage error.\n\n"
+                         "--emulate BUS:\n" +
                          std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunFind(*options); });
      }}};

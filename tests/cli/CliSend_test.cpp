@@ -136,24 +136,74 @@ TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
     struct Case {
         std::vector<std::string> args;
         const char* error;
+        int status; // 2: a usage error
     } cases[] = {
-        {{"send", files, "--emulate", "A3000"}, "cannot go to the sampler"},
+        {{"send", files, "--emulate", "A3000"}, "cannot go to the sampler", 1},
         {{"send", files + "/a.wav", "--emulate", "0:0=disk,0:5=A3000", "--device", "0:0:0:0"},
-         "does not identify"},
-        {{"send", files + "/a.wav", "--emulate", "A3000", "--device", "7:x"}, "neither /dev/sgN nor H:C:T:L"},
+         "does not identify",
+         1},
+        {{"send", files + "/a.wav", "--emulate", "A3000", "--device", "7:x"},
+         "neither /dev/sgN nor H:C:T:L",
+         2},
         {{"send", files + "/a.wav", "--emulate", "0:0=disk,0:5=A3000", "--device", "0:0:3:0"},
-         "could not be questioned: no SCSI device at adapter 0, target 3, LUN 0"},
-        {{"send", files + "/a.wav", "--emulate", "A3000", "--renumber", "H9"}, "is not a key"},
-        {{"send", files + "/a.wav", "--emulate", "A3000", "--step", "3"}, "give --renumber NOTE too"},
-        {{"send", files + "/none.wav", "--emulate", "A3000"}, "no such file"},
-        {{"send", files + "/a.wav", "--emulate-dump", dump}, "--emulate-dump needs --emulate"},
-        {{"send", files + "/a.wav", "--emulate", "0:0=disk"}, "no Yamaha A3000, A4000 or A5000 sampler"},
+         "could not be questioned: no SCSI device at adapter 0, target 3, LUN 0",
+         1},
+        {{"send", files + "/a.wav", "--emulate", "A3000", "--renumber", "H9"}, "is not a key", 2},
+        {{"send", files + "/a.wav", "--emulate", "A3000", "--step", "3"}, "give --renumber NOTE too", 2},
+        {{"send", files + "/none.wav", "--emulate", "A3000"}, "no such file", 1},
+        {{"send", files + "/a.wav", "--emulate-dump", dump}, "--emulate-dump requires --emulate", 2},
+        {{"send", files + "/a.wav", "--emulate", "0:0=disk"}, "no Yamaha A3000, A4000 or A5000 sampler", 1},
     };
     for (auto& c : cases) {
         CliResult run = Cli(c.args);
-        EXPECT_EQ(run.status, 1) << c.error;
+        EXPECT_EQ(run.status, c.status) << c.error;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     }
+}
+
+// Every usage error exits 2 before the bus is opened, and with --json says so as one JSON object.
+TEST_F(CliSendTest, UsageErrorsExitTwoAndAnswerJsonWithJson) {
+    Wav("a.wav", 300);
+    const std::string a = files + "/a.wav";
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"send", a, "--emulate", "A3000", "--renumber", "C3", "--step", "30"},
+         "--step must lie between 1 and 24"},
+        {{"send", a, "--emulate", "A3000", "--renumber", "C3", "--reset-all", "40"}, "give one of them"},
+        {{"send", a, "--emulate", "A3000", "--auto-tune", "--reset-all", "40"},
+         "--auto-tune sets every root key"},
+        {{"send", a, "--emulate", "A3000", "--auto-tune", "--renumber", "C3"},
+         "--auto-tune sets every root key"},
+        {{"send", a, "--emulate", "A3000", "--reset-all", "X"}, "\"X\" is not a key"},
+        {{"send", a, "--emulate", ""}, "names no device"},
+        {{"send", a, "--emulate", "0:5=Z9"}, "unknown model \"Z9\""},
+        {{"send", a, "--bogus"}, "--bogus"},
+        {{"find", "--emulate", ""}, "names no device"},
+        {{"find", "--emulate-dump", dump}, "--emulate-dump requires --emulate"},
+        {{"find", "--emulate", "A3000", "--device", "1:2"}, "neither /dev/sgN nor H:C:T:L"},
+        {{"scan", "--emulate", ""}, "names no device"},
+    };
+    for (const auto& c : cases) {
+        for (bool json : {false, true}) {
+            std::vector<std::string> args = c.args;
+            if (json) args.push_back("--json");
+            SCOPED_TRACE(::testing::PrintToString(args));
+            CliResult run = Cli(args);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+            EXPECT_EQ(run.out.find("Sampler"), std::string::npos) << run.out; // nothing was searched
+            if (!json) continue;
+            auto r = nlohmann::json::parse(run.out, nullptr, false);
+            ASSERT_TRUE(r.is_object()) << run.out;
+            EXPECT_EQ(r["outcome"], "error");
+            EXPECT_EQ(r["error"], "usage");
+            EXPECT_NE(r["message"].get<std::string>().find(c.error), std::string::npos) << run.out;
+        }
+    }
+    // The real bus is never used for an empty description: nothing was remembered either.
+    EXPECT_EQ(access((home.Path() + "/Kestrova").c_str(), F_OK), -1);
 }
 
 TEST_F(CliSendTest, DeviceAddressSkipsTheSearch) {

@@ -1,0 +1,26 @@
+#include "cli/CliUsage.h"
+
+#include <cstring>
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+int CliUsageError(const std::string& command, const std::string& text, bool json) {
+    std::cerr << "kestrova-cli " << command << ": " << text << "\n";
+    if (json) std::cout << CliUsageErrorJson(text) << "\n";
+    return kCliUsageStatus;
+}
+
+std::string CliUsageErrorJson(const std::string& text) {
+    nlohmann::json error = {{"outcome", "error"}, {"error", "usage"}, {"message", text}};
+    // The text may quote an argument that is not UTF-8.
+    return error.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool CliArgumentsAskForJson(int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0) return false;
+        if (std::strcmp(argv[i], "--json") == 0) return true;
+    }
+    return false;
+}
