@@ -27,8 +27,6 @@ std::atomic<bool> g_armed{false};
 }
 
 void TakeSignals(sigset_t signals) {
-    // The one thread whose mask the kernel lifts while it waits; named so that it can be told apart.
-    pthread_setname_np(pthread_self(), kCliSignalThreadName);
     for (;;) {
         int signal = 0;
         if (sigwait(&signals, &signal) != 0) continue;
@@ -52,7 +50,10 @@ void StartCliSignalThread() {
     sigset_t signals = CliCancelSignals();
     // Every thread started later inherits this mask.
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread(TakeSignals, signals).detach();
+    std::thread thread(TakeSignals, signals);
+    // The one thread whose mask the kernel lifts while it waits: named so that it can be told apart.
+    pthread_setname_np(thread.native_handle(), kCliSignalThreadName);
+    thread.detach();
 }
 
 void ArmCliCancel() {
