@@ -135,10 +135,12 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
             return false;
         }
         outcome.verified = true;
+        m_settings->Sync(m_settingsError);
         return true;
     }
     m_search->LoadRemembered();
     outcome = m_search->OnSearch(listing);
+    m_settings->Sync(m_settingsError);
     if (outcome.model > 0) return true;
     CScsiPort* port = GetScsiPort();
     if (port == nullptr || port->m_adapterCount == 0) {

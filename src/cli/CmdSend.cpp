@@ -157,6 +157,8 @@ int RunSend(const SendOptions& options) {
     if (!session.Identify(false, found, error)) return Fail(options, result, error);
     result["sampler"] = SamplerJson(session, found);
     out << "Sampler: " << SamplerLine(session, found) << "\n";
+    if (!session.SettingsError().empty())
+        std::cerr << "kestrova-cli send: " << session.SettingsError() << "\n";
 
     std::FILE* progress = options.json ? stderr : stdout;
     CliTransferHost host(progress, isatty(fileno(progress)) != 0);

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 
-#include <QSettings>
-
 #include "detect/CSamplerSearch.h"
 #include "detect/QtSettingsStore.h"
 #include "emulator/CEmulatedBus.h"
@@ -43,7 +41,6 @@ bool CKestrovaApp::Init() {
     } else {
         m_pSettingsStore = std::make_unique<QtSettingsStore>();
     }
-    m_pQtSettings = std::make_unique<QSettings>(QtSettingsFileName(), QSettings::IniFormat);
     m_strDonationUrl = ::DonationUrl(*m_pSettingsStore);
     m_strFeedbackAddress = ::FeedbackAddress(*m_pSettingsStore);
     return OpenBus();

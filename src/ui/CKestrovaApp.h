@@ -21,7 +21,6 @@ class ISettingsStore;
 class CSamplerSearch;
 class QtSettingsStore;
 class ISoundPlayer;
-class QSettings;
 
 // Organisation and application name of the settings store, and the texts the window shows.
 inline constexpr const char* kSettingsOrganisation = "Kestrova";
@@ -53,7 +52,7 @@ struct KestrovaAppOptions {
 // message boxes and the desktop, and the main window. Create it after the QApplication.
 class CKestrovaApp : public QObject, public IScsiPortHolder {
     Q_OBJECT
-public:
+  public:
     explicit CKestrovaApp(KestrovaAppOptions options = {}, QObject* parent = nullptr);
     ~CKestrovaApp() override;
     CKestrovaApp(const CKestrovaApp&) = delete;
@@ -82,9 +81,8 @@ public:
     CEmulatedBus* GetEmulatedBus() const { return m_pEmulatedBus.get(); }
     bool IsEmulated() const { return m_pEmulatedBus != nullptr; }
 
-    // The program's settings, and a QSettings on the same file for values of the window alone.
+    // The program's settings, and the file they live in.
     ISettingsStore& Settings() const;
-    QSettings& QtSettings() const { return *m_pQtSettings; }
     QString QtSettingsFileName() const;
 
     // Page lock of the tab control (see CPageTabCtrl); false until a search succeeds.
@@ -112,7 +110,7 @@ public:
 
     const KestrovaAppOptions& Options() const { return m_options; }
 
-private:
+  private:
     bool OpenBus();
     void WriteEmulatorDump();
 
@@ -120,7 +118,6 @@ private:
     QString m_strStartError;
     std::shared_ptr<CEmulatedBus> m_pEmulatedBus;
     std::unique_ptr<QtSettingsStore> m_pSettingsStore;
-    std::unique_ptr<QSettings> m_pQtSettings;
     std::string m_strListingPath = "DeviceNames.txt";
     QString m_strDonationUrl;
     QString m_strFeedbackAddress;

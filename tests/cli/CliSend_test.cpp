@@ -3,11 +3,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -70,6 +72,50 @@ TEST_F(CliSendTest, FindRemembersTheSamplerAndVerifiesItNextTime) {
     CliResult moved = Cli({"find", "--emulate", "0:0=disk,1:6=A4000"});
     ASSERT_EQ(moved.status, 0) << moved.err;
     EXPECT_NE(moved.out.find("Yamaha A4000 at 1:0:6:0 (found by searching every bus"), std::string::npos);
+}
+
+// A settings file that cannot be written is no success: find says so and fails, send warns and goes on; a
+// FIFO in its place blocks neither.
+TEST_F(CliSendTest, FindDoesNotClaimToRememberWhatItCannotWrite) {
+    const std::string folder = home.File("Kestrova");
+    const std::string ini =
+        folder + "/Kestrova - SMDI over Scsi Pass-Through Interface (SPTI) (emulated).ini";
+    Wav("a.wav", 300);
+    for (const char* place : {"fifo", "folder"}) {
+        SCOPED_TRACE(place);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (std::string(place) == "fifo")
+            ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+        else
+            std::filesystem::create_directory(ini);
+
+        CliResult text = Cli({"find", "--emulate", "A3000"});
+        EXPECT_EQ(text.status, 1);
+        EXPECT_NE(text.out.find("Yamaha A3000 at 0:0:5:0"), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("Remembered in"), std::string::npos) << text.out;
+        EXPECT_NE(text.err.find("the sampler was not remembered: the settings file " + ini +
+                                " could not be written"),
+                  std::string::npos)
+            << text.err;
+
+        CliResult json = Cli({"find", "--emulate", "A3000", "--json"});
+        EXPECT_EQ(json.status, 1);
+        auto r = nlohmann::json::parse(json.out);
+        EXPECT_EQ(r["found"], true);
+        EXPECT_EQ(r["remembered"], false);
+        EXPECT_NE(r["settings_error"].get<std::string>().find("could not be written"), std::string::npos);
+
+        CliResult send =
+            Cli({"send", files, "--emulate", "A3000", "--emulate-dump", dump, "--poll-delay", "0"});
+        EXPECT_EQ(send.status, 0) << send.err;
+        EXPECT_NE(send.err.find("could not be written"), std::string::npos) << send.err;
+        EXPECT_EQ(Manifest()["samples"].size(), 1u);
+    }
+    std::filesystem::remove_all(folder);
+    CliResult fine = Cli({"find", "--emulate", "A3000", "--json"});
+    EXPECT_EQ(fine.status, 0) << fine.err;
+    EXPECT_EQ(nlohmann::json::parse(fine.out)["remembered"], true);
 }
 
 TEST_F(CliSendTest, FindWithoutASamplerFailsWithAReason) {
