@@ -124,6 +124,10 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
             return false;
         }
         outcome.model = m_search->VerifyAddress(*port, address[0], address[1], address[2], address[3]);
+        if (outcome.model == 0 && !m_search->InUseError().empty()) {
+            error = m_search->InUseError();
+            return false;
+        }
         if (outcome.model == 0) {
             // Why the INQUIRY failed (no device there, no permission ...), else what the device is not.
             const std::string& why = port->LastErrorText();
@@ -142,6 +146,10 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
     outcome = m_search->OnSearch(listing);
     m_settings->Sync(m_settingsError);
     if (outcome.model > 0) return true;
+    if (!outcome.inUse.empty()) {
+        error = outcome.inUse;
+        return false;
+    }
     CScsiPort* port = GetScsiPort();
     if (port == nullptr || port->m_adapterCount == 0) {
         error = NoAdapterText(*m_driver, m_options.bus);

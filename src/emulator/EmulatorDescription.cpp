@@ -92,6 +92,10 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         config.bulkProtect = true;
         return true;
     }
+    if (name == "inuse" && value.empty() && where.empty()) {
+        config.inUse = true;
+        return true;
+    }
     if (name == "quirk-lose4" && value.empty() && where.empty()) {
         config.quirkLose4 = true;
         return true;
@@ -240,7 +244,7 @@ const char* EmulatorDescriptionHelp() {
            "  ADDRESS  A:T, A:T:L or A:P:T:L (adapter, path, target, LUN); a lone sampler is 0:5, a disk "
            "0:0\n"
            "  MODEL    A3000, A4000, A5000 or disk; \"adapters=N\" adds empty adapters\n"
-           "  FAULT    bulkprotect, quirk-lose4, packetlen=N, memory=BYTES, wait=N[@WHERE],\n"
+           "  FAULT    bulkprotect, inuse, quirk-lose4, packetlen=N, memory=BYTES, wait=N[@WHERE],\n"
            "           nak@WHERE, abort@WHERE, unknown@WHERE, reject@WHERE, checkcondition@WHERE,\n"
            "           timeout@WHERE, vanish@WHERE, unitattention[@WHERE] (once)\n"
            "  WHERE    identify, sampleheader, begin, packet (every data packet) or a packet number\n"

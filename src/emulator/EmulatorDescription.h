@@ -8,6 +8,7 @@
 //   address     := A:T | A:T:L | A:P:T:L           adapter, path (bus), target, LUN
 //   model       := A3000 | A4000 | A5000 | disk     a lone sampler is 0:5, a lone disk 0:0
 //   fault       := bulkprotect                     Sample Header answered by Message Reject
+//                | inuse                           another program holds the device's lock
 //                | quirk-lose4                     loses the last 4 frames of a sample not looped whole
 //                | packetlen=N                     announced packet length (A3000 2048, others 4096)
 //                | memory=N                        sample memory in bytes (0020/0004 beyond it)
@@ -50,6 +51,7 @@ struct SamplerConfig {
     uint64_t memoryBytes = 128ull << 20;
     bool bulkProtect = false;
     bool quirkLose4 = false;
+    bool inUse = false; // another program holds the lock: no search, verification or batch may start
     std::vector<SamplerFault> faults;
 };
 

@@ -78,6 +78,31 @@ void CScsiPort::ForgetCurrentAddress() {
     m_lun = kScsiNoDeviceHa;
 }
 
+std::unique_ptr<ScsiPortLocks> CScsiPort::LockDevices(std::string& error) {
+    error.clear();
+    auto locks = std::make_unique<ScsiPortLocks>();
+    if (!m_driver) return locks;
+    for (const auto& record : m_devices) {
+        auto lock = m_driver->LockDevice(record.info, error);
+        if (!lock) return nullptr; // the ones taken so far go with locks
+        locks->held.push_back(std::move(lock));
+    }
+    return locks;
+}
+
+std::unique_ptr<ScsiPortLocks> CScsiPort::LockDevice(uint8_t adapter, uint8_t target, uint8_t lun,
+                                                     std::string& error) {
+    error.clear();
+    auto locks = std::make_unique<ScsiPortLocks>();
+    const ScsiDeviceRecord* record = FindRecord(adapter, target, lun);
+    // No such device: the command itself says so.
+    if (!m_driver || record == nullptr) return locks;
+    auto lock = m_driver->LockDevice(record->info, error);
+    if (!lock) return nullptr;
+    locks->held.push_back(std::move(lock));
+    return locks;
+}
+
 int CScsiPort::ExecuteRequest(ScsiRequestBlock& srb) {
     m_lastErrorText.clear();
     const ScsiDeviceRecord* record = nullptr;

@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <scsi/sg.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -117,6 +118,19 @@ std::string HostStatusText(unsigned status) {
     std::snprintf(text, sizeof text, "host status 0x%02x", status);
     return text;
 }
+
+class CFlockDeviceLock : public IScsiDeviceLock {
+  public:
+    explicit CFlockDeviceLock(int fd) : m_fd(fd) {}
+    ~CFlockDeviceLock() override {
+        if (m_fd >= 0) ::close(m_fd); // closing the descriptor releases the lock
+    }
+    CFlockDeviceLock(const CFlockDeviceLock&) = delete;
+    CFlockDeviceLock& operator=(const CFlockDeviceLock&) = delete;
+
+  private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -307,4 +321,22 @@ ScsiCommandResult CLinuxSgDriver::Execute(const ScsiDeviceInfo& device, const Sc
     }
     result.transportOk = true;
     return result;
+}
+
+std::unique_ptr<IScsiDeviceLock> CLinuxSgDriver::LockDevice(const ScsiDeviceInfo& device,
+                                                            std::string& error) {
+    error.clear();
+    int fd = ::open(device.node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A node this user cannot open takes no command either: the command reports why, not the lock.
+    if (fd < 0) return std::make_unique<CNoScsiDeviceLock>();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const int why = errno;
+        ::close(fd);
+        if (why != EWOULDBLOCK) return std::make_unique<CNoScsiDeviceLock>(); // no locks on this node
+        error = device.node + " is in use by another program (another Kestrova or kestrova-cli): wait until "
+                              "it is done, or close it, then try again";
+        return nullptr;
+    }
+    return std::make_unique<CFlockDeviceLock>(fd);
 }

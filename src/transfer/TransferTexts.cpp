@@ -112,6 +112,11 @@ std::string NoSamplerIdentified() {
            "sampler in Preferences !";
 }
 
+std::string SamplerInUse(const std::string& detail) {
+    return "Another program is talking to the sampler, so nothing was sent: " + detail +
+           "\nPlease transfer again when it is done !";
+}
+
 std::string NothingToSend() {
     return "The list holds no sample to transfer.\nPlease add WAV files first !";
 }

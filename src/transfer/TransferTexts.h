@@ -28,6 +28,8 @@ std::string ScsiError(const char* what, const std::string& detail);
 std::string CannotOpenFile(const std::string& path);
 std::string FileChanged(const std::string& path);
 std::string NoSamplerIdentified();
+// Another program holds the sampler's lock; detail = the driver's sentence.
+std::string SamplerInUse(const std::string& detail);
 std::string NothingToSend();
 std::string InvalidEntries();
 // An entry whose root key is no MIDI key: byte 32 of the header would carry another key, or junk.

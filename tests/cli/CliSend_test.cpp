@@ -199,6 +199,10 @@ TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
         {{"send", files + "/none.wav", "--emulate", "A3000"}, "no such file", 1},
         {{"send", files + "/a.wav", "--emulate-dump", dump}, "--emulate-dump requires --emulate", 2},
         {{"send", files + "/a.wav", "--emulate", "0:0=disk"}, "no Yamaha A3000, A4000 or A5000 sampler", 1},
+        {{"send", files + "/a.wav", "--emulate", "A3000+inuse"}, "0:5:0 is in use by another program", 1},
+        {{"send", files + "/a.wav", "--emulate", "A3000+inuse", "--device", "0:0:5:0"},
+         "0:5:0 is in use by another program",
+         1},
     };
     for (auto& c : cases) {
         CliResult run = Cli(c.args);
