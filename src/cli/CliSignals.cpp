@@ -1,6 +1,7 @@
 #include "cli/CliSignals.h"
 
-#include <atomic>
+#if !defined(_WIN32)
+
 #include <cstdlib>
 #include <pthread.h>
 #include <thread>
@@ -8,8 +9,6 @@
 #include "scsi/CancelToken.h"
 
 namespace {
-
-std::atomic<bool> g_armed{false};
 
 // Puts the default action back and delivers the signal to this thread alone, which ends the process
 // with the signal's own status, as a shell expects.
@@ -30,7 +29,7 @@ void TakeSignals(sigset_t signals) {
     for (;;) {
         int signal = 0;
         if (sigwait(&signals, &signal) != 0) continue;
-        if (!g_armed.load() || CliCancelToken().IsCancelled()) EndWith(signal);
+        if (!CliCancelArmed() || CliCancelToken().IsCancelled()) EndWith(signal);
         CliCancelToken().Cancel();
     }
 }
@@ -56,11 +55,4 @@ void StartCliSignalThread() {
     thread.detach();
 }
 
-void ArmCliCancel() {
-    g_armed.store(true);
-}
-
-CancelToken& CliCancelToken() {
-    static CancelToken token;
-    return token;
-}
+#endif

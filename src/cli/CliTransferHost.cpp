@@ -3,7 +3,7 @@
 #include <chrono>
 #include <thread>
 
-#include "cli/CliSignals.h"
+#include "cli/CliCancel.h"
 #include "scsi/CancelToken.h"
 #include "transfer/CBatchTransfer.h"
 

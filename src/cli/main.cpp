@@ -11,7 +11,9 @@ std::vector<CliCommand>& CliCommands() {
 }
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
     StartCliSignalThread(); // before any other thread, so that every one inherits the blocked signals
+#endif
     CLI::App app{"kestrova-cli: send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI)"};
     app.require_subcommand(1);
     std::map<CLI::App*, std::function<int()>> runners;
