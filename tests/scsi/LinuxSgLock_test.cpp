@@ -4,6 +4,7 @@
 #if defined(__linux__)
 
 #include <fstream>
+#include <unistd.h>
 
 #include "TempDir.h"
 #include "scsi/LinuxSgDriver.h"
@@ -22,7 +23,11 @@ TEST(LinuxSgLockTest, ASecondHolderIsRefusedUntilTheFirstLetsGo) {
     ASSERT_TRUE(held) << error;
     EXPECT_TRUE(error.empty());
     EXPECT_FALSE(second.LockDevice(device, error));
-    EXPECT_NE(error.find(device.node + " is in use by another program"), std::string::npos) << error;
+    // The holder is named, as /proc/locks tells it: here this very process.
+    EXPECT_NE(error.find(device.node + " is in use by another program, "), std::string::npos) << error;
+    EXPECT_NE(error.find(" (process " + std::to_string(getpid()) + "): wait until it is done"),
+              std::string::npos)
+        << error;
     // A search that rescans meanwhile keeps the lock: it lives on a descriptor of its own.
     first.OpenAdapter(0);
     EXPECT_FALSE(second.LockDevice(device, error));
