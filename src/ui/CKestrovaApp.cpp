@@ -61,7 +61,7 @@ CMainFrame* CKestrovaApp::CreateMainWindow() {
 
 bool CKestrovaApp::OpenBus() {
     if (m_options.driverFactory) return true;
-    if (m_options.emulateBus.isEmpty()) {
+    if (m_options.emulateBus.isEmpty() && !m_options.emulateGiven) {
         if (!m_options.emulateDumpDir.isEmpty()) {
             m_strStartError =
                 "--emulate-dump needs --emulate: only the emulated sampler can show what it received";

@@ -33,6 +33,8 @@ inline constexpr const char* kVersionText = "1, 1, 3, 0 Beta";
 struct KestrovaAppOptions {
     // "--emulate BUS", e.g. "0:5=A3000,0:0=disk"; empty: the platform's SCSI backend.
     QString emulateBus;
+    // --emulate was given: an empty description then is an error, never the real bus.
+    bool emulateGiven = false;
     // "--emulate-dump DIR": the emulated bus writes what it received there when the program ends.
     QString emulateDumpDir;
     // An INI file used instead of the user's store (tests must never touch the real settings).

@@ -32,7 +32,7 @@ bool SearchAndWait(UiTestApp& t) {
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void frameHasTitleMenuAndNoBars();
     void onlyPreferencesAtStart_data();
     void onlyPreferencesAtStart();
@@ -197,6 +197,10 @@ void MainWindowTest::emulateOptions_data() {
         << "out"
         << "--emulate-dump needs --emulate: only the emulated sampler can show what "
            "it received";
+    // --emulate "" must not fall back to the real bus.
+    QTest::newRow("empty bus") << ""
+                               << ""
+                               << "the --emulate description \"\" is wrong: the description names no device";
 }
 
 void MainWindowTest::emulateOptions() {
@@ -206,6 +210,7 @@ void MainWindowTest::emulateOptions() {
     QTemporaryDir dir;
     KestrovaAppOptions options;
     options.emulateBus = bus;
+    options.emulateGiven = !bus.isEmpty() || QByteArray(QTest::currentDataTag()) == "empty bus";
     options.emulateDumpDir = dump.isEmpty() ? QString() : dir.filePath(dump);
     options.settingsFile = dir.filePath("kestrova.ini");
     CKestrovaApp app(options);
