@@ -5,16 +5,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliOutput.h"
+
 int CliUsageError(const std::string& command, const std::string& text, bool json) {
-    std::cerr << "kestrova-cli " << command << ": " << text << "\n";
+    std::cerr << "kestrova-cli " << command << ": " << PrintableText(text) << "\n";
     if (json) std::cout << CliUsageErrorJson(text) << "\n";
     return kCliUsageStatus;
 }
 
 std::string CliUsageErrorJson(const std::string& text) {
-    nlohmann::json error = {{"outcome", "error"}, {"error", "usage"}, {"message", text}};
     // The text may quote an argument that is not UTF-8.
-    return error.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return JsonText(nlohmann::json{{"outcome", "error"}, {"error", "usage"}, {"message", text}});
 }
 
 bool CliArgumentsAskForJson(int argc, const char* const* argv) {

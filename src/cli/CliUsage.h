@@ -10,7 +10,7 @@ inline constexpr int kCliUsageStatus = 2;
 // output; returns kCliUsageStatus.
 int CliUsageError(const std::string& command, const std::string& text, bool json);
 
-// {"outcome": "error", "error": "usage", "message": text}, one line.
+// {"outcome": "error", "error": "usage", "message": text}.
 std::string CliUsageErrorJson(const std::string& text);
 
 // Whether --json is among the arguments (before a "--"): a parse error is reported as JSON then too.

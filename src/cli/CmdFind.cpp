@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliCommand.h"
+#include "cli/CliOutput.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "detect/ISettingsStore.h"
@@ -45,10 +46,10 @@ int RunFind(const FindOptions& options) {
         if (found && !settingsError.empty()) result["settings_error"] = settingsError;
         result["detection"] = session.Settings().GetProfileString(kSettingsSection, "TimeStamp", "\nNone");
         if (options.listing) result["listing"] = listingError.empty() ? "DeviceNames.txt" : "";
-        std::cout << result.dump(2) << "\n";
+        std::cout << JsonText(result) << "\n";
     } else if (found) {
         std::cout << SamplerLine(session, outcome) << "\n";
-        if (remembered) std::cout << "Remembered in " << session.SettingsFile() << "\n";
+        if (remembered) std::cout << "Remembered in " << PrintableText(session.SettingsFile()) << "\n";
         if (options.listing && listingError.empty())
             std::cout << "Device listing written to DeviceNames.txt\n";
     }
@@ -59,7 +60,8 @@ int RunFind(const FindOptions& options) {
         return 1;
     }
     if (!settingsError.empty()) {
-        std::cerr << "kestrova-cli find: the sampler was not remembered: " << settingsError << "\n";
+        std::cerr << "kestrova-cli find: the sampler was not remembered: " << PrintableText(settingsError)
+                  << "\n";
         return 1;
     }
     if (!session.WriteDump(error)) {
