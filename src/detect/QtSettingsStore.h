@@ -29,6 +29,8 @@ class QtSettingsStore : public ISettingsStore {
 
     // Where the values live, and whether the last write reached the file.
     std::string FileName() const;
+    // False when something other than a regular file stands where the file should be.
+    bool UsesFile() const { return m_settings != nullptr; }
     bool Sync();
     bool Sync(std::string& error) override;
 

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include "detect/CSamplerSearch.h"
 #include "detect/QtSettingsStore.h"
 #include "emulator/CEmulatedBus.h"
@@ -41,6 +44,13 @@ bool CKestrovaApp::Init() {
     } else {
         m_pSettingsStore = std::make_unique<QtSettingsStore>();
     }
+    // QSettings reads its file at once: never one that the store refused, which could block for ever.
+    QString windowFile = QtSettingsFileName();
+    if (!m_pSettingsStore->UsesFile()) {
+        m_pScratchDir = std::make_unique<QTemporaryDir>();
+        windowFile = m_pScratchDir->filePath("window.ini");
+    }
+    m_pQtSettings = std::make_unique<QSettings>(windowFile, QSettings::IniFormat);
     m_strDonationUrl = ::DonationUrl(*m_pSettingsStore);
     m_strFeedbackAddress = ::FeedbackAddress(*m_pSettingsStore);
     return OpenBus();

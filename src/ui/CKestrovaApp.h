@@ -19,6 +19,8 @@ class IMessageBox;
 class IScsiDriver;
 class ISettingsStore;
 class CSamplerSearch;
+class QSettings;
+class QTemporaryDir;
 class QtSettingsStore;
 class ISoundPlayer;
 
@@ -83,8 +85,10 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     CEmulatedBus* GetEmulatedBus() const { return m_pEmulatedBus.get(); }
     bool IsEmulated() const { return m_pEmulatedBus != nullptr; }
 
-    // The program's settings, and the file they live in.
+    // The program's settings, and a QSettings on the same file for values of the window alone (on a
+    // scratch file when the store refused its file: a FIFO or a folder in its place).
     ISettingsStore& Settings() const;
+    QSettings& QtSettings() const { return *m_pQtSettings; }
     QString QtSettingsFileName() const;
 
     // Page lock of the tab control (see CPageTabCtrl); false until a search succeeds.
@@ -120,6 +124,8 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     QString m_strStartError;
     std::shared_ptr<CEmulatedBus> m_pEmulatedBus;
     std::unique_ptr<QtSettingsStore> m_pSettingsStore;
+    std::unique_ptr<QTemporaryDir> m_pScratchDir; // holds the window's values when the file is refused
+    std::unique_ptr<QSettings> m_pQtSettings;
     std::string m_strListingPath = "DeviceNames.txt";
     QString m_strDonationUrl;
     QString m_strFeedbackAddress;
