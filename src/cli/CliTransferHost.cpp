@@ -1,19 +1,13 @@
 #include "cli/CliTransferHost.h"
 
 #include <algorithm>
-#include <csignal>
 
 #include "cli/CliCancel.h"
+#include "scsi/CancelToken.h"
 #include "transfer/TransferListUpdate.h"
 #include "transfer/TransferTexts.h"
 
 namespace {
-
-extern "C" void OnInterrupt(int) {
-    CliCancelToken().Cancel();
-    // A second Ctrl-C is not caught: the program ends at once.
-    std::signal(SIGINT, SIG_DFL);
-}
 
 // A bar redrawn for every packet would cost more than the packet at full speed.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
@@ -24,7 +18,7 @@ CliTransferHost::CliTransferHost(std::FILE* out, bool terminal, CSampleList& lis
     : m_out(out), m_terminal(terminal), m_list(list) {}
 
 void CliTransferHost::InstallInterruptHandler() {
-    std::signal(SIGINT, OnInterrupt);
+    ArmCliCancel();
 }
 
 bool CliTransferHost::Interrupted() {

@@ -25,8 +25,8 @@ class CliTransferHost : public ITransferObserver {
 
     std::vector<std::string> m_messages;
 
-    // Installs the Ctrl-C handler (the second Ctrl-C ends the program at once); it presses the
-    // process's Cancel (CliCancelToken).
+    // From now on Ctrl-C, SIGTERM and SIGHUP cancel (the second one ends the program at once); true once
+    // one came.
     static void InstallInterruptHandler();
     static bool Interrupted();
 

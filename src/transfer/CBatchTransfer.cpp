@@ -56,6 +56,8 @@ class WaitHooks {
 CBatchTransfer::CBatchTransfer(CSampleList& list, IScsiPortHolder& ports, CSamplerSearch& search)
     : m_list(list), m_ports(ports), m_search(search) {}
 
+CBatchTransfer::~CBatchTransfer() = default;
+
 int CBatchTransfer::ContinueNumber() const {
     if (m_continueNumber <= 1) return 1;
     // The numbers stay meaningful while the entries left behind keep their order and come before any
@@ -167,7 +169,7 @@ int CBatchTransfer::BeginBatch() {
         m_result.message = text;
         m_pObserver->OnStateChanged(TransferState::Idle);
         m_pObserver->OnMessage(text);
-        m_pObserver->OnBatchEnded(m_result);
+        Ended();
         return 0;
     };
     // SEND (6) to anything but the identified sampler could be a write to a disk.
@@ -186,6 +188,10 @@ int CBatchTransfer::BeginBatch() {
     // Sample numbers are 24 bits wide.
     if (m_result.startNumber + int64_t(m_list.m_sampleList.size()) - 1 > 0xFFFFFF)
         return refuse(TransferTexts::StartNumberTooHigh(m_result.startNumber));
+    // Another program talking to the sampler now would mix its messages with ours.
+    std::string inUse;
+    m_locks = m_pScsiPort->LockDevice(m_pScsiPort->m_haId, m_pScsiPort->m_target, m_pScsiPort->m_lun, inUse);
+    if (!m_locks) return refuse(TransferTexts::SamplerInUse(inUse));
     return 1;
 }
 
@@ -220,7 +226,7 @@ bool CBatchTransfer::Identify() {
     if (text.empty()) {
         m_result.outcome = BatchOutcome::Cancelled;
         m_pObserver->OnStateChanged(TransferState::Idle);
-        m_pObserver->OnBatchEnded(m_result);
+        Ended();
         return false;
     }
     if (status != SS_COMP || m_pScsiPort->LastRequest().SRB_Status != SS_COMP)
@@ -232,7 +238,7 @@ bool CBatchTransfer::Identify() {
     m_pObserver->OnNotVerified();
     m_pObserver->OnStateChanged(TransferState::Idle);
     m_pObserver->OnMessage(text);
-    m_pObserver->OnBatchEnded(m_result);
+    Ended();
     return false;
 }
 
@@ -247,6 +253,11 @@ void CBatchTransfer::Fail(const std::string& text, uint32_t code, bool notVerifi
 void CBatchTransfer::EndBatch() {
     m_reader.Close();
     m_pObserver->OnStateChanged(TransferState::Idle);
+    Ended();
+}
+
+void CBatchTransfer::Ended() {
+    m_locks.reset();
     m_pObserver->OnBatchEnded(m_result);
 }
 

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ class CSampleList;
 class CSamplerSearch;
 class CScsiPort;
 class IScsiPortHolder;
+struct ScsiPortLocks;
 
 // The batch transfer of the Sample Transfer page as one blocking call: Run identifies the sampler,
 // sends every entry of the list, sample by sample and packet by packet, and reports each step to the
@@ -30,6 +32,7 @@ class IScsiPortHolder;
 class CBatchTransfer {
   public:
     CBatchTransfer(CSampleList& list, IScsiPortHolder& ports, CSamplerSearch& search);
+    ~CBatchTransfer();
     CBatchTransfer(const CBatchTransfer&) = delete;
     CBatchTransfer& operator=(const CBatchTransfer&) = delete;
 
@@ -55,6 +58,8 @@ class CBatchTransfer {
     // Master Identify, with the reply a cancelled batch left behind taken first; false ends the batch.
     bool Identify();
     void EndBatch();
+    // Every end of a batch: the sampler is free for other programs again, then the observer hears of it.
+    void Ended();
 
     // Shows the text, and the not-verified state when the sampler answered unexpectedly.
     void Fail(const std::string& text, uint32_t code, bool notVerified);
@@ -74,6 +79,7 @@ class CBatchTransfer {
     CScsiPort* m_pScsiPort = nullptr;
     bool m_running = false;
     BatchResult m_result;
+    std::unique_ptr<ScsiPortLocks> m_locks; // the sampler, for this program alone while the batch runs
 
     // Where an early-ended batch stopped: the next number and the paths of the entries left.
     int m_continueNumber = 0;

@@ -35,11 +35,29 @@ int32_t PacketCount(uint32_t words, uint32_t packetLength) {
 
 // The Message Reject body: rejection code and sub-code, when the reply holds them.
 std::string RejectText(const uint8_t* reply, uint32_t length) {
-    if (length < kSmdiHeaderLength + 4) return TransferTexts::BulkProtect();
-    uint32_t additional = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
-    if (additional < 4) return TransferTexts::BulkProtect();
-    const uint8_t* body = reply + kSmdiHeaderLength;
-    return TransferTexts::BulkProtect(uint16_t((body[0] << 8) | body[1]), uint16_t((body[2] << 8) | body[3]));
+    uint16_t rejection = 0;
+    uint16_t subCode = 0;
+    if (!SmdiRejectCodes(reply, length, rejection, subCode)) return TransferTexts::BulkProtect();
+    return TransferTexts::BulkProtect(rejection, subCode);
+}
+
+// A reply other than the one awaited; a Message Reject names its reason.
+std::string StepError(std::string (*plain)(uint32_t), std::string (*rejected)(uint32_t, uint16_t, uint16_t),
+                      uint32_t code, const uint8_t* reply, uint32_t length) {
+    uint16_t rejection = 0;
+    uint16_t subCode = 0;
+    if (code == SMDIM_MESSAGEREJECT && SmdiRejectCodes(reply, length, rejection, subCode))
+        return rejected(code, rejection, subCode);
+    return plain(code);
+}
+
+std::string BeginTransferError(uint32_t code, const uint8_t* reply, uint32_t length) {
+    return StepError(TransferTexts::BeginTransferError, TransferTexts::BeginTransferError, code, reply,
+                     length);
+}
+
+std::string DataPacketError(uint32_t code, const uint8_t* reply, uint32_t length) {
+    return StepError(TransferTexts::DataPacketError, TransferTexts::DataPacketError, code, reply, length);
 }
 
 // Where the audio of an open file starts.
@@ -178,7 +196,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
         return end;
     }
     if (code != SMDIM_SENDNEXTPACKET) {
-        Fail(TransferTexts::BeginTransferError(code), code, true);
+        Fail(BeginTransferError(code, m_reply, sizeof m_reply), code, true);
         AbortProcedure();
         return SampleEnd::Failed;
     }
@@ -259,7 +277,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
         m_packetNumber = asked;
         DebugTracef("Ask for Next PaketNumber: %u\n", unsigned(m_packetNumber));
         if (code != SMDIM_SENDNEXTPACKET || !hasNumber) {
-            Fail(TransferTexts::DataPacketError(code), code, true);
+            Fail(DataPacketError(code, m_reply, sizeof m_reply), code, true);
             return SampleEnd::Failed;
         }
         // The words already sent cannot be sent again: any other number would put data in the wrong place.
