@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliConversion.h"
 #include "cli/CliReadProblem.h"
 #include "samples/CSampleList.h"
 #include "samples/ISampleListView.h"
@@ -48,7 +50,11 @@ class TextTableView : public ISampleListView {
     }
     void SetEraseButton(const std::string&, bool) override {}
     void SetKeyHint(const std::string&) override {}
+    void SetRowToolTip(int row, const std::string& text) override {
+        if (row >= 0 && row < static_cast<int>(m_rows.size())) m_tips[size_t(row)] = text;
+    }
 
+    std::map<size_t, std::string> m_tips;
     std::vector<std::vector<std::string>> m_rows;
     std::string m_strCaption;
     bool m_bEnabled = false;
@@ -76,13 +82,16 @@ void PrintTable(const TextTableView& view) {
         std::cout << line << "\n";
     };
     printRow(Headers());
-    for (const auto& row : view.m_rows)
-        printRow(row);
+    for (size_t r = 0; r < view.m_rows.size(); ++r) {
+        printRow(view.m_rows[r]);
+        auto tip = view.m_tips.find(r);
+        if (tip != view.m_tips.end()) std::cout << "     " << tip->second << "\n";
+    }
     std::cout << view.m_strCaption << "\n"
               << "Transfer button " << (view.m_bEnabled ? "enabled" : "disabled") << "\n";
 }
 
-void PrintJson(const TextTableView& view) {
+void PrintJson(const TextTableView& view, const Json& files) {
     Json rows = Json::array();
     for (const auto& row : view.m_rows) {
         Json cells = Json::object();
@@ -90,7 +99,10 @@ void PrintJson(const TextTableView& view) {
             cells[Headers()[c]] = row[c];
         rows.push_back(std::move(cells));
     }
-    Json out = {{"rows", rows}, {"caption", view.m_strCaption}, {"transfer_enabled", view.m_bEnabled}};
+    Json out = {{"rows", rows},
+                {"caption", view.m_strCaption},
+                {"transfer_enabled", view.m_bEnabled},
+                {"files", files}};
     // File names need not be UTF-8; replace what is not rather than fail.
     std::cout << out.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
 }
@@ -98,25 +110,41 @@ void PrintJson(const TextTableView& view) {
 struct InfoOptions {
     bool json = false;
     std::vector<std::string> files;
+    CliConvertOptions convert;
 };
 
 int RunInfo(const InfoOptions& options) {
     TextTableView view;
     CSampleList list(&view);
+    CliConversion conversion(options.convert, stderr);
+    conversion.Attach(list);
     list.AddFiles(options.files);
 
     // The list skips unreadable files silently; name them here, with the check that failed.
+    Json files = Json::array();
     auto entry = list.m_sampleList.begin();
     for (const std::string& path : options.files) {
+        Json file = {{"path", path}};
         if (entry != list.m_sampleList.end() && entry->m_strPath == path) {
+            file["in_list"] = true;
+            file.update(conversion.FileJson(path, &*entry));
+            files.push_back(file);
             ++entry;
             continue;
         }
-        std::cerr << path << ": skipped, " << WhyNotReadable(path) << "\n";
+        file["in_list"] = false;
+        file.update(conversion.FileJson(path, nullptr));
+        files.push_back(file);
+        const std::string why = conversion.WhySkipped(path);
+        std::cerr << path << ": skipped, " << (why.empty() ? WhyNotReadable(path) : why) << "\n";
     }
+    // Files kept in the list as invalid that could not be converted either.
+    for (const SampleEntry& e : list.m_sampleList)
+        if (e.m_bValid != 1 && !conversion.WhySkipped(e.m_strPath).empty())
+            std::cerr << e.m_strPath << ": not converted, " << conversion.WhySkipped(e.m_strPath) << "\n";
 
     if (options.json)
-        PrintJson(view);
+        PrintJson(view, files);
     else
         PrintTable(view);
     return list.m_sampleList.empty() ? 1 : 0;
@@ -128,7 +156,9 @@ CliCommandRegistrar registrar{
          CLI::App* sub = app.add_subcommand("info", "Show the transfer list rows the WAV files would become");
          sub->add_flag("--json", options->json, "Print the rows as JSON");
          AddIgnoredBusOptions(sub);
-         sub->add_option("FILE", options->files, "WAV files, in list order")->required();
+         AddConvertOptions(sub, options->convert);
+         sub->add_option("FILE", options->files, "WAV files (or other audio files to convert), in list order")
+             ->required();
          return std::function<int()>([options] { return RunInfo(*options); });
      }}};
 

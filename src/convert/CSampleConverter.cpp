@@ -77,6 +77,9 @@ ConversionResult CSampleConverter::Run(const std::string& path, const SampleEntr
                                        const CancelToken* cancel, const ConversionProgress& progress) {
     ConversionResult result;
     if (!NeedsConversion(wave)) return result;
+    // Missing files, folders and pipes are the intake's to explain; a pipe would block the reader.
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return result;
     const ConvertSettings settings = Settings();
     const FileStamp before = Stamp(path);
     auto fail = [&](const std::string& problem, bool quiet) {

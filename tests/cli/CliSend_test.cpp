@@ -136,7 +136,7 @@ TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
         std::vector<std::string> args;
         const char* error;
     } cases[] = {
-        {{"send", files, "--emulate", "A3000"}, "cannot go to the sampler"},
+        {{"send", files, "--emulate", "A3000", "--no-convert"}, "cannot go to the sampler"},
         {{"send", files + "/a.wav", "--emulate", "0:0=disk,0:5=A3000", "--device", "0:0:0:0"},
          "does not identify"},
         {{"send", files + "/a.wav", "--emulate", "A3000", "--device", "7:x"}, "neither /dev/sgN nor H:C:T:L"},
