@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QTableWidgetItem>
 
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
@@ -10,10 +12,13 @@
 #include "samples/SampleSorting.h"
 #include "scsi/CScsiPort.h"
 #include "ui/CAutoTuneDialog.h"
+#include "ui/CConversionIntake.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/CSampleListCtrl.h"
 #include "ui/CSpinButtonCtrl.h"
 #include "ui/CValueEdit.h"
+#include "ui/ConversionSettings.h"
+#include "ui/MessageBoxes.h"
 #include "ui/QtSoundPlayer.h"
 
 CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
@@ -24,6 +29,11 @@ CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     m_sampleList.SetView(this);
     m_sampleList.SetPlayer(m_pPlayer.get());
     m_pollTimer.setSingleShot(true);
+    m_pConversion = new CConversionIntake(m_pApp ? m_pApp->Options().convertCacheFolder : std::string(), this);
+    if (m_pApp) {
+        m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
+        SetIntakeTakesAudioFiles(m_pConversion->Settings().m_bEnabled);
+    }
 
     setupUi();
     setupConnections();
@@ -202,7 +212,46 @@ void CSampleTransferPage::OnOpenFolder() {
 
 void CSampleTransferPage::AddFiles(const std::vector<std::string>& paths) {
     if (IsTransferRunning()) return; // the list must not change under a running batch
+    if (m_pConversion->IsRunning()) return; // one intake at a time
+    if (m_pApp) m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
+    const bool convert = m_pConversion->Settings().m_bEnabled;
+    m_sampleList.SetConverter(convert ? &m_pConversion->Converter() : nullptr);
+    if (convert && m_pConversion->Begin(paths, this, [this](const std::vector<std::string>& done, bool cancelled) {
+            AddConvertedFiles(done, cancelled);
+        })) {
+        // The list and its intake stay shut until the files are converted.
+        m_listSamples->setEnabled(false);
+        m_btnOpenFiles->setEnabled(false);
+        m_btnOpenFolder->setEnabled(false);
+        m_btnTransfer->setEnabled(false);
+        return;
+    }
     m_sampleList.AddFiles(paths);
+    ShowConversionProblems();
+}
+
+void CSampleTransferPage::AddConvertedFiles(const std::vector<std::string>& paths, bool cancelled) {
+    m_listSamples->setEnabled(true);
+    m_btnOpenFiles->setEnabled(true);
+    m_btnOpenFolder->setEnabled(true);
+    if (cancelled) {
+        m_pConversion->Converter().TakeProblems();
+        m_sampleList.UpdateCounts(false); // the Transfer button as the list has it
+        return;
+    }
+    m_sampleList.AddFiles(paths);
+    ShowConversionProblems();
+}
+
+void CSampleTransferPage::ShowConversionProblems() {
+    const std::vector<std::string> problems = m_pConversion->Converter().TakeProblems();
+    if (problems.empty() || !m_pApp) return;
+    QString text = problems.size() == 1 ? QString("This file could not be converted for the sampler:\n\n")
+                                        : QString("These files could not be converted for the sampler:\n\n");
+    for (const std::string& line : problems)
+        text += QString::fromStdString(line) + "\n";
+    text += "\nThe files themselves are unchanged.";
+    m_pApp->MessageBox().Show(this, QMessageBox::Warning, text);
 }
 
 void CSampleTransferPage::OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]) {
@@ -240,3 +289,9 @@ void CSampleTransferPage::SetEraseButton(const std::string& caption, bool enable
 }
 
 void CSampleTransferPage::SetKeyHint(const std::string& text) { m_ctlKeyHint->setText(QString::fromStdString(text)); }
+
+void CSampleTransferPage::SetRowToolTip(int row, const std::string& text) {
+    const QString tip = QString::fromStdString(text);
+    for (int column = 0; column < m_listSamples->columnCount(); ++column)
+        if (QTableWidgetItem* item = m_listSamples->item(row, column)) item->setToolTip(tip);
+}

@@ -17,6 +17,7 @@
 #include "transfer/ITransferHost.h"
 #include "ui/FileIntake.h"
 
+class CConversionIntake;
 class CKestrovaApp;
 class CPreferencesPage;
 class CSampleListCtrl;
@@ -47,6 +48,8 @@ public:
     // The batch of the last Transfer press, or null before the first one.
     CBatchTransfer* Batch() const { return m_pBatch.get(); }
     bool IsTransferRunning() const { return m_pBatch && m_pBatch->IsRunning(); }
+    // Files the sampler cannot take are converted here on the way in.
+    CConversionIntake* Conversion() const { return m_pConversion; }
     // Replaces the event-processing wait of Wait replies (tests keep it short).
     void SetWaitFunction(std::function<void(uint32_t ms)> wait) { m_waitFunction = std::move(wait); }
 
@@ -85,6 +88,7 @@ public:
     void SetTransferCaption(const std::string& caption, bool enabled) override;
     void SetEraseButton(const std::string& caption, bool enabled) override;
     void SetKeyHint(const std::string& text) override;
+    void SetRowToolTip(int row, const std::string& text) override;
 
     // ITransferHost
     void ArmPollTimer(int milliseconds) override;
@@ -123,6 +127,9 @@ private:
     // A wait that keeps the window painting and Cancel working while the sampler answers Wait.
     void WaitProcessingEvents(uint32_t milliseconds);
     bool EnsureBatch();
+    // After a conversion: the files go into the list, and what could not be converted is told.
+    void AddConvertedFiles(const std::vector<std::string>& paths, bool cancelled);
+    void ShowConversionProblems();
 
     CKestrovaApp* m_pApp;
     CPreferencesPage* m_pPreferencesPage = nullptr;
@@ -133,6 +140,7 @@ private:
     QTimer m_pollTimer;
     bool m_bInitDone = false;
     std::function<void(uint32_t ms)> m_waitFunction;
+    CConversionIntake* m_pConversion = nullptr;
 
     // Controls, named as in the page's dialog.
     QPushButton* m_btnOpenFiles = nullptr;   // 1001
