@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QStyle>
 #include <QTableWidgetItem>
 
 #include "pitch/AutoTune.h"
@@ -29,7 +30,8 @@ CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     m_sampleList.SetView(this);
     m_sampleList.SetPlayer(m_pPlayer.get());
     m_pollTimer.setSingleShot(true);
-    m_pConversion = new CConversionIntake(m_pApp ? m_pApp->Options().convertCacheFolder : std::string(), this);
+    m_pConversion =
+        new CConversionIntake(m_pApp ? m_pApp->Options().convertCacheFolder : std::string(), this);
     if (m_pApp) {
         m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
         SetIntakeTakesAudioFiles(m_pConversion->Settings().m_bEnabled);
@@ -59,9 +61,11 @@ void CSampleTransferPage::setupConnections() {
     connect(m_btnOpenFolder, &QPushButton::clicked, this, &CSampleTransferPage::OnOpenFolder);
     connect(m_btnRenumber, &QPushButton::clicked, this, &CSampleTransferPage::OnRenumber);
     connect(m_btnResetAll, &QPushButton::clicked, this, &CSampleTransferPage::OnResetAll);
-    connect(m_spinStartNote, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editStartNote, d); });
+    connect(m_spinStartNote, &CSpinButtonCtrl::deltaPos, this,
+            [this](int d) { StepField(m_editStartNote, d); });
     connect(m_spinStep, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editStep, d); });
-    connect(m_spinResetNote, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editResetNote, d); });
+    connect(m_spinResetNote, &CSpinButtonCtrl::deltaPos, this,
+            [this](int d) { StepField(m_editResetNote, d); });
     connect(m_editStartNote, &QLineEdit::textChanged, this, &CSampleTransferPage::OnStartNoteChanged);
     connect(m_editResetNote, &QLineEdit::textChanged, this, &CSampleTransferPage::OnResetNoteChanged);
     connect(m_editStep, &QLineEdit::textChanged, this, &CSampleTransferPage::OnStepChanged);
@@ -128,9 +132,14 @@ void CSampleTransferPage::OnStepChanged() {
 
 void CSampleTransferPage::StepField(CValueEdit* edit, int delta) {
     switch (SpinStepFor(delta)) {
-    case SpinStep::Up: edit->StepUp(); break;
-    case SpinStep::Down: edit->StepDown(); break;
-    case SpinStep::None: break;
+    case SpinStep::Up:
+        edit->StepUp();
+        break;
+    case SpinStep::Down:
+        edit->StepDown();
+        break;
+    case SpinStep::None:
+        break;
     }
 }
 
@@ -154,7 +163,9 @@ void CSampleTransferPage::OnRenumber() {
     Renumber(m_sampleList, m_editStartNote->Value(), m_editStep->Value(), m_radWhiteKeys->isChecked());
 }
 
-void CSampleTransferPage::OnResetAll() { ResetAll(m_sampleList, m_editResetNote->Value()); }
+void CSampleTransferPage::OnResetAll() {
+    ResetAll(m_sampleList, m_editResetNote->Value());
+}
 
 // --- Sort, erase, auto map ---
 
@@ -167,9 +178,15 @@ void CSampleTransferPage::ApplySortRadios(int key) {
     m_btnSort->setText(QString::fromUtf8(SortButtonCaption(sortKey)));
 }
 
-void CSampleTransferPage::OnSortByName() { ApplySortRadios(int(SortKey::Name)); }
-void CSampleTransferPage::OnSortByRoot() { ApplySortRadios(int(SortKey::Root)); }
-void CSampleTransferPage::OnSortInvalidReverse() { ApplySortRadios(int(SortKey::InvalidReverse)); }
+void CSampleTransferPage::OnSortByName() {
+    ApplySortRadios(int(SortKey::Name));
+}
+void CSampleTransferPage::OnSortByRoot() {
+    ApplySortRadios(int(SortKey::Root));
+}
+void CSampleTransferPage::OnSortInvalidReverse() {
+    ApplySortRadios(int(SortKey::InvalidReverse));
+}
 
 void CSampleTransferPage::OnSortSamples() {
     SortRadios radios;
@@ -179,10 +196,18 @@ void CSampleTransferPage::OnSortSamples() {
     ::OnSortSamples(m_sampleList, radios);
 }
 
-void CSampleTransferPage::OnEraseNr() { m_sampleList.OnEraseNr(); }
-void CSampleTransferPage::OnEraseInvalid() { m_sampleList.OnEraseInvalid(); }
-void CSampleTransferPage::OnEraseAll() { m_sampleList.OnEraseAll(); }
-void CSampleTransferPage::OnAutoMap() { ::OnAutoMap(m_sampleList); }
+void CSampleTransferPage::OnEraseNr() {
+    m_sampleList.OnEraseNr();
+}
+void CSampleTransferPage::OnEraseInvalid() {
+    m_sampleList.OnEraseInvalid();
+}
+void CSampleTransferPage::OnEraseAll() {
+    m_sampleList.OnEraseAll();
+}
+void CSampleTransferPage::OnAutoMap() {
+    ::OnAutoMap(m_sampleList);
+}
 
 // --- Auto-tune ---
 
@@ -211,12 +236,13 @@ void CSampleTransferPage::OnOpenFolder() {
 // --- ISampleListSink ---
 
 void CSampleTransferPage::AddFiles(const std::vector<std::string>& paths) {
-    if (IsTransferRunning()) return; // the list must not change under a running batch
+    if (IsTransferRunning()) return;        // the list must not change under a running batch
     if (m_pConversion->IsRunning()) return; // one intake at a time
     if (m_pApp) m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
     const bool convert = m_pConversion->Settings().m_bEnabled;
     m_sampleList.SetConverter(convert ? &m_pConversion->Converter() : nullptr);
-    if (convert && m_pConversion->Begin(paths, this, [this](const std::vector<std::string>& done, bool cancelled) {
+    if (convert &&
+        m_pConversion->Begin(paths, this, [this](const std::vector<std::string>& done, bool cancelled) {
             AddConvertedFiles(done, cancelled);
         })) {
         // The list and its intake stay shut until the files are converted.
@@ -258,25 +284,39 @@ void CSampleTransferPage::OnCellEdited(int row, int column, const std::string& t
     m_sampleList.OnCellEdited(row, column, text, results);
 }
 
-void CSampleTransferPage::OnItemSelected(int row) { m_sampleList.OnItemSelected(row); }
+void CSampleTransferPage::OnItemSelected(int row) {
+    m_sampleList.OnItemSelected(row);
+}
 
-void CSampleTransferPage::OnPlayKey(int row) { m_sampleList.OnPlayKey(row); }
+void CSampleTransferPage::OnPlayKey(int row) {
+    m_sampleList.OnPlayKey(row);
+}
 
-void CSampleTransferPage::OnAutoTuneKey(int row) { AutoTuneRow(m_sampleList, row); }
+void CSampleTransferPage::OnAutoTuneKey(int row) {
+    AutoTuneRow(m_sampleList, row);
+}
 
-int CSampleTransferPage::OnEraseKey(int row, int column) { return m_sampleList.OnEraseKey(row, column); }
+int CSampleTransferPage::OnEraseKey(int row, int column) {
+    return m_sampleList.OnEraseKey(row, column);
+}
 
 // --- ISampleListView ---
 
-void CSampleTransferPage::DeleteAllRows() { m_listSamples->DeleteAllRows(); }
+void CSampleTransferPage::DeleteAllRows() {
+    m_listSamples->DeleteAllRows();
+}
 
-int CSampleTransferPage::InsertRow(int row, const std::string& cell0) { return m_listSamples->InsertRow(row, cell0); }
+int CSampleTransferPage::InsertRow(int row, const std::string& cell0) {
+    return m_listSamples->InsertRow(row, cell0);
+}
 
 bool CSampleTransferPage::SetCell(int row, int column, const std::string& text) {
     return m_listSamples->SetCell(row, column, text);
 }
 
-void CSampleTransferPage::HideHints() { m_listSamples->HideHints(); }
+void CSampleTransferPage::HideHints() {
+    m_listSamples->HideHints();
+}
 
 void CSampleTransferPage::SetTransferCaption(const std::string& caption, bool enabled) {
     m_btnTransfer->setText(QString::fromStdString(caption));
@@ -288,10 +328,20 @@ void CSampleTransferPage::SetEraseButton(const std::string& caption, bool enable
     m_btnEraseRow->setEnabled(enabled && !IsTransferRunning());
 }
 
-void CSampleTransferPage::SetKeyHint(const std::string& text) { m_ctlKeyHint->setText(QString::fromStdString(text)); }
+void CSampleTransferPage::SetKeyHint(const std::string& text) {
+    m_ctlKeyHint->setText(QString::fromStdString(text));
+}
 
 void CSampleTransferPage::SetRowToolTip(int row, const std::string& text) {
     const QString tip = QString::fromStdString(text);
     for (int column = 0; column < m_listSamples->columnCount(); ++column)
         if (QTableWidgetItem* item = m_listSamples->item(row, column)) item->setToolTip(tip);
+    // A converted row's Bit cell says from what ("24→16"): the column grows to show it whole.
+    constexpr int kBitColumn = 8;
+    if (QTableWidgetItem* bits = m_listSamples->item(row, kBitColumn)) {
+        const int needed = m_listSamples->fontMetrics().horizontalAdvance(bits->text()) +
+                           2 * m_listSamples->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+        if (needed > m_listSamples->columnWidth(kBitColumn))
+            m_listSamples->setColumnWidth(kBitColumn, needed);
+    }
 }
