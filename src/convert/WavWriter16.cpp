@@ -64,6 +64,7 @@ bool CWavWriter16::Open(const std::string& path, uint32_t rate, int channels) {
 
 bool CWavWriter16::Write(const int16_t* samples, size_t frames) {
     const size_t count = frames * size_t(m_nChannels);
+    if (count == 0) return true;
     static_assert(sizeof(int16_t) == 2);
     // WAV is little-endian, as is every machine Kestrova runs on; turn the bytes on any other.
     if constexpr (std::endian::native == std::endian::little) {
