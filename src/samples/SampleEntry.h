@@ -26,6 +26,7 @@ struct SampleEntry {
     double m_dKBytes = 0.0;
     uint16_t m_nLowKey = 0;
     uint16_t m_nHighKey = 0;
+    uint32_t m_nMissingDataBytes = 0; // bytes the data chunk claims beyond the end of the file
     // Set when the file at m_strPath was converted for the sampler: the 16-bit WAV that the transfer,
     // the preview and the pitch detector read instead, and what the source was ("24-bit 96 kHz FLAC").
     std::string m_strSendPath;

@@ -311,11 +311,24 @@ int CSampleTransferPage::InsertRow(int row, const std::string& cell0) {
 }
 
 bool CSampleTransferPage::SetCell(int row, int column, const std::string& text) {
-    return m_listSamples->SetCell(row, column, text);
+    if (!m_listSamples->SetCell(row, column, text)) return false;
+    // A converted row's Bit cell says from what ("24→16"): the column grows to show it whole.
+    constexpr int kBitColumn = 8;
+    if (column == kBitColumn && text.find("\u2192") != std::string::npos) {
+        const int needed = m_listSamples->fontMetrics().horizontalAdvance(QString::fromStdString(text)) +
+                           2 * m_listSamples->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+        if (needed > m_listSamples->columnWidth(kBitColumn))
+            m_listSamples->setColumnWidth(kBitColumn, needed);
+    }
+    return true;
 }
 
 void CSampleTransferPage::HideHints() {
     m_listSamples->HideHints();
+}
+
+void CSampleTransferPage::SetCellTip(int row, int column, const std::string& text) {
+    m_listSamples->SetCellTip(row, column, text);
 }
 
 void CSampleTransferPage::SetTransferCaption(const std::string& caption, bool enabled) {
@@ -330,18 +343,4 @@ void CSampleTransferPage::SetEraseButton(const std::string& caption, bool enable
 
 void CSampleTransferPage::SetKeyHint(const std::string& text) {
     m_ctlKeyHint->setText(QString::fromStdString(text));
-}
-
-void CSampleTransferPage::SetRowToolTip(int row, const std::string& text) {
-    const QString tip = QString::fromStdString(text);
-    for (int column = 0; column < m_listSamples->columnCount(); ++column)
-        if (QTableWidgetItem* item = m_listSamples->item(row, column)) item->setToolTip(tip);
-    // A converted row's Bit cell says from what ("24→16"): the column grows to show it whole.
-    constexpr int kBitColumn = 8;
-    if (QTableWidgetItem* bits = m_listSamples->item(row, kBitColumn)) {
-        const int needed = m_listSamples->fontMetrics().horizontalAdvance(bits->text()) +
-                           2 * m_listSamples->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-        if (needed > m_listSamples->columnWidth(kBitColumn))
-            m_listSamples->setColumnWidth(kBitColumn, needed);
-    }
 }
