@@ -104,7 +104,10 @@ ConversionResult CSampleConverter::Run(const std::string& path, const SampleEntr
     result.m_sample.m_strTo = probe.m_plan.TargetText();
     result.m_sample.m_strSourceBits = probe.m_source.BitsText();
 
-    const std::string key = CConvertCache::Key(before.path, before.size, before.time, settings);
+    // The mix-down makes no difference to mono and stereo files: they share one converted file.
+    ConvertSettings keySettings = settings;
+    if (probe.m_source.m_nChannels <= 2) keySettings.m_eMixDown = MixDown::None;
+    const std::string key = CConvertCache::Key(before.path, before.size, before.time, keySettings);
     if (m_cache.Lookup(key, result.m_sample.m_strFile)) {
         result.m_bConverted = true;
         std::lock_guard<std::mutex> lock(m_mutex);
