@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QTimer>
 #include <QWidget>
@@ -19,7 +20,10 @@
 
 class CConversionIntake;
 class CKestrovaApp;
+class CKeymapView;
 class CPreferencesPage;
+class CWaveformView;
+class QSplitter;
 class CSampleListCtrl;
 class CSpinButtonCtrl;
 class CValueEdit;
@@ -50,6 +54,13 @@ public:
     bool IsTransferRunning() const { return m_pBatch && m_pBatch->IsRunning(); }
     // Files the sampler cannot take are converted here on the way in.
     CConversionIntake* Conversion() const { return m_pConversion; }
+    CKeymapView* Keymap() const { return m_keymap; }
+    CWaveformView* Waveform() const { return m_waveform; }
+    // The line under the transfer controls that says what just happened.
+    void SetStatus(const QString& text);
+    QString Status() const;
+    // Redraws the keymap and the waveform from the list; changes of the list call it on the next turn.
+    void RefreshPictures();
     // Replaces the event-processing wait of Wait replies (tests keep it short).
     void SetWaitFunction(std::function<void(uint32_t ms)> wait) { m_waitFunction = std::move(wait); }
 
@@ -113,9 +124,21 @@ signals:
     void transferFinished();
     void cancelRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setupUi();
     void setupColumns();
+    void setupTabOrder();
+    void SchedulePictures();
+    // The list's current row changed (click, keyboard, a bar of the keymap).
+    void OnCurrentRowChanged(int row);
+    void SelectRow(int row);
+    void UpdatePlayhead();
+    void ClearWaitStatus();
+    // The text of a finished, cancelled or failed batch for the status line.
+    QString BatchStatus(const BatchResult& result) const;
     void setupConnections();
     void InitPage();
     // EN_CHANGE of the three note fields.
@@ -127,6 +150,8 @@ private:
     // A wait that keeps the window painting and Cancel working while the sampler answers Wait.
     void WaitProcessingEvents(uint32_t milliseconds);
     bool EnsureBatch();
+    // Into the list, naming on the status line what could not be read.
+    void AddReadFiles(const std::vector<std::string>& paths);
     // After a conversion: the files go into the list, and what could not be converted is told.
     void AddConvertedFiles(const std::vector<std::string>& paths, bool cancelled);
     void ShowConversionProblems();
@@ -141,6 +166,13 @@ private:
     bool m_bInitDone = false;
     std::function<void(uint32_t ms)> m_waitFunction;
     CConversionIntake* m_pConversion = nullptr;
+    bool m_bPicturesPending = false;
+    bool m_bPicturesStale = false;
+    int m_nBatchTotal = 0; // entries when the batch started
+    std::string m_strBatchModel;
+    QString m_strBatchAddress; // adapter:target:lun
+    QElapsedTimer m_batchClock;
+    bool m_bWaitShown = false;
 
     // Controls, named as in the page's dialog.
     QPushButton* m_btnOpenFiles = nullptr;   // 1001
@@ -175,4 +207,8 @@ private:
     QLabel* m_ctlPacketLabel = nullptr;      // 1026
     QLabel* m_ctlTotalLabel = nullptr;       // 1027
     QPushButton* m_btnCancel = nullptr;      // 1016
+    QSplitter* m_splitter = nullptr;
+    CKeymapView* m_keymap = nullptr;
+    CWaveformView* m_waveform = nullptr;
+    QLabel* m_ctlStatus = nullptr;
 };
