@@ -124,7 +124,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     uint64_t dataOffset = 0;
     {
         CWaveFile file;
-        if (file.Open(entry.m_strPath) != 0) {
+        if (file.Open(entry.SendPath()) != 0) {
             Fail(TransferTexts::CannotOpenFile(entry.m_strPath), 0, false);
             return SampleEnd::Failed;
         }
@@ -142,7 +142,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
         dataOffset = DataOffset(file);
     }
     // The mapping is gone here: the packets read the file as it is when they go.
-    if (!m_reader.Open(entry.m_strPath, dataOffset)) {
+    if (!m_reader.Open(entry.SendPath(), dataOffset)) {
         Fail(TransferTexts::CannotOpenFile(entry.m_strPath), 0, false);
         return SampleEnd::Failed;
     }

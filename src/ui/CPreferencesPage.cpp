@@ -15,12 +15,16 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QThread>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include "detect/QtSettingsStore.h"
 #include "scsi/CScsiPort.h"
 #include "transfer/PacketPauseSetting.h"
+#include "ui/CConversionSettingsBox.h"
 #include "ui/CKestrovaApp.h"
+#include "ui/ConversionSettings.h"
+#include "ui/FileIntake.h"
 #include "ui/CStaticLink.h"
 #include "ui/DesktopOpener.h"
 #include "ui/MessageBoxes.h"
@@ -117,6 +121,13 @@ void CPreferencesPage::setupUi() {
     pauseRow->addWidget(m_pPacketPause);
     pauseRow->addStretch(1);
     layout->addLayout(pauseRow);
+    auto* conversion = new CConversionSettingsBox(this);
+    if (m_pApp) conversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
+    connect(conversion, &CConversionSettingsBox::settingsChanged, this, [this](const ConvertSettings& settings) {
+        if (m_pApp) SaveConvertSettings(m_pApp->QtSettings(), settings);
+        SetIntakeTakesAudioFiles(settings.m_bEnabled);
+    });
+    layout->addWidget(conversion);
 
 #if defined(_WIN32)
     m_pDeviceGroup = new QGroupBox("Device Manager - Click on Image to Open", this);

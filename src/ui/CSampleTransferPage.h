@@ -18,6 +18,7 @@
 #include "ui/CWorkerThread.h"
 #include "ui/FileIntake.h"
 
+class CConversionIntake;
 class CKestrovaApp;
 class CKeymapView;
 class CScsiPort;
@@ -52,6 +53,8 @@ public:
     // The batch of the last Transfer press, or null before the first one. Read it only while no batch runs.
     CBatchTransfer* Batch() const { return m_pBatch.get(); }
     bool IsTransferRunning() const { return m_worker.IsRunning(); }
+    // Files the sampler cannot take are converted here on the way in.
+    CConversionIntake* Conversion() const { return m_pConversion; }
     CKeymapView* Keymap() const { return m_keymap; }
     CWaveformView* Waveform() const { return m_waveform; }
     // The line under the transfer controls that says what just happened.
@@ -141,6 +144,11 @@ private:
     void EnableControls(bool enable);
     void OnBatchEnded(const BatchResult& result);
     void OnNotVerified();
+    // Into the list, naming on the status line what could not be read.
+    void AddReadFiles(const std::vector<std::string>& paths);
+    // After a conversion: the files go into the list, and what could not be converted is told.
+    void AddConvertedFiles(const std::vector<std::string>& paths, bool cancelled);
+    void ShowConversionProblems();
 
     CKestrovaApp* m_pApp;
     CPreferencesPage* m_pPreferencesPage = nullptr;
@@ -154,6 +162,7 @@ private:
     std::string m_pendingMessage; // shown when the batch is over, with the note where it continues
     bool m_bInitDone = false;
     std::function<void(uint32_t ms)> m_waitFunction;
+    CConversionIntake* m_pConversion = nullptr;
     bool m_bPicturesPending = false;
     bool m_bPicturesStale = false;
     int m_nBatchTotal = 0; // entries when the batch started
