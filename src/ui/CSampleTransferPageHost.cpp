@@ -58,6 +58,11 @@ class CPageTransferObserver : public ITransferObserver {
         m_worker.Report([list = &m_page->SampleList()] { TakeUpSentEntry(*list); });
     }
     void OnSamplerBusy(int) override {
+        {
+            // The next packet's report must come after this one, to clear the Wait line.
+            std::lock_guard lock(m_mutex);
+            m_progressQueued = false;
+        }
         m_worker.Report([page = m_page] { page->ShowSamplerBusy(); });
     }
     void OnBatchEnded(const BatchResult& result) override {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "SampleTransferTestApp.h"
 #include "ui/CValueEdit.h"
@@ -100,6 +101,7 @@ private slots:
     void wholeBatchEmptiesTheList();
     void cancelKeepsTheUntransferredRows();
     void cancelWhileTheSamplerWaits(); // with Esc
+    void waitLineGoesWithTheNextPacket();
     void cancelWhileACommandIsSlow();
     void closingDuringATransferAsksFirst();
     void fileGoneBeforeItsTurn();
@@ -243,6 +245,34 @@ void SampleTransferBatchTest::cancelWhileTheSamplerWaits() {
     QVERIFY(ReceivedNames(t).isEmpty());
     QCOMPARE(t.Column(1), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
     QVERIFY(t.m_boxes->m_shown.isEmpty());
+}
+
+void SampleTransferBatchTest::waitLineGoesWithTheNextPacket() {
+    SampleTransferTestApp t("0:5=A3000+wait=1@begin");
+    QVERIFY(t.Start());
+    t.App()->SetPacketPause(50);
+    FillFive(t, 10000);
+    // Each Wait lasts long enough for the window to show it.
+    t.Page()->SetWaitFunction([](uint32_t) { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+    auto* packets = t.Find<QProgressBar>("ctlPacketProgress");
+    bool sawWait = false;
+    bool clearedAfterPacket = false;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (!t.Page()->IsTransferRunning()) return;
+        if (t.Page()->Status() == "sampler busy (Wait), asking again ...")
+            sawWait = true;
+        else if (sawWait && t.Page()->Status().isEmpty() && packets->value() >= 1) clearedAfterPacket = true;
+    });
+    probe.start(5);
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    probe.stop();
+    QVERIFY(sawWait);
+    QVERIFY(clearedAfterPacket);
+    QCOMPARE(ReceivedNames(t).size(), 5);
+    QVERIFY2(t.Page()->Status().startsWith("5 samples sent to Yamaha A3000 at 0:5:0 in "),
+             qPrintable(t.Page()->Status()));
 }
 
 void SampleTransferBatchTest::cancelWhileACommandIsSlow() {

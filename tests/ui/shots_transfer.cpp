@@ -219,6 +219,9 @@ const ShotRegistrar transferShots[] = {
     ShotRegistrar({"pictures-overlap", [](const QString& f) { return Pictures(f, false, false); }}),
     ShotRegistrar({"pictures-overlap-800x600",
                    [](const QString& f) { return Pictures(f, false, false, QSize(800, 600)); }}),
+    // As small as the window can be made.
+    ShotRegistrar({"pictures-overlap-smallest",
+                   [](const QString& f) { return Pictures(f, false, false, QSize(1, 1)); }}),
     ShotRegistrar({"pictures-overlap-dark", [](const QString& f) { return Pictures(f, false, true); }}),
     ShotRegistrar({"transfer-empty", Empty}),
     ShotRegistrar({"transfer-ten-files", Filled}),

@@ -103,12 +103,14 @@ void WindowLayoutTest::everyControlFits() {
     t.Window()->resize(size);
     QTRY_COMPARE(t.Window()->size(), size);
 
+    QStringList faults;
     for (int tab = 0; tab < t.Tabs()->count(); ++tab) {
         t.Tabs()->setCurrentIndex(tab);
         QCoreApplication::processEvents();
-        const QStringList faults = LayoutFaults(t.Tabs()->widget(tab));
-        QVERIFY2(faults.isEmpty(), qPrintable(t.Tabs()->tabText(tab) + ": " + faults.join("; ")));
+        for (const QString& fault : LayoutFaults(t.Tabs()->widget(tab)))
+            faults << t.Tabs()->tabText(tab) + ": " + fault;
     }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
     // The list, the keymap and the waveform share the room that is left, each of them usable.
     QVERIFY(t.List()->height() >= 3 * t.List()->verticalHeader()->defaultSectionSize());
     QVERIFY(t.Page()->Keymap()->height() >= t.Page()->Keymap()->minimumSizeHint().height());
