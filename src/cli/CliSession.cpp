@@ -8,7 +8,7 @@
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
 #if defined(KESTROVA_HAVE_QTSETTINGS)
-#include "detect/QtSettingsStore.h"
+#include "qtsettings/QtSettingsStore.h"
 #endif
 
 namespace {

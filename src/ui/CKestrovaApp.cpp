@@ -5,7 +5,7 @@
 #include <QSettings>
 
 #include "detect/CSamplerSearch.h"
-#include "detect/QtSettingsStore.h"
+#include "qtsettings/QtSettingsStore.h"
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/PlatformScsiDriver.h"

@@ -16,7 +16,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "detect/QtSettingsStore.h"
+#include "qtsettings/QtSettingsStore.h"
 #include "scsi/CScsiPort.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/CStaticLink.h"

@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "RecordingDesktopOpener.h"
+#include "RecordingMessageBox.h"
 #include "samples/ISoundPlayer.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPageTabCtrl.h"
-#include "ui/DesktopOpener.h"
-#include "ui/MessageBoxes.h"
 
 // The whole program over an emulated bus, with its settings in a temporary folder and recorders for
 // message boxes and the desktop. Restart() ends the program and starts it again on the same settings.

@@ -16,7 +16,7 @@
 #include "ui/CAutoTuneDialog.h"
 #include "ui/CSpinButtonCtrl.h"
 #include "ui/CValueEdit.h"
-#include "ui/FileIntake.h"
+#include "ScriptedFileChooser.h"
 
 namespace {
 
