@@ -11,6 +11,7 @@ std::vector<CliCommand>& CliCommands() {
 int main(int argc, char** argv) {
     CLI::App app{"kestrova-cli: send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI)"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("kestrova-cli ") + KESTROVA_VERSION);
     std::map<CLI::App*, std::function<int()>> runners;
     for (auto& command : CliCommands()) {
         auto run = command.setup(app);

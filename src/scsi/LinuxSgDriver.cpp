@@ -147,6 +147,12 @@ void CLinuxSgDriver::Discover() {
         m_hosts.push_back(node.host);
     std::sort(m_hosts.begin(), m_hosts.end());
     m_hosts.erase(std::unique(m_hosts.begin(), m_hosts.end()), m_hosts.end());
+    // Addresses hold the host number in 8 bits, and 255 means "no device": higher hosts cannot be reached.
+    while (!m_hosts.empty() && m_hosts.back() >= 0xFF)
+        m_hosts.pop_back();
+    m_nodes.erase(
+        std::remove_if(m_nodes.begin(), m_nodes.end(), [](const Node& n) { return n.host >= 0xFF; }),
+        m_nodes.end());
 }
 
 void CLinuxSgDriver::DiscoverHosts() {
@@ -197,14 +203,14 @@ void CLinuxSgDriver::DiscoverNodes() {
     if (m_nodes.empty()) m_discoveryError = "no SCSI generic devices in " + classDir;
 }
 
-int CLinuxSgDriver::HostOfAdapter(uint8_t adapter) const {
-    return adapter < m_hosts.size() ? m_hosts[adapter] : -1;
-}
-
 bool CLinuxSgDriver::OpenAdapter(uint8_t adapter) {
     // The scan starts at adapter 0: read sysfs afresh then.
     if (adapter == 0 || !m_discovered) Discover();
-    return adapter < m_hosts.size();
+    return std::binary_search(m_hosts.begin(), m_hosts.end(), int(adapter));
+}
+
+bool CLinuxSgDriver::HasAdapterAbove(uint8_t adapter) const {
+    return !m_hosts.empty() && m_hosts.back() > int(adapter);
 }
 
 bool CLinuxSgDriver::OpenNode(Node& node) {
@@ -216,8 +222,8 @@ bool CLinuxSgDriver::OpenNode(Node& node) {
 }
 
 bool CLinuxSgDriver::ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) {
-    int host = HostOfAdapter(adapter);
-    if (host < 0) return false;
+    const int host = adapter;
+    if (!std::binary_search(m_hosts.begin(), m_hosts.end(), host)) return false;
     for (auto& node : m_nodes) {
         if (node.host != host) continue;
         OpenNode(node);

@@ -36,8 +36,3 @@ ScsiCommandResult CResponsiveScsiDriver::Execute(const ScsiDeviceInfo& device, c
     worker.join();
     return result;
 }
-
-IScsiDriver& UnwrappedDriver(IScsiDriver& driver) {
-    if (auto* responsive = dynamic_cast<CResponsiveScsiDriver*>(&driver)) return responsive->Inner();
-    return driver;
-}

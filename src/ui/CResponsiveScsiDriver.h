@@ -14,14 +14,11 @@ class CResponsiveScsiDriver : public IScsiDriver {
     explicit CResponsiveScsiDriver(std::shared_ptr<IScsiDriver> inner);
 
     bool OpenAdapter(uint8_t adapter) override;
+    bool HasAdapterAbove(uint8_t adapter) const override { return m_inner->HasAdapterAbove(adapter); }
+    std::string DiscoveryError() const override { return m_inner->DiscoveryError(); }
     bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) override;
     ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) override;
-
-    IScsiDriver& Inner() const { return *m_inner; }
 
   private:
     std::shared_ptr<IScsiDriver> m_inner;
 };
-
-// The driver a port was given, seen through the wrapper above.
-IScsiDriver& UnwrappedDriver(IScsiDriver& driver);
