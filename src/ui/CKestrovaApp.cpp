@@ -88,6 +88,12 @@ std::shared_ptr<IScsiDriver> CKestrovaApp::CreateDriver() {
     return CreatePlatformScsiDriver();
 }
 
+std::optional<SetupReport> CKestrovaApp::CheckSetup() const {
+    if (m_options.setupCheck) return m_options.setupCheck();
+    if (m_options.driverFactory || m_pEmulatedBus) return std::nullopt;
+    return RunSetupCheck();
+}
+
 CScsiPort* CKestrovaApp::CreateScsiPort(int scanArg) {
     m_pScsiPort.reset();
     m_pScsiPort = std::make_unique<CScsiPort>(std::make_shared<CResponsiveScsiDriver>(CreateDriver()));

@@ -204,7 +204,10 @@ void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
     // Only a sampler identified now opens the other pages: after a failed search the port points at no
     // device, so the transfer page would have nothing to send to.
     m_pApp->SetAllowSwitch(outcome.model > 0 && m_bSearchAllowsSwitch);
-    if (outcome.model == 0) ShowAdvice(FailedSearchAdvice(port));
+    if (outcome.model == 0) {
+        const std::optional<SetupReport> setup = m_pApp->CheckSetup();
+        ShowAdvice(FailedSearchAdvice(port, setup ? &*setup : nullptr));
+    }
     ShowDevices();
     if (outcome.listed && port) {
         if (port->m_strListingError.empty())

@@ -30,6 +30,7 @@ class UiTestApp {
         options.searchPause = [](int) {};
         if (m_driverFactory) options.driverFactory = m_driverFactory;
         if (m_soundPlayer) options.soundPlayer = m_soundPlayer;
+        if (m_setupCheck) options.setupCheck = m_setupCheck;
         m_app = std::make_unique<CKestrovaApp>(std::move(options));
         if (!m_app->Init()) return false;
         m_window = m_app->CreateMainWindow();
@@ -67,6 +68,8 @@ class UiTestApp {
 
     std::shared_ptr<CRecordingMessageBox> m_boxes = std::make_shared<CRecordingMessageBox>();
     std::shared_ptr<CRecordingDesktopOpener> m_opener = std::make_shared<CRecordingDesktopOpener>();
+    // The setup check shown after a failed search (none by default: the bus is emulated).
+    std::function<SetupReport()> m_setupCheck;
     // Replaces the emulated bus of the constructor.
     std::function<std::shared_ptr<IScsiDriver>()> m_driverFactory;
     std::shared_ptr<ISoundPlayer> m_soundPlayer; // null: the program's own player

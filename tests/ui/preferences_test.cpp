@@ -13,6 +13,7 @@
 #include <mutex>
 #include <thread>
 
+#include "FakeSysfs.h"
 #include "UiTestApp.h"
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
@@ -28,7 +29,7 @@ const QString kFix = "Fix %1 SMDI Bug: Last 4 samples not transmitted if whole r
 
 // A bus whose only device this user may not open.
 class LockedBus : public IScsiDriver {
-public:
+  public:
     bool OpenAdapter(uint8_t adapter) override { return adapter == 0; }
     bool ListDevices(uint8_t, std::vector<ScsiDeviceInfo>& out) override {
         ScsiDeviceInfo info;
@@ -50,7 +51,7 @@ public:
 
 // The emulated bus, but every command waits until the test opens the gate: a search that takes its time.
 class GatedBus : public IScsiDriver {
-public:
+  public:
     GatedBus() {
         std::string error;
         m_bus = CEmulatedBus::Create("0:5=A3000", error);
@@ -70,7 +71,7 @@ public:
         return m_bus->Execute(device, command);
     }
 
-private:
+  private:
     std::shared_ptr<CEmulatedBus> m_bus;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -78,7 +79,7 @@ private:
 };
 
 class Page {
-public:
+  public:
     explicit Page(UiTestApp& t) : t(t) {}
     CPreferencesPage* page() const { return t.Find<CPreferencesPage>("preferencesPage"); }
     QPushButton* button() const { return t.Find<QPushButton>("searchButton"); }
@@ -102,7 +103,7 @@ public:
 
 class PreferencesTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void firstRunShowsNoSampler();
     void windowKeepsWorkingDuringASearch();
     void closingDuringASearchWaitsForIt();
@@ -112,6 +113,7 @@ private slots:
     void movedSamplerIsFoundByAFullSearch();
     void failedSearchSaysWhatToDo_data();
     void failedSearchSaysWhatToDo();
+    void failedSearchShowsTheSetupCheck();
     void vanishedSamplerShowsNotVerified();
     void ctrlSearchWritesAndOpensTheListing();
     void listingThatCannotBeWrittenIsReported();
@@ -310,6 +312,23 @@ void PreferencesTest::failedSearchSaysWhatToDo() {
     // Nothing is remembered from a search that found nothing.
     t.Stop();
     QVERIFY(!t.Ini()->contains("Settings/TimeStamp"));
+}
+
+void PreferencesTest::failedSearchShowsTheSetupCheck() {
+    kestrova::test::FakeSysfs tree;
+    tree.AddHost(4, "uas", true);
+    UiTestApp t("0:0=disk");
+    t.m_setupCheck = [&tree] { return RunSetupCheck(tree.Sys(), tree.Dev()); };
+    QVERIFY(t.Start());
+    Page p(t);
+    QVERIFY(p.Search());
+    const QString text = p.advice()->text();
+    QVERIFY2(text.contains("No Yamaha A3000/A4000/A5000 answered"), qPrintable(text));
+    // The same findings as kestrova-cli doctor: the driver to load, the adapter to rescan, the reminders.
+    QVERIFY2(text.contains("sudo modprobe sg"), qPrintable(text));
+    QVERIFY2(text.contains("/sys/class/scsi_host/host4/scan"), qPrintable(text));
+    QVERIFY2(text.contains("terminated at both ends"), qPrintable(text));
+    QVERIFY2(!text.contains("Adapter host4"), qPrintable(text)); // what is fine is not repeated
 }
 
 void PreferencesTest::vanishedSamplerShowsNotVerified() {
