@@ -2,13 +2,14 @@
 
 #include <charconv>
 #include <cstdio>
+#include <iostream>
 
 #include "detect/CMemorySettingsStore.h"
 #include "detect/SamplerModels.h"
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
-#if defined(KESTROVA_HAVE_QTSETTINGS)
-#include "qtsettings/QtSettingsStore.h"
+#if !defined(_WIN32)
+#include "detect/IniSettingsStore.h"
 #endif
 
 namespace {
@@ -48,17 +49,27 @@ bool CliSession::Open(std::string& error) {
     m_driver = OpenBus(m_options.bus, error);
     if (!m_driver) return false;
     m_emulated = std::dynamic_pointer_cast<CEmulatedBus>(m_driver);
-#if defined(KESTROVA_HAVE_QTSETTINGS)
-    auto store = m_emulated ? std::make_unique<QtSettingsStore>(QtSettingsStore::EmulatedFileName())
-                            : std::make_unique<QtSettingsStore>();
+#if defined(_WIN32)
+    m_settings = std::make_unique<CMemorySettingsStore>();
+#else
+    // The desktop program's own file, without Qt.
+    auto store = m_emulated ? std::make_unique<IniSettingsStore>(IniSettingsStore::EmulatedFileName())
+                            : std::make_unique<IniSettingsStore>();
     m_settingsFile = store->FileName();
     m_settings = std::move(store);
-#else
-    m_settings = std::make_unique<CMemorySettingsStore>();
 #endif
     m_search = std::make_unique<CSamplerSearch>(*this, *m_settings, m_view);
     m_search->m_sleep = nullptr; // the pause only lets the page's bar show its end
     return true;
+}
+
+void CliSession::SaveSettings() {
+#if !defined(_WIN32)
+    // The sampler was found all the same; only the next run will have to search again.
+    if (auto* ini = dynamic_cast<IniSettingsStore*>(m_settings.get()); ini != nullptr && !ini->Sync())
+        std::cerr << "kestrova-cli: warning: the sampler found could not be remembered (" << ini->Error()
+                  << ")\n";
+#endif
 }
 
 CScsiPort* CliSession::CreateScsiPort() {
@@ -126,7 +137,10 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
     }
     m_search->LoadRemembered();
     outcome = m_search->OnSearch(listing);
-    if (outcome.model > 0) return true;
+    if (outcome.model > 0) {
+        SaveSettings();
+        return true;
+    }
     CScsiPort* port = GetScsiPort();
     if (port == nullptr || port->m_adapterCount == 0) {
         error = NoAdapterText(*m_driver, m_options.bus);

@@ -45,6 +45,8 @@ class CliSession : public IScsiPortHolder {
     ISettingsStore& Settings() { return *m_settings; }
     // Where the remembered sampler is kept ("" when only in memory).
     const std::string& SettingsFile() const { return m_settingsFile; }
+    // Writes the remembered sampler now; says on stderr when the file cannot be written.
+    void SaveSettings();
     bool IsEmulated() const { return m_emulated != nullptr; }
     // "2:0:5:0", the identified sampler's long name and its model number.
     std::string AddressText() const;
