@@ -15,7 +15,4 @@ if(KESTROVA_BUILD_BENCH)
 endif()
 if(KESTROVA_BUILD_GUI)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Multimedia Test)
-else()
-  # The CLI keeps the remembered sampler in the GUI's QSettings file when QtCore is installed.
-  find_package(Qt6 6.4 QUIET COMPONENTS Core)
 endif()
