@@ -15,13 +15,13 @@ install(FILES ${PROJECT_SOURCE_DIR}/res/debian/copyright DESTINATION ${CMAKE_INS
 
 # Debian wants a compressed changelog, gzip without a time stamp so the package is reproducible.
 find_program(GZIP_EXECUTABLE gzip)
-configure_file(${PROJECT_SOURCE_DIR}/res/debian/changelog.Debian ${CMAKE_BINARY_DIR}/changelog.Debian @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/res/debian/changelog ${CMAKE_BINARY_DIR}/changelog @ONLY)
 if(GZIP_EXECUTABLE)
-  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.Debian.gz
-                     COMMAND ${GZIP_EXECUTABLE} -9nkf ${CMAKE_BINARY_DIR}/changelog.Debian
-                     DEPENDS ${CMAKE_BINARY_DIR}/changelog.Debian)
-  add_custom_target(kestrova_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.Debian.gz)
-  install(FILES ${CMAKE_BINARY_DIR}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrova)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/changelog.gz
+                     COMMAND ${GZIP_EXECUTABLE} -9nkf ${CMAKE_BINARY_DIR}/changelog
+                     DEPENDS ${CMAKE_BINARY_DIR}/changelog)
+  add_custom_target(kestrova_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/changelog.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kestrova)
 endif()
 
 # Man pages from the programs' own --help, so they never disagree with it.
@@ -66,11 +66,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://github.com/kestrova/kestrova")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "sample transfer to Yamaha A3000/A4000/A5000 samplers over SCSI
- Kestrova sends batches of WAV files to a Yamaha A3000, A4000 or A5000
- hardware sampler on a SCSI adapter of the computer, speaking SMDI. It
- comes as a desktop program and as kestrova-cli for scripts, with a setup
- check (kestrova-cli doctor) and a udev rule that lets the group audio
- reach the sampler.")
+    "Kestrova sends batches of WAV files to a Yamaha A3000, A4000 or A5000
+hardware sampler on a SCSI adapter of the computer, speaking SMDI. It
+comes as a desktop program and as kestrova-cli for scripts, with a setup
+check (kestrova-cli doctor) and a udev rule that lets the group audio
+reach the sampler.")
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -187,9 +187,11 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
     for (const std::string& name : Entries(hostDir)) {
         SetupAdapter adapter;
         if (!ParseHost(name, adapter.host)) continue;
-        adapter.driver = ReadAttribute(hostDir + "/" + name + "/proc_name");
+        std::string dir = hostDir;
+        dir.append("/").append(name);
+        adapter.driver = ReadAttribute(dir + "/proc_name");
         char real[PATH_MAX];
-        if (realpath((hostDir + "/" + name).c_str(), real) != nullptr)
+        if (realpath(dir.c_str(), real) != nullptr)
             adapter.usb = std::string(real).find("/usb") != std::string::npos;
         report.adapters.push_back(std::move(adapter));
     }
@@ -197,7 +199,8 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
     for (const std::string& name : Entries(busDir)) {
         SetupDevice device;
         if (!ParseHctl(name, device)) continue;
-        const std::string base = busDir + "/" + name;
+        std::string base = busDir;
+        base.append("/").append(name);
         std::string type = ReadAttribute(base + "/type");
         char tail = 0;
         if (std::sscanf(type.c_str(), "%d%c", &device.type, &tail) != 1) device.type = -1;
@@ -206,7 +209,8 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
         for (const std::string& sg : Entries(base + "/scsi_generic")) {
             if (sg.size() > 2 && sg.compare(0, 2, "sg") == 0 &&
                 sg.find_first_not_of("0123456789", 2) == std::string::npos) {
-                device.node = devRoot + "/" + sg;
+                device.node = devRoot;
+                device.node.append("/").append(sg);
                 break;
             }
         }

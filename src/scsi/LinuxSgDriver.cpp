@@ -179,7 +179,8 @@ void CLinuxSgDriver::DiscoverNodes() {
         if (name.size() < 3 || name.compare(0, 2, "sg") != 0 ||
             name.find_first_not_of("0123456789", 2) != std::string::npos)
             continue;
-        std::string base = classDir + "/" + name;
+        std::string base = classDir;
+        base.append("/").append(name);
         char link[PATH_MAX];
         ssize_t len = readlink((base + "/device").c_str(), link, sizeof link - 1);
         if (len <= 0) continue;

@@ -5,8 +5,8 @@
 #include <QSettings>
 
 #include "detect/CSamplerSearch.h"
-#include "qtsettings/QtSettingsStore.h"
 #include "emulator/CEmulatedBus.h"
+#include "qtsettings/QtSettingsStore.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/PlatformScsiDriver.h"
 #include "ui/CMainFrame.h"

@@ -119,7 +119,7 @@ public:
     // What the setup check finds, or nothing when the bus is not this computer's.
     std::optional<SetupReport> CheckSetup() const;
 
-private:
+  private:
     bool OpenBus();
     void WriteEmulatorDump();
 

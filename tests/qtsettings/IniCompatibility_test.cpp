@@ -17,10 +17,8 @@ const std::string kValues[] = {
     "a=b;c,d",
     "back\\slash \"quoted\"",
     "@home",
-    "tab\there\x1f"
-    "1",
-    "Gr\xC3\xBC\xC3\x9F"
-    "e \xE2\x98\xBA",
+    std::string("tab\there\x1f") + "1",
+    std::string("Gr\xC3\xBC\xC3\x9F") + "e \xE2\x98\xBA",
     "",
 };
 
