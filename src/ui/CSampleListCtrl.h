@@ -57,6 +57,7 @@ public:
     void DeleteAllRows();
     int InsertRow(int row, const std::string& cell0);
     bool SetCell(int row, int column, const std::string& text);
+    void SetCellTip(int row, int column, const std::string& text);
     void HideHints();
 
     QString CellText(int row, int column) const;
@@ -73,6 +74,10 @@ public:
     int m_nEditSubItem = 0;  // column being edited, 0 = none
     int m_nNextSubItem = 0;  // column the next start of editing takes over, 0 = none
 
+signals:
+    // A drop was turned away; the text says why.
+    void dropRefused(const QString& reason);
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -87,9 +92,16 @@ private:
     // Runs a key of the list's table (also the keys the editor hands over).
     void HandleKey(int key, QKeyEvent* original);
     void BeginEdit(int row, int subItem);
+    // The row shown highlighted: the edited one, else the selected one; -1 for none.
+    int HighlightedRow() const;
+    // Makes the highlighted row the one F2, F3 and F4 act on.
+    void TakeHighlightedRow();
     const EditableColumn* FindColumn(int subItem) const;
     void PlaceEditor();
     void PaintHints();
+    // Enter or a typed character on a row: the edit opens in the current editable column.
+    bool StartEditFromKey(QKeyEvent* e);
+    QString RefusalReason(const QMimeData* mime) const;
 
     CInPlaceEdit* m_edit = nullptr;
     ISampleListSink* m_pSink = nullptr;
