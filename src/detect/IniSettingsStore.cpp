@@ -214,7 +214,10 @@ std::string IniSettingsStore::EscapeValue(const std::string& value) {
             }
         }
     }
-    if (quotes || (!out.empty() && (out.front() == ' ' || out.back() == ' '))) out = '"' + out + '"';
+    if (quotes || (!out.empty() && (out.front() == ' ' || out.back() == ' '))) {
+        out.insert(out.begin(), '"');
+        out.push_back('"');
+    }
     return out;
 }
 
@@ -394,7 +397,10 @@ void IniSettingsStore::WriteValue(const std::string& section, const std::string&
     }
     if (last == m_lines.size()) {
         if (!m_lines.empty() && !Trim(m_lines.back().text).empty()) m_lines.push_back({"", "", "", false});
-        m_lines.push_back({"[" + HeaderOf(section) + "]", section, "", true});
+        // Appended piece by piece: "[" + text trips GCC 12's -Wrestrict at -O3 (a false positive).
+        std::string header = "[";
+        header.append(HeaderOf(section)).append("]");
+        m_lines.push_back({header, section, "", true});
         m_lines.push_back(line);
         return;
     }

@@ -42,7 +42,15 @@ class RecordingDriver : public IScsiDriver {
                                   0,
                                   uint8_t(body.size() >> 8),
                                   uint8_t(body.size())};
+#if defined(__GNUC__) && !defined(__clang__)
+// GCC 12 at -O3 sees the reallocation of the insert below out of the 14 bytes' bounds (a false positive).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
         m.insert(m.end(), body.begin(), body.end());
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
         return m;
     }
 
