@@ -1,4 +1,6 @@
 #include "cli/CliCommand.h"
+#include "cli/CliSignals.h"
+#include "cli/CliUsage.h"
 
 #include <iostream>
 #include <map>
@@ -23,18 +25,23 @@ int Run(int argc, char** argv) {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
         // --help is a success; every usage error is status 2, whatever number the parser gives it.
-        return app.exit(e) == 0 ? 0 : 2;
+        if (app.exit(e) == 0) return 0;
+        if (CliArgumentsAskForJson(argc, argv)) std::cout << CliUsageErrorJson(e.what()) << "\n";
+        return kCliUsageStatus;
     }
     for (auto* sub : app.get_subcommands()) {
         auto it = runners.find(sub);
         if (it != runners.end()) return it->second();
     }
-    return 2;
+    return kCliUsageStatus;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+#if !defined(_WIN32)
+    StartCliSignalThread(); // before any other thread, so that every one inherits the blocked signals
+#endif
     // Nothing may end the program without a word: out of memory, or a fault the commands did not expect.
     try {
         return Run(argc, argv);

@@ -314,7 +314,8 @@ void IniSettingsStore::Load() {
     if (fd < 0) {
         if (errno != ENOENT && errno != ENOTDIR) {
             m_readable = false;
-            m_error = "cannot read " + m_path + ": " + ErrnoText(errno);
+            m_error = "the settings file " + m_path + " could not be read (" + ErrnoText(errno) +
+                      "); what was found is remembered only until the program ends";
         }
         return;
     }
@@ -322,7 +323,10 @@ void IniSettingsStore::Load() {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || size_t(st.st_size) > kMaxFileSize) {
         ::close(fd);
         m_readable = false;
-        m_error = m_path + " is not a settings file (not a regular file, or larger than 1 MiB): left alone";
+        m_error =
+            "the settings file " + m_path +
+            " could not be written (it is not a regular file, or larger than 1 MiB, and is left alone); "
+            "what was found is remembered only until the program ends";
         return;
     }
     std::string text;
@@ -411,9 +415,16 @@ void IniSettingsStore::WriteValue(const std::string& section, const std::string&
     m_lines.insert(m_lines.begin() + long(at + 1), line);
 }
 
-bool IniSettingsStore::Sync() {
-    if (!m_dirty) return m_error.empty();
-    if (!m_readable) return false;
+bool IniSettingsStore::Sync(std::string& error) {
+    error.clear();
+    if (!m_dirty) {
+        error = m_error;
+        return m_error.empty();
+    }
+    if (!m_readable) {
+        error = m_error;
+        return false;
+    }
     m_dirty = false;
     std::string target = m_path;
     char resolved[PATH_MAX];
@@ -430,7 +441,9 @@ bool IniSettingsStore::Sync() {
     std::string temp = target + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
-        m_error = "cannot write " + m_path + ": " + ErrnoText(errno);
+        m_error = "the settings file " + m_path + " could not be written (" + ErrnoText(errno) +
+                  "); what was found is remembered only until the program ends";
+        error = m_error;
         return false;
     }
     struct stat old {};
@@ -446,23 +459,26 @@ bool IniSettingsStore::Sync() {
         }
         done += size_t(n);
     }
-    int error = ok ? 0 : errno;
+    int status = ok ? 0 : errno;
     if (ok && ::fsync(fd) != 0) {
         ok = false;
-        error = errno;
+        status = errno;
     }
     if (::close(fd) != 0 && ok) {
         ok = false;
-        error = errno;
+        status = errno;
     }
     if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
         ok = false;
-        error = errno;
+        status = errno;
     }
     if (!ok) {
         ::unlink(temp.c_str());
-        m_error = "cannot write " + m_path + ": " + ErrnoText(error == 0 ? EIO : error);
+        m_error = "the settings file " + m_path + " could not be written (" +
+                  ErrnoText(status == 0 ? EIO : status) +
+                  "); what was found is remembered only until the program ends";
         m_dirty = true;
+        error = m_error;
         return false;
     }
     m_error.clear();

@@ -27,9 +27,14 @@ class IniSettingsStore : public ISettingsStore {
     static std::string EmulatedFileName();
 
     const std::string& FileName() const { return m_path; }
-    // Writes the changes (atomically: a new file renamed over the old one). False, with Error(), when the
-    // file could not be written; also when it could not be read at the start and so is left alone.
-    bool Sync();
+    // Writes the changes (atomically: a new file renamed over the old one). False, with the reason, when
+    // the file could not be written; also when it was not a regular file and so is left alone (the values
+    // then last until the program ends).
+    bool Sync(std::string& error) override;
+    bool Sync() {
+        std::string ignored;
+        return Sync(ignored);
+    }
     const std::string& Error() const { return m_error; }
 
     // For tests: the QSettings forms of a value and a key.

@@ -20,6 +20,8 @@ class CLinuxSgDriver : public IScsiDriver {
     bool HasAdapterAbove(uint8_t adapter) const override;
     bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) override;
     ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) override;
+    // flock on the node, through a descriptor of its own (a rescan closes the command descriptors).
+    std::unique_ptr<IScsiDeviceLock> LockDevice(const ScsiDeviceInfo& device, std::string& error) override;
 
     // Why the last sysfs walk found no device, e.g. "/sys/class/scsi_generic does not exist ...".
     std::string DiscoveryError() const override { return m_discoveryError; }

@@ -206,9 +206,16 @@ void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
     m_pApp->SetAllowSwitch(outcome.model > 0 && m_bSearchAllowsSwitch);
     if (outcome.model == 0) {
         const std::optional<SetupReport> setup = m_pApp->CheckSetup();
-        ShowAdvice(FailedSearchAdvice(port, setup ? &*setup : nullptr));
+        ShowAdvice(outcome.inUse.empty() ? FailedSearchAdvice(port, setup ? &*setup : nullptr)
+                                         : QString::fromStdString(outcome.inUse) + ".");
     }
     ShowDevices();
+    std::string settingsError;
+    if (outcome.model > 0 && !m_pApp->Settings().Sync(settingsError))
+        m_pApp->MessageBox().Show(
+            this, QMessageBox::Warning,
+            "The sampler was found, but it could not be remembered for the next start: " +
+                QString::fromStdString(settingsError) + ".");
     if (outcome.listed && port) {
         if (port->m_strListingError.empty())
             OpenListing(QString::fromStdString(port->m_strListingPath));

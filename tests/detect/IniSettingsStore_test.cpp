@@ -142,7 +142,7 @@ TEST(IniSettingsStoreTest, SyncSaysWhenTheFileCannotBeWritten) {
     IniSettingsStore store(dir.File("plain") + "/kestrova.ini"); // below a file: no folder can be made
     store.WriteValue("Settings", "HaId", "1");
     EXPECT_FALSE(store.Sync());
-    EXPECT_NE(store.Error().find("cannot write"), std::string::npos) << store.Error();
+    EXPECT_NE(store.Error().find("could not be written"), std::string::npos) << store.Error();
 }
 
 TEST(IniSettingsStoreTest, TheUsersFileIsWhereQSettingsKeepsIt) {
