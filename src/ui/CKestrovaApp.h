@@ -55,6 +55,8 @@ struct KestrovaAppOptions {
     // The setup check shown after a failed search. Null: the system's own on the platform backend, none
     // on an emulated bus or a test driver (their findings would be about this computer, not that bus).
     std::function<SetupReport()> setupCheck;
+    // Where converted files are kept; empty: the user's cache folder.
+    std::string convertCacheFolder;
 };
 
 // The application object: owns the one CScsiPort, the bus driver, the settings store, the wrappers for
