@@ -73,6 +73,8 @@ class CScsiPort {
 
     // SMDI messages. The senders return the request's SRB_Status.
     uint8_t SendMasterIdentify();
+    // Ends the procedure the sampler is in (a half-sent sample is dropped); answered by ACK.
+    uint8_t SendAbortProcedure();
     uint8_t SendSampleHeader(uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs,
                              uint32_t length, uint32_t loopStart, uint32_t loopEnd, uint8_t loopControl,
                              uint16_t pitch, uint32_t fraction, uint8_t nameLength, const char* name);

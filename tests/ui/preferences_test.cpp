@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <QtTest>
@@ -115,6 +116,7 @@ class PreferencesTest : public QObject {
     void failedSearchSaysWhatToDo();
     void failedSearchShowsTheSetupCheck();
     void vanishedSamplerShowsNotVerified();
+    void pauseBetweenPacketsIsStored();
     void ctrlSearchWritesAndOpensTheListing();
     void listingThatCannotBeWrittenIsReported();
     void listingWithoutATextViewerIsNamed();
@@ -343,6 +345,21 @@ void PreferencesTest::vanishedSamplerShowsNotVerified() {
     QCOMPARE(p.button()->text(), kVerifyCaption);
     QCOMPARE(p.detection(), stamp);
     QVERIFY(p.advice()->text().contains("stopped answering"));
+}
+
+void PreferencesTest::pauseBetweenPacketsIsStored() {
+    UiTestApp t;
+    QVERIFY(t.Start());
+    auto* spin = t.Tabs()->GetPreferencesPage()->findChild<QSpinBox*>("packetPauseSpin");
+    QVERIFY(spin);
+    QCOMPARE(spin->value(), 10);
+    QCOMPARE(spin->minimum(), 0);
+    QCOMPARE(spin->maximum(), 1000);
+    spin->setValue(0);
+    QCOMPARE(t.App()->PacketPause(), 0); // what the next batch uses
+    spin->setValue(250);
+    t.Stop();
+    QCOMPARE(t.Ini()->value("Settings/PacketPause").toInt(), 250);
 }
 
 void PreferencesTest::ctrlSearchWritesAndOpensTheListing() {
