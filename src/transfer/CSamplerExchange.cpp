@@ -1,6 +1,7 @@
 #include "transfer/CSamplerExchange.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "detect/CSamplerSearch.h"
 #include "scsi/CScsiPort.h"
@@ -17,6 +18,17 @@ bool ReplyStillWaiting(const CScsiPort& port) {
     const ScsiRequestBlock& r = port.LastRequest();
     return r.SRB_Status == SS_ERR && r.SRB_TargStat == 2 && (r.SenseArea[2] & 0x0F) == 0x09 &&
            r.SenseArea[12] == 0x80;
+}
+
+// A reply longer than the buffer stays waiting after its header came: fetch the rest to drop it.
+void DropWaitingReply(CScsiPort& port) {
+    std::vector<uint8_t> reply(128);
+    port.ReceiveMessage(reply.data(), uint32_t(reply.size()));
+    const uint32_t body = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
+    if (port.LastRequest().SRB_Status == SS_COMP && body > reply.size() - kSmdiHeaderLength) {
+        reply.resize(kSmdiHeaderLength + size_t(body));
+        port.ReceiveMessage(reply.data(), uint32_t(reply.size()));
+    }
 }
 
 } // namespace
@@ -66,7 +78,7 @@ bool CSamplerExchange::Open(MemoryResult& result) {
         uint8_t status = m_port.SendMasterIdentify();
         if (status != SS_COMP && ReplyStillWaiting(m_port)) {
             // Drop the reply owed to an earlier, abandoned exchange; Master Identify then starts afresh.
-            m_port.ReceiveMessage(reply, sizeof reply);
+            DropWaitingReply(m_port);
             status = m_port.SendMasterIdentify();
         }
         return status;

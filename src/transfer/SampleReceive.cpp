@@ -171,7 +171,9 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         if (got != packet) {
             m_exchange.Abort();
             return Fail("The sampler sent Data Packet " + std::to_string(got) + " where packet " +
-                            std::to_string(packet) + " was asked for" + at + "; nothing was kept." + kAdvice,
+                            std::to_string(packet) + " was asked for (" + sample + ", after " +
+                            std::to_string(received) + " of " + std::to_string(total) +
+                            " bytes); nothing was kept." + kAdvice,
                         code);
         }
         if (bytes > length || bytes > total - received) {
