@@ -1,5 +1,6 @@
 #include "smdi/SmdiReplies.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "smdi/SmdiCodes.h"
@@ -35,7 +36,24 @@ bool BodyLength(const uint8_t* reply, uint32_t capacity, uint32_t& body, std::st
 } // namespace
 
 uint32_t SmdiSampleHeader::Rate() const {
-    return periodNs == 0 ? 0 : uint32_t((1000000000ull + periodNs / 2) / periodNs);
+    if (periodNs == 0) return 0;
+    // Senders truncate 1e9 / rate to whole nanoseconds, so several rates give this period; the roundest of
+    // them is the one the sample was made with (22675 ns: 44099 to 44101 Hz, of which 44100).
+    const uint64_t low = 1000000000ull / (uint64_t(periodNs) + 1) + 1, high = 1000000000ull / periodNs;
+    uint64_t best = (1000000000ull + periodNs / 2) / periodNs;
+    int bestZeros = -1;
+    for (uint64_t rate = low; rate <= high && high - low < 1000; ++rate) {
+        int zeros = 0;
+        for (uint64_t r = rate; r % 10 == 0 && r != 0; r /= 10)
+            ++zeros;
+        const double exact = 1e9 / periodNs;
+        const bool nearer = std::abs(double(rate) - exact) < std::abs(double(best) - exact);
+        if (zeros > bestZeros || (zeros == bestZeros && nearer)) {
+            best = rate;
+            bestZeros = zeros;
+        }
+    }
+    return uint32_t(best);
 }
 
 bool ParseSampleHeaderReply(const uint8_t* reply, uint32_t capacity, SmdiSampleHeader& header,
