@@ -16,7 +16,9 @@
 #include "samples/CSampleList.h"
 #include "samples/KeyAllocation.h"
 #include "scsi/CScsiPort.h"
+#include "scsi/CancelToken.h"
 #include "transfer/CBatchTransfer.h"
+#include "transfer/SamplerMemoryList.h"
 
 namespace {
 
@@ -32,6 +34,7 @@ struct SendOptions {
     bool autoTune = false;
     bool skipInvalid = false;
     int pollDelay = 10;
+    bool append = false;
 };
 
 const char* OutcomeName(BatchOutcome outcome) {
@@ -160,10 +163,24 @@ int RunSend(const SendOptions& options) {
     result["sampler"] = SamplerJson(session, found);
     out << "Sampler: " << SamplerLine(session, found) << "\n";
 
+    int32_t startNumber = 0;
+    if (options.append) {
+        // What the sampler holds decides where the batch begins, so nothing it holds is replaced.
+        CancelToken cancel;
+        MemoryListResult held = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
+        if (!held.result.Completed())
+            return Fail(options, result,
+                        "--append could not read what the sampler holds: " + held.result.message);
+        startNumber = held.samples.empty() ? 1 : int32_t(held.samples.back().number) + 1;
+        result["start_at"] = startNumber;
+        out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
+    }
+
     std::FILE* progress = options.json ? stderr : stdout;
     CliTransferHost host(progress, isatty(fileno(progress)) != 0);
     CBatchTransfer batch(host, list, session, session.Search());
     host.Attach(batch, options.pollDelay);
+    batch.m_startNumber = startNumber;
     CliTransferHost::InstallInterruptHandler();
     // While the sampler answers Wait, the port sleeps here, and Ctrl-C still cancels.
     session.GetScsiPort()->m_waitSleep = [&host](uint32_t ms) { host.SleepInWait(int(ms)); };
@@ -242,6 +259,9 @@ CliCommandRegistrar registrar{
              ->add_option("--poll-delay", options->pollDelay,
                           "Milliseconds the sampler gets before each reply is fetched (default 10)")
              ->check(CLI::Range(0, 1000));
+         command->add_flag("--append", options->append,
+                           "Send from the first free number after the highest one the sampler holds "
+                           "(nothing it holds is replaced)");
          command->footer("The batch never asks a question. Ctrl-C cancels it after the current packet.\n"
                          "Exit status: 0 all sent, 1 failure (nothing or only part sent), 130 cancelled.\n\n"
                          "--emulate BUS:\n" +

@@ -153,7 +153,9 @@ int CBatchTransfer::BeginBatch() {
 
     // The entry stays in the list until the sampler has taken all of it.
     m_scratchEntry = m_list.m_sampleList.front();
-    m_sampleNumber = m_scratchEntry.m_nNumber > 0 ? m_scratchEntry.m_nNumber : 1;
+    m_sampleNumber = m_startNumber > 0              ? m_startNumber
+                     : m_scratchEntry.m_nNumber > 0 ? m_scratchEntry.m_nNumber
+                                                    : 1;
     return 1;
 }
 

@@ -74,6 +74,8 @@ class CBatchTransfer {
 
     // Delay of the poll after each Data Packet (the sampler's time to take the packet in).
     int m_pollDelayMs = 10;
+    // The number the first entry is sent under, the next ones counting up; 0: the numbers the list shows.
+    int32_t m_startNumber = 0;
 
     // Batch state.
     CScsiPort* m_pScsiPort = nullptr;

@@ -91,6 +91,10 @@ TEST_F(CliMemoryTest, RoundTripOnOneMemoryFolder) {
     EXPECT_EQ(Json(deleted)["deleted"], nlohmann::json::array({1}));
     EXPECT_EQ(Listed(), (Held{{2, "Snare Tight"}}));
 
+    // A second batch after the last sample held, so number 2 is not replaced (and the gap at 1 stays).
+    ASSERT_EQ(Cli({"send", "--append", files + "/kick.wav"}).status, 0);
+    EXPECT_EQ(Listed(), (Held{{2, "Snare Tight"}, {3, "kick"}}));
+
     // Deleting what is gone is not "all done".
     CliResult gone = Cli({"delete", "1", "--json"});
     EXPECT_EQ(gone.status, 1);
