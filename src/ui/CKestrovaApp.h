@@ -36,6 +36,9 @@ struct KestrovaAppOptions {
     QString emulateBus;
     // "--emulate-dump DIR": the emulated bus writes what it received there when the program ends.
     QString emulateDumpDir;
+    // "--emulate-memory DIR": the emulated sampler starts with the samples kept there and keeps what it
+    // holds there when the program ends.
+    QString emulateMemoryDir;
     // An INI file used instead of the user's store (tests must never touch the real settings).
     QString settingsFile;
     // Replaces both the platform backend and the emulated bus (tests with a failing transport).
@@ -53,7 +56,7 @@ struct KestrovaAppOptions {
 // message boxes and the desktop, and the main window. Create it after the QApplication.
 class CKestrovaApp : public QObject, public IScsiPortHolder {
     Q_OBJECT
-public:
+  public:
     explicit CKestrovaApp(KestrovaAppOptions options = {}, QObject* parent = nullptr);
     ~CKestrovaApp() override;
     CKestrovaApp(const CKestrovaApp&) = delete;
@@ -112,7 +115,7 @@ public:
 
     const KestrovaAppOptions& Options() const { return m_options; }
 
-private:
+  private:
     bool OpenBus();
     void WriteEmulatorDump();
 
