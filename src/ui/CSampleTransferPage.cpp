@@ -49,9 +49,11 @@ void CSampleTransferPage::setupConnections() {
     connect(m_btnOpenFolder, &QPushButton::clicked, this, &CSampleTransferPage::OnOpenFolder);
     connect(m_btnRenumber, &QPushButton::clicked, this, &CSampleTransferPage::OnRenumber);
     connect(m_btnResetAll, &QPushButton::clicked, this, &CSampleTransferPage::OnResetAll);
-    connect(m_spinStartNote, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editStartNote, d); });
+    connect(m_spinStartNote, &CSpinButtonCtrl::deltaPos, this,
+            [this](int d) { StepField(m_editStartNote, d); });
     connect(m_spinStep, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editStep, d); });
-    connect(m_spinResetNote, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editResetNote, d); });
+    connect(m_spinResetNote, &CSpinButtonCtrl::deltaPos, this,
+            [this](int d) { StepField(m_editResetNote, d); });
     connect(m_editStartNote, &QLineEdit::textChanged, this, &CSampleTransferPage::OnStartNoteChanged);
     connect(m_editResetNote, &QLineEdit::textChanged, this, &CSampleTransferPage::OnResetNoteChanged);
     connect(m_editStep, &QLineEdit::textChanged, this, &CSampleTransferPage::OnStepChanged);
@@ -118,9 +120,14 @@ void CSampleTransferPage::OnStepChanged() {
 
 void CSampleTransferPage::StepField(CValueEdit* edit, int delta) {
     switch (SpinStepFor(delta)) {
-    case SpinStep::Up: edit->StepUp(); break;
-    case SpinStep::Down: edit->StepDown(); break;
-    case SpinStep::None: break;
+    case SpinStep::Up:
+        edit->StepUp();
+        break;
+    case SpinStep::Down:
+        edit->StepDown();
+        break;
+    case SpinStep::None:
+        break;
     }
 }
 
@@ -144,7 +151,9 @@ void CSampleTransferPage::OnRenumber() {
     Renumber(m_sampleList, m_editStartNote->Value(), m_editStep->Value(), m_radWhiteKeys->isChecked());
 }
 
-void CSampleTransferPage::OnResetAll() { ResetAll(m_sampleList, m_editResetNote->Value()); }
+void CSampleTransferPage::OnResetAll() {
+    ResetAll(m_sampleList, m_editResetNote->Value());
+}
 
 // --- Sort, erase, auto map ---
 
@@ -157,9 +166,15 @@ void CSampleTransferPage::ApplySortRadios(int key) {
     m_btnSort->setText(QString::fromUtf8(SortButtonCaption(sortKey)));
 }
 
-void CSampleTransferPage::OnSortByName() { ApplySortRadios(int(SortKey::Name)); }
-void CSampleTransferPage::OnSortByRoot() { ApplySortRadios(int(SortKey::Root)); }
-void CSampleTransferPage::OnSortInvalidReverse() { ApplySortRadios(int(SortKey::InvalidReverse)); }
+void CSampleTransferPage::OnSortByName() {
+    ApplySortRadios(int(SortKey::Name));
+}
+void CSampleTransferPage::OnSortByRoot() {
+    ApplySortRadios(int(SortKey::Root));
+}
+void CSampleTransferPage::OnSortInvalidReverse() {
+    ApplySortRadios(int(SortKey::InvalidReverse));
+}
 
 void CSampleTransferPage::OnSortSamples() {
     SortRadios radios;
@@ -169,10 +184,18 @@ void CSampleTransferPage::OnSortSamples() {
     ::OnSortSamples(m_sampleList, radios);
 }
 
-void CSampleTransferPage::OnEraseNr() { m_sampleList.OnEraseNr(); }
-void CSampleTransferPage::OnEraseInvalid() { m_sampleList.OnEraseInvalid(); }
-void CSampleTransferPage::OnEraseAll() { m_sampleList.OnEraseAll(); }
-void CSampleTransferPage::OnAutoMap() { ::OnAutoMap(m_sampleList); }
+void CSampleTransferPage::OnEraseNr() {
+    m_sampleList.OnEraseNr();
+}
+void CSampleTransferPage::OnEraseInvalid() {
+    m_sampleList.OnEraseInvalid();
+}
+void CSampleTransferPage::OnEraseAll() {
+    m_sampleList.OnEraseAll();
+}
+void CSampleTransferPage::OnAutoMap() {
+    ::OnAutoMap(m_sampleList);
+}
 
 // --- Auto-tune ---
 
@@ -209,25 +232,39 @@ void CSampleTransferPage::OnCellEdited(int row, int column, const std::string& t
     m_sampleList.OnCellEdited(row, column, text, results);
 }
 
-void CSampleTransferPage::OnItemSelected(int row) { m_sampleList.OnItemSelected(row); }
+void CSampleTransferPage::OnItemSelected(int row) {
+    m_sampleList.OnItemSelected(row);
+}
 
-void CSampleTransferPage::OnPlayKey(int row) { m_sampleList.OnPlayKey(row); }
+void CSampleTransferPage::OnPlayKey(int row) {
+    m_sampleList.OnPlayKey(row);
+}
 
-void CSampleTransferPage::OnAutoTuneKey(int row) { AutoTuneRow(m_sampleList, row); }
+void CSampleTransferPage::OnAutoTuneKey(int row) {
+    AutoTuneRow(m_sampleList, row);
+}
 
-int CSampleTransferPage::OnEraseKey(int row, int column) { return m_sampleList.OnEraseKey(row, column); }
+int CSampleTransferPage::OnEraseKey(int row, int column) {
+    return m_sampleList.OnEraseKey(row, column);
+}
 
 // --- ISampleListView ---
 
-void CSampleTransferPage::DeleteAllRows() { m_listSamples->DeleteAllRows(); }
+void CSampleTransferPage::DeleteAllRows() {
+    m_listSamples->DeleteAllRows();
+}
 
-int CSampleTransferPage::InsertRow(int row, const std::string& cell0) { return m_listSamples->InsertRow(row, cell0); }
+int CSampleTransferPage::InsertRow(int row, const std::string& cell0) {
+    return m_listSamples->InsertRow(row, cell0);
+}
 
 bool CSampleTransferPage::SetCell(int row, int column, const std::string& text) {
     return m_listSamples->SetCell(row, column, text);
 }
 
-void CSampleTransferPage::HideHints() { m_listSamples->HideHints(); }
+void CSampleTransferPage::HideHints() {
+    m_listSamples->HideHints();
+}
 
 void CSampleTransferPage::SetTransferCaption(const std::string& caption, bool enabled) {
     m_btnTransfer->setText(QString::fromStdString(caption));
@@ -239,4 +276,6 @@ void CSampleTransferPage::SetEraseButton(const std::string& caption, bool enable
     m_btnEraseRow->setEnabled(enabled && !IsTransferRunning());
 }
 
-void CSampleTransferPage::SetKeyHint(const std::string& text) { m_ctlKeyHint->setText(QString::fromStdString(text)); }
+void CSampleTransferPage::SetKeyHint(const std::string& text) {
+    m_ctlKeyHint->setText(QString::fromStdString(text));
+}

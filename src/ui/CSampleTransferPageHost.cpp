@@ -15,6 +15,7 @@
 #include "ui/CSampleListCtrl.h"
 #include "ui/CSampleTransferPage.h"
 #include "ui/CSpinButtonCtrl.h"
+#include "ui/CTransferNumbering.h"
 #include "ui/CValueEdit.h"
 #include "ui/MessageBoxes.h"
 
@@ -33,10 +34,27 @@ void CSampleTransferPage::OnTransfer() {
         ShowMessage("No sampler has been found yet.\nSearch for it on the Preferences page, then try again.");
         return;
     }
-    // While the sampler answers Wait the port waits here, so the window paints and Cancel is taken.
-    if (CScsiPort* port = m_pApp->GetScsiPort())
-        port->m_waitSleep = [this](uint32_t ms) { WaitProcessingEvents(ms); };
-    m_pBatch->OnTransfer();
+    if (m_pNumbering->IsResolving()) return;
+    // The first number may need the sampler's memory, read off the window's thread; the page is locked
+    // meanwhile.
+    EnableControls(false);
+    AllowPageSwitch(false);
+    m_btnTransfer->setEnabled(false);
+    m_pNumbering->Resolve(
+        [this](int32_t start) {
+            m_btnTransfer->setEnabled(true);
+            // While the sampler answers Wait the port waits here, so the window paints and Cancel is taken.
+            if (CScsiPort* port = m_pApp->GetScsiPort())
+                port->m_waitSleep = [this](uint32_t ms) { WaitProcessingEvents(ms); };
+            m_pBatch->m_startNumber = start;
+            m_pBatch->OnTransfer();
+        },
+        [this] {
+            m_btnTransfer->setEnabled(true);
+            EnableControls(true);
+            AllowPageSwitch(true);
+            m_sampleList.UpdateCounts(false);
+        });
 }
 
 void CSampleTransferPage::OnCancelTransfer() {
@@ -56,7 +74,9 @@ void CSampleTransferPage::WaitProcessingEvents(uint32_t milliseconds) {
     loop.exec();
 }
 
-void CSampleTransferPage::ArmPollTimer(int milliseconds) { m_pollTimer.start(milliseconds); }
+void CSampleTransferPage::ArmPollTimer(int milliseconds) {
+    m_pollTimer.start(milliseconds);
+}
 
 void CSampleTransferPage::Post(TransferStep step, int param) {
     QPointer<CSampleTransferPage> self(this);
@@ -79,11 +99,17 @@ void CSampleTransferPage::SetPacketLabel(const std::string& text) {
     m_ctlPacketLabel->setText(QString::fromStdString(text));
 }
 
-void CSampleTransferPage::SetTotalLabel(const std::string& text) { m_ctlTotalLabel->setText(QString::fromStdString(text)); }
+void CSampleTransferPage::SetTotalLabel(const std::string& text) {
+    m_ctlTotalLabel->setText(QString::fromStdString(text));
+}
 
-void CSampleTransferPage::SetPacketRange(int max) { m_ctlPacketProgress->setRange(0, max > 0 ? max : 0); }
+void CSampleTransferPage::SetPacketRange(int max) {
+    m_ctlPacketProgress->setRange(0, max > 0 ? max : 0);
+}
 
-void CSampleTransferPage::SetPacketPos(int pos) { m_ctlPacketProgress->setValue(pos); }
+void CSampleTransferPage::SetPacketPos(int pos) {
+    m_ctlPacketProgress->setValue(pos);
+}
 
 void CSampleTransferPage::StepPacket() {
     // A progress bar stops at its end; the count of packets is only the sampler's estimate.
@@ -91,9 +117,13 @@ void CSampleTransferPage::StepPacket() {
         m_ctlPacketProgress->setValue(m_ctlPacketProgress->value() + 1);
 }
 
-void CSampleTransferPage::SetTotalRange(int max) { m_ctlTotalProgress->setRange(0, max > 0 ? max : 0); }
+void CSampleTransferPage::SetTotalRange(int max) {
+    m_ctlTotalProgress->setRange(0, max > 0 ? max : 0);
+}
 
-void CSampleTransferPage::SetTotalPos(int pos) { m_ctlTotalProgress->setValue(pos); }
+void CSampleTransferPage::SetTotalPos(int pos) {
+    m_ctlTotalProgress->setValue(pos);
+}
 
 void CSampleTransferPage::StepTotal() {
     if (m_ctlTotalProgress->value() < m_ctlTotalProgress->maximum())
@@ -113,12 +143,15 @@ void CSampleTransferPage::ShowMessage(const std::string& text) {
 
 void CSampleTransferPage::EnableControls(bool enable) {
     const std::initializer_list<QWidget*> controls = {
-        m_btnOpenFiles, m_listSamples,   m_btnRenumber,  m_btnResetAll,   m_radWhiteKeys,  m_radStep,
-        m_editStartNote, m_editResetNote, m_btnSort,      m_radSortInvalid, m_radSortName,  m_radSortRoot,
-        m_btnEraseRow,  m_btnEraseAll,   m_btnEraseInvalid, m_spinStartNote, m_spinResetNote, m_btnOpenFolder,
-        m_btnAutoTune,  m_btnAutoMap,    m_grpAllocate,  m_grpSort,       m_grpErase};
+        m_btnOpenFiles,  m_listSamples,   m_btnRenumber,   m_btnResetAll, m_radWhiteKeys,
+        m_radStep,       m_editStartNote, m_editResetNote, m_btnSort,     m_radSortInvalid,
+        m_radSortName,   m_radSortRoot,   m_btnEraseRow,   m_btnEraseAll, m_btnEraseInvalid,
+        m_spinStartNote, m_spinResetNote, m_btnOpenFolder, m_btnAutoTune, m_btnAutoMap,
+        m_grpAllocate,   m_grpSort,       m_grpErase};
     if (!enable) m_listSamples->EndEdit(true);
-    for (QWidget* w : controls) w->setEnabled(enable);
+    for (QWidget* w : controls)
+        w->setEnabled(enable);
+    m_pNumbering->setEnabled(enable);
     // The step field and its spin stay off while "Only White Keys" is chosen.
     const bool stepEnabled = enable && !m_radWhiteKeys->isChecked();
     m_editStep->setEnabled(stepEnabled);

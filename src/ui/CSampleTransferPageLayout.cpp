@@ -14,6 +14,7 @@
 #include "ui/CSampleListCtrl.h"
 #include "ui/CSampleTransferPage.h"
 #include "ui/CSpinButtonCtrl.h"
+#include "ui/CTransferNumbering.h"
 #include "ui/CValueEdit.h"
 
 namespace {
@@ -25,8 +26,9 @@ struct ColumnSpec {
 
 // Headers and widths of the 16 columns; a column's sub-item is its index.
 const ColumnSpec kColumns[16] = {
-    {"Nr.", 30}, {"Name", 100}, {"Ro", 30},  {"Key", 40}, {"Fine", 45}, {"Kn", 30},  {"kHz", 35}, {"C", 20},
-    {"Bit", 25}, {"L", 20},     {"V", 20},   {"Sec", 35}, {"kByte", 45}, {"Lo", 30}, {"Hi", 30}, {"Path", 500},
+    {"Nr.", 30},   {"Name", 100}, {"Ro", 30},  {"Key", 40},   {"Fine", 45}, {"Kn", 30},
+    {"kHz", 35},   {"C", 20},     {"Bit", 25}, {"L", 20},     {"V", 20},    {"Sec", 35},
+    {"kByte", 45}, {"Lo", 30},    {"Hi", 30},  {"Path", 500},
 };
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
@@ -87,17 +89,20 @@ QIcon CancelIcon() {
 
 void CSampleTransferPage::setupUi() {
     // Top row: the intake buttons, the key hint and the two tools.
-    m_btnOpenFiles = MakeIconButton(this, "btnOpenFiles", ":/icons/open-files.svg", QSize(28, 14), "Open Wav Files");
-    m_btnOpenFolder =
-        MakeIconButton(this, "btnOpenFolder", ":/icons/open-folder.svg", QSize(34, 14), "Open Complete Folder");
+    m_btnOpenFiles =
+        MakeIconButton(this, "btnOpenFiles", ":/icons/open-files.svg", QSize(28, 14), "Open Wav Files");
+    m_btnOpenFolder = MakeIconButton(this, "btnOpenFolder", ":/icons/open-folder.svg", QSize(34, 14),
+                                     "Open Complete Folder");
     m_btnAutoMap = MakeIconButton(this, "btnAutoMap", ":/icons/auto-map.svg", QSize(16, 15), "Auto Map");
     m_btnAutoTune = MakeIconButton(this, "btnAutoTune", ":/icons/auto-tune.svg", QSize(14, 14), "Auto Tune");
     m_ctlKeyHint = new QLabel(QStringLiteral("F2 = Play Sound Nr. 888\nF3 = Erase Sound Nr. 888"), this);
     m_ctlKeyHint->setObjectName(QStringLiteral("ctlKeyHint"));
     m_ctlKeyHint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_ctlKeyHint->setMinimumHeight(2 * m_ctlKeyHint->fontMetrics().height());
-    m_ctlKeyHint->setMinimumWidth(m_ctlKeyHint->fontMetrics().horizontalAdvance(QStringLiteral("F2 = Play/Stop")) * 2);
-    for (QPushButton* b : {m_btnOpenFiles, m_btnOpenFolder, m_btnAutoMap, m_btnAutoTune}) b->setMinimumHeight(26);
+    m_ctlKeyHint->setMinimumWidth(
+        m_ctlKeyHint->fontMetrics().horizontalAdvance(QStringLiteral("F2 = Play/Stop")) * 2);
+    for (QPushButton* b : {m_btnOpenFiles, m_btnOpenFolder, m_btnAutoMap, m_btnAutoTune})
+        b->setMinimumHeight(26);
     m_btnOpenFiles->setMinimumWidth(44);
     m_btnOpenFolder->setMinimumWidth(50);
 
@@ -119,7 +124,8 @@ void CSampleTransferPage::setupUi() {
     m_grpAllocate = new QGroupBox(QStringLiteral("Allocate Root Notes"), this);
     m_grpAllocate->setObjectName(QStringLiteral("grpAllocate"));
     m_btnRenumber = MakeButton(m_grpAllocate, "btnRenumber", QStringLiteral("Renumber - Start Note = c#-2"));
-    m_btnResetAll = MakeButton(m_grpAllocate, "btnResetAll", QStringLiteral("Reset All - Initial Note = c#-2"));
+    m_btnResetAll =
+        MakeButton(m_grpAllocate, "btnResetAll", QStringLiteral("Reset All - Initial Note = c#-2"));
     for (QPushButton* b : {m_btnRenumber, m_btnResetAll}) {
         b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 3px 6px; }"));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -182,7 +188,8 @@ void CSampleTransferPage::setupUi() {
     erase->addWidget(m_btnEraseInvalid);
     erase->addWidget(m_btnEraseAll);
     erase->addStretch(1);
-    m_btnEraseRow->setMinimumWidth(m_btnEraseRow->fontMetrics().horizontalAdvance(QStringLiteral("Erase Nr: 8888")) + 20);
+    m_btnEraseRow->setMinimumWidth(
+        m_btnEraseRow->fontMetrics().horizontalAdvance(QStringLiteral("Erase Nr: 8888")) + 20);
 
     auto* groups = new QHBoxLayout;
     groups->setSpacing(6);
@@ -211,7 +218,8 @@ void CSampleTransferPage::setupUi() {
     m_ctlTotalLabel = new QLabel(QStringLiteral("Total:"), this);
     m_ctlTotalLabel->setObjectName(QStringLiteral("ctlTotalLabel"));
     for (QLabel* label : {m_ctlPacketLabel, m_ctlTotalLabel}) {
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Packet: 00000/00000")) + 6);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Packet: 00000/00000")) +
+                               6);
         label->hide();
     }
     m_btnCancel = MakeButton(this, "btnCancel", QStringLiteral("Cancel"));
@@ -220,6 +228,8 @@ void CSampleTransferPage::setupUi() {
     m_btnCancel->setFlat(true);
     m_btnCancel->setMinimumHeight(38);
     m_btnCancel->hide();
+
+    m_pNumbering = new CTransferNumbering(m_pApp, this);
 
     auto* transfer = new QGridLayout;
     transfer->setHorizontalSpacing(8);
@@ -238,6 +248,7 @@ void CSampleTransferPage::setupUi() {
     page->addLayout(top);
     page->addWidget(m_listSamples, 1);
     page->addLayout(groups);
+    page->addWidget(m_pNumbering);
     page->addLayout(transfer);
 
     setupColumns();

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 
@@ -10,6 +11,7 @@
 
 #include "SampleTransferTestApp.h"
 #include "ui/CSamplerMemoryPage.h"
+#include "ui/CTransferNumbering.h"
 #include "ui/FileIntake.h"
 
 class SamplerMemoryPageTest : public QObject {
@@ -172,6 +174,22 @@ class SamplerMemoryPageTest : public QObject {
         QCOMPARE(t->m_boxes->m_shown.size(), 1);
         QVERIFY(t->m_boxes->m_shown[0].text.contains("SCSI Error"));
         QVERIFY(!t->App()->GetSamplerSearch()->IsSamplerIdentified(*t->App()->GetScsiPort()));
+    }
+
+    // On the Sample Transfer page: after the last sample the sampler holds, so nothing it holds is replaced.
+    void transferAfterTheLastSample() {
+        t->Tabs()->setCurrentIndex(CPageTabCtrl::SampleTransferPage);
+        t->Page()->AddFiles({t->MakeWav("a.wav"), t->MakeWav("b.wav")});
+        t->Page()->Numbering()->SetMode(CTransferNumbering::AfterLast);
+        QSignalSpy finished(t->Page(), &CSampleTransferPage::transferFinished);
+        QTest::mouseClick(t->Page()->findChild<QPushButton*>("btnTransfer"), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+        std::vector<std::pair<uint32_t, std::string>> held;
+        for (const auto& s : Sampler().StoredSamples())
+            held.emplace_back(s.number, s.name);
+        std::sort(held.begin(), held.end());
+        QCOMPARE(held, (std::vector<std::pair<uint32_t, std::string>>{
+                           {1, "Kick"}, {2, "Snare"}, {4, "Hat"}, {5, "a"}, {6, "b"}}));
     }
 };
 
