@@ -137,6 +137,8 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
                     code);
     }
     m_state.packetCount = int32_t((total + length - 1) / length);
+    // The port clears the whole buffer before each RECEIVE: no larger than a packet can be.
+    const uint32_t packetCapacity = kSmdiHeaderLength + 3 + length;
 
     uint64_t received = 0;
     for (uint32_t packet = 0; received < total; packet = (packet + 1) & 0xFFFFFF) {
@@ -146,8 +148,8 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
             return false;
         }
         if (!m_exchange.Exchange(
-                "Send Next Packet", [&] { return m_port.SendNextPacketRequest(packet); }, reply, capacity,
-                code, m_out.result))
+                "Send Next Packet", [&] { return m_port.SendNextPacketRequest(packet); }, reply,
+                packetCapacity, code, m_out.result))
             return false;
         const std::string at = " of " + sample + " after " + std::to_string(received) + " of " +
                                std::to_string(total) + " bytes";
@@ -156,13 +158,13 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
                             ": the sample arrived short and nothing was kept." + kAdvice,
                         code);
         if (code != SMDIM_DATAPACKET) {
-            m_exchange.Unexpected("Send Next Packet " + std::to_string(packet) + at, code, reply, capacity,
-                                  m_out.result);
+            m_exchange.Unexpected("Send Next Packet " + std::to_string(packet) + at, code, reply,
+                                  packetCapacity, m_out.result);
             m_exchange.Abort();
             return false;
         }
         uint32_t got = 0, offset = 0, bytes = 0;
-        if (!ParseDataPacketReply(reply, capacity, got, offset, bytes, why)) {
+        if (!ParseDataPacketReply(reply, packetCapacity, got, offset, bytes, why)) {
             m_exchange.Abort();
             return Fail("The sampler's Data Packet " + std::to_string(packet) + at +
                             " cannot be read: " + why + "; nothing was kept." + kAdvice,
