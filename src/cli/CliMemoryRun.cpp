@@ -21,6 +21,7 @@ CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& opti
       m_progressOut(options.json ? stderr : stdout), m_terminal(isatty(fileno(m_progressOut)) != 0) {}
 
 std::ostream& CliMemoryRun::Out() {
+    EndBar();
     return m_options.json ? std::cerr : std::cout;
 }
 
@@ -38,6 +39,8 @@ bool CliMemoryRun::Start() {
     CliTransferHost::InstallInterruptHandler();
     // While the sampler answers Wait the port sleeps here, and Ctrl-C still cancels.
     Port().m_waitSleep = [this](uint32_t ms) {
+        m_waiting = true;
+        Draw();
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!CliTransferHost::Interrupted() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -49,33 +52,47 @@ bool CliMemoryRun::Start() {
 MemoryProgress CliMemoryRun::Progress(const std::string& what) {
     return [this, what](const OperationProgress& p) {
         if (CliTransferHost::Interrupted()) m_cancel.Cancel();
-        if (!m_terminal) return;
-        constexpr int kWidth = 20;
-        double done = 0;
-        if (p.bytesTotal > 0 && p.itemCount > 0)
-            done = (p.item - 1 + (p.packetCount > 0 ? double(p.packet) / p.packetCount : 0.0)) / p.itemCount;
-        else if (p.itemCount > 0)
-            done = double(p.item - 1) / p.itemCount;
-        done = std::clamp(done, 0.0, 1.0);
-        const int filled = int(done * kWidth);
-        std::string bar(size_t(filled), '#');
-        bar.append(size_t(kWidth - filled), '.');
-        char text[200];
-        if (p.itemCount > 0) {
-            char rate[48] = "";
-            if (p.bytesPerSecond > 0) std::snprintf(rate, sizeof rate, " %.1f MB/s", p.bytesPerSecond / 1e6);
-            std::snprintf(text, sizeof text, "[%s] %3d%% %s %d/%d packet %d/%d%s", bar.c_str(),
-                          int(done * 100), what.c_str(), p.item, p.itemCount, p.packet, p.packetCount, rate);
-        } else {
-            std::snprintf(text, sizeof text, "%s: %d numbers asked, %d samples found", what.c_str(), p.packet,
-                          p.item);
-        }
-        std::string line = text;
-        line.resize(77, ' ');
-        std::fprintf(m_progressOut, "\r%s", line.c_str());
-        std::fflush(m_progressOut);
-        m_barDrawn = true;
+        m_what = what;
+        m_last = p;
+        m_waiting = false;
+        Draw();
     };
+}
+
+void CliMemoryRun::Draw() {
+    if (!m_terminal || m_what.empty()) return;
+    const OperationProgress& p = m_last;
+    constexpr int kWidth = 20;
+    double done = 0;
+    if (p.itemCount > 0)
+        done = (p.item - 1 + (p.packetCount > 0 ? double(p.packet) / p.packetCount : 0.0)) / p.itemCount;
+    done = std::clamp(done, 0.0, 1.0);
+    const int filled = int(done * kWidth);
+    std::string bar(size_t(filled), '#');
+    bar.append(size_t(kWidth - filled), '.');
+    char text[200];
+    if (p.itemCount > 0) {
+        char packets[48] = "";
+        if (p.packetCount > 0)
+            std::snprintf(packets, sizeof packets, " packet %d/%d", p.packet, p.packetCount);
+        char rate[48] = "";
+        if (p.bytesPerSecond >= 1e6)
+            std::snprintf(rate, sizeof rate, " %.1f MB/s", p.bytesPerSecond / 1e6);
+        else if (p.bytesPerSecond > 0)
+            std::snprintf(rate, sizeof rate, " %.0f kB/s", p.bytesPerSecond / 1e3);
+        std::snprintf(text, sizeof text, "[%s] %3d%% %s %d/%d%s%s", bar.c_str(), int(done * 100),
+                      m_what.c_str(), p.item, p.itemCount, packets, rate);
+    } else {
+        std::snprintf(text, sizeof text, "%s: %d numbers asked, %d samples found", m_what.c_str(), p.packet,
+                      p.item);
+    }
+    std::string line = text;
+    // A bar that stands still for seconds looks like a hang: say why.
+    if (m_waiting) line += " busy (Wait)";
+    line.resize(77, ' ');
+    std::fprintf(m_progressOut, "\r%s", line.c_str());
+    std::fflush(m_progressOut);
+    m_barDrawn = true;
 }
 
 void CliMemoryRun::EndBar() {

@@ -45,6 +45,7 @@ class CliMemoryRun {
 
   private:
     void EndBar();
+    void Draw();
 
     std::string m_command;
     const MemoryCommandOptions& m_options;
@@ -53,4 +54,7 @@ class CliMemoryRun {
     std::FILE* m_progressOut;
     bool m_terminal;
     bool m_barDrawn = false;
+    std::string m_what;       // the work the bar shows; empty before the first report
+    OperationProgress m_last; // what the bar shows
+    bool m_waiting = false;   // the sampler answered Wait since the last report
 };

@@ -29,7 +29,7 @@ int RunDelete(const DeleteCommandOptions& options) {
     run.m_json["skipped"] = result.skipped;
     if (!options.memory.json)
         for (uint32_t n : result.deleted)
-            std::cout << "Deleted " << n << "\n";
+            run.Out() << "Deleted " << n << "\n";
     return run.Finish(result.result);
 }
 

@@ -21,9 +21,9 @@ int RunList(const MemoryCommandOptions& options) {
     run.m_json["requests"] = list.requests;
     if (!options.json) {
         if (list.samples.empty()) {
-            std::cout << "The sampler holds no sample\n";
+            run.Out() << "The sampler holds no sample\n";
         } else {
-            std::cout << SampleHeaderTitle() << "\n";
+            run.Out() << SampleHeaderTitle() << "\n";
             for (const auto& h : list.samples)
                 std::cout << SampleHeaderLine(h) << "\n";
             std::cout << list.samples.size() << " sample(s)\n";

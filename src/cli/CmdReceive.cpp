@@ -56,7 +56,7 @@ int RunReceive(const ReceiveCommandOptions& options) {
         nlohmann::json item = SampleHeaderJson(r.header);
         item["path"] = r.path;
         received.push_back(item);
-        if (!options.memory.json) std::cout << "Received " << r.header.number << ": " << r.path << "\n";
+        if (!options.memory.json) run.Out() << "Received " << r.header.number << ": " << r.path << "\n";
     }
     run.m_json["received"] = received;
     run.m_json["skipped"] = result.skipped;

@@ -33,7 +33,7 @@ int RunRename(const RenameCommandOptions& options) {
     run.m_json["number"] = number;
     run.m_json["name"] = options.name;
     if (result.Completed() && !options.memory.json)
-        std::cout << "Renamed " << number << " to \"" << options.name << "\"\n";
+        run.Out() << "Renamed " << number << " to \"" << options.name << "\"\n";
     return run.Finish(result);
 }
 
