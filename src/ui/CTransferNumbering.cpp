@@ -20,11 +20,9 @@ CTransferNumbering::CTransferNumbering(CKestrovaApp* app, QWidget* parent)
     m_comboMode->setObjectName("comboTransferNumbering");
     m_comboMode->addItems(
         {"numbers 1, 2, 3 ... (replacing what is there)", "numbers from", "numbers after the last sample"});
-    m_comboMode->setToolTip("Which numbers of the sampler's memory the samples take.");
     m_spinStart = new QSpinBox(this);
     m_spinStart->setObjectName("spinTransferStart");
     m_spinStart->setRange(1, 0xFFFFFF);
-    m_spinStart->setToolTip("The number of the first sample; the next ones count up from it.");
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(label);
