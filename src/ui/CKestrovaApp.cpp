@@ -68,10 +68,14 @@ CMainFrame* CKestrovaApp::CreateMainWindow() {
 bool CKestrovaApp::OpenBus() {
     if (m_options.driverFactory) return true;
     if (m_options.emulateBus.isEmpty()) {
-        if (!m_options.emulateDumpDir.isEmpty() || !m_options.emulateMemoryDir.isEmpty()) {
+        if (!m_options.emulateDumpDir.isEmpty()) {
             m_strStartError =
-                "--emulate-dump and --emulate-memory need --emulate: only the emulated sampler keeps what it "
-                "received in a folder";
+                "--emulate-dump needs --emulate: only the emulated sampler can show what it received";
+            return false;
+        }
+        if (!m_options.emulateMemoryDir.isEmpty()) {
+            m_strStartError =
+                "--emulate-memory needs --emulate: only the emulated sampler keeps its memory in a folder";
             return false;
         }
         return true;

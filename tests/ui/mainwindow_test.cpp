@@ -32,7 +32,7 @@ bool SearchAndWait(UiTestApp& t) {
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void frameHasTitleMenuAndNoBars();
     void onlyPreferencesAtStart_data();
     void onlyPreferencesAtStart();
@@ -66,7 +66,7 @@ void MainWindowTest::frameHasTitleMenuAndNoBars() {
     QStringList tabs;
     for (int i = 0; i < t.Tabs()->count(); ++i)
         tabs << t.Tabs()->tabText(i);
-    QCOMPARE(tabs, (QStringList{"Preferences", "Sample Transfer", "Donate"}));
+    QCOMPARE(tabs, (QStringList{"Preferences", "Sample Transfer", "Sampler Memory", "Donate"}));
 
     // Fixed to its content and fully on the screen.
     QCOMPARE(w->minimumSize(), w->maximumSize());
@@ -77,6 +77,7 @@ void MainWindowTest::frameHasTitleMenuAndNoBars() {
 void MainWindowTest::onlyPreferencesAtStart_data() {
     QTest::addColumn<int>("tab");
     QTest::newRow("Sample Transfer") << int(CPageTabCtrl::SampleTransferPage);
+    QTest::newRow("Sampler Memory") << int(CPageTabCtrl::SamplerMemoryPage);
     QTest::newRow("Donate") << int(CPageTabCtrl::DonatePage);
 }
 
