@@ -29,9 +29,7 @@ void Skip(IntakeReport& report, const std::string& path, const std::string& why)
 void AddOne(CSampleList& list, IntakeReport& report, const std::string& path) {
     size_t before = list.m_sampleList.size();
     list.AddFiles({path});
-    if (list.m_sampleList.size() == before)
-        Skip(report, path,
-             "cannot be read as a WAV file (no RIFF/WAVE header with fmt and data chunks); skipped");
+    if (list.m_sampleList.size() == before) Skip(report, path, WhyNotReadable(path) + "; skipped");
 }
 
 } // namespace
@@ -42,6 +40,10 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) 
     for (const std::string& path : paths) {
         std::error_code ec;
         fs::file_status status = fs::status(path, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            Skip(report, path, WhyNotReadable(path) + "; skipped");
+            continue;
+        }
         if (ec || !fs::exists(status)) {
             Skip(report, path, "no such file or folder; skipped");
             continue;
@@ -51,13 +53,23 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) 
             continue;
         }
         std::vector<std::string> files;
+        std::vector<std::string> unreadable;
         for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!IsWavName(it->path())) continue;
             std::error_code fileError;
-            if (it->is_regular_file(fileError) && IsWavName(it->path())) files.push_back(it->path().string());
+            if (it->is_regular_file(fileError)) {
+                files.push_back(it->path().string());
+            } else if (fileError || !it->is_directory(fileError)) {
+                // A link that leads nowhere or in a circle, a pipe: said as for a file named on its own.
+                unreadable.push_back(it->path().string());
+            }
         }
+        std::sort(unreadable.begin(), unreadable.end());
+        for (const auto& file : unreadable)
+            Skip(report, file, WhyNotReadable(file) + "; skipped");
         if (ec) Skip(report, path, "the folder cannot be read (" + ec.message() + "); skipped");
         std::sort(files.begin(), files.end());
-        if (files.empty() && !ec) Skip(report, path, "the folder holds no .wav file");
+        if (files.empty() && unreadable.empty() && !ec) Skip(report, path, "the folder holds no .wav file");
         for (const auto& file : files)
             AddOne(list, report, file);
     }
