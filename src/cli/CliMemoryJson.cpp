@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "cli/CliOutput.h"
 #include "samples/NoteNames.h"
 
 namespace {
@@ -30,7 +31,7 @@ std::string SampleHeaderTitle() {
 std::string SampleHeaderLine(const SmdiSampleHeader& h) {
     char text[200];
     std::snprintf(text, sizeof text, "%4u  %-16s %9u %6u %3u %4u %-17s %3u %-4s %+5d", unsigned(h.number),
-                  h.name.c_str(), unsigned(h.length), unsigned(h.Rate()), unsigned(h.channels),
+                  PrintableText(h.name).c_str(), unsigned(h.length), unsigned(h.Rate()), unsigned(h.channels),
                   unsigned(h.bits), LoopText(h).c_str(), unsigned(h.rootKey), NoteName(h.rootKey).c_str(),
                   int(h.fineCents));
     return text;

@@ -5,6 +5,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "cli/CliOutput.h"
 #include "cli/CliSampler.h"
 #include "cli/CliTransferHost.h"
 #include "emulator/EmulatorDescription.h"
@@ -104,11 +105,11 @@ void CliMemoryRun::EndBar() {
 }
 
 int CliMemoryRun::Fail(const std::string& error) {
-    std::cerr << "kestrova-cli " << m_command << ": " << error << "\n";
+    std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(error, true) << "\n";
     if (m_options.json) {
         m_json["outcome"] = "error";
         m_json["message"] = error;
-        std::cout << m_json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+        std::cout << JsonText(m_json) << "\n";
     }
     return 1;
 }
@@ -126,15 +127,14 @@ int CliMemoryRun::Finish(const MemoryResult& result) {
                       unsigned(result.rejectionSub));
         m_json["rejection"] = text;
     }
-    if (m_options.json)
-        std::cout << m_json.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << "\n";
+    if (m_options.json) std::cout << JsonText(m_json) << "\n";
     if (!result.message.empty()) {
         std::string text = result.message;
         // The texts are the desktop program's; say what its Preferences page is here.
         if (text.find("Preferences") != std::string::npos)
             text += "\n(Preferences: kestrova-cli find searches for the sampler again, kestrova-cli scan "
                     "lists every device)";
-        std::cerr << "kestrova-cli " << m_command << ": " << text << "\n";
+        std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
     }
     if (!kept) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
     if (result.outcome == MemoryOutcome::Cancelled) {

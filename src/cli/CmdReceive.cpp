@@ -7,6 +7,7 @@
 #include "cli/CliMemoryJson.h"
 #include "cli/CliMemoryRun.h"
 #include "cli/CliNumbers.h"
+#include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
 #include "transfer/SampleReceive.h"
 #include "transfer/SamplerMemoryList.h"
@@ -56,7 +57,8 @@ int RunReceive(const ReceiveCommandOptions& options) {
         nlohmann::json item = SampleHeaderJson(r.header);
         item["path"] = r.path;
         received.push_back(item);
-        if (!options.memory.json) run.Out() << "Received " << r.header.number << ": " << r.path << "\n";
+        if (!options.memory.json)
+            run.Out() << "Received " << r.header.number << ": " << PrintableText(r.path) << "\n";
     }
     run.m_json["received"] = received;
     run.m_json["skipped"] = result.skipped;

@@ -4,6 +4,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliMemoryRun.h"
+#include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
 #include "transfer/SamplerMemoryEdit.h"
 
@@ -33,7 +34,7 @@ int RunRename(const RenameCommandOptions& options) {
     run.m_json["number"] = number;
     run.m_json["name"] = options.name;
     if (result.Completed() && !options.memory.json)
-        run.Out() << "Renamed " << number << " to \"" << options.name << "\"\n";
+        run.Out() << "Renamed " << number << " to \"" << PrintableText(options.name) << "\"\n";
     return run.Finish(result);
 }
 

@@ -9,8 +9,10 @@ std::string SampleNameProblem(const std::string& name) {
     if (name.size() > kSmdiMaxNameLength)
         return "\"" + name + "\" has " + std::to_string(name.size()) +
                " characters; the sampler takes at most 16";
-    for (unsigned char c : name)
+    for (unsigned char c : name) {
         if (c < 0x20 || c == 0x7F) return "a sample name cannot hold control characters";
+        if (c > 0x7F) return "the sampler shows printable ASCII characters only (no accents)";
+    }
     return {};
 }
 

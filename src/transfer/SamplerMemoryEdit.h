@@ -22,7 +22,7 @@ struct DeleteResult {
 DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::vector<uint32_t>& numbers,
                            const MemoryProgress& progress, const CancelToken& cancel);
 
-// Sample Name: the sample's new name, 1 to 16 printable characters (a longer one is refused, not cut).
+// Sample Name: the sample's new name, 1 to 16 printable ASCII characters (others are refused, not cut).
 MemoryResult RenameSample(CScsiPort& port, CSamplerSearch& search, uint32_t number, const std::string& name,
                           const CancelToken& cancel);
 

@@ -378,17 +378,14 @@ void CSamplerMemoryPage::OnNameEdited(QTableWidgetItem* item) {
     if (m_bFilling || item == nullptr || item->column() != ColName || item->row() >= int(m_samples.size()))
         return;
     const SmdiSampleHeader& h = m_samples[size_t(item->row())];
-    const QByteArray latin = item->text().toLatin1();
-    const std::string name(latin.constData(), size_t(latin.size()));
+    const std::string name = item->text().toStdString();
     if (name == h.name) return;
     auto restore = [this, item, old = h.name] {
         m_bFilling = true;
         item->setText(Name(old));
         m_bFilling = false;
     };
-    if (std::string why = SampleNameProblem(name);
-        !why.empty() || item->text() != QString::fromLatin1(latin)) {
-        if (why.empty()) why = "the sampler takes Latin-1 characters only";
+    if (std::string why = SampleNameProblem(name); !why.empty()) {
         restore();
         m_pApp->MessageBox().Show(this, QMessageBox::Warning,
                                   QString::fromStdString("The sample was not renamed: " + why + "."));

@@ -118,6 +118,7 @@ TEST_F(SamplerMemoryOpsTest, RenameRejectsAndRefusals) {
         {"", 1, "seventeen chars!!", MemoryOutcome::Refused, "at most 16", false},
         {"", 1, "", MemoryOutcome::Refused, "at least one character", false},
         {"", 1, "tab\there", MemoryOutcome::Refused, "control characters", false},
+        {"", 1, "Caf\xc3\xa9", MemoryOutcome::Refused, "ASCII", false},
         {"+reject@rename", 1, "x", MemoryOutcome::Failed, "Bulk protect", true},
         {"+vanish@rename", 1, "x", MemoryOutcome::Failed, "SCSI Error", false},
         {"+wait=3@rename", 1, "x", MemoryOutcome::Completed, "", true},
