@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QTimer>
 #include <QWidget>
@@ -18,7 +19,10 @@
 #include "ui/FileIntake.h"
 
 class CKestrovaApp;
+class CKeymapView;
 class CPreferencesPage;
+class CWaveformView;
+class QSplitter;
 class CSampleListCtrl;
 class CSpinButtonCtrl;
 class CTransferNumbering;
@@ -33,12 +37,9 @@ class QRadioButton;
 // The "Sample Transfer" page: the sample list, file intake, the list tools and the batch transfer.
 // It only shows what the core computes: the list's texts and counts come from CSampleList, the
 // batch from CBatchTransfer, which this page hosts on Qt's event loop.
-class CSampleTransferPage : public QWidget,
-                            public ISampleListSink,
-                            public ISampleListView,
-                            public ITransferHost {
+class CSampleTransferPage : public QWidget, public ISampleListSink, public ISampleListView, public ITransferHost {
     Q_OBJECT
-  public:
+public:
     explicit CSampleTransferPage(CKestrovaApp* app, QWidget* parent = nullptr);
     ~CSampleTransferPage() override;
 
@@ -48,12 +49,17 @@ class CSampleTransferPage : public QWidget,
     CSampleListCtrl* ListCtrl() const { return m_listSamples; }
     CTransferNumbering* Numbering() const { return m_pNumbering; }
     CFileIntake& FileIntake() { return m_fileIntake; }
-    void SetFileChooser(std::shared_ptr<IFileChooser> chooser) {
-        m_fileIntake.SetChooser(std::move(chooser));
-    }
+    void SetFileChooser(std::shared_ptr<IFileChooser> chooser) { m_fileIntake.SetChooser(std::move(chooser)); }
     // The batch of the last Transfer press, or null before the first one.
     CBatchTransfer* Batch() const { return m_pBatch.get(); }
     bool IsTransferRunning() const { return m_pBatch && m_pBatch->IsRunning(); }
+    CKeymapView* Keymap() const { return m_keymap; }
+    CWaveformView* Waveform() const { return m_waveform; }
+    // The line under the transfer controls that says what just happened.
+    void SetStatus(const QString& text);
+    QString Status() const;
+    // Redraws the keymap and the waveform from the list; changes of the list call it on the next turn.
+    void RefreshPictures();
     // Replaces the event-processing wait of Wait replies (tests keep it short).
     void SetWaitFunction(std::function<void(uint32_t ms)> wait) { m_waitFunction = std::move(wait); }
 
@@ -112,14 +118,26 @@ class CSampleTransferPage : public QWidget,
     void AllowPageSwitch(bool allow) override;
     void BatchEnded(const BatchResult& result) override;
 
-  signals:
+signals:
     // The batch is over; the page is enabled again.
     void transferFinished();
     void cancelRequested();
 
-  private:
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
     void setupUi();
     void setupColumns();
+    void setupTabOrder();
+    void SchedulePictures();
+    // The list's current row changed (click, keyboard, a bar of the keymap).
+    void OnCurrentRowChanged(int row);
+    void SelectRow(int row);
+    void UpdatePlayhead();
+    void ClearWaitStatus();
+    // The text of a finished, cancelled or failed batch for the status line.
+    QString BatchStatus(const BatchResult& result) const;
     void setupConnections();
     void InitPage();
     // EN_CHANGE of the three note fields.
@@ -141,39 +159,50 @@ class CSampleTransferPage : public QWidget,
     QTimer m_pollTimer;
     bool m_bInitDone = false;
     std::function<void(uint32_t ms)> m_waitFunction;
+    bool m_bPicturesPending = false;
+    bool m_bPicturesStale = false;
+    int m_nBatchTotal = 0; // entries when the batch started
+    std::string m_strBatchModel;
+    QString m_strBatchAddress; // adapter:target:lun
+    QElapsedTimer m_batchClock;
+    bool m_bWaitShown = false;
 
     // Controls, named as in the page's dialog.
-    QPushButton* m_btnOpenFiles = nullptr;      // 1001
-    QPushButton* m_btnOpenFolder = nullptr;     // 1002
-    QLabel* m_ctlKeyHint = nullptr;             // 1047
-    QPushButton* m_btnAutoMap = nullptr;        // 1051
-    QPushButton* m_btnAutoTune = nullptr;       // 1048
-    CSampleListCtrl* m_listSamples = nullptr;   // 1034
-    QGroupBox* m_grpAllocate = nullptr;         // 1041
-    QPushButton* m_btnRenumber = nullptr;       // 1037
-    QPushButton* m_btnResetAll = nullptr;       // 1042
-    CValueEdit* m_editStartNote = nullptr;      // 1028
-    CValueEdit* m_editStep = nullptr;           // 1015
-    CValueEdit* m_editResetNote = nullptr;      // 1014
+    QPushButton* m_btnOpenFiles = nullptr;   // 1001
+    QPushButton* m_btnOpenFolder = nullptr;  // 1002
+    QLabel* m_ctlKeyHint = nullptr;          // 1047
+    QPushButton* m_btnAutoMap = nullptr;     // 1051
+    QPushButton* m_btnAutoTune = nullptr;    // 1048
+    CSampleListCtrl* m_listSamples = nullptr; // 1034
+    QGroupBox* m_grpAllocate = nullptr;      // 1041
+    QPushButton* m_btnRenumber = nullptr;    // 1037
+    QPushButton* m_btnResetAll = nullptr;    // 1042
+    CValueEdit* m_editStartNote = nullptr;   // 1028
+    CValueEdit* m_editStep = nullptr;        // 1015
+    CValueEdit* m_editResetNote = nullptr;   // 1014
     CSpinButtonCtrl* m_spinStartNote = nullptr; // 1029
     CSpinButtonCtrl* m_spinStep = nullptr;      // 1030
     CSpinButtonCtrl* m_spinResetNote = nullptr; // 1031
-    QRadioButton* m_radWhiteKeys = nullptr;     // 1032
-    QRadioButton* m_radStep = nullptr;          // 1033
-    QGroupBox* m_grpSort = nullptr;             // 1043
-    QPushButton* m_btnSort = nullptr;           // 1038
-    QRadioButton* m_radSortName = nullptr;      // 1039
-    QRadioButton* m_radSortRoot = nullptr;      // 1040
-    QRadioButton* m_radSortInvalid = nullptr;   // 1049
-    QGroupBox* m_grpErase = nullptr;            // 1044
-    QPushButton* m_btnEraseRow = nullptr;       // 1045
-    QPushButton* m_btnEraseInvalid = nullptr;   // 1050
-    QPushButton* m_btnEraseAll = nullptr;       // 1046
-    QPushButton* m_btnTransfer = nullptr;       // 1022
+    QRadioButton* m_radWhiteKeys = nullptr;  // 1032
+    QRadioButton* m_radStep = nullptr;       // 1033
+    QGroupBox* m_grpSort = nullptr;          // 1043
+    QPushButton* m_btnSort = nullptr;        // 1038
+    QRadioButton* m_radSortName = nullptr;   // 1039
+    QRadioButton* m_radSortRoot = nullptr;   // 1040
+    QRadioButton* m_radSortInvalid = nullptr; // 1049
+    QGroupBox* m_grpErase = nullptr;         // 1044
+    QPushButton* m_btnEraseRow = nullptr;    // 1045
+    QPushButton* m_btnEraseInvalid = nullptr; // 1050
+    QPushButton* m_btnEraseAll = nullptr;    // 1046
+    QPushButton* m_btnTransfer = nullptr;    // 1022
     CTransferNumbering* m_pNumbering = nullptr;
     QProgressBar* m_ctlPacketProgress = nullptr; // 1024
     QProgressBar* m_ctlTotalProgress = nullptr;  // 1025
-    QLabel* m_ctlPacketLabel = nullptr;          // 1026
-    QLabel* m_ctlTotalLabel = nullptr;           // 1027
-    QPushButton* m_btnCancel = nullptr;          // 1016
+    QLabel* m_ctlPacketLabel = nullptr;      // 1026
+    QLabel* m_ctlTotalLabel = nullptr;       // 1027
+    QPushButton* m_btnCancel = nullptr;      // 1016
+    QSplitter* m_splitter = nullptr;
+    CKeymapView* m_keymap = nullptr;
+    CWaveformView* m_waveform = nullptr;
+    QLabel* m_ctlStatus = nullptr;
 };
