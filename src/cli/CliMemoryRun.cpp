@@ -5,6 +5,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "cli/CliCancel.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSampler.h"
 #include "cli/CliTransferHost.h"
@@ -26,6 +27,10 @@ std::ostream& CliMemoryRun::Out() {
     return m_options.json ? std::cerr : std::cout;
 }
 
+const CancelToken& CliMemoryRun::Cancel() const {
+    return CliCancelToken();
+}
+
 CScsiPort& CliMemoryRun::Port() {
     return *m_session.GetScsiPort();
 }
@@ -45,14 +50,12 @@ bool CliMemoryRun::Start() {
         auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!CliTransferHost::Interrupted() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (CliTransferHost::Interrupted()) m_cancel.Cancel();
     };
     return true;
 }
 
 MemoryProgress CliMemoryRun::Progress(const std::string& what) {
     return [this, what](const OperationProgress& p) {
-        if (CliTransferHost::Interrupted()) m_cancel.Cancel();
         m_what = what;
         m_last = p;
         m_waiting = false;

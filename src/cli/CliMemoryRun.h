@@ -30,7 +30,8 @@ class CliMemoryRun {
     bool Start();
     CScsiPort& Port();
     CSamplerSearch& Search() { return m_session.Search(); }
-    const CancelToken& Cancel() const { return m_cancel; }
+    // The process's token: Ctrl-C and the signals that end a program press it.
+    const CancelToken& Cancel() const;
     // The progress callback: a bar on a terminal ("what" names the work, e.g. "receiving").
     MemoryProgress Progress(const std::string& what);
     // Prints a line for people (stderr under --json, so that stdout holds the JSON alone).
@@ -50,7 +51,6 @@ class CliMemoryRun {
     std::string m_command;
     const MemoryCommandOptions& m_options;
     CliSession m_session;
-    CancelToken m_cancel;
     std::FILE* m_progressOut;
     bool m_terminal;
     bool m_barDrawn = false;

@@ -8,6 +8,7 @@
 //   address     := A:T | A:T:L | A:P:T:L           adapter, path (bus), target, LUN
 //   model       := A3000 | A4000 | A5000 | disk     a lone sampler is 0:5, a lone disk 0:0
 //   fault       := bulkprotect                     Sample Header answered by Message Reject
+//                | inuse                           another program holds the device's lock
 //                | quirk-lose4                     loses the last 4 frames of a sample not looped whole
 //                | packetlen=N                     announced packet length (A3000 2048, others 4096)
 //                | memory=N                        sample memory in bytes (0020/0004 beyond it)
@@ -21,6 +22,8 @@
 //                | wrongpacket@where               the Data Packet sent back carries the next number
 //                | short@where                     the sample's data ends with that packet (half of it);
 //                                                  at headerrequest: a Sample Header cut short
+//                | unitattention[@where]           UNIT ATTENTION (asc 29h, power on or reset) on the first
+//                                                  such SEND, which is not taken in; once only
 //   where       := identify | sampleheader | begin | packet | K
 //                  (Master Identify, Sample Header, Begin Sample Transfer, any or the K-th Data Packet)
 //                | headerrequest | next | next=K | rename | delete
@@ -61,6 +64,7 @@ enum class FaultKind {
     CheckCondition,
     Timeout,
     Vanish,
+    UnitAttention,
     WrongPacket,
     Short
 };
@@ -78,6 +82,7 @@ struct SamplerConfig {
     bool bulkProtect = false;
     bool quirkLose4 = false;
     uint32_t sampleNumbers = 128; // numbers 1 to this hold samples
+    bool inUse = false; // another program holds the lock: no search, verification or batch may start
     std::vector<SamplerFault> faults;
 };
 

@@ -44,6 +44,16 @@ struct ScsiCommandResult {
     uint8_t senseLen = 0; // sense bytes actually returned
 };
 
+// Held while a search, a verification or a batch talks to a device: another program that asks for the
+// same device meanwhile is refused. Releases on destruction.
+class IScsiDeviceLock {
+  public:
+    virtual ~IScsiDeviceLock() = default;
+};
+
+// A lock that holds nothing, for buses that no other program can reach.
+class CNoScsiDeviceLock : public IScsiDeviceLock {};
+
 // The platform part of the request layer: one implementation per platform, plus the emulated bus.
 class IScsiDriver {
   public:
@@ -54,4 +64,10 @@ class IScsiDriver {
     virtual bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) = 0;
     // Runs one command synchronously on a device that ListDevices returned.
     virtual ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) = 0;
+    // The device for this program alone; null with a sentence in error when another program holds it.
+    virtual std::unique_ptr<IScsiDeviceLock> LockDevice(const ScsiDeviceInfo& device, std::string& error) {
+        (void)device;
+        error.clear();
+        return std::make_unique<CNoScsiDeviceLock>();
+    }
 };

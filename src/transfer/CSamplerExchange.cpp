@@ -72,6 +72,14 @@ bool CSamplerExchange::Open(MemoryResult& result) {
         result.outcome = MemoryOutcome::Cancelled;
         return false;
     }
+    // Another program talking to the sampler now would mix its messages with ours.
+    std::string inUse;
+    m_locks = m_port.LockDevice(m_port.m_haId, m_port.m_target, m_port.m_lun, inUse);
+    if (!m_locks) {
+        result.outcome = MemoryOutcome::Refused;
+        result.message = TransferTexts::SamplerInUse(inUse);
+        return false;
+    }
     uint8_t reply[128];
     uint32_t code = 0;
     auto identify = [&] {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "transfer/SamplerMemoryResult.h"
@@ -9,10 +10,12 @@
 class CancelToken;
 class CSamplerSearch;
 class CScsiPort;
+struct ScsiPortLocks;
 
-// One conversation with the identified sampler for the memory operations: the safety gate, Master
-// Identify, then exchange after exchange. Cancel is looked at between exchanges and ends a Wait loop;
-// a failed SCSI command makes the search forget the sampler, since it may be gone.
+// One conversation with the identified sampler for the memory operations: the safety gate, the device
+// held for this program alone, Master Identify, then exchange after exchange. Cancel is looked at between
+// exchanges and ends a Wait loop; a failed SCSI command makes the search forget the sampler, since it may be
+// gone.
 class CSamplerExchange {
   public:
     CSamplerExchange(CScsiPort& port, CSamplerSearch& search, const CancelToken& cancel);
@@ -40,6 +43,7 @@ class CSamplerExchange {
     CSamplerSearch& m_search;
     const CancelToken& m_cancel;
     std::function<bool()> m_savedCancelWait;
+    std::unique_ptr<ScsiPortLocks> m_locks; // the sampler, for this program alone while we talk to it
 };
 
 // The largest data packet we ask a sampler for when receiving (bytes of data, even).

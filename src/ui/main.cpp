@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
 
     KestrovaAppOptions options;
     options.emulateBus = parser.value(emulate);
+    options.emulateGiven = parser.isSet(emulate);
     options.emulateDumpDir = parser.value(dump);
     options.emulateMemoryDir = parser.value(memory);
     CKestrovaApp app(std::move(options));

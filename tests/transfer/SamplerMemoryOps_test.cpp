@@ -174,6 +174,22 @@ TEST_F(SamplerMemoryOpsTest, NothingIsSentWithoutAnIdentifiedSampler) {
     EXPECT_EQ(DiskWrites(), 0u);
 }
 
+// Another program holds the sampler: nothing is sent, and the user is told who.
+TEST_F(SamplerMemoryOpsTest, ASamplerHeldByAnotherProgramIsLeftAlone) {
+    MakeBus("A3000");
+    HoldOneAndThree();
+    const size_t before = Sampler().MessagesReceived().size();
+    SamplerConfig config = Sampler().Config();
+    config.inUse = true;
+    Sampler().SetConfig(config);
+    MemoryListResult l = ListSamplerMemory(Port(), *search, {}, cancel);
+    EXPECT_EQ(l.result.outcome, MemoryOutcome::Refused);
+    EXPECT_FALSE(l.result.message.empty());
+    EXPECT_EQ(DeleteSamples(Port(), *search, {1}, {}, cancel).result.outcome, MemoryOutcome::Refused);
+    EXPECT_EQ(Sampler().MessagesReceived().size(), before);
+    EXPECT_EQ(Held().size(), 2u);
+}
+
 TEST_F(SamplerMemoryOpsTest, CancelBeforeTheNextNumberStopsTheList) {
     MakeBus("A3000");
     HoldOneAndThree();
