@@ -29,8 +29,8 @@ echo
 "$CLI" send "${EMU[@]}" --skip-invalid examples >/dev/null
 "$CLI" list "${EMU[@]}"
 "$CLI" receive "${EMU[@]}" all -o "$BACKUP"
-"$CLI" rename "${EMU[@]}" 2 "Plain Renamed"
-"$CLI" delete "${EMU[@]}" 1
+"$CLI" rename "${EMU[@]}" 1 "First Renamed"
+"$CLI" delete "${EMU[@]}" 2
 "$CLI" send "${EMU[@]}" --append examples/SineA3.wav >/dev/null
 "$CLI" list "${EMU[@]}"
 echo
