@@ -1,5 +1,5 @@
-// Host-side throughput of a batch: one 32 MB sample to the emulated sampler, packet length 4096,
-// no poll delay, through the real CScsiPort and the batch state machine.
+// Host-side throughput of a batch: one 32 MB sample to the emulated A5000 (packet length 4096), no
+// pause between packets, through the real CScsiPort and the same blocking call the programs make.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,8 +15,10 @@
 #include "emulator/CEmulatedBus.h"
 #include "samples/CSampleList.h"
 #include "scsi/CScsiPort.h"
+#include "scsi/CancelToken.h"
 #include "transfer/CBatchTransfer.h"
-#include "transfer/CLoopTransferHost.h"
+#include "transfer/ITransferObserver.h"
+#include "transfer/TransferListUpdate.h"
 
 namespace {
 
@@ -37,6 +39,21 @@ class BenchPorts : public IScsiPortHolder {
     std::unique_ptr<CScsiPort> m_port;
 };
 
+// Keeps the list as a page would and shows nothing.
+class BenchObserver : public ITransferObserver {
+  public:
+    explicit BenchObserver(CSampleList& list) : m_list(list) {}
+    void OnStateChanged(TransferState) override {}
+    void OnProgress(const TransferProgress&) override {}
+    void OnMessage(const std::string&) override {}
+    void OnNotVerified() override {}
+    void OnSampleSent(const SentSample&) override { TakeUpSentEntry(m_list); }
+    void OnBatchEnded(const BatchResult&) override { FinishBatchList(m_list); }
+
+  private:
+    CSampleList& m_list;
+};
+
 void BM_Send32MB(benchmark::State& state) {
     kestrova::test::TempDir dir;
     const std::string path = dir.File("big.wav");
@@ -52,7 +69,7 @@ void BM_Send32MB(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         std::string error;
-        auto bus = CEmulatedBus::Create("0:5=A4000+packetlen=4096", error);
+        auto bus = CEmulatedBus::Create("0:5=A5000", error);
         BenchPorts ports(bus);
         CMemorySettingsStore store;
         CNullPreferencesView view;
@@ -61,12 +78,13 @@ void BM_Send32MB(benchmark::State& state) {
         search.OnSearch(false);
         CSampleList list;
         list.AddFiles({path});
-        CLoopTransferHost host;
-        CBatchTransfer batch(host, list, ports, search);
-        batch.m_pollDelayMs = 0;
+        BenchObserver observer(list);
+        CancelToken cancel;
+        CBatchTransfer batch(list, ports, search);
+        batch.m_packetPauseMs = 0;
         state.ResumeTiming();
 
-        host.RunBatch(batch);
+        batch.Run(observer, cancel);
 
         state.PauseTiming();
         ok = ok && batch.Result().outcome == BatchOutcome::Completed;

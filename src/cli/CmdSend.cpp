@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
 #include "cli/CliConversion.h"
 #include "cli/CliIntake.h"
@@ -22,7 +23,9 @@
 #include "scsi/CScsiPort.h"
 #include "scsi/CancelToken.h"
 #include "transfer/CBatchTransfer.h"
+#include "transfer/PacketPauseSetting.h"
 #include "transfer/SamplerMemoryList.h"
+#include "transfer/TransferTexts.h"
 
 namespace {
 
@@ -37,7 +40,8 @@ struct SendOptions {
     bool autoMap = false;
     bool autoTune = false;
     bool skipInvalid = false;
-    int pollDelay = 10;
+    int packetPause = -1; // -1: the stored setting
+    int startAt = 0;      // 0: number 1
     bool append = false;
     CliConvertOptions convert;
 };
@@ -189,20 +193,17 @@ int RunSend(const SendOptions& options) {
             return Fail(options, result,
                         "--append could not read what the sampler holds: " + held.result.message);
         startNumber = held.samples.empty() ? 1 : int32_t(held.samples.back().number) + 1;
-        result["start_at"] = startNumber;
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 
     std::FILE* progress = options.json ? stderr : stdout;
-    CliTransferHost host(progress, isatty(fileno(progress)) != 0);
-    CBatchTransfer batch(host, list, session, session.Search());
-    host.Attach(batch, options.pollDelay);
-    batch.m_startNumber = startNumber;
+    CliTransferHost host(progress, isatty(fileno(progress)) != 0, list);
+    CBatchTransfer batch(list, session, session.Search());
+    batch.m_packetPauseMs =
+        options.packetPause >= 0 ? options.packetPause : ReadPacketPause(session.Settings());
+    batch.m_startNumber = options.append ? startNumber : options.startAt;
     CliTransferHost::InstallInterruptHandler();
-    // While the sampler answers Wait, the port sleeps here, and Ctrl-C still cancels.
-    session.GetScsiPort()->m_waitSleep = [&host](uint32_t ms) { host.SleepInWait(int(ms)); };
-    host.RunBatch(batch);
-    const BatchResult& r = batch.Result();
+    const BatchResult r = batch.Run(host, CliCancelToken());
 
     std::string dumpError;
     bool dumped = session.WriteDump(dumpError);
@@ -213,6 +214,8 @@ int RunSend(const SendOptions& options) {
     result["outcome"] = OutcomeName(r.outcome);
     result["message"] = r.message;
     if (r.code != 0) result["code"] = r.code;
+    result["start_number"] = r.startNumber;
+    if (r.nextNumber > 0) result["continue_at"] = r.nextNumber;
     result["sent"] = sent;
     result["remaining"] = ListJson(list);
     if (!session.Options().emulateDump.empty()) result["dump"] = dumped ? session.Options().emulateDump : "";
@@ -227,8 +230,13 @@ int RunSend(const SendOptions& options) {
             std::cout << "  sent as " << s.number << ": " << PrintableText(s.name) << " ("
                       << PrintableText(s.path) << ")\n";
         if (!list.m_sampleList.empty()) {
-            std::cout << "Not sent (" << list.m_sampleList.size()
-                      << "), send them again with the same command:\n";
+            // Numbers 1, 2 ... again would overwrite the samples this run has sent.
+            if (r.nextNumber > 0)
+                std::cout << "Not sent (" << list.m_sampleList.size() << "), send them with --start-at "
+                          << r.nextNumber << " so that the samples sent stay in the sampler:\n";
+            else
+                std::cout << "Not sent (" << list.m_sampleList.size()
+                          << "), send them again with the same command:\n";
             for (const auto& e : list.m_sampleList)
                 std::cout << "  " << PrintableText(e.m_strPath) << "\n";
         }
@@ -275,12 +283,21 @@ CliCommandRegistrar registrar{
          command->add_flag("--skip-invalid", options->skipInvalid,
                            "Leave out files the sampler cannot take instead of stopping");
          command
-             ->add_option("--poll-delay", options->pollDelay,
-                          "Milliseconds the sampler gets before each reply is fetched (default 10)")
-             ->check(CLI::Range(0, 1000));
-         command->add_flag("--append", options->append,
-                           "Send from the first free number after the highest one the sampler holds "
-                           "(nothing it holds is replaced)");
+             ->add_option(
+                 "--packet-pause,--poll-delay", options->packetPause,
+                 "Milliseconds between a data packet and the fetch of its reply, 0 to 1000 (default: "
+                 "the stored \"Pause between packets\", else 10; 0 = no pause)")
+             ->check(CLI::Range(0, kPacketPauseMax));
+         command
+             ->add_option("--start-at", options->startAt,
+                          "Number of the first sample in the sampler (default 1); the summary of a batch "
+                          "that stopped early names the number to continue at")
+             ->check(CLI::Range(1, 0xFFFFFF));
+         command
+             ->add_flag("--append", options->append,
+                        "Send from the first free number after the highest one the sampler holds "
+                        "(nothing it holds is replaced)")
+             ->excludes("--start-at");
          command->footer(
              "The batch never asks a question. Ctrl-C, SIGTERM or SIGHUP cancels it after the current\n"
              "command (a second one ends the program at once).\n"

@@ -141,6 +141,11 @@ ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
     } else if (FindFault(FaultKind::Abort, kind, packet) != nullptr) {
         m_phase = Phase::Idle;
         SetReply(0x0105, 0x0000);
+    } else if (FindFault(FaultKind::EndOfProcedure, kind, packet) != nullptr) {
+        // The procedure ends where it stands: what arrived of the sample is not kept.
+        m_phase = Phase::Idle;
+        m_current = EmulatedSample{};
+        SetReply(0x0104, 0x0000);
     } else {
         const uint8_t asc = Dispatch(message, length);
         if (asc != 0) return CheckCondition(kSenseKeySmdi, asc);

@@ -138,6 +138,8 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         fault.kind = FaultKind::Nak;
     else if (name == "abort")
         fault.kind = FaultKind::Abort;
+    else if (name == "eop")
+        fault.kind = FaultKind::EndOfProcedure;
     else if (name == "unknown")
         fault.kind = FaultKind::Unknown;
     else if (name == "reject")
@@ -267,7 +269,7 @@ const char* EmulatorDescriptionHelp() {
            "0:0\n"
            "  MODEL    A3000, A4000, A5000 or disk; \"adapters=N\" adds empty adapters\n"
            "  FAULT    bulkprotect, inuse, quirk-lose4, packetlen=N, memory=BYTES, wait=N[@WHERE],\n"
-           "           nak@WHERE, abort@WHERE, unknown@WHERE, reject@WHERE, checkcondition@WHERE,\n"
+           "           nak@WHERE, abort@WHERE, eop@WHERE, unknown@WHERE, reject@WHERE, checkcondition@WHERE,\n"
            "           timeout@WHERE, vanish@WHERE, unitattention[@WHERE] (once), samples=N,\n"
            "           wrongpacket@WHERE, short@WHERE\n"
            "  WHERE    identify, sampleheader, begin, packet (every data packet) or a packet number;\n"

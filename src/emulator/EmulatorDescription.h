@@ -14,6 +14,8 @@
 //                | memory=N                        sample memory in bytes (0020/0004 beyond it)
 //                | wait=N[@where]                  N Wait replies before each answer (or only there)
 //                | nak@where | abort@where         NAK / Abort Procedure instead of the answer
+//                | eop@where                       End of Procedure instead of the answer (the sample
+//                                                  is not kept)
 //                | unknown@where | reject@where    an unlisted code / Message Reject 0002/0002 instead
 //                | checkcondition@where            CHECK CONDITION, HARDWARE ERROR (asc 44h) on that SEND
 //                | timeout@where                   that SEND fails in the transport (nothing taken)
@@ -59,6 +61,7 @@ enum class FaultKind {
     Wait,
     Nak,
     Abort,
+    EndOfProcedure,
     Unknown,
     Reject,
     CheckCondition,

@@ -26,6 +26,10 @@ uint8_t CEmulatedSampler::Dispatch(const uint8_t* message, uint32_t length) {
     const uint32_t code = (Get16(message + 4) << 16) | Get16(message + 6);
     // Begin Sample Transfer must come in the very next exchange after the header.
     if (m_phase == Phase::HeaderAccepted && code != 0x01220000) m_phase = Phase::Idle;
+    // A host that starts the next sample without ending this one (Abort Procedure) leaves it half-written.
+    if (m_phase == Phase::Receiving && code == 0x01210000)
+        Problem("Sample Header while sample " + std::to_string(m_current.number) + " is incomplete (" +
+                std::to_string(m_receivedBytes) + " of " + std::to_string(m_expectedBytes) + " bytes)");
     // Any other message abandons a sample being received.
     if (m_phase == Phase::Receiving && code != 0x01100000) m_phase = Phase::Idle;
     // The same for a header just sent to the host, and a sample being sent to it.
@@ -206,7 +210,19 @@ uint8_t CEmulatedSampler::OnDataPacket(const uint8_t* m, uint32_t length) {
         return 0;
     }
     // Words arrive high byte first; one may be split across two packets.
-    for (uint32_t i = 0; i < dataBytes; ++i) {
+    uint32_t i = 0;
+    if (m_haveHighByte && dataBytes > 0) {
+        m_current.words.push_back(int16_t(uint16_t((m_highByte << 8) | m[14])));
+        m_haveHighByte = false;
+        i = 1;
+    }
+    const uint32_t pairs = (dataBytes - i) / 2;
+    const size_t first = m_current.words.size();
+    m_current.words.resize(first + pairs);
+    int16_t* words = m_current.words.data() + first;
+    for (uint32_t k = 0; k < pairs; ++k, i += 2)
+        words[k] = int16_t(uint16_t((m[14 + i] << 8) | m[15 + i]));
+    for (; i < dataBytes; ++i) {
         const uint8_t byte = m[14 + i];
         if (!m_haveHighByte) {
             m_highByte = byte;
@@ -248,6 +264,9 @@ uint8_t CEmulatedSampler::OnAbort(uint32_t length) {
         Problem("Abort Procedure with a body");
         return kAscWrongLength;
     }
+    // A half-received sample is dropped.
+    m_phase = Phase::Idle;
+    m_current = EmulatedSample{};
     SetReply(0x0100, 0x0000);
     return 0;
 }

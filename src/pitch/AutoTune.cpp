@@ -1,5 +1,7 @@
 #include "pitch/AutoTune.h"
 
+#include "scsi/CancelToken.h"
+
 #include <vector>
 
 #include "samples/CSampleList.h"
@@ -50,4 +52,15 @@ PitchResult AutoTuneRow(CSampleList& list, int row) {
     const PitchResult result = DetectPitch(list, row);
     list.RebuildRows();
     return result;
+}
+
+AutoTuneSummary AutoTuneAll(CSampleList& list, const CancelToken& cancel,
+                            const std::function<void(const OperationProgress&)>& progress) {
+    return AutoTuneAll(list, [&](int done, int total) {
+        OperationProgress p;
+        p.item = done;
+        p.itemCount = total;
+        if (progress) progress(p);
+        return !cancel.IsCancelled();
+    });
 }

@@ -3,6 +3,9 @@
 #include <functional>
 
 #include "pitch/PitchDetector.h"
+#include "scsi/OperationProgress.h"
+
+class CancelToken;
 
 class CSampleList;
 
@@ -27,6 +30,12 @@ int CountAutoTuneCandidates(const CSampleList& list);
 // after each. Synchronous; keeps no state of its own. The caller rebuilds the rows afterwards
 // (also after a cancelled run, since the entries done so far have changed).
 AutoTuneSummary AutoTuneAll(CSampleList& list, const AutoTuneProgress& progress = {});
+
+// The same run as one blocking call of a long operation: Cancel is looked at after each detection,
+// progress reports entry n of m. Runs on a worker thread in the desktop program (the list must not
+// change meanwhile).
+AutoTuneSummary AutoTuneAll(CSampleList& list, const CancelToken& cancel,
+                            const std::function<void(const OperationProgress&)>& progress);
 
 // The F4 key: detects the pitch of one row, then rebuilds the rows whether or not the entry changed.
 PitchResult AutoTuneRow(CSampleList& list, int row);

@@ -73,6 +73,8 @@ class CScsiPort {
 
     // SMDI messages. The senders return the request's SRB_Status.
     uint8_t SendMasterIdentify();
+    // Ends the procedure the sampler is in (a half-sent sample is dropped); answered by ACK.
+    uint8_t SendAbortProcedure();
     uint8_t SendSampleHeader(uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs,
                              uint32_t length, uint32_t loopStart, uint32_t loopEnd, uint8_t loopControl,
                              uint16_t pitch, uint32_t fraction, uint8_t nameLength, const char* name);
@@ -84,12 +86,11 @@ class CScsiPort {
     uint32_t ReceiveMessage(uint8_t* reply, uint32_t length);
     // The messages of the sampler's memory (src/smdi/SmdiMemoryMessages.cpp): asking for a sample's
     // header, asking for the next packet while receiving, deleting and renaming (at most 16 characters
-    // of name are sent), and abandoning a procedure.
+    // of name are sent).
     uint8_t SendSampleHeaderRequest(uint32_t number);
     uint8_t SendNextPacketRequest(uint32_t packetNumber);
     uint8_t SendDeleteSample(uint32_t number);
     uint8_t SendSampleName(uint32_t number, const std::string& name);
-    uint8_t SendAbortProcedure();
     // Wait replies: ReceiveMessage sleeps through m_waitSleep between receives (empty: a real sleep), gives
     // up after m_maxWaits of them with SMDI_WAIT_TIMEOUT, and returns SMDI_CANCELLED once m_cancelWait says
     // so.

@@ -1,4 +1,4 @@
-// The SMDI messages of the sampler's memory: header request, packet request, delete, rename, abort.
+// The SMDI messages of the sampler's memory: header request, packet request, delete, rename.
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -68,8 +68,4 @@ uint8_t CScsiPort::SendSampleName(uint32_t number, const std::string& name) {
     body[3] = uint8_t(n);
     std::memcpy(body + 4, name.data(), n);
     return SendMessage(*this, 0x0123, 0x0000, body, 4 + n);
-}
-
-uint8_t CScsiPort::SendAbortProcedure() {
-    return SendMessage(*this, 0x0105, 0x0000, nullptr, 0);
 }

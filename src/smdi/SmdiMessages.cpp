@@ -66,6 +66,12 @@ uint8_t CScsiPort::SendMasterIdentify() {
     return Transfer(*this, kSendOpcode, message, sizeof message);
 }
 
+uint8_t CScsiPort::SendAbortProcedure() {
+    uint8_t message[kSmdiHeaderLength];
+    PutHeader(message, 0x0105, 0x0000, sizeof message);
+    return Transfer(*this, kSendOpcode, message, sizeof message);
+}
+
 uint8_t CScsiPort::SendSampleHeader(uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs,
                                     uint32_t length, uint32_t loopStart, uint32_t loopEnd,
                                     uint8_t loopControl, uint16_t pitch, uint32_t fraction,
@@ -122,7 +128,20 @@ uint8_t CScsiPort::SendDataPacket(uint32_t packetNumber, uint32_t packetLength, 
     std::vector<uint8_t> message(size, 0);
 
     uint32_t pos = 14;
-    do {
+    // Whole words of audio, high byte first: the bulk of every packet, two bytes at a time.
+    if (highByteFlag && wordIndex < dataWords) {
+        const uint32_t words = std::min<uint32_t>(dataWords - wordIndex, (size - pos) / 2);
+        const uint8_t* in = sampleBytes + size_t(wordIndex) * 2;
+        uint8_t* out = message.data() + pos;
+        for (uint32_t i = 0; i < words; ++i) {
+            out[2 * i] = in[2 * i + 1];
+            out[2 * i + 1] = in[2 * i];
+        }
+        pos += words * 2;
+        wordIndex += words;
+    }
+    // At least one byte goes, as before the fast path.
+    for (bool first = pos == 14; first || (pos < size && wordIndex < wordCount); first = false) {
         const bool fromData = wordIndex < dataWords;
         if (highByteFlag) {
             message[pos++] = fromData ? sampleBytes[size_t(wordIndex) * 2 + 1] : 0x00;
@@ -132,7 +151,7 @@ uint8_t CScsiPort::SendDataPacket(uint32_t packetNumber, uint32_t packetLength, 
             highByteFlag = true;
             ++wordIndex;
         }
-    } while (pos < size && wordIndex < wordCount);
+    }
 
     PutHeader(message.data(), 0x0110, 0x0000, pos);
     Put24(message.data() + 11, packetNumber);

@@ -1,10 +1,13 @@
 #include "transfer/CBatchTransfer.h"
 
+#include <algorithm>
+
 #include "detect/CSamplerSearch.h"
 #include "detect/IScsiPortHolder.h"
 #include "samples/CSampleList.h"
-#include "samples/CWaveFile.h"
 #include "scsi/CScsiPort.h"
+#include "scsi/CancelToken.h"
+#include "scsi/CancellableSleep.h"
 #include "smdi/SmdiCodes.h"
 #include "transfer/TransferTexts.h"
 
@@ -18,85 +21,181 @@ bool ReplyStillWaiting(const CScsiPort& port) {
            r.SenseArea[12] == 0x80;
 }
 
+// The port's Wait hooks belong to the batch while it runs; the caller's are kept and put back.
+class WaitHooks {
+  public:
+    WaitHooks(CScsiPort& port, ITransferObserver& observer, const CancelToken& cancel)
+        : m_port(port), m_sleep(port.m_waitSleep), m_cancelWait(port.m_cancelWait) {
+        port.m_cancelWait = [&cancel] { return cancel.IsCancelled(); };
+        port.m_waitSleep = [this, &observer, &cancel](uint32_t ms) {
+            observer.OnSamplerBusy(++m_waits);
+            if (m_sleep)
+                m_sleep(ms);
+            else
+                SleepUnlessCancelled(int(ms), cancel);
+        };
+    }
+    ~WaitHooks() {
+        m_port.m_waitSleep = m_sleep;
+        m_port.m_cancelWait = m_cancelWait;
+    }
+    WaitHooks(const WaitHooks&) = delete;
+    WaitHooks& operator=(const WaitHooks&) = delete;
+    // A reply other than Wait ends a run of Waits.
+    void Reset() { m_waits = 0; }
+
+  private:
+    CScsiPort& m_port;
+    std::function<void(uint32_t)> m_sleep;
+    std::function<bool()> m_cancelWait;
+    int m_waits = 0;
+};
+
 } // namespace
 
-CBatchTransfer::CBatchTransfer(ITransferHost& host, CSampleList& list, IScsiPortHolder& ports,
-                               CSamplerSearch& search)
-    : m_host(host), m_list(list), m_ports(ports), m_search(search) {}
+CBatchTransfer::CBatchTransfer(CSampleList& list, IScsiPortHolder& ports, CSamplerSearch& search)
+    : m_list(list), m_ports(ports), m_search(search) {}
 
-CBatchTransfer::~CBatchTransfer() {
-    if (m_pScsiPort != nullptr && m_running) m_pScsiPort->m_cancelWait = nullptr;
-}
+CBatchTransfer::~CBatchTransfer() = default;
 
-void CBatchTransfer::OnTransfer() {
-    // A host that paints during SCSI commands may deliver a second press while Master Identify runs.
-    if (m_running || m_identifying) return;
-    EnablePageControls(false);
-    if (BeginBatch() == 1) SendCurrentSample();
-}
-
-void CBatchTransfer::OnCancelTransfer() {
-    if (m_running || m_identifying) m_cancelRequested = true;
-}
-
-void CBatchTransfer::OnTimer() {
-    if (m_running) PollReply();
-}
-
-void CBatchTransfer::OnPosted(TransferStep step, int param) {
-    if (!m_running) return; // a step left over from a batch that has ended
-    switch (step) {
-    case TransferStep::SendNextPacket:
-        SendPacket();
-        break;
-    case TransferStep::SampleDone:
-        FinishSample(param != 0);
-        break;
-    case TransferStep::SendNextSample:
-        SendCurrentSample();
-        break;
+int CBatchTransfer::ContinueNumber() const {
+    if (m_continueNumber <= 1) return 1;
+    // The numbers stay meaningful while the entries left behind keep their order and come before any
+    // file added since; erasing some of them leaves gaps, never a second sample under one number.
+    size_t next = 0; // continuePaths before this index are placed
+    bool added = false;
+    for (const auto& entry : m_list.m_sampleList) {
+        auto begin = m_continuePaths.begin();
+        auto found = std::find(begin + long(next), m_continuePaths.end(), entry.m_strPath);
+        if (found != m_continuePaths.end()) {
+            if (added) return 1;
+            next = size_t(found - begin) + 1;
+        } else if (std::find(begin, begin + long(next), entry.m_strPath) != begin + long(next)) {
+            return 1; // moved before an entry it followed
+        } else {
+            added = true;
+        }
     }
+    return m_continueNumber;
+}
+
+BatchResult CBatchTransfer::Run(ITransferObserver& observer, const CancelToken& cancel) {
+    if (m_running) return BatchResult{};
+    m_running = true;
+    m_pObserver = &observer;
+    m_pCancel = &cancel;
+    m_result = BatchResult{};
+    m_samplesDone = 0;
+    m_samplesTotal = 0;
+    m_inProcedure = false;
+    m_replyOwed = false;
+    observer.OnStateChanged(TransferState::Locked);
+
+    const std::vector<SampleEntry> entries(m_list.m_sampleList.begin(), m_list.m_sampleList.end());
+    m_result.remaining = int(entries.size());
+    m_result.startNumber = m_startNumber > 0 ? m_startNumber : ContinueNumber();
+    m_pScsiPort = m_ports.GetScsiPort();
+    if (BeginBatch() == 0) {
+        m_running = false;
+        return m_result;
+    }
+    WaitHooks hooks(*m_pScsiPort, observer, cancel);
+    if (!Identify()) {
+        m_running = false;
+        return m_result;
+    }
+
+    observer.OnStateChanged(TransferState::Sending);
+    m_samplesTotal = int32_t(entries.size());
+    m_bytesTotal = 0;
+    for (const auto& e : entries)
+        m_bytesTotal += uint64_t(e.m_nFrames) * e.m_nChannels * 2;
+    m_bytesBefore = 0;
+    m_started = std::chrono::steady_clock::now();
+    m_packetPos = 0;
+    m_packetCount = 0;
+    m_name = entries.front().m_strName;
+    ReportProgress();
+
+    int number = m_result.startNumber;
+    for (const SampleEntry& entry : entries) {
+        // Between two samples Cancel sends nothing more.
+        if (cancel.IsCancelled()) {
+            m_result.outcome = BatchOutcome::Cancelled;
+            break;
+        }
+        hooks.Reset();
+        m_name = entry.m_strName;
+        const SampleEnd end = SendSample(entry, number);
+        m_packetPos = 0;
+        ++m_samplesDone;
+        m_bytesBefore += uint64_t(entry.m_nFrames) * entry.m_nChannels * 2;
+        if (end == SampleEnd::Sent) {
+            SentSample sent{number, entry.m_strName, entry.m_strPath};
+            m_result.sent.push_back(sent);
+            --m_result.remaining;
+            observer.OnSampleSent(sent);
+        }
+        ReportProgress();
+        if (end == SampleEnd::Cancelled) m_result.outcome = BatchOutcome::Cancelled;
+        if (end == SampleEnd::Failed && m_result.outcome == BatchOutcome::None)
+            m_result.outcome = BatchOutcome::Failed;
+        if (end != SampleEnd::Sent) break;
+        ++number;
+    }
+    if (m_result.outcome == BatchOutcome::None) m_result.outcome = BatchOutcome::Completed;
+
+    // An early end leaves its next number behind, so a second Transfer does not overwrite the first.
+    const int next = m_result.startNumber + int(m_result.sent.size());
+    if (m_result.outcome != BatchOutcome::Completed && next > 1) {
+        m_continueNumber = next;
+        m_continuePaths.clear();
+        for (size_t i = m_result.sent.size(); i < entries.size(); ++i)
+            m_continuePaths.push_back(entries[i].m_strPath);
+        m_result.nextNumber = next;
+        m_result.continueNote = TransferTexts::ContinueNote(m_result.startNumber, next);
+    } else {
+        m_continueNumber = 0;
+        m_continuePaths.clear();
+    }
+    EndBatch();
+    m_running = false;
+    return m_result;
 }
 
 int CBatchTransfer::BeginBatch() {
-    m_pWaveFile.reset();
-    m_pSampleData = nullptr;
-    m_result = BatchResult{};
-    m_cancelRequested = false;
-    m_endAfterSample = false;
-    m_pScsiPort = m_ports.GetScsiPort();
-
-    auto refuse = [this](const std::string& text, BatchOutcome outcome) {
-        m_result.outcome = outcome;
+    auto refuse = [this](const std::string& text) {
+        m_result.outcome = BatchOutcome::Refused;
         m_result.message = text;
-        m_result.remaining = int(m_list.m_sampleList.size());
-        EnablePageControls(true);
-        m_host.ShowMessage(text);
+        m_pObserver->OnStateChanged(TransferState::Idle);
+        m_pObserver->OnMessage(text);
         Ended();
         return 0;
     };
     // SEND (6) to anything but the identified sampler could be a write to a disk.
     if (m_pScsiPort == nullptr || !m_search.IsSamplerIdentified(*m_pScsiPort))
-        return refuse(TransferTexts::NoSamplerIdentified(), BatchOutcome::Refused);
-    if (m_list.m_sampleList.empty()) return refuse(TransferTexts::NothingToSend(), BatchOutcome::Refused);
+        return refuse(TransferTexts::NoSamplerIdentified());
+    if (m_list.m_sampleList.empty()) return refuse(TransferTexts::NothingToSend());
     for (const auto& entry : m_list.m_sampleList) {
         if (!entry.m_bValid || entry.m_nChannels == 0 || entry.m_nSampleRate == 0)
-            return refuse(TransferTexts::InvalidEntries(), BatchOutcome::Refused);
+            return refuse(TransferTexts::InvalidEntries());
     }
     // The header carries the low 8 bits of the key: 316 would arrive as 60, 65512 as junk.
     for (const auto& entry : m_list.m_sampleList) {
         if (entry.m_nRootKey > 127)
-            return refuse(TransferTexts::RootKeyOutOfRange(entry.m_strName, entry.m_nRootKey),
-                          BatchOutcome::Refused);
+            return refuse(TransferTexts::RootKeyOutOfRange(entry.m_strName, entry.m_nRootKey));
     }
-
+    // Sample numbers are 24 bits wide.
+    if (m_result.startNumber + int64_t(m_list.m_sampleList.size()) - 1 > 0xFFFFFF)
+        return refuse(TransferTexts::StartNumberTooHigh(m_result.startNumber));
     // Another program talking to the sampler now would mix its messages with ours.
     std::string inUse;
     m_locks = m_pScsiPort->LockDevice(m_pScsiPort->m_haId, m_pScsiPort->m_target, m_pScsiPort->m_lun, inUse);
-    if (!m_locks) return refuse(TransferTexts::SamplerInUse(inUse), BatchOutcome::Refused);
+    if (!m_locks) return refuse(TransferTexts::SamplerInUse(inUse));
+    return 1;
+}
 
-    m_pScsiPort->m_cancelWait = [this] { return m_cancelRequested; };
-    m_identifying = true;
+bool CBatchTransfer::Identify() {
     uint8_t status = m_pScsiPort->SendMasterIdentify();
     uint32_t code = SMDIM_UNKNOWN;
     if (status != SS_COMP && ReplyStillWaiting(*m_pScsiPort)) {
@@ -113,7 +212,6 @@ int CBatchTransfer::BeginBatch() {
     } else if (status == SS_COMP) {
         code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
     }
-    m_identifying = false;
     std::string text;
     if (status != SS_COMP)
         text = TransferTexts::ScsiError("Master Identify", m_pScsiPort->LastErrorText());
@@ -123,103 +221,70 @@ int CBatchTransfer::BeginBatch() {
         text = TransferTexts::WaitGaveUp("Master Identify");
     else if (code != SMDIM_SLAVEIDENTIFY && code != SMDI_CANCELLED)
         text = TransferTexts::CommunicationError(code);
-    if (code == SMDI_CANCELLED && text.empty()) {
-        m_pScsiPort->m_cancelWait = nullptr;
-        m_cancelRequested = false;
+    if (text.empty() && code == SMDIM_SLAVEIDENTIFY && !m_pCancel->IsCancelled()) return true;
+
+    if (text.empty()) {
         m_result.outcome = BatchOutcome::Cancelled;
-        m_result.remaining = int(m_list.m_sampleList.size());
-        EnablePageControls(true);
+        m_pObserver->OnStateChanged(TransferState::Idle);
         Ended();
-        return 0;
+        return false;
     }
-    if (!text.empty()) {
-        m_pScsiPort->m_cancelWait = nullptr;
-        if (status != SS_COMP || m_pScsiPort->LastRequest().SRB_Status != SS_COMP)
-            m_search.ForgetIdentification();
-        m_result.outcome = BatchOutcome::Failed;
-        m_result.message = text;
-        m_result.code = code;
-        m_result.remaining = int(m_list.m_sampleList.size());
-        m_search.ShowNotVerified();
-        EnablePageControls(true);
-        m_host.ShowMessage(text);
-        Ended();
-        return 0;
-    }
-
-    m_running = true;
-    m_host.ShowProgressControls(true);
-    m_samplesTotal = int32_t(m_list.m_sampleList.size());
-    m_samplesDone = 0;
-    m_host.SetTotalRange(m_samplesTotal);
-    m_host.SetTotalPos(0);
-    m_host.RedrawProgress();
-    m_host.SetTotalLabel(TransferTexts::TotalLabel(0, m_samplesTotal));
-
-    // The entry stays in the list until the sampler has taken all of it.
-    m_scratchEntry = m_list.m_sampleList.front();
-    m_sampleNumber = m_startNumber > 0              ? m_startNumber
-                     : m_scratchEntry.m_nNumber > 0 ? m_scratchEntry.m_nNumber
-                                                    : 1;
-    return 1;
+    if (status != SS_COMP || m_pScsiPort->LastRequest().SRB_Status != SS_COMP)
+        m_search.ForgetIdentification();
+    m_result.outcome = BatchOutcome::Failed;
+    m_result.message = text;
+    m_result.code = code;
+    // Not verified first, then the page is unlocked, then the text.
+    m_pObserver->OnNotVerified();
+    m_pObserver->OnStateChanged(TransferState::Idle);
+    m_pObserver->OnMessage(text);
+    Ended();
+    return false;
 }
 
 void CBatchTransfer::Fail(const std::string& text, uint32_t code, bool notVerified) {
     m_result.outcome = BatchOutcome::Failed;
     m_result.message = text;
     m_result.code = code;
-    m_host.ShowMessage(text);
-    if (notVerified) m_search.ShowNotVerified();
-}
-
-void CBatchTransfer::FinishSample(bool abort) {
-    m_host.SetPacketPos(0);
-    ++m_samplesDone;
-    m_host.SetTotalLabel(TransferTexts::TotalLabel(m_samplesDone, m_samplesTotal));
-    m_host.StepTotal();
-
-    if (!abort) {
-        m_result.sent.push_back(
-            SentSample{m_sampleNumber, m_scratchEntry.m_strName, m_scratchEntry.m_strPath});
-        if (!m_list.m_sampleList.empty()) m_list.m_sampleList.pop_front();
-        if (!m_list.m_sampleList.empty() && !m_endAfterSample) {
-            --m_list.m_nNextNumber;
-            m_list.RebuildRows();
-            m_host.ListChanged();
-            m_scratchEntry = m_list.m_sampleList.front();
-            ++m_sampleNumber;
-            m_host.Post(TransferStep::SendNextSample, 0);
-            return;
-        }
-        if (m_list.m_sampleList.empty()) m_list.m_nNextNumber = 1;
-        m_result.outcome = m_endAfterSample ? BatchOutcome::Cancelled : BatchOutcome::Completed;
-    } else if (m_result.outcome == BatchOutcome::None) {
-        m_result.outcome = BatchOutcome::Failed;
-    }
-    EndBatch();
+    m_pObserver->OnMessage(text);
+    if (notVerified) m_pObserver->OnNotVerified();
 }
 
 void CBatchTransfer::EndBatch() {
-    m_list.RebuildRows();
-    m_host.ListChanged();
-    m_host.ShowProgressControls(false);
-    m_pWaveFile.reset();
-    m_pSampleData = nullptr;
-    if (m_pScsiPort != nullptr) m_pScsiPort->m_cancelWait = nullptr;
-    m_running = false;
-    m_cancelRequested = false;
-    EnablePageControls(true);
-    m_list.UpdateCounts(false);
-    m_result.remaining = int(m_list.m_sampleList.size());
+    m_reader.Close();
+    m_pObserver->OnStateChanged(TransferState::Idle);
     Ended();
 }
 
 void CBatchTransfer::Ended() {
     m_locks.reset();
-    m_host.BatchEnded(m_result);
+    m_pObserver->OnBatchEnded(m_result);
 }
 
-void CBatchTransfer::EnablePageControls(bool enable) {
-    m_host.AllowPageSwitch(enable);
-    m_host.EnableControls(enable);
+void CBatchTransfer::ReportProgress(bool newSample) {
+    TransferProgress p;
+    OperationProgress& op = p.progress;
+    op.item = std::min(m_samplesDone + 1, m_samplesTotal);
+    op.itemCount = m_samplesTotal;
+    op.packet = m_packetPos;
+    op.packetCount = m_packetCount;
+    const uint64_t sampleBytes = std::min<uint64_t>(uint64_t(m_wordIndex) * 2, uint64_t(m_wordCount) * 2);
+    op.bytesDone = std::min(m_bytesTotal, m_bytesBefore + (m_packetPos > 0 ? sampleBytes : 0));
+    op.bytesTotal = m_bytesTotal;
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
+    // Under a tenth of a second says nothing about the rate.
+    if (seconds >= 0.1 && op.bytesDone > 0) {
+        op.bytesPerSecond = double(op.bytesDone) / seconds;
+        op.secondsLeft = double(op.bytesTotal - op.bytesDone) / op.bytesPerSecond;
+    }
+    // Before the first header the packet label keeps what it showed.
+    if (m_packetCount > 0 || newSample)
+        p.packetLabel = TransferTexts::PacketLabel(int32_t(m_packetNumber), m_packetCount);
+    p.totalLabel = TransferTexts::TotalLabel(m_samplesDone, m_samplesTotal);
+    p.name = m_name;
+    p.packetPos = m_packetPos;
+    p.samplesDone = m_samplesDone;
+    p.newSample = newSample;
+    m_pObserver->OnProgress(p);
 }

@@ -1,119 +1,110 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "samples/SampleEntry.h"
-#include "transfer/ITransferHost.h"
+#include "transfer/CSampleReader.h"
+#include "transfer/ITransferObserver.h"
 
+class CancelToken;
 class CSampleList;
 class CSamplerSearch;
 class CScsiPort;
-class CWaveFile;
 class IScsiPortHolder;
 struct ScsiPortLocks;
 
-enum class BatchOutcome {
-    None,      // no batch has run
-    Completed, // every entry was transferred
-    Cancelled, // Cancel was honoured
-    Failed,    // the sampler, the bus or a file stopped the batch (message says what)
-    Refused,   // the batch did not start: no identified sampler, or nothing valid to send
-};
-
-// One sample that reached the sampler.
-struct SentSample {
-    int number = 0; // the number it was sent under
-    std::string name;
-    std::string path;
-};
-
-struct BatchResult {
-    BatchOutcome outcome = BatchOutcome::None;
-    std::string message; // the text shown, empty for a complete or cancelled batch
-    uint32_t code = 0;   // the reply code that stopped it, when one did
-    std::vector<SentSample> sent;
-    int remaining = 0; // entries left in the list
-};
-
-// The batch transfer of the Sample Transfer page, without a window. The page forwards its handlers:
-// Transfer -> OnTransfer, Cancel -> OnCancelTransfer, the poll timer -> OnTimer, posted steps -> OnPosted.
-// The list is the page's CSampleList; the view of that list shows the rows as they are rebuilt.
+// The batch transfer of the Sample Transfer page as one blocking call: Run identifies the sampler,
+// sends every entry of the list, sample by sample and packet by packet, and reports each step to the
+// observer. The list is read once, when Run starts; the entries leave it through the observer's
+// OnSampleSent (TakeUpSentEntry), so the owner of the list changes it on its own thread.
 //
-// Each entry is sent under the number the list showed when the batch started, and it leaves the list
-// only once the sampler has confirmed it (End of Procedure): after any early end the list holds
-// exactly the entries that were not transferred.
+// Each entry leaves the list only once the sampler has confirmed it (End of Procedure after its last
+// packet): after any early end the list holds exactly the entries that were not transferred. Cancel is
+// looked at between packets and inside Wait. Between samples it sends nothing more; inside a sample
+// (and after a failure there) Abort Procedure takes the sampler out of the transfer.
 //
 // No SMDI message goes out unless the search says the port's current address is an identified sampler.
-// While a batch runs it owns the port's m_cancelWait (Cancel also ends a Wait loop); a host that wants
-// to paint during Wait sets the port's m_waitSleep. A SCSI failure makes the search forget the sampler.
+// A SCSI failure makes the search forget the sampler.
 class CBatchTransfer {
   public:
-    CBatchTransfer(ITransferHost& host, CSampleList& list, IScsiPortHolder& ports, CSamplerSearch& search);
+    CBatchTransfer(CSampleList& list, IScsiPortHolder& ports, CSamplerSearch& search);
     ~CBatchTransfer();
     CBatchTransfer(const CBatchTransfer&) = delete;
     CBatchTransfer& operator=(const CBatchTransfer&) = delete;
 
-    // Handlers.
-    void OnTransfer();
-    void OnCancelTransfer();
-    void OnTimer();
-    void OnPosted(TransferStep step, int param);
-
-    // Steps.
-    int BeginBatch();
-    void SendCurrentSample();
-    void SendPacket();
-    void PollReply();
-    void FinishSample(bool abort);
-    void EnablePageControls(bool enable);
-
-    bool IsRunning() const { return m_running; }
+    // Blocks until the batch is over; a call made while a batch runs does nothing.
+    BatchResult Run(ITransferObserver& observer, const CancelToken& cancel);
     const BatchResult& Result() const { return m_result; }
 
-    // Delay of the poll after each Data Packet (the sampler's time to take the packet in).
-    int m_pollDelayMs = 10;
-    // The number the first entry is sent under, the next ones counting up; 0: the numbers the list shows.
-    int32_t m_startNumber = 0;
+    // Milliseconds between a Data Packet and the fetch of its reply (the sampler's time to take the
+    // packet in); 0: the next packet goes as soon as the sampler has answered.
+    int m_packetPauseMs = 10;
+    // Number of the first sample. 0: where the last batch of this object stopped early, as long as the
+    // entries it left behind keep their order and come before any file added since, else 1.
+    int m_startNumber = 0;
+    // The number the next Run with m_startNumber 0 would start at, for the list as it is now.
+    int ContinueNumber() const;
 
-    // Batch state.
+  private:
+    enum class SampleEnd { Sent, Failed, Cancelled };
+
+    int BeginBatch();
+    SampleEnd SendSample(const SampleEntry& entry, int number);
+    SampleEnd SendPackets(const SampleEntry& entry);
+    // Master Identify, with the reply a cancelled batch left behind taken first; false ends the batch.
+    bool Identify();
+    void EndBatch();
+    // Every end of a batch: the sampler is free for other programs again, then the observer hears of it.
+    void Ended();
+
+    // Shows the text, and the not-verified state when the sampler answered unexpectedly.
+    void Fail(const std::string& text, uint32_t code, bool notVerified);
+    // A SCSI command failed: the sampler may be gone, so it must be identified again.
+    void FailScsi(const std::string& what);
+    // Receives a reply; false when the sample ended (cancelled, bus error, Wait without end).
+    bool TakeReply(const std::string& what, uint32_t& code, SampleEnd& end);
+    // Takes the sampler out of a half-sent sample; a failure is only traced.
+    void AbortProcedure();
+    void ReportProgress(bool newSample = false);
+
+    CSampleList& m_list;
+    IScsiPortHolder& m_ports;
+    CSamplerSearch& m_search;
+    ITransferObserver* m_pObserver = nullptr;
+    const CancelToken* m_pCancel = nullptr;
     CScsiPort* m_pScsiPort = nullptr;
-    SampleEntry m_scratchEntry;
-    std::unique_ptr<CWaveFile> m_pWaveFile;
-    const uint8_t* m_pSampleData = nullptr; // little-endian 16-bit words of the open file
+    bool m_running = false;
+    BatchResult m_result;
+    std::unique_ptr<ScsiPortLocks> m_locks; // the sampler, for this program alone while the batch runs
+
+    // Where an early-ended batch stopped: the next number and the paths of the entries left.
+    int m_continueNumber = 0;
+    std::vector<std::string> m_continuePaths;
+
+    // The sample in work.
+    CSampleReader m_reader;
+    std::vector<uint8_t> m_packetBytes;
     uint8_t m_reply[128] = {};
     uint32_t m_packetLength = 0;
     uint32_t m_packetNumber = 0;
     int32_t m_packetCount = 0;
+    int32_t m_packetPos = 0;
     uint32_t m_wordIndex = 0;
     bool m_highBytePending = true;
     uint32_t m_wordCount = 0;
     uint8_t m_padWords = 0;
+    bool m_inProcedure = false; // the sampler took the header and awaits the data
+    bool m_replyOwed = false;   // a reply was not fetched (Cancel or give-up during Wait)
     int32_t m_samplesDone = 0;
     int32_t m_samplesTotal = 0;
-    int32_t m_sampleNumber = 0; // number of the current entry when the batch started
-    bool m_cancelRequested = false;
-    bool m_endAfterSample = false; // Cancel arrived with the sample's End of Procedure
+    std::string m_name;
 
-  private:
-    // Shows the text, and the page's not-verified state when the sampler answered unexpectedly.
-    void Fail(const std::string& text, uint32_t code, bool notVerified);
-    // A SCSI command failed: the sampler may be gone, so it must be identified again.
-    void FailScsi(const char* what);
-    // Receives a reply; false when the batch was ended (cancelled, bus error, Wait without end).
-    bool TakeReply(const char* what, uint32_t& code);
-    void EndBatch();
-    // Every end of a batch: the sampler is free for other programs again, then the host hears of it.
-    void Ended();
-
-    ITransferHost& m_host;
-    CSampleList& m_list;
-    IScsiPortHolder& m_ports;
-    CSamplerSearch& m_search;
-    bool m_running = false;
-    bool m_identifying = false; // inside the Master Identify exchange: Cancel already counts
-    BatchResult m_result;
-    std::unique_ptr<ScsiPortLocks> m_locks; // the sampler, for this program alone while the batch runs
+    // Rate and time left.
+    uint64_t m_bytesTotal = 0;
+    uint64_t m_bytesBefore = 0; // bytes of the samples finished
+    std::chrono::steady_clock::time_point m_started;
 };

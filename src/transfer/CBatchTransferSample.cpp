@@ -6,6 +6,8 @@
 #include "samples/CWaveFile.h"
 #include "samples/LoopCheck.h"
 #include "scsi/CScsiPort.h"
+#include "scsi/CancelToken.h"
+#include "scsi/CancellableSleep.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
 #include "transfer/CBatchTransfer.h"
@@ -58,77 +60,116 @@ std::string DataPacketError(uint32_t code, const uint8_t* reply, uint32_t length
     return StepError(TransferTexts::DataPacketError, TransferTexts::DataPacketError, code, reply, length);
 }
 
-} // namespace
-
-void CBatchTransfer::FailScsi(const char* what) {
-    // The device may have gone or been replaced: nothing more goes to this address until a new search.
-    m_search.ForgetIdentification();
-    Fail(TransferTexts::ScsiError(what, m_pScsiPort->LastErrorText()), 0, true);
-    FinishSample(true);
+// Where the audio of an open file starts.
+uint64_t DataOffset(const CWaveFile& file) {
+    return uint64_t(file.m_pCursor - file.m_file.m_pView);
 }
 
-bool CBatchTransfer::TakeReply(const char* what, uint32_t& code) {
+} // namespace
+
+void CBatchTransfer::FailScsi(const std::string& what) {
+    // The device may have gone or been replaced: nothing more goes to this address until a new search.
+    m_search.ForgetIdentification();
+    Fail(TransferTexts::ScsiError(what.c_str(), m_pScsiPort->LastErrorText()), 0, true);
+}
+
+bool CBatchTransfer::TakeReply(const std::string& what, uint32_t& code, SampleEnd& end) {
     code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
     if (code == SMDI_CANCELLED) {
-        m_cancelRequested = false;
-        m_result.outcome = BatchOutcome::Cancelled;
-        FinishSample(true);
+        m_replyOwed = true;
+        end = SampleEnd::Cancelled;
         return false;
     }
     if (m_pScsiPort->LastRequest().SRB_Status != SS_COMP) {
-        FailScsi((std::string("reply to the ") + what).c_str());
+        FailScsi("reply to the " + what);
+        end = SampleEnd::Failed;
         return false;
     }
     if (code == SMDI_WAIT_TIMEOUT) {
-        Fail(TransferTexts::WaitGaveUp(what), code, true);
-        FinishSample(true);
+        m_replyOwed = true;
+        Fail(TransferTexts::WaitGaveUp(what.c_str()), code, true);
+        end = SampleEnd::Failed;
         return false;
     }
     return true;
 }
 
-void CBatchTransfer::SendCurrentSample() {
-    const SampleEntry& entry = m_scratchEntry;
-    m_pWaveFile = std::make_unique<CWaveFile>();
-    m_pSampleData = nullptr;
-    if (m_pWaveFile->Open(entry.SendPath()) != 0) {
+void CBatchTransfer::AbortProcedure() {
+    const bool inProcedure = m_inProcedure;
+    m_inProcedure = false;
+    if (!inProcedure) return;
+    // A sampler that still owes a reply refuses every SEND; one that failed on the bus is no longer
+    // known to be the sampler. The next Master Identify ends the procedure in both cases.
+    if (m_replyOwed || !m_search.IsSamplerIdentified(*m_pScsiPort)) {
+        DebugTrace("Abort Procedure not sent\n");
+        return;
+    }
+    if (m_pScsiPort->SendAbortProcedure() != SS_COMP) {
+        DebugTracef("Abort Procedure failed: %s\n", m_pScsiPort->LastErrorText().c_str());
+        return;
+    }
+    const uint32_t code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
+    if (code == SMDI_CANCELLED || code == SMDI_WAIT_TIMEOUT) m_replyOwed = true;
+    if (code != SMDIM_ACK)
+        DebugTracef("Abort Procedure answered 0x%x: %s\n", unsigned(code),
+                    m_pScsiPort->LastErrorText().c_str());
+}
+
+CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, int number) {
+    m_wordIndex = 0;
+    m_wordCount = 0;
+    m_packetNumber = 0;
+    m_packetCount = 0;
+    m_packetPos = 0;
+    uint64_t dataOffset = 0;
+    {
+        CWaveFile file;
+        if (file.Open(entry.SendPath()) != 0) {
+            Fail(TransferTexts::CannotOpenFile(entry.m_strPath), 0, false);
+            return SampleEnd::Failed;
+        }
+        // Whole frames only: a stereo file with a lone last word sends length x channels words.
+        uint64_t wordCount = uint64_t(entry.m_nFrames) * entry.m_nChannels;
+        uint64_t audioWords = wordCount >= entry.m_nPadWords ? wordCount - entry.m_nPadWords : 0;
+        // The file is read again: it must still hold what the list promised.
+        if (wordCount > UINT32_MAX || wordCount < entry.m_nPadWords || file.Channels() != entry.m_nChannels ||
+            file.BitsPerSample() != 16 || file.m_pCursor == nullptr ||
+            uint64_t(file.DataSize()) / 2 < audioWords || entry.m_nSampleRate == 0) {
+            Fail(TransferTexts::FileChanged(entry.m_strPath), 0, false);
+            return SampleEnd::Failed;
+        }
+        m_wordCount = uint32_t(wordCount);
+        dataOffset = DataOffset(file);
+    }
+    // The mapping is gone here: the packets read the file as it is when they go.
+    if (!m_reader.Open(entry.SendPath(), dataOffset)) {
         Fail(TransferTexts::CannotOpenFile(entry.m_strPath), 0, false);
-        FinishSample(true);
-        return;
+        return SampleEnd::Failed;
     }
-    // Whole frames only: a stereo file with a lone last word sends length x channels words.
-    uint64_t wordCount = uint64_t(entry.m_nFrames) * entry.m_nChannels;
-    uint64_t audioWords = wordCount >= entry.m_nPadWords ? wordCount - entry.m_nPadWords : 0;
-    // The file is read again: it must still hold what the list promised, or the packets would read past it.
-    if (wordCount > UINT32_MAX || wordCount < entry.m_nPadWords ||
-        m_pWaveFile->Channels() != entry.m_nChannels || m_pWaveFile->BitsPerSample() != 16 ||
-        m_pWaveFile->m_pCursor == nullptr || uint64_t(m_pWaveFile->DataSize()) / 2 < audioWords ||
-        entry.m_nSampleRate == 0) {
-        Fail(TransferTexts::FileChanged(entry.m_strPath), 0, false);
-        FinishSample(true);
-        return;
-    }
-    m_pSampleData = m_pWaveFile->m_pCursor;
 
     uint32_t period = 1000000000u / entry.m_nSampleRate;
     std::string name = entry.m_strName.substr(0, kMaxNameLength);
     uint8_t status = m_pScsiPort->SendSampleHeader(
-        uint32_t(m_sampleNumber), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames,
+        uint32_t(number), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames,
         entry.m_nLoopStart, entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
         PitchFraction(entry.m_dFineCents), uint8_t(name.size()), name.c_str());
-    if (status != SS_COMP) return FailScsi("Sample Header");
+    if (status != SS_COMP) {
+        FailScsi("Sample Header");
+        return SampleEnd::Failed;
+    }
 
     uint32_t code = 0;
-    if (!TakeReply("Sample Header", code)) return;
+    SampleEnd end = SampleEnd::Failed;
+    if (!TakeReply("Sample Header", code, end)) return end;
     if (code != SMDIM_TRANSFERACKNOWLEDGE) {
         std::string text = TransferTexts::SampleHeaderError(code);
         if (code == SMDIM_MESSAGEREJECT) text = RejectText(m_reply, sizeof m_reply);
         if (code == SMDIM_MESSAGEREJECT && LoopDoesNotFit(entry))
             text = TransferTexts::LoopRefused(entry.m_strName, LoopProblem(entry), text);
         Fail(text, code, true);
-        FinishSample(true);
-        return;
+        return SampleEnd::Failed;
     }
+    m_inProcedure = true;
 
     uint32_t sampleNumber = 0;
     m_packetLength = 0;
@@ -137,82 +178,116 @@ void CBatchTransfer::SendCurrentSample() {
         m_packetLength = 0;
     if (m_packetLength < kSmdiMinPacketLength) {
         Fail(TransferTexts::PacketLengthTooSmall(m_packetLength), code, true);
-        FinishSample(true);
-        return;
+        AbortProcedure();
+        return SampleEnd::Failed;
     }
     m_packetNumber = 0;
     m_highBytePending = true;
-    m_packetCount = PacketCount(uint32_t(wordCount), m_packetLength);
-    m_host.SetPacketRange(m_packetCount);
-    m_host.SetPacketPos(0);
-    m_host.SetPacketLabel(TransferTexts::PacketLabel(int32_t(m_packetNumber), m_packetCount));
+    m_packetCount = PacketCount(m_wordCount, m_packetLength);
+    ReportProgress(true);
 
     status = m_pScsiPort->SendBeginSampleTransfer(sampleNumber, m_packetLength);
-    if (status != SS_COMP) return FailScsi("Begin Sample Transfer");
-    if (!TakeReply("Begin Sample Transfer", code)) return;
+    if (status != SS_COMP) {
+        FailScsi("Begin Sample Transfer");
+        return SampleEnd::Failed;
+    }
+    if (!TakeReply("Begin Sample Transfer", code, end)) {
+        AbortProcedure();
+        return end;
+    }
     if (code != SMDIM_SENDNEXTPACKET) {
         Fail(BeginTransferError(code, m_reply, sizeof m_reply), code, true);
-        FinishSample(true);
-        return;
+        AbortProcedure();
+        return SampleEnd::Failed;
     }
     SmdiReplyField24(m_reply, sizeof m_reply, 11, m_packetNumber);
     DebugTracef("Next PaketNumber: %u\n", unsigned(m_packetNumber));
     m_wordIndex = 0;
-    m_wordCount = uint32_t(wordCount);
     m_padWords = entry.m_nPadWords;
-    SendPacket();
+    end = SendPackets(entry);
+    m_reader.Close();
+    if (end != SampleEnd::Sent) AbortProcedure();
+    m_inProcedure = false;
+    return end;
 }
 
-void CBatchTransfer::SendPacket() {
-    uint8_t status = m_pScsiPort->SendDataPacket(m_packetNumber, m_packetLength, m_wordIndex, m_padWords,
-                                                 m_pSampleData, m_wordCount, m_highBytePending);
-    if (status != SS_COMP) return FailScsi("Data Packet");
-    m_host.ArmPollTimer(m_pollDelayMs);
-}
-
-void CBatchTransfer::PollReply() {
-    uint32_t code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
-    bool received = m_pScsiPort->LastRequest().SRB_Status == SS_COMP;
-    if (m_cancelRequested || code == SMDI_CANCELLED) {
-        m_cancelRequested = false;
-        m_result.outcome = BatchOutcome::Cancelled;
-        // A sample that the sampler has just completed is not taken back into the list.
-        if (received && code == SMDIM_ENDOFPROCEDURE) {
-            m_endAfterSample = true;
-            m_host.Post(TransferStep::SampleDone, 0);
-        } else {
-            m_host.Post(TransferStep::SampleDone, 1);
+CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) {
+    const uint32_t payload = m_packetLength - 2 - kPacketHeaderBytes;
+    const uint32_t dataWords = m_wordCount - m_padWords;
+    // A packet may start with the low byte of a word begun in the one before.
+    const uint32_t maxWords = payload / 2 + 2;
+    m_packetBytes.resize(size_t(maxWords) * 2);
+    for (;;) {
+        // Only this packet's words are read, each time from the file as it is now.
+        const uint32_t first = m_wordIndex;
+        const uint32_t readWords = first < dataWords ? std::min(maxWords, dataWords - first) : 0;
+        if (readWords > 0 && !m_reader.Read(uint64_t(first) * 2, m_packetBytes.data(), readWords * 2)) {
+            Fail(TransferTexts::FileShrank(entry.m_strPath, uint64_t(first) * 2, uint64_t(dataWords) * 2), 0,
+                 false);
+            return SampleEnd::Failed;
         }
-        return;
+        uint32_t index = 0;
+        const uint32_t count = m_wordCount - first;
+        const uint8_t pad = first < dataWords ? m_padWords : uint8_t(count);
+        const uint8_t status = m_pScsiPort->SendDataPacket(m_packetNumber, m_packetLength, index, pad,
+                                                           readWords > 0 ? m_packetBytes.data() : nullptr,
+                                                           count, m_highBytePending);
+        m_wordIndex = first + index;
+        if (status != SS_COMP) {
+            FailScsi("Data Packet");
+            return SampleEnd::Failed;
+        }
+        if (m_packetPauseMs > 0) SleepUnlessCancelled(m_packetPauseMs, *m_pCancel);
+
+        const uint32_t code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
+        const bool received = m_pScsiPort->LastRequest().SRB_Status == SS_COMP;
+        const bool complete = m_wordIndex >= m_wordCount;
+        if (code == SMDI_CANCELLED) {
+            m_replyOwed = true;
+            return SampleEnd::Cancelled;
+        }
+        if (!received) {
+            FailScsi("reply to a Data Packet");
+            return SampleEnd::Failed;
+        }
+        if (code == SMDI_WAIT_TIMEOUT) {
+            m_replyOwed = true;
+            Fail(TransferTexts::WaitGaveUp("Data Packet"), code, true);
+            return SampleEnd::Failed;
+        }
+        if (code == SMDIM_ENDOFPROCEDURE) {
+            m_inProcedure = false;
+            // Only the end after the last packet means the sampler holds the whole sample.
+            if (complete) return SampleEnd::Sent;
+            Fail(TransferTexts::EndedEarly(entry.m_strName, uint64_t(m_wordIndex) * 2,
+                                           uint64_t(m_wordCount) * 2),
+                 code, true);
+            return SampleEnd::Failed;
+        }
+        // A sample that the sampler has just completed is not taken back into the list; any other
+        // reply under Cancel ends the sample here.
+        if (m_pCancel->IsCancelled()) return SampleEnd::Cancelled;
+
+        ++m_packetPos;
+        if (m_packetPos > m_packetCount) m_packetPos = m_packetCount;
+        ReportProgress();
+        const uint32_t expected = (m_packetNumber + 1) & 0xFFFFFFu;
+        uint32_t asked = 0;
+        const bool hasNumber = SmdiReplyField24(m_reply, sizeof m_reply, 11, asked);
+        m_packetNumber = asked;
+        DebugTracef("Ask for Next PaketNumber: %u\n", unsigned(m_packetNumber));
+        if (code != SMDIM_SENDNEXTPACKET || !hasNumber) {
+            Fail(DataPacketError(code, m_reply, sizeof m_reply), code, true);
+            return SampleEnd::Failed;
+        }
+        // The words already sent cannot be sent again: any other number would put data in the wrong place.
+        if (complete) {
+            Fail(TransferTexts::NoMoreData(asked), code, true);
+            return SampleEnd::Failed;
+        }
+        if (asked != expected) {
+            Fail(TransferTexts::UnexpectedPacketNumber(asked, expected), code, true);
+            return SampleEnd::Failed;
+        }
     }
-    if (!received) return FailScsi("reply to a Data Packet");
-    if (code == SMDI_WAIT_TIMEOUT) {
-        Fail(TransferTexts::WaitGaveUp("Data Packet"), code, true);
-        return FinishSample(true);
-    }
-    if (code == SMDIM_ENDOFPROCEDURE) {
-        m_host.Post(TransferStep::SampleDone, 0);
-        return;
-    }
-    m_host.SetPacketLabel(TransferTexts::PacketLabel(int32_t(m_packetNumber), m_packetCount));
-    m_host.StepPacket();
-    uint32_t expected = (m_packetNumber + 1) & 0xFFFFFFu;
-    uint32_t asked = 0;
-    bool hasNumber = SmdiReplyField24(m_reply, sizeof m_reply, 11, asked);
-    m_packetNumber = asked;
-    DebugTracef("Ask for Next PaketNumber: %u\n", unsigned(m_packetNumber));
-    if (code != SMDIM_SENDNEXTPACKET || !hasNumber) {
-        Fail(DataPacketError(code, m_reply, sizeof m_reply), code, true);
-        return FinishSample(true);
-    }
-    // The words already sent cannot be sent again: any other number would put data in the wrong place.
-    if (m_wordIndex >= m_wordCount) {
-        Fail(TransferTexts::NoMoreData(asked), code, true);
-        return FinishSample(true);
-    }
-    if (asked != expected) {
-        Fail(TransferTexts::UnexpectedPacketNumber(asked, expected), code, true);
-        return FinishSample(true);
-    }
-    m_host.Post(TransferStep::SendNextPacket, 0);
 }

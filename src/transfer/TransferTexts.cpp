@@ -102,6 +102,38 @@ std::string ScsiError(const char* what, const std::string& detail) {
            "\nPlease check that the sampler is on and connected, then search for it again in Preferences !";
 }
 
+std::string EndedEarly(const std::string& name, uint64_t bytesSent, uint64_t bytesTotal) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "Data Packet Error: the sampler ended the transfer of \"%s\" after %llu of %llu bytes, so "
+                  "it holds only part of the sample.\nThe sample stays in the list: please try again or "
+                  "check Preferences !",
+                  name.c_str(), static_cast<unsigned long long>(bytesSent),
+                  static_cast<unsigned long long>(bytesTotal));
+    return text;
+}
+
+std::string FileShrank(const std::string& path, uint64_t bytesRead, uint64_t bytesTotal) {
+    return "The file " + path + " became shorter while it was being sent (" + std::to_string(bytesRead) +
+           " of " + std::to_string(bytesTotal) +
+           " bytes of audio could be read).\nThe sample stays in the list: erase it and add it again !";
+}
+
+std::string ContinueNote(int start, int next) {
+    std::string sent = next - 1 > start
+                           ? "numbers " + std::to_string(start) + " to " + std::to_string(next - 1)
+                           : "number " + std::to_string(start);
+    return "The sampler holds the samples sent so far as " + sent + ". Transfer continues at number " +
+           std::to_string(next) +
+           " while the samples left keep their order and come before any file added (erasing some of them "
+           "is fine); sorting them or adding files before them starts again at number 1.";
+}
+
+std::string StartNumberTooHigh(int start) {
+    return "Sample numbers go up to 16777215; a batch starting at " + std::to_string(start) +
+           " would pass it, so nothing was sent.\nPlease start at a lower number !";
+}
+
 std::string CannotOpenFile(const std::string& path) {
     return "Cannot open the file " + path +
            "\nIt was moved or deleted after it was added. Please add it again !";
@@ -136,6 +168,25 @@ std::string RootKeyOutOfRange(const std::string& name, int key) {
     return "The sample \"" + name + "\" has the root key " + std::to_string(key) +
            ", which is no key from 0 to 127, so nothing was sent.\nPlease set its root key, then transfer "
            "again !";
+}
+
+std::string RateText(const OperationProgress& progress) {
+    if (progress.bytesPerSecond <= 0.0) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f KB/s", progress.bytesPerSecond / 1024.0);
+    return text;
+}
+
+std::string TimeLeftText(const OperationProgress& progress) {
+    if (progress.secondsLeft < 0.0) return "";
+    const long long seconds = static_cast<long long>(progress.secondsLeft + 0.5);
+    char text[64];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld left", seconds / 60, seconds % 60);
+    return text;
 }
 
 std::string PacketLabel(int32_t packet, int32_t count) {

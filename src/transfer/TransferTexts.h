@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scsi/OperationProgress.h"
+
 // The texts that a batch shows. The reply codes are formatted with "%x", as the sampler's own
 // messages are reported.
 namespace TransferTexts {
@@ -28,6 +30,13 @@ std::string NoMoreData(uint32_t asked);
 std::string WaitGaveUp(const char* what);
 // A SCSI command failed (device gone, time-out, check condition); detail = the port's sentence.
 std::string ScsiError(const char* what, const std::string& detail);
+// End of Procedure before the last packet: the sampler holds only part of the sample.
+std::string EndedEarly(const std::string& name, uint64_t bytesSent, uint64_t bytesTotal);
+// The file became shorter while its packets were being read.
+std::string FileShrank(const std::string& path, uint64_t bytesRead, uint64_t bytesTotal);
+// A batch that stopped early: the samples start..next-1 are in the sampler; the rule for the next Transfer.
+std::string ContinueNote(int start, int next);
+std::string StartNumberTooHigh(int start);
 std::string CannotOpenFile(const std::string& path);
 std::string FileChanged(const std::string& path);
 std::string NoSamplerIdentified();
@@ -37,6 +46,9 @@ std::string NothingToSend();
 std::string InvalidEntries();
 // An entry whose root key is no MIDI key: byte 32 of the header would carry another key, or junk.
 std::string RootKeyOutOfRange(const std::string& name, int key);
+// "812 KB/s" and "0:14 left" of a running batch; empty until there is a measurement.
+std::string RateText(const OperationProgress& progress);
+std::string TimeLeftText(const OperationProgress& progress);
 std::string PacketLabel(int32_t packet, int32_t count);
 std::string TotalLabel(int32_t done, int32_t total);
 

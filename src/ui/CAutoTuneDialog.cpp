@@ -1,6 +1,5 @@
 #include "ui/CAutoTuneDialog.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -8,13 +7,15 @@
 #include <QVBoxLayout>
 
 #include "pitch/AutoTune.h"
+#include "samples/CSampleList.h"
 
 CAutoTuneDialog::CAutoTuneDialog(CSampleList& list, QWidget* parent) : QDialog(parent), m_sampleList(list) {
     setObjectName(QStringLiteral("autoTuneDialog"));
     setWindowTitle(QStringLiteral("Auto - Tune all Samples"));
     setModal(true);
 
-    m_ctlWarning = new QLabel(QStringLiteral("Warnig: Pitch dectecion works only for monophonic material !"), this);
+    m_ctlWarning =
+        new QLabel(QStringLiteral("Warnig: Pitch dectecion works only for monophonic material !"), this);
     m_ctlWarning->setObjectName(QStringLiteral("ctlWarning"));
     m_ctlProgress = new QProgressBar(this);
     m_ctlProgress->setObjectName(QStringLiteral("ctlProgress"));
@@ -22,8 +23,8 @@ CAutoTuneDialog::CAutoTuneDialog(CSampleList& list, QWidget* parent) : QDialog(p
     m_ctlProgress->hide();
 
     m_nValidCount = CountAutoTuneCandidates(m_sampleList);
-    m_btnTuneAll =
-        new QPushButton(QStringLiteral("Auto - Detect the Pitch of %1 valid Sample(s)").arg(m_nValidCount), this);
+    m_btnTuneAll = new QPushButton(
+        QStringLiteral("Auto - Detect the Pitch of %1 valid Sample(s)").arg(m_nValidCount), this);
     m_btnTuneAll->setObjectName(QStringLiteral("btnTuneAll"));
     m_btnTuneAll->setDefault(true);
     m_btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
@@ -53,20 +54,27 @@ void CAutoTuneDialog::OnTuneAll() {
     m_ctlProgress->show();
     m_ctlProgress->setRange(0, m_nValidCount);
     m_ctlProgress->setValue(0);
-    // Each detection blocks; between two the window paints and Cancel is taken.
-    m_summary = AutoTuneAll(m_sampleList, [this](int done, int) {
-        m_ctlProgress->setValue(done);
-        QApplication::processEvents();
-        return !m_bCancelRequested;
-    });
-    m_bRunning = false;
-    // Also after Cancel: the entries done so far have changed and the rows must show it.
-    accept();
+    m_pWork = std::make_unique<CSampleList>();
+    m_pWork->m_sampleList = m_sampleList.m_sampleList;
+    m_worker.Run(
+        [this] {
+            m_summary = AutoTuneAll(*m_pWork, m_worker.Cancel(), [this](const OperationProgress& p) {
+                m_worker.Report([this, done = p.item] { m_ctlProgress->setValue(done); });
+            });
+        },
+        [this] {
+            // The dialog is modal: the list has not changed meanwhile, so the tuned copy replaces it.
+            m_sampleList.m_sampleList = std::move(m_pWork->m_sampleList);
+            m_pWork.reset();
+            m_bRunning = false;
+            // Also after Cancel: the entries done so far have changed and the rows must show it.
+            accept();
+        });
 }
 
 void CAutoTuneDialog::reject() {
     if (m_bRunning) {
-        m_bCancelRequested = true;
+        m_worker.Cancel().Cancel();
         m_btnCancel->setEnabled(false);
         return;
     }

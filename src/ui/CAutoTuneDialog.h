@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QDialog>
 
 #include "pitch/AutoTune.h"
+#include "ui/CWorkerThread.h"
 
 class CSampleList;
 class QLabel;
@@ -11,9 +14,10 @@ class QPushButton;
 
 // "Auto - Tune all Samples": detects the pitch of every valid sample of the list with a progress bar.
 // Accepted when a run has been made (the page then rebuilds the rows), rejected when closed before.
+// The run goes on a worker thread; the bar and Cancel work meanwhile.
 class CAutoTuneDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CAutoTuneDialog(CSampleList& list, QWidget* parent = nullptr);
 
     int ValidCount() const { return m_nValidCount; }
@@ -24,15 +28,17 @@ public:
 
     void OnTuneAll();
 
-public slots:
+  public slots:
     void reject() override;
 
-private:
+  private:
     CSampleList& m_sampleList;
     int m_nValidCount = 0;
     bool m_bRunning = false;
-    bool m_bCancelRequested = false;
-    AutoTuneSummary m_summary;
+    AutoTuneSummary m_summary; // written by the run, read once it has ended
+    // The run works on a copy: the page may still read its list (pictures, tips) while it goes.
+    std::unique_ptr<CSampleList> m_pWork;
+    CWorkerThread m_worker;
     QProgressBar* m_ctlProgress = nullptr;
     QLabel* m_ctlWarning = nullptr;
     QPushButton* m_btnTuneAll = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/CKestrovaApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -13,10 +14,10 @@
 #include "emulator/SampleMemoryFolder.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/PlatformScsiDriver.h"
+#include "transfer/PacketPauseSetting.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPageTabCtrl.h"
 #include "ui/CPreferencesPage.h"
-#include "ui/CResponsiveScsiDriver.h"
 #include "ui/DesktopOpener.h"
 #include "ui/LinkSettings.h"
 #include "ui/MessageBoxes.h"
@@ -55,6 +56,7 @@ bool CKestrovaApp::Init() {
     }
     m_pQtSettings = std::make_unique<QSettings>(windowFile, QSettings::IniFormat);
     m_strDonationUrl = ::DonationUrl(*m_pSettingsStore);
+    m_nPacketPause = ReadPacketPause(*m_pSettingsStore);
     m_strFeedbackAddress = ::FeedbackAddress(*m_pSettingsStore);
     return OpenBus();
 }
@@ -117,7 +119,7 @@ std::shared_ptr<IScsiDriver> CKestrovaApp::CreateDriver() {
 
 CScsiPort* CKestrovaApp::CreateScsiPort(int scanArg) {
     m_pScsiPort.reset();
-    m_pScsiPort = std::make_unique<CScsiPort>(std::make_shared<CResponsiveScsiDriver>(CreateDriver()));
+    m_pScsiPort = std::make_unique<CScsiPort>(CreateDriver());
     m_pScsiPort->m_strListingPath = m_strListingPath;
     m_pScsiPort->Rescan(scanArg);
     return m_pScsiPort.get();
@@ -146,8 +148,13 @@ CSamplerSearch* CKestrovaApp::GetSamplerSearch() const {
     return page ? &page->GetSearch() : nullptr;
 }
 
-void CKestrovaApp::ShowNotVerified() {
-    if (CPreferencesPage* page = GetPreferencesPage()) page->ShowNotVerified();
+void CKestrovaApp::ShowNotVerified(bool samplerGone) {
+    if (CPreferencesPage* page = GetPreferencesPage()) page->ShowNotVerified(samplerGone);
+}
+
+void CKestrovaApp::SetPacketPause(int milliseconds) {
+    m_nPacketPause = std::clamp(milliseconds, 0, kPacketPauseMax);
+    WritePacketPause(Settings(), m_nPacketPause);
 }
 
 QString CKestrovaApp::GetPrivateFormat() {

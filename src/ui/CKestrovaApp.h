@@ -103,8 +103,12 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     CPreferencesPage* GetPreferencesPage() const;
     // The search of the Preferences page: IsSamplerIdentified is the gate of every transfer.
     CSamplerSearch* GetSamplerSearch() const;
-    // The transfer calls this when the sampler does not answer as expected.
-    void ShowNotVerified();
+    // The one place that shows "Not Verified" when the sampler does not answer as expected; samplerGone:
+    // it no longer counts as identified, so Preferences also says what to do.
+    void ShowNotVerified(bool samplerGone = true);
+    // "Pause between packets" in milliseconds, read from the settings at Init.
+    int PacketPause() const { return m_nPacketPause; }
+    void SetPacketPause(int milliseconds);
 
     IMessageBox& MessageBox() const { return *m_pMessageBox; }
     IDesktopOpener& DesktopOpener() const { return *m_pOpener; }
@@ -134,6 +138,7 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     std::string m_strListingPath = "DeviceNames.txt";
     QString m_strDonationUrl;
     QString m_strFeedbackAddress;
+    int m_nPacketPause = 10;
     std::shared_ptr<IMessageBox> m_pMessageBox;
     std::shared_ptr<IDesktopOpener> m_pOpener;
     std::unique_ptr<CScsiPort> m_pScsiPort;

@@ -13,12 +13,14 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QThread>
 #include <QSettings>
 #include <QVBoxLayout>
 
 #include "detect/QtSettingsStore.h"
 #include "scsi/CScsiPort.h"
+#include "transfer/PacketPauseSetting.h"
 #include "ui/CConversionSettingsBox.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/ConversionSettings.h"
@@ -40,7 +42,7 @@ CPreferencesPage::CPreferencesPage(CKestrovaApp* app, QWidget* parent) : QWidget
 
 CPreferencesPage::~CPreferencesPage() {
     // The search still uses the port and the settings; let it end before they go.
-    if (m_worker.joinable()) m_worker.join();
+    m_worker.CancelAndWait();
 }
 
 void CPreferencesPage::setupUi() {
@@ -102,6 +104,23 @@ void CPreferencesPage::setupUi() {
     m_pFixCheck->setEnabled(false);
     layout->addWidget(m_pFixCheck);
 
+    // The host's pause after each Data Packet; 0 lets the sampler alone set the pace.
+    auto* pauseRow = new QHBoxLayout;
+    auto* pauseLabel = new QLabel("Pause between packets:", this);
+    m_pPacketPause = new QSpinBox(this);
+    m_pPacketPause->setObjectName("packetPauseSpin");
+    m_pPacketPause->setRange(0, kPacketPauseMax);
+    m_pPacketPause->setSuffix(" ms");
+    m_pPacketPause->setValue(m_pApp->PacketPause());
+    m_pPacketPause->setToolTip(
+        "Time the sampler gets after each data packet before its answer is fetched (default 10 ms). "
+        "0 sends the next packet as soon as the sampler has answered; raise it for old firmware or a "
+        "slow SCSI adapter.");
+    pauseLabel->setBuddy(m_pPacketPause);
+    pauseRow->addWidget(pauseLabel);
+    pauseRow->addWidget(m_pPacketPause);
+    pauseRow->addStretch(1);
+    layout->addLayout(pauseRow);
     auto* conversion = new CConversionSettingsBox(this);
     if (m_pApp) conversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
     connect(conversion, &CConversionSettingsBox::settingsChanged, this, [this](const ConvertSettings& settings) {
@@ -171,6 +190,7 @@ void CPreferencesPage::setupConnections() {
         OnSearch(held.testFlag(Qt::ControlModifier));
     });
     connect(m_pDeviceList, &CStaticLink::clicked, this, &CPreferencesPage::OnOpenDeviceListing);
+    connect(m_pPacketPause, &QSpinBox::valueChanged, this, [this](int ms) { m_pApp->SetPacketPause(ms); });
 }
 
 // The button's click signal does not carry the modifiers; take them from the mouse event.
@@ -193,25 +213,24 @@ void CPreferencesPage::OnSearch(bool ctrlHeld) {
     m_bSearching = true;
     m_bSearchAllowsSwitch = false;
     m_pSearchButton->setEnabled(false);
+    // The search thread writes the settings: the pause waits until it is done.
+    m_pPacketPause->setEnabled(false);
     m_pAdviceLabel->hide();
     // Another page must not reach the port while the search replaces it.
     m_pApp->SetAllowSwitch(false);
     const QString listing = ListingPath();
     if (ctrlHeld) QDir().mkpath(QFileInfo(listing).absolutePath());
     m_pApp->SetListingPath(listing.toStdString());
-    if (m_worker.joinable()) m_worker.join();
-    m_worker = std::thread([this, ctrlHeld] {
-        const SearchOutcome outcome = m_pSearch->OnSearch(ctrlHeld);
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { OnSearchFinished(outcome); }, Qt::QueuedConnection);
-    });
+    auto outcome = std::make_shared<SearchOutcome>();
+    m_worker.Run([this, ctrlHeld, outcome] { *outcome = m_pSearch->OnSearch(ctrlHeld); },
+                 [this, outcome] { OnSearchFinished(*outcome); });
 }
 
 void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
-    if (m_worker.joinable()) m_worker.join();
     m_lastOutcome = outcome;
     m_bSearching = false;
     m_pSearchButton->setEnabled(true);
+    m_pPacketPause->setEnabled(true);
     CScsiPort* port = m_pApp->GetScsiPort();
     // Only a sampler identified now opens the other pages: after a failed search the port points at no
     // device, so the transfer page would have nothing to send to.
@@ -283,10 +302,10 @@ void CPreferencesPage::ShowDevices() {
 #endif
 }
 
-void CPreferencesPage::ShowNotVerified() {
+void CPreferencesPage::ShowNotVerified(bool samplerGone) {
     m_pSearch->ShowNotVerified();
     // Called from the transfer: the sampler was identified, then stopped answering.
-    if (!m_bSearching) ShowAdvice(VanishedSamplerAdvice());
+    if (samplerGone && !m_bSearching) ShowAdvice(VanishedSamplerAdvice());
 }
 
 void CPreferencesPage::ApplyAdviceColour() {

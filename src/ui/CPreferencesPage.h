@@ -2,17 +2,18 @@
 
 #include <memory>
 #include <string>
-#include <thread>
 
 #include <QWidget>
 
 #include "detect/CSamplerSearch.h"
 #include "detect/IPreferencesView.h"
+#include "ui/CWorkerThread.h"
 
 class CKestrovaApp;
 class CPageTabCtrl;
 class CStaticLink;
 class QCheckBox;
+class QSpinBox;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -27,8 +28,9 @@ public:
     explicit CPreferencesPage(CKestrovaApp* app, QWidget* parent = nullptr);
     ~CPreferencesPage() override;
 
-    // Red icon, "Not Verified", the Verify caption; called by the transfer when the sampler stops answering.
-    void ShowNotVerified();
+    // Red icon, "Not Verified", the Verify caption; called by the transfer when the sampler does not answer
+    // as expected. samplerGone: it stopped answering, and the page says what to do.
+    void ShowNotVerified(bool samplerGone = true);
 
     // Button 1002. ctrlHeld: write the device listing and open it.
     void OnSearch(bool ctrlHeld);
@@ -77,7 +79,7 @@ private:
 
     CKestrovaApp* m_pApp;
     std::unique_ptr<CSamplerSearch> m_pSearch;
-    std::thread m_worker;
+    CWorkerThread m_worker; // the search
     bool m_bSearching = false;
     SearchOutcome m_lastOutcome;
     bool m_bSearchAllowsSwitch = false;
@@ -91,6 +93,7 @@ private:
     QLabel* m_pDetectionLabel = nullptr;
     QLabel* m_pAdviceLabel = nullptr;
     QCheckBox* m_pFixCheck = nullptr;
+    QSpinBox* m_pPacketPause = nullptr; // "Pause between packets", ms
     QGroupBox* m_pDeviceGroup = nullptr;
     QLabel* m_pXpHint = nullptr;
     QLabel* m_pVistaHint = nullptr;

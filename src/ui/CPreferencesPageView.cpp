@@ -27,7 +27,7 @@ template <class F> void CPreferencesPage::OnGuiThread(F&& apply) {
     if (QThread::currentThread() == thread())
         apply();
     else
-        QMetaObject::invokeMethod(this, std::forward<F>(apply), Qt::QueuedConnection);
+        m_worker.Report(std::forward<F>(apply));
 }
 
 void CPreferencesPage::SetModelLabel(const std::string& text) {

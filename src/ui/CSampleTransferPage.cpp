@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QTimer>
 #include <QPointer>
 #include <QSettings>
 #include <QShortcut>
@@ -36,7 +37,6 @@ CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     if (!m_pPlayer) m_pPlayer = std::make_shared<CQtSoundPlayer>();
     m_sampleList.SetView(this);
     m_sampleList.SetPlayer(m_pPlayer.get());
-    m_pollTimer.setSingleShot(true);
     m_pConversion = new CConversionIntake(m_pApp ? m_pApp->Options().convertCacheFolder : std::string(), this);
     if (m_pApp) {
         m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
@@ -49,15 +49,19 @@ CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
 }
 
 CSampleTransferPage::~CSampleTransferPage() {
-    m_pollTimer.stop();
+    // The batch and an auto-tune run still use the list and the port: let them end before they go
+    // (a child dialog would only be deleted after the list).
+    m_worker.CancelAndWait();
+    for (CAutoTuneDialog* dialog : findChildren<CAutoTuneDialog*>()) delete dialog;
     // The list outlives this part of the page: it must not call back while the window goes.
     m_listSamples->EndEdit(false);
     m_listSamples->Initialize(0, nullptr);
     m_sampleList.SetView(nullptr);
     if (m_pPlayer) m_pPlayer->Stop();
     m_sampleList.SetPlayer(nullptr);
-    if (m_pBatch && m_pBatch->m_pScsiPort && m_pApp && m_pApp->GetScsiPort() == m_pBatch->m_pScsiPort)
-        m_pBatch->m_pScsiPort->m_waitSleep = nullptr;
+    // Only a batch that was still running has left its Wait sleep in the port (a search may be
+    // replacing the port meanwhile, so it is not asked for here).
+    if (m_pWaitPort) m_pWaitPort->m_waitSleep = nullptr;
 }
 
 void CSampleTransferPage::setupConnections() {
@@ -84,9 +88,6 @@ void CSampleTransferPage::setupConnections() {
     connect(m_btnEraseAll, &QPushButton::clicked, this, &CSampleTransferPage::OnEraseAll);
     connect(m_btnAutoTune, &QPushButton::clicked, this, &CSampleTransferPage::OnAutoTune);
     connect(m_btnAutoMap, &QPushButton::clicked, this, &CSampleTransferPage::OnAutoMap);
-    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
-        if (m_pBatch) m_pBatch->OnTimer();
-    });
     connect(m_listSamples, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { OnCurrentRowChanged(row); });
     connect(m_keymap, &CKeymapView::barClicked, this, &CSampleTransferPage::SelectRow);

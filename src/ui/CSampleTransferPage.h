@@ -8,19 +8,20 @@
 
 #include <QElapsedTimer>
 #include <QIcon>
-#include <QTimer>
 #include <QWidget>
 
 #include "samples/CSampleList.h"
 #include "samples/ISampleListSink.h"
 #include "samples/ISampleListView.h"
 #include "transfer/CBatchTransfer.h"
-#include "transfer/ITransferHost.h"
+#include "transfer/ITransferObserver.h"
+#include "ui/CWorkerThread.h"
 #include "ui/FileIntake.h"
 
 class CConversionIntake;
 class CKestrovaApp;
 class CKeymapView;
+class CScsiPort;
 class CPreferencesPage;
 class CWaveformView;
 class QSplitter;
@@ -37,8 +38,8 @@ class QRadioButton;
 
 // The "Sample Transfer" page: the sample list, file intake, the list tools and the batch transfer.
 // It only shows what the core computes: the list's texts and counts come from CSampleList, the
-// batch from CBatchTransfer, which this page hosts on Qt's event loop.
-class CSampleTransferPage : public QWidget, public ISampleListSink, public ISampleListView, public ITransferHost {
+// batch from CBatchTransfer, which runs on the page's worker thread and reports back as queued calls.
+class CSampleTransferPage : public QWidget, public ISampleListSink, public ISampleListView {
     Q_OBJECT
 public:
     explicit CSampleTransferPage(CKestrovaApp* app, QWidget* parent = nullptr);
@@ -51,9 +52,9 @@ public:
     CTransferNumbering* Numbering() const { return m_pNumbering; }
     CFileIntake& FileIntake() { return m_fileIntake; }
     void SetFileChooser(std::shared_ptr<IFileChooser> chooser) { m_fileIntake.SetChooser(std::move(chooser)); }
-    // The batch of the last Transfer press, or null before the first one.
+    // The batch of the last Transfer press, or null before the first one. Read it only while no batch runs.
     CBatchTransfer* Batch() const { return m_pBatch.get(); }
-    bool IsTransferRunning() const { return m_pBatch && m_pBatch->IsRunning(); }
+    bool IsTransferRunning() const { return m_worker.IsRunning(); }
     // Files the sampler cannot take are converted here on the way in.
     CConversionIntake* Conversion() const { return m_pConversion; }
     CKeymapView* Keymap() const { return m_keymap; }
@@ -63,8 +64,11 @@ public:
     QString Status() const;
     // Redraws the keymap and the waveform from the list; changes of the list call it on the next turn.
     void RefreshPictures();
-    // Replaces the event-processing wait of Wait replies (tests keep it short).
+    // The sleep between Wait replies during a batch (empty: the real 2 s, cut short by Cancel). It runs on
+    // the worker thread; tests make it instant.
     void SetWaitFunction(std::function<void(uint32_t ms)> wait) { m_waitFunction = std::move(wait); }
+    // The long operations of this page (the batch, auto-tune) run here, one at a time.
+    CWorkerThread& Worker() { return m_worker; }
 
     // Commands of the page's buttons.
     void OnTransfer();
@@ -103,23 +107,11 @@ public:
     void SetEraseButton(const std::string& caption, bool enabled) override;
     void SetKeyHint(const std::string& text) override;
 
-    // ITransferHost
-    void ArmPollTimer(int milliseconds) override;
-    void Post(TransferStep step, int param) override;
-    void ShowProgressControls(bool shown) override;
-    void SetPacketLabel(const std::string& text) override;
-    void SetTotalLabel(const std::string& text) override;
-    void SetPacketRange(int max) override;
-    void SetPacketPos(int pos) override;
-    void StepPacket() override;
-    void SetTotalRange(int max) override;
-    void SetTotalPos(int pos) override;
-    void StepTotal() override;
-    void RedrawProgress() override;
-    void ShowMessage(const std::string& text) override;
-    void EnableControls(bool enable) override;
-    void AllowPageSwitch(bool allow) override;
-    void BatchEnded(const BatchResult& result) override;
+    // What the running batch reports, on the window's thread.
+    void ShowTransferState(TransferState state);
+    void ShowTransferProgress(const TransferProgress& progress);
+    void ShowSamplerBusy();
+    void ShowMessage(const std::string& text);
 
 signals:
     // The batch is over; the page is enabled again.
@@ -149,9 +141,11 @@ private:
     void OnStepChanged();
     void StepField(CValueEdit* edit, int delta);
     void ApplySortRadios(int key);
-    // A wait that keeps the window painting and Cancel working while the sampler answers Wait.
-    void WaitProcessingEvents(uint32_t milliseconds);
     bool EnsureBatch();
+    void ShowProgressControls(bool shown);
+    void EnableControls(bool enable);
+    void OnBatchEnded(const BatchResult& result);
+    void OnNotVerified();
     // Into the list, naming on the status line what could not be read.
     void AddReadFiles(const std::vector<std::string>& paths);
     // After a conversion: the files go into the list, and what could not be converted is told.
@@ -164,7 +158,10 @@ private:
     CSampleList m_sampleList;
     CFileIntake m_fileIntake;
     std::unique_ptr<CBatchTransfer> m_pBatch;
-    QTimer m_pollTimer;
+    std::unique_ptr<ITransferObserver> m_pObserver; // hands the batch's reports to this thread
+    CWorkerThread m_worker;
+    CScsiPort* m_pWaitPort = nullptr; // the port of the running batch, which holds the Wait sleep
+    std::string m_pendingMessage; // shown when the batch is over, with the note where it continues
     bool m_bInitDone = false;
     std::function<void(uint32_t ms)> m_waitFunction;
     CConversionIntake* m_pConversion = nullptr;

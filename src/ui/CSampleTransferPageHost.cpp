@@ -1,6 +1,6 @@
-// The page as host of the batch transfer: the poll timer, the posted steps and the progress display.
-#include <QApplication>
-#include <QEventLoop>
+// The page as host of the batch transfer: the worker that runs it, and the progress display.
+#include <mutex>
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -12,6 +12,8 @@
 #include "detect/CSamplerSearch.h"
 #include "detect/SamplerModels.h"
 #include "scsi/CScsiPort.h"
+#include "transfer/TransferListUpdate.h"
+#include "transfer/TransferTexts.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/CSampleListCtrl.h"
 #include "ui/CSampleTransferPage.h"
@@ -20,11 +22,71 @@
 #include "ui/CValueEdit.h"
 #include "ui/MessageBoxes.h"
 
+namespace {
+
+// Runs on the worker: every report goes to the page's thread in order. Progress comes once per packet,
+// far more often than a window can paint, so only the newest waits there.
+class CPageTransferObserver : public ITransferObserver {
+  public:
+    CPageTransferObserver(CSampleTransferPage* page, CWorkerThread& worker)
+        : m_page(page), m_worker(worker) {}
+
+    void OnStateChanged(TransferState state) override {
+        m_worker.Report([page = m_page, state] { page->ShowTransferState(state); });
+    }
+    void OnProgress(const TransferProgress& progress) override {
+        {
+            std::lock_guard lock(m_mutex);
+            m_progress = progress;
+            if (m_progressQueued) return;
+            m_progressQueued = true;
+        }
+        m_worker.Report([this] {
+            TransferProgress latest;
+            {
+                std::lock_guard lock(m_mutex);
+                latest = m_progress;
+                m_progressQueued = false;
+            }
+            m_page->ShowTransferProgress(latest);
+        });
+    }
+    void OnMessage(const std::string& text) override {
+        m_worker.Report([page = m_page, text] { page->ShowMessage(text); });
+    }
+    void OnNotVerified() override { m_worker.Report(m_notVerified); }
+    void OnSampleSent(const SentSample&) override {
+        m_worker.Report([list = &m_page->SampleList()] { TakeUpSentEntry(*list); });
+    }
+    void OnSamplerBusy(int) override {
+        m_worker.Report([page = m_page] { page->ShowSamplerBusy(); });
+    }
+    void OnBatchEnded(const BatchResult& result) override {
+        m_worker.Report([this, result] { m_ended(result); });
+    }
+
+    std::function<void()> m_notVerified;
+    std::function<void(const BatchResult&)> m_ended;
+
+  private:
+    CSampleTransferPage* m_page;
+    CWorkerThread& m_worker;
+    std::mutex m_mutex;
+    TransferProgress m_progress;
+    bool m_progressQueued = false;
+};
+
+} // namespace
+
 bool CSampleTransferPage::EnsureBatch() {
     if (m_pBatch) return true;
     CSamplerSearch* search = m_pApp ? m_pApp->GetSamplerSearch() : nullptr;
     if (!search) return false;
-    m_pBatch = std::make_unique<CBatchTransfer>(*this, m_sampleList, *m_pApp, *search);
+    m_pBatch = std::make_unique<CBatchTransfer>(m_sampleList, *m_pApp, *search);
+    auto observer = std::make_unique<CPageTransferObserver>(this, m_worker);
+    observer->m_notVerified = [this] { OnNotVerified(); };
+    observer->m_ended = [this](const BatchResult& result) { OnBatchEnded(result); };
+    m_pObserver = std::move(observer);
     return true;
 }
 
@@ -36,65 +98,89 @@ void CSampleTransferPage::OnTransfer() {
         return;
     }
     if (m_pNumbering->IsResolving()) return;
-    // The first number may need the sampler's memory, read off the window's thread; the page is locked
-    // meanwhile.
+    // Locked here, before the worker reads the list: no click may change it from now on. The first
+    // number may need the sampler's memory, read off the window's thread first.
     EnableControls(false);
-    AllowPageSwitch(false);
+    if (m_pApp) m_pApp->SetAllowSwitch(false);
     m_btnTransfer->setEnabled(false);
     m_pNumbering->Resolve(
         [this](int32_t start) {
             m_btnTransfer->setEnabled(true);
-            // While the sampler answers Wait the port waits here, so the window paints and Cancel is taken.
+            m_pendingMessage.clear();
+            m_pBatch->m_packetPauseMs = m_pApp->PacketPause();
+            m_pBatch->m_startNumber = start;
             CScsiPort* port = m_pApp->GetScsiPort();
-            if (port)
-                port->m_waitSleep = [this](uint32_t ms) {
-                    SetStatus(QStringLiteral("sampler busy (Wait), asking again ..."));
-                    m_bWaitShown = true;
-                    WaitProcessingEvents(ms);
-                };
             m_nBatchTotal = int(m_sampleList.m_sampleList.size());
             m_strBatchModel = SamplerModelFor(m_pApp->GetSamplerSearch()->IdentifiedModel()).longName;
             m_strBatchAddress = port ? QStringLiteral("%1:%2:%3").arg(port->m_haId).arg(port->m_target).arg(port->m_lun)
                                      : QString();
             m_batchClock.start();
+            m_bWaitShown = false;
             SetStatus(QString());
-            m_pBatch->m_startNumber = start;
-            m_pBatch->OnTransfer();
+            m_pWaitPort = port;
+            if (port) port->m_waitSleep = m_waitFunction;
+            m_worker.Run([this] { m_pBatch->Run(*m_pObserver, m_worker.Cancel()); },
+                         [this, port] {
+                             if (port) port->m_waitSleep = nullptr;
+                             m_pWaitPort = nullptr;
+                             if (m_btnTransfer->isVisible()) m_listSamples->setFocus(Qt::OtherFocusReason);
+                             emit transferFinished();
+                         });
         },
         [this] {
             m_btnTransfer->setEnabled(true);
             EnableControls(true);
-            AllowPageSwitch(true);
+            if (m_pApp) m_pApp->SetAllowSwitch(true);
             m_sampleList.UpdateCounts(false);
         });
 }
 
 void CSampleTransferPage::OnCancelTransfer() {
-    if (m_pBatch) m_pBatch->OnCancelTransfer();
+    if (IsTransferRunning()) m_worker.Cancel().Cancel();
     emit cancelRequested();
 }
 
-void CSampleTransferPage::WaitProcessingEvents(uint32_t milliseconds) {
-    if (m_waitFunction) {
-        m_waitFunction(milliseconds);
-        return;
+void CSampleTransferPage::ShowTransferState(TransferState state) {
+    switch (state) {
+    case TransferState::Locked:
+        break; // locked when Transfer was pressed
+    case TransferState::Sending:
+        m_ctlTotalProgress->setRange(0, 0);
+        ShowProgressControls(true);
+        break;
+    case TransferState::Idle:
+        ShowProgressControls(false);
+        EnableControls(true);
+        if (m_pApp) m_pApp->SetAllowSwitch(true);
+        break;
     }
-    QEventLoop loop;
-    QTimer::singleShot(int(milliseconds), &loop, &QEventLoop::quit);
-    // Cancel ends the wait at once; the port then sees the request and stops asking.
-    connect(this, &CSampleTransferPage::cancelRequested, &loop, &QEventLoop::quit);
-    loop.exec();
 }
 
-void CSampleTransferPage::ArmPollTimer(int milliseconds) {
-    m_pollTimer.start(milliseconds);
+void CSampleTransferPage::ShowTransferProgress(const TransferProgress& p) {
+    // The sampler answers again: the Wait line has had its say.
+    ClearWaitStatus();
+    const OperationProgress& op = p.progress;
+    if (!p.packetLabel.empty()) m_ctlPacketLabel->setText(QString::fromStdString(p.packetLabel));
+    m_ctlTotalLabel->setText(QString::fromStdString(p.totalLabel));
+    // A progress bar stops at its end; the count of packets is only the sampler's estimate.
+    m_ctlPacketProgress->setRange(0, std::max(op.packetCount, 0));
+    m_ctlPacketProgress->setValue(std::min(p.packetPos, m_ctlPacketProgress->maximum()));
+    m_ctlTotalProgress->setRange(0, std::max(op.itemCount, 0));
+    m_ctlTotalProgress->setValue(std::min(p.samplesDone, m_ctlTotalProgress->maximum()));
+    m_ctlPacketProgress->setFormat(QString::fromStdString(TransferTexts::RateText(op)));
+    m_ctlTotalProgress->setFormat(QString::fromStdString(TransferTexts::TimeLeftText(op)));
 }
 
-void CSampleTransferPage::Post(TransferStep step, int param) {
-    QPointer<CSampleTransferPage> self(this);
-    QTimer::singleShot(0, this, [self, step, param] {
-        if (self && self->m_pBatch) self->m_pBatch->OnPosted(step, param);
-    });
+void CSampleTransferPage::ShowSamplerBusy() {
+    m_ctlPacketProgress->setFormat(QStringLiteral("Sampler busy (Wait)"));
+    SetStatus(QStringLiteral("sampler busy (Wait), asking again ..."));
+    m_bWaitShown = true;
+}
+
+void CSampleTransferPage::ClearWaitStatus() {
+    if (!m_bWaitShown) return;
+    m_bWaitShown = false;
+    SetStatus(QString());
 }
 
 void CSampleTransferPage::ShowProgressControls(bool shown) {
@@ -104,60 +190,20 @@ void CSampleTransferPage::ShowProgressControls(bool shown) {
         w->setVisible(shown);
     m_ctlPacketProgress->setEnabled(shown);
     m_ctlTotalProgress->setEnabled(shown);
+    for (QProgressBar* bar : {m_ctlPacketProgress, m_ctlTotalProgress}) {
+        bar->setTextVisible(shown);
+        bar->setFormat(QString());
+    }
     if (shown) m_btnCancel->setFocus(Qt::OtherFocusReason);
-}
-
-void CSampleTransferPage::SetPacketLabel(const std::string& text) {
-    m_ctlPacketLabel->setText(QString::fromStdString(text));
-}
-
-void CSampleTransferPage::SetTotalLabel(const std::string& text) {
-    m_ctlTotalLabel->setText(QString::fromStdString(text));
-}
-
-void CSampleTransferPage::SetPacketRange(int max) {
-    m_ctlPacketProgress->setRange(0, max > 0 ? max : 0);
-}
-
-void CSampleTransferPage::SetPacketPos(int pos) {
-    m_ctlPacketProgress->setValue(pos);
-}
-
-void CSampleTransferPage::ClearWaitStatus() {
-    // The sampler answers again: the Wait line has had its say.
-    if (!m_bWaitShown) return;
-    m_bWaitShown = false;
-    SetStatus(QString());
-}
-
-void CSampleTransferPage::StepPacket() {
-    ClearWaitStatus();
-    // A progress bar stops at its end; the count of packets is only the sampler's estimate.
-    if (m_ctlPacketProgress->value() < m_ctlPacketProgress->maximum())
-        m_ctlPacketProgress->setValue(m_ctlPacketProgress->value() + 1);
-}
-
-void CSampleTransferPage::SetTotalRange(int max) {
-    m_ctlTotalProgress->setRange(0, max > 0 ? max : 0);
-}
-
-void CSampleTransferPage::SetTotalPos(int pos) {
-    m_ctlTotalProgress->setValue(pos);
-}
-
-void CSampleTransferPage::StepTotal() {
-    ClearWaitStatus();
-    if (m_ctlTotalProgress->value() < m_ctlTotalProgress->maximum())
-        m_ctlTotalProgress->setValue(m_ctlTotalProgress->value() + 1);
-}
-
-void CSampleTransferPage::RedrawProgress() {
-    m_ctlPacketProgress->repaint();
-    m_ctlTotalProgress->repaint();
 }
 
 void CSampleTransferPage::ShowMessage(const std::string& text) {
     if (!m_pApp) return;
+    // During a batch the text waits for its end, to be shown with where the next Transfer continues.
+    if (IsTransferRunning()) {
+        m_pendingMessage = text;
+        return;
+    }
     m_pApp->MessageBox().Show(this, QMessageBox::Warning, QString::fromStdString(text), QMessageBox::Ok,
                               QMessageBox::Ok);
 }
@@ -183,24 +229,26 @@ void CSampleTransferPage::EnableControls(bool enable) {
     }
 }
 
-void CSampleTransferPage::AllowPageSwitch(bool allow) {
-    if (m_pApp) m_pApp->SetAllowSwitch(allow);
+void CSampleTransferPage::OnNotVerified() {
+    if (!m_pApp) return;
+    // A sampler that no longer counts as identified has stopped answering: Preferences says what to do.
+    CSamplerSearch* search = m_pApp->GetSamplerSearch();
+    CScsiPort* port = m_pApp->GetScsiPort();
+    m_pApp->ShowNotVerified(!(search && port && search->IsSamplerIdentified(*port)));
 }
 
-void CSampleTransferPage::BatchEnded(const BatchResult& result) {
-    if (CScsiPort* port = m_pBatch ? m_pBatch->m_pScsiPort : nullptr)
-        if (m_pApp && port == m_pApp->GetScsiPort()) port->m_waitSleep = nullptr;
-    // The sampler stopped answering: Preferences, where the next search is made, says so too.
-    if (result.outcome == BatchOutcome::Failed && m_pApp) {
-        CSamplerSearch* search = m_pApp->GetSamplerSearch();
-        CScsiPort* port = m_pApp->GetScsiPort();
-        if (search && port && !search->IsSamplerIdentified(*port)) m_pApp->ShowNotVerified();
-    }
-    m_pollTimer.stop();
+void CSampleTransferPage::OnBatchEnded(const BatchResult& result) {
+    FinishBatchList(m_sampleList);
     m_bWaitShown = false;
     SetStatus(BatchStatus(result));
-    if (m_btnTransfer->isVisible() || !IsTransferRunning()) m_listSamples->setFocus(Qt::OtherFocusReason);
-    emit transferFinished();
+    if (!m_pApp) return;
+    std::string text = m_pendingMessage;
+    m_pendingMessage.clear();
+    const bool failed = !text.empty();
+    if (!result.continueNote.empty()) text += (text.empty() ? "" : "\n\n") + result.continueNote;
+    if (text.empty()) return;
+    m_pApp->MessageBox().Show(this, failed ? QMessageBox::Warning : QMessageBox::Information,
+                              QString::fromStdString(text), QMessageBox::Ok, QMessageBox::Ok);
 }
 
 QString CSampleTransferPage::BatchStatus(const BatchResult& result) const {
@@ -225,7 +273,8 @@ QString CSampleTransferPage::BatchStatus(const BatchResult& result) const {
             .arg(m_nBatchTotal)
             .arg(result.remaining);
     case BatchOutcome::Refused:
-    case BatchOutcome::None: break;
+    case BatchOutcome::None:
+        break;
     }
     return QString();
 }

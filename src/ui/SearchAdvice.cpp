@@ -1,7 +1,6 @@
 #include "ui/SearchAdvice.h"
 
 #include "scsi/CScsiPort.h"
-#include "ui/CResponsiveScsiDriver.h"
 #if defined(__linux__)
 #include "scsi/LinuxSgDriver.h"
 #endif
@@ -21,7 +20,7 @@ QString Address(const ScsiDeviceInfo& info) {
 
 QString DiscoveryError(const CScsiPort& port) {
 #if defined(__linux__)
-    if (auto* sg = dynamic_cast<CLinuxSgDriver*>(&UnwrappedDriver(const_cast<CScsiPort&>(port).Driver())))
+    if (auto* sg = dynamic_cast<CLinuxSgDriver*>(&const_cast<CScsiPort&>(port).Driver()))
         return QString::fromStdString(sg->DiscoveryError());
 #else
     (void)port;

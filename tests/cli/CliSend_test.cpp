@@ -320,6 +320,29 @@ TEST_F(CliSendTest, CtrlCCancelsAndTheSummaryKeepsEverything) {
     EXPECT_NE(Slurp(err).find("kestrova-cli send: cancelled"), std::string::npos) << Slurp(err);
 }
 
+// A batch that stops at the third file names the number to continue at; --start-at sends from there.
+TEST_F(CliSendTest, AStoppedBatchSaysWhereToContinueAndStartAtContinuesThere) {
+    Wav("a.wav", 300);
+    Wav("b.wav", 300);
+    Wav("c.wav", 8000); // only this one has a packet 3
+    CliResult run = Cli({"send", files, "--emulate", "0:5=A3000+nak@3", "--packet-pause", "0", "--json"});
+    EXPECT_EQ(run.status, 1);
+    auto r = nlohmann::json::parse(run.out);
+    EXPECT_EQ(r["continue_at"], 3);
+    run = Cli({"send", files, "--emulate", "0:5=A3000+nak@3", "--packet-pause", "0"});
+    EXPECT_NE(run.out.find("Not sent (1), send them with --start-at 3 so that the samples sent stay in the "
+                           "sampler:\n  " +
+                           files + "/c.wav"),
+              std::string::npos)
+        << run.out;
+
+    run = Cli({"send", files + "/c.wav", "--emulate", "A3000", "--emulate-dump", dump, "--packet-pause", "0",
+               "--start-at", "3"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Manifest()["samples"][0]["number"], 3);
+    EXPECT_EQ(Cli({"send", files, "--emulate", "A3000", "--start-at", "0"}).status, 2);
+}
+
 // The signals are blocked in every thread of the program (none can interrupt an SG_IO call, which the kernel
 // would issue again), and SIGTERM and SIGHUP end the batch as Ctrl-C does: summary, dump, status 130.
 TEST_F(CliSendTest, SignalsAreBlockedInEveryThreadAndCancelTheBatch) {

@@ -40,6 +40,7 @@ TEST(EmulatedFaults, ReplaceTheAnswerWhereTheyAreSwitchedOn) {
         {"A3000", 8, kEndOfProcedure},         {"A3000+nak@3", 4, kNak},
         {"A3000+abort@3", 4, kAbortProcedure}, {"A3000+unknown@3", 4, 0x12345678},
         {"A3000+reject@0", 1, kMessageReject}, {"A3000+nak@packet", 1, kNak},
+        {"A3000+eop@2", 3, kEndOfProcedure},
     };
     for (const auto& c : cases) {
         std::string error;
@@ -48,6 +49,8 @@ TEST(EmulatedFaults, ReplaceTheAnswerWhereTheyAreSwitchedOn) {
         TransferRun run = Transfer(*bus);
         ASSERT_EQ(run.packets.size(), c.packets) << c.description;
         EXPECT_EQ(run.packets.back().Code(), c.lastCode) << c.description;
+        // Only the sample that got all its packets is kept; an early End of Procedure keeps nothing.
+        EXPECT_EQ(bus->FirstSampler()->StoredSamples().size(), c.packets == 8 ? 1u : 0u) << c.description;
     }
 }
 

@@ -180,4 +180,24 @@ TEST_F(SamplerProcedure, ReplacesASampleStoredUnderTheSameNumber) {
     EXPECT_EQ(Sampler().StoredSamples()[0].name, "two");
 }
 
+// Abort Procedure drops what arrived of a sample; a new header over a half-received one is a host fault.
+TEST_F(SamplerProcedure, AbortDropsAHalfSampleAndAHeaderOverOneIsAProblem) {
+    Open(2048);
+    ASSERT_EQ(host.Exchange(RawHost::Packet(0, WireWords(500))).Code(), kSendNextPacket);
+    ASSERT_EQ(host.Exchange(RawHost::Message(0x0105, 0x0000)).Code(), 0x01000000u); // ACK
+    EXPECT_TRUE(Sampler().StoredSamples().empty());
+    EXPECT_TRUE(Sampler().Problems().empty());
+    // After the Abort the next sample starts cleanly.
+    ASSERT_EQ(host.Exchange(RawHost::Header(2)).Code(), kTransferAcknowledge);
+    ASSERT_EQ(host.Exchange(RawHost::Begin(2, 2048)).Code(), kSendNextPacket);
+    ASSERT_EQ(host.Exchange(RawHost::Packet(0, WireWords(500))).Code(), kSendNextPacket);
+    EXPECT_TRUE(Sampler().Problems().empty());
+
+    // Without one, the header of sample 3 finds sample 2 incomplete.
+    ASSERT_EQ(host.Exchange(RawHost::Header(3)).Code(), kTransferAcknowledge);
+    ASSERT_EQ(Sampler().Problems().size(), 1u);
+    EXPECT_EQ(Sampler().Problems()[0], "Sample Header while sample 2 is incomplete (1000 of 2000 bytes)");
+    EXPECT_TRUE(Sampler().StoredSamples().empty());
+}
+
 } // namespace

@@ -29,7 +29,7 @@ TEST_P(BatchAfterCancel, NextTransferSendsEverything) {
     CScsiPort* port = ports->GetScsiPort();
     int waits = 0;
     port->m_waitSleep = [&](uint32_t) {
-        if (++waits == 1) batch->OnCancelTransfer();
+        if (++waits == 1) cancel.Cancel();
     };
     Run();
     ASSERT_EQ(host.last.outcome, BatchOutcome::Cancelled);
@@ -60,7 +60,7 @@ TEST_F(TransferFixture, CancelWhileTheOldReplyIsAwaitedEndsQuietly) {
     CScsiPort* port = ports->GetScsiPort();
     int waits = 0;
     port->m_waitSleep = [&](uint32_t) {
-        if (++waits == 1) batch->OnCancelTransfer();
+        if (++waits == 1) cancel.Cancel();
     };
     Run();
     ASSERT_EQ(host.last.outcome, BatchOutcome::Cancelled);
@@ -73,11 +73,14 @@ TEST_F(TransferFixture, CancelWhileTheOldReplyIsAwaitedEndsQuietly) {
     EXPECT_TRUE(host.controlsEnabled);
 }
 
-// A host that runs its event loop while the sampler answers Wait may deliver Transfer again then.
+// A second Run while one is in Master Identify (an observer that starts one) does nothing.
 TEST_F(TransferFixture, TransferPressedDuringMasterIdentifyIsIgnored) {
     MakeBus("0:5=A3000+wait=2@identify");
     AddMono(2);
-    ports->GetScsiPort()->m_waitSleep = [&](uint32_t) { batch->OnTransfer(); };
+    RecordingObserver other(log, list);
+    ports->GetScsiPort()->m_waitSleep = [&](uint32_t) {
+        EXPECT_EQ(batch->Run(other, cancel).outcome, BatchOutcome::None);
+    };
     Run();
     EXPECT_EQ(host.last.outcome, BatchOutcome::Completed) << host.last.message;
     auto messages = bus->FirstSampler()->MessagesReceived();

@@ -70,7 +70,6 @@ TEST_P(ArrivalTest, EverySampleArrivesUnderItsNumberExactlyAsTheFileHoldsIt) {
     EXPECT_FALSE(host.progressShown);
     EXPECT_TRUE(host.controlsEnabled);
     EXPECT_TRUE(host.pageSwitch);
-    EXPECT_LE(host.m_maxPending, 1); // no two steps of the batch ever wait at once
     EXPECT_EQ(DiskWrites(), 0u);
 
     CEmulatedSampler* sampler = bus->FirstSampler();
@@ -126,9 +125,8 @@ TEST_F(TransferFixture, LongSampleShowsItsPacketCountAndTheListShrinksAsSamplesA
     AddMono(2, 50);
     std::vector<size_t> sizes;
     // The list as each new sample starts: every finished one has left it.
-    host.m_cancelCheck = [&] {
-        sizes.push_back(list.m_sampleList.size());
-        return false;
+    host.onProgress = [&](const TransferProgress& p) {
+        if (p.newSample) sizes.push_back(list.m_sampleList.size());
     };
     Run();
     ASSERT_EQ(host.last.outcome, BatchOutcome::Completed) << host.last.message;

@@ -207,8 +207,8 @@ TEST_F(TransferFixture, FileThatShrankAfterIntakeIsNotReadPastItsEnd) {
 TEST_F(TransferFixture, CancelDuringTheThirdOfFiveKeepsTheThirdAndTheRest) {
     MakeBus("0:5=A3000");
     AddMono(5, 3000);
-    host.m_cancelCheck = [&] {
-        return host.last.sent.empty() && batch->m_samplesDone == 2 && batch->m_packetNumber >= 1;
+    host.onProgress = [&](const TransferProgress& p) {
+        if (p.samplesDone == 2 && p.packetPos >= 1) cancel.Cancel();
     };
     Run();
     EXPECT_EQ(host.last.outcome, BatchOutcome::Cancelled);
@@ -220,15 +220,22 @@ TEST_F(TransferFixture, CancelDuringTheThirdOfFiveKeepsTheThirdAndTheRest) {
     EXPECT_TRUE(host.pageSwitch);
     EXPECT_EQ(bus->FirstSampler()->ReceivedSamples().size(), 2u);
 
-    // Transfer again: the rest arrives under the numbers the list now shows.
-    host.m_cancelCheck = nullptr;
+    EXPECT_EQ(host.last.nextNumber, 3);
+    EXPECT_EQ(host.last.continueNote, TransferTexts::ContinueNote(1, 3));
+
+    // Transfer again: the rest continues at number 3 and the first two stay in the sampler.
+    host.onProgress = nullptr;
     Run();
     EXPECT_EQ(host.last.outcome, BatchOutcome::Completed);
+    EXPECT_EQ(host.last.startNumber, 3);
     EXPECT_TRUE(list.m_sampleList.empty());
-    auto got = bus->FirstSampler()->ReceivedSamples();
-    ASSERT_EQ(got.size(), 5u);
-    EXPECT_EQ(got[2].name, "s3");
-    EXPECT_EQ(got[2].number, 1u);
+    auto stored = bus->FirstSampler()->StoredSamples();
+    ASSERT_EQ(stored.size(), 5u);
+    for (size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i].number, i + 1);
+        EXPECT_EQ(stored[i].name, "s" + std::to_string(i + 1));
+    }
+    EXPECT_TRUE(bus->FirstSampler()->Problems().empty()) << bus->FirstSampler()->Problems().front();
 }
 
 TEST_F(TransferFixture, CancelWhileTheSamplerAnswersWaitEndsAtOnce) {
@@ -237,7 +244,7 @@ TEST_F(TransferFixture, CancelWhileTheSamplerAnswersWaitEndsAtOnce) {
     int waits = 0;
     ports->GetScsiPort()->m_maxWaits = 100000;
     ports->GetScsiPort()->m_waitSleep = [&](uint32_t) {
-        if (++waits == 5) batch->OnCancelTransfer();
+        if (++waits == 5) cancel.Cancel();
     };
     Run();
     EXPECT_EQ(host.last.outcome, BatchOutcome::Cancelled);
@@ -282,7 +289,7 @@ TEST_F(TransferFixture, NoBatchAfterASearchThatFoundNothing) {
     ports = std::make_unique<EmulatedPortHolder>(diskOnly);
     search = std::make_unique<CSamplerSearch>(*ports, store, prefs);
     search->m_sleep = [](int) {};
-    batch = std::make_unique<CBatchTransfer>(host, list, *ports, *search);
+    MakeBatch();
     EXPECT_EQ(search->OnSearch(false).model, 0);
     AddMono(1);
     Run();

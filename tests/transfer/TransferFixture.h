@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,8 +16,10 @@
 #include "emulator/CEmulatedBus.h"
 #include "samples/CSampleList.h"
 #include "samples/ISampleListView.h"
+#include "scsi/CancelToken.h"
 #include "transfer/CBatchTransfer.h"
-#include "transfer/CLoopTransferHost.h"
+#include "transfer/ITransferObserver.h"
+#include "transfer/TransferListUpdate.h"
 
 // Everything the page and the Preferences page would show, in one ordered log.
 struct EventLog {
@@ -62,33 +65,56 @@ class RecordingListView : public ISampleListView {
     void SetKeyHint(const std::string&) override {}
 };
 
-class RecordingTransferHost : public CLoopTransferHost {
+// The page of the batch, as the events come: what it would show, and the list kept as the page keeps it.
+class RecordingObserver : public ITransferObserver {
   public:
-    explicit RecordingTransferHost(EventLog& log) : m_log(log) {}
+    RecordingObserver(EventLog& log, CSampleList& list) : m_log(log), m_list(list) {}
 
-    void ShowProgressControls(bool shown) override {
-        progressShown = shown;
-        everShown = everShown || shown;
-        m_log.Add(shown ? "progress:shown" : "progress:hidden");
+    void OnStateChanged(TransferState state) override {
+        switch (state) {
+        case TransferState::Locked:
+            controlsEnabled = false;
+            pageSwitch = false;
+            m_log.Add("controls:off");
+            break;
+        case TransferState::Sending:
+            progressShown = true;
+            everShown = true;
+            m_log.Add("progress:shown");
+            break;
+        case TransferState::Idle:
+            if (progressShown) m_log.Add("progress:hidden");
+            progressShown = false;
+            controlsEnabled = true;
+            pageSwitch = true;
+            m_log.Add("controls:on");
+            break;
+        }
     }
-    void SetPacketLabel(const std::string& text) override { packetLabels.push_back(text); }
-    void SetTotalLabel(const std::string& text) override { totalLabel = text; }
-    void SetPacketRange(int max) override { packetRanges.push_back(max); }
-    void SetPacketPos(int pos) override { packetPos = pos; }
-    void StepPacket() override { ++packetPos; }
-    void SetTotalRange(int max) override { totalMax = max; }
-    void SetTotalPos(int pos) override { totalPos = pos; }
-    void StepTotal() override { ++totalPos; }
-    void ShowMessage(const std::string& text) override {
+    void OnProgress(const TransferProgress& p) override {
+        if (!p.packetLabel.empty() && (packetLabels.empty() || packetLabels.back() != p.packetLabel))
+            packetLabels.push_back(p.packetLabel);
+        // A new sample's bar: its range is set when its header was taken.
+        if (p.newSample) packetRanges.push_back(p.progress.packetCount);
+        totalLabel = p.totalLabel;
+        packetPos = p.packetPos;
+        totalMax = p.progress.itemCount;
+        totalPos = p.samplesDone;
+        last_progress = p;
+        if (onProgress) onProgress(p);
+    }
+    void OnMessage(const std::string& text) override {
         messages.push_back(text);
         m_log.Add("message");
     }
-    void EnableControls(bool enable) override {
-        controlsEnabled = enable;
-        m_log.Add(enable ? "controls:on" : "controls:off");
+    void OnNotVerified() override {
+        ++notVerified;
+        if (onNotVerified) onNotVerified();
     }
-    void AllowPageSwitch(bool allow) override { pageSwitch = allow; }
-    void BatchEnded(const BatchResult& result) override {
+    void OnSampleSent(const SentSample&) override { TakeUpSentEntry(m_list); }
+    void OnSamplerBusy(int waits) override { busy = waits; }
+    void OnBatchEnded(const BatchResult& result) override {
+        FinishBatchList(m_list);
         ended = true;
         last = result;
     }
@@ -97,12 +123,16 @@ class RecordingTransferHost : public CLoopTransferHost {
     std::vector<std::string> packetLabels;
     std::vector<int> packetRanges;
     std::string totalLabel;
-    int packetPos = 0, totalMax = 0, totalPos = 0;
+    int packetPos = 0, totalMax = 0, totalPos = 0, notVerified = 0, busy = 0;
     bool progressShown = false, everShown = false, controlsEnabled = true, pageSwitch = true, ended = false;
     BatchResult last;
+    TransferProgress last_progress;
+    std::function<void(const TransferProgress&)> onProgress;
+    std::function<void()> onNotVerified;
 
   private:
     EventLog& m_log;
+    CSampleList& m_list;
 };
 
 // A port holder over an emulated bus whose Wait replies take no time.
@@ -132,7 +162,7 @@ struct WavFile {
 };
 
 class TransferFixture : public ::testing::Test {
-  protected:
+  public:
     kestrova::test::TempDir dir;
     std::shared_ptr<CEmulatedBus> bus;
     std::unique_ptr<EmulatedPortHolder> ports;
@@ -141,7 +171,8 @@ class TransferFixture : public ::testing::Test {
     LoggingPreferencesView prefs{log};
     RecordingListView listView;
     CSampleList list{&listView};
-    RecordingTransferHost host{log};
+    RecordingObserver host{log, list};
+    CancelToken cancel;
     std::unique_ptr<CSamplerSearch> search;
     std::unique_ptr<CBatchTransfer> batch;
 
@@ -153,8 +184,8 @@ class TransferFixture : public ::testing::Test {
         ports = std::make_unique<EmulatedPortHolder>(bus);
         search = std::make_unique<CSamplerSearch>(*ports, store, prefs);
         search->m_sleep = [](int) {};
-        batch = std::make_unique<CBatchTransfer>(host, list, *ports, *search);
-        batch->m_pollDelayMs = 0;
+        MakeBatch();
+        host.onNotVerified = [this] { search->ShowNotVerified(); };
         if (searchNow) {
             ASSERT_GT(search->OnSearch(false).model, 0);
         }
@@ -190,7 +221,23 @@ class TransferFixture : public ::testing::Test {
         return paths;
     }
 
-    void Run() { host.RunBatch(*batch); }
+    void MakeBatch() {
+        batch = std::make_unique<CBatchTransfer>(list, *ports, *search);
+        batch->m_packetPauseMs = 0;
+    }
+
+    // Transfer pressed: the whole batch, with a fresh Cancel.
+    void Run() {
+        cancel.Reset();
+        batch->Run(host, cancel);
+    }
+
+    // One more mono file of 300 frames, named name.wav.
+    std::string AddMonoNamed(const std::string& name) {
+        WavFile f;
+        f.words = kestrova::test::Sine(330.0, 44100, 300);
+        return AddWav(name + ".wav", f);
+    }
 
     std::vector<std::string> ListNames() const {
         std::vector<std::string> names;

@@ -54,8 +54,8 @@ class SampleTransferTestApp : public UiTestApp {
         if (!UiTestApp::Start()) return false;
         Window()->activateWindow();
         QApplication::setActiveWindow(Window());
-        // Wait replies of the emulator pass without real seconds.
-        Page()->SetWaitFunction([](uint32_t) { QCoreApplication::processEvents(); });
+        // Wait replies of the emulator pass without real seconds (this runs on the batch's thread).
+        Page()->SetWaitFunction([](uint32_t) {});
         if (!search) return true;
         CPreferencesPage* prefs = Tabs()->GetPreferencesPage();
         prefs->OnSearch(false);

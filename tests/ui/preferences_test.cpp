@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTimer>
 
 #include <QtTest>
@@ -113,6 +114,7 @@ private slots:
     void failedSearchSaysWhatToDo_data();
     void failedSearchSaysWhatToDo();
     void vanishedSamplerShowsNotVerified();
+    void pauseBetweenPacketsIsStored();
     void ctrlSearchWritesAndOpensTheListing();
     void listingThatCannotBeWrittenIsReported();
     void listingWithoutATextViewerIsNamed();
@@ -324,6 +326,21 @@ void PreferencesTest::vanishedSamplerShowsNotVerified() {
     QCOMPARE(p.button()->text(), kVerifyCaption);
     QCOMPARE(p.detection(), stamp);
     QVERIFY(p.advice()->text().contains("stopped answering"));
+}
+
+void PreferencesTest::pauseBetweenPacketsIsStored() {
+    UiTestApp t;
+    QVERIFY(t.Start());
+    auto* spin = t.Tabs()->GetPreferencesPage()->findChild<QSpinBox*>("packetPauseSpin");
+    QVERIFY(spin);
+    QCOMPARE(spin->value(), 10);
+    QCOMPARE(spin->minimum(), 0);
+    QCOMPARE(spin->maximum(), 1000);
+    spin->setValue(0);
+    QCOMPARE(t.App()->PacketPause(), 0); // what the next batch uses
+    spin->setValue(250);
+    t.Stop();
+    QCOMPARE(t.Ini()->value("Settings/PacketPause").toInt(), 250);
 }
 
 void PreferencesTest::ctrlSearchWritesAndOpensTheListing() {

@@ -1,4 +1,5 @@
 // The batch transfer from the Transfer button over the emulated sampler: progress, lock, Cancel, faults.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -74,6 +75,19 @@ QStringList ReceivedNames(SampleTransferTestApp& t) {
     return names;
 }
 
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    PaintCounter(QWidget* widget, int& paints) : m_paints(paints) { widget->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++m_paints;
+        return false;
+    }
+
+private:
+    int& m_paints;
+};
+
 bool WaitForEnd(SampleTransferTestApp& t) {
     return QTest::qWaitFor([&] { return !t.Page()->IsTransferRunning(); }, 20000);
 }
@@ -96,6 +110,7 @@ private slots:
 void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
+    t.App()->SetPacketPause(50); // slow enough for the probe to see every state, however busy the machine
     const QStringList names = FillFive(t);
     auto* transfer = t.Find<QPushButton>("btnTransfer");
     auto* total = t.Find<QProgressBar>("ctlTotalProgress");
@@ -146,12 +161,13 @@ void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
 void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
+    t.App()->SetPacketPause(50);
     FillFive(t, 10000); // 10 packets each: time enough to press Cancel on the third
     bool pressed = false;
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
-        if (!pressed && t.Page()->Batch() && t.Page()->Batch()->m_samplesDone == 2 &&
-            t.Page()->Batch()->m_packetNumber >= 2) {
+        if (!pressed && t.Find<QProgressBar>("ctlTotalProgress")->value() == 2 &&
+            t.Find<QProgressBar>("ctlPacketProgress")->value() >= 2) {
             pressed = true;
             QTest::mouseClick(t.Find<QPushButton>("btnCancel"), Qt::LeftButton);
         }
@@ -165,34 +181,62 @@ void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
     QCOMPARE(ReceivedNames(t), (QStringList{"s1", "s2"}));
     QCOMPARE(t.Column(1), (QStringList{"s3", "s4", "s5"}));
     QCOMPARE(t.Column(0), (QStringList{"1", "2", "3"}));
-    QVERIFY(t.m_boxes->m_shown.isEmpty());
+    // One note says where the next Transfer continues.
+    QCOMPARE(t.m_boxes->m_shown.size(), 1);
+    QCOMPARE(t.m_boxes->m_shown[0].icon, QMessageBox::Information);
+    QVERIFY2(t.m_boxes->m_shown[0].text.contains("Transfer continues at number 3"),
+             qPrintable(t.m_boxes->m_shown[0].text));
     QVERIFY(t.Find<QPushButton>("btnTransfer")->isEnabled());
     QCOMPARE(t.Page()->Status(), QString("Cancelled after sample 3 of 5; 3 remain in the list"));
 
-    // What was left can be sent by pressing Transfer again.
+    // What was left can be sent by pressing Transfer again, without overwriting the first two.
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
     QVERIFY(WaitForEnd(t));
     QCOMPARE(ReceivedNames(t), (QStringList{"s1", "s2", "s3", "s4", "s5"}));
     QCOMPARE(t.List()->rowCount(), 0);
+    const std::vector<EmulatedSample> stored = t.Bus()->FirstSampler()->StoredSamples();
+    QCOMPARE(stored.size(), size_t(5));
+    for (size_t i = 0; i < stored.size(); ++i) {
+        QCOMPARE(stored[i].number, uint32_t(i + 1));
+        QCOMPARE(QString::fromStdString(stored[i].name), QString("s%1").arg(i + 1));
+    }
 }
 
 void SampleTransferBatchTest::cancelWhileTheSamplerWaits() {
-    SampleTransferTestApp t("0:5=A3000+wait=3@begin");
+    SampleTransferTestApp t("0:5=A3000+wait=5@begin"); // ten seconds of Wait before the first packet
     QVERIFY(t.Start());
     FillFive(t);
-    // The page's wait keeps the window working: Cancel is pressed while the sampler answers Wait.
-    int waits = 0;
+    t.Page()->SetWaitFunction(nullptr); // the real 2 s between Waits
+    auto* cancel = t.Find<QPushButton>("btnCancel");
+    auto* packets = t.Find<QProgressBar>("ctlPacketProgress");
+    // The window must go on painting while the sampler waits: paints of the bar are counted.
+    int paints = 0;
+    PaintCounter counter(packets, paints);
+    QElapsedTimer sinceCancel;
+    int paintsBeforeCancel = 0;
     QString statusWhileWaiting;
-    t.Page()->SetWaitFunction([&](uint32_t ms) {
-        QCOMPARE(ms, 2000u);
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (sinceCancel.isValid() || !packets->isVisible() || packets->format() != "Sampler busy (Wait)") return;
+        // The first Wait has begun: half a second of painting, then Cancel.
+        static QElapsedTimer busyFor;
+        if (!busyFor.isValid()) busyFor.start();
+        packets->update();
+        if (busyFor.elapsed() < 500) return;
+        paintsBeforeCancel = paints;
         statusWhileWaiting = t.Page()->Status();
         // Esc does what the Cancel button does.
-        if (++waits == 1) QTest::keyClick(t.Find<QPushButton>("btnCancel"), Qt::Key_Escape);
-        QCoreApplication::processEvents();
+        QTest::keyClick(cancel, Qt::Key_Escape);
+        sinceCancel.start();
     });
+    probe.start(20);
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
     QVERIFY(WaitForEnd(t));
-    QCOMPARE(waits, 1);
+    probe.stop();
+    QVERIFY(sinceCancel.isValid());
+    // Well under the 2 s of one Wait: Cancel was taken inside it (the goal is 100 ms).
+    QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
+    QVERIFY2(paintsBeforeCancel >= 5, qPrintable(QString::number(paintsBeforeCancel)));
     QCOMPARE(statusWhileWaiting, QString("sampler busy (Wait), asking again ..."));
     QCOMPARE(t.Page()->Status(), QString("Cancelled after sample 1 of 5; 5 remain in the list"));
     QCOMPARE(t.Page()->Batch()->Result().outcome, BatchOutcome::Cancelled);
@@ -209,29 +253,39 @@ void SampleTransferBatchTest::cancelWhileACommandIsSlow() {
     const QStringList names = FillFive(t);
     auto* cancel = t.Find<QPushButton>("btnCancel");
     bool sawBlocked = false;
+    int ticksWhileBlocked = 0;
+    QElapsedTimer blockedFor, sinceOpen;
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
-        if (!cancel->isVisible()) return;
+        if (!cancel->isVisible() || sawBlocked) return;
         if (!sampler->Armed()) {
             sampler->Arm();
-        } else if (sampler->Blocked() && !sawBlocked) {
-            // The sampler has not answered the command yet, and the window still takes Cancel.
+        } else if (sampler->Blocked()) {
+            // The sampler has not answered the command yet, and the window still runs and takes Cancel.
+            if (!blockedFor.isValid()) blockedFor.start();
+            ++ticksWhileBlocked;
+            if (blockedFor.elapsed() < 300) return;
             sawBlocked = true;
             QTest::mouseClick(cancel, Qt::LeftButton);
             sampler->Open();
+            sinceOpen.start();
         }
     });
-    probe.start(1);
+    probe.start(10);
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
     QVERIFY(WaitForEnd(t));
     probe.stop();
     QVERIFY(sawBlocked);
+    QVERIFY2(ticksWhileBlocked >= 10, qPrintable(QString::number(ticksWhileBlocked)));
+    // Once the command is back the batch ends at once.
+    QVERIFY2(sinceOpen.elapsed() < 1000, qPrintable(QString::number(sinceOpen.elapsed())));
     QCOMPARE(t.Page()->Batch()->Result().outcome, BatchOutcome::Cancelled);
     QStringList received;
     for (const EmulatedSample& s : sampler->Bus().ReceivedSamples()) received << QString::fromStdString(s.name);
     QVERIFY(!t.Column(1).isEmpty());
     QCOMPARE(received + t.Column(1), names);
-    QVERIFY(t.m_boxes->m_shown.isEmpty());
+    // Only the note where the next Transfer continues, and only when something arrived.
+    QCOMPARE(t.m_boxes->m_shown.size(), received.isEmpty() ? 0 : 1);
 }
 
 void SampleTransferBatchTest::closingDuringATransferAsksFirst() {
@@ -241,15 +295,17 @@ void SampleTransferBatchTest::closingDuringATransferAsksFirst() {
     // Closed while the sampler waits: "No" keeps the window and the batch goes on to its end.
     t.m_boxes->m_answers = {QMessageBox::No};
     bool closedOnce = false;
-    t.Page()->SetWaitFunction([&](uint32_t) {
-        if (!closedOnce) {
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (!closedOnce && t.Page()->IsTransferRunning()) {
             closedOnce = true;
             t.Window()->close();
         }
-        QCoreApplication::processEvents();
     });
+    probe.start(1);
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
     QVERIFY(WaitForEnd(t));
+    probe.stop();
     QVERIFY(closedOnce);
     QCOMPARE(t.m_boxes->m_shown.size(), 1);
     QCOMPARE(t.m_boxes->m_shown[0].icon, QMessageBox::Question);

@@ -77,8 +77,8 @@ bool During(const QString& file) {
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
     // In the middle of the third sample.
     if (!WaitFor([&] {
-            CBatchTransfer* b = t.Page()->Batch();
-            return b && b->m_samplesDone >= 2 && t.Find<QProgressBar>("ctlPacketProgress")->value() >= 3;
+            return t.Find<QProgressBar>("ctlTotalProgress")->value() >= 2 &&
+                   t.Find<QProgressBar>("ctlPacketProgress")->value() >= 3;
         }))
         return false;
     QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTimer>
 #include <QtTest>
 
 #include "SampleTransferTestApp.h"
@@ -174,15 +175,18 @@ void WindowLayoutTest::ctrlQQuitsAndAsksDuringATransfer() {
     // Ctrl+Q during the batch asks as "&Beenden" does; No keeps the window and the batch.
     t.m_boxes->m_answers = {QMessageBox::No};
     bool pressed = false;
-    t.Page()->SetWaitFunction([&](uint32_t) {
-        if (!pressed) {
+    t.Page()->SetWaitFunction(nullptr); // the sampler's Wait takes its real 2 s: time to press the keys
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (!pressed && t.Page()->IsTransferRunning()) {
             pressed = true;
             QTest::keyClick(t.Window(), Qt::Key_Q, Qt::ControlModifier);
         }
-        QCoreApplication::processEvents();
     });
+    probe.start(1);
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!t.Page()->IsTransferRunning(), 20000);
+    probe.stop();
     QVERIFY(pressed);
     QCOMPARE(t.m_boxes->m_shown.size(), 1);
     QVERIFY(t.m_boxes->m_shown[0].text.startsWith("Samples are still being sent"));

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The audio of one sample, read from its file packet by packet. Nothing stays mapped while the
+// sampler takes the data, so a file that shrinks under a running batch ends that sample with a
+// message instead of killing the program.
+class CSampleReader {
+  public:
+    CSampleReader() = default;
+    ~CSampleReader();
+    CSampleReader(const CSampleReader&) = delete;
+    CSampleReader& operator=(const CSampleReader&) = delete;
+
+    // Opens the file for reading; dataOffset is where its first audio byte lies.
+    bool Open(const std::string& path, uint64_t dataOffset);
+    void Close();
+    // Reads `bytes` bytes from `offset` within the audio; false when the file ends first.
+    bool Read(uint64_t offset, uint8_t* out, uint32_t bytes);
+
+  private:
+    int m_fd = -1;
+    uint64_t m_dataOffset = 0;
+};

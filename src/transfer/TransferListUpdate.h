@@ -1,0 +1,9 @@
+#pragma once
+
+class CSampleList;
+
+// The list changes of a batch, made by whoever owns the list on its own thread when the batch reports
+// them: the sampler holds the first entry, so it leaves the list and the rest are renumbered.
+void TakeUpSentEntry(CSampleList& list);
+// The batch is over: the rows are rebuilt and the Transfer button shows the counts again.
+void FinishBatchList(CSampleList& list);
