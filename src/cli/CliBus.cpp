@@ -3,9 +3,6 @@
 #include "emulator/CEmulatedBus.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/PlatformScsiDriver.h"
-#if defined(__linux__)
-#include "scsi/LinuxSgDriver.h"
-#endif
 
 CLI::Option* AddBusOptions(CLI::App* command, CliBusOptions& options) {
     return command
@@ -26,6 +23,7 @@ CLI::Option* AddBusOptions(CLI::App* command, CliBusOptions& options) {
 void AddIgnoredBusOptions(CLI::App* command) {
     command->add_option("--emulate", "Accepted for scripts; this command reads files only and uses no bus");
     command->add_option("--emulate-dump", "Accepted for scripts; this command sends nothing");
+    command->add_option("--emulate-memory", "Accepted for scripts; this command uses no sampler");
 }
 
 std::shared_ptr<IScsiDriver> OpenBus(const CliBusOptions& options, std::string& error) {
@@ -39,12 +37,7 @@ std::shared_ptr<IScsiDriver> OpenBus(const CliBusOptions& options, std::string& 
 }
 
 std::string BusDiscoveryError(IScsiDriver& driver) {
-#if defined(__linux__)
-    if (auto* sg = dynamic_cast<CLinuxSgDriver*>(&driver)) return sg->DiscoveryError();
-#else
-    (void)driver;
-#endif
-    return {};
+    return driver.DiscoveryError();
 }
 
 std::string NoAdapterText(IScsiDriver& driver, const CliBusOptions& options) {

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include "detect/CSamplerSearch.h"
-#include "detect/QtSettingsStore.h"
 #include "emulator/CEmulatedBus.h"
+#include "emulator/SampleMemoryFolder.h"
+#include "qtsettings/QtSettingsStore.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/PlatformScsiDriver.h"
 #include "transfer/PacketPauseSetting.h"
@@ -79,6 +82,11 @@ bool CKestrovaApp::OpenBus() {
                 "--emulate-dump needs --emulate: only the emulated sampler can show what it received";
             return false;
         }
+        if (!m_options.emulateMemoryDir.isEmpty()) {
+            m_strStartError =
+                "--emulate-memory needs --emulate: only the emulated sampler keeps its memory in a folder";
+            return false;
+        }
         return true;
     }
     std::string error;
@@ -88,6 +96,18 @@ bool CKestrovaApp::OpenBus() {
                           "\" is wrong: " + QString::fromStdString(error);
         return false;
     }
+    const std::string memory = m_options.emulateMemoryDir.toStdString();
+    std::error_code ec;
+    if (!memory.empty() && std::filesystem::exists(std::filesystem::path(memory) / "manifest.json", ec)) {
+        std::vector<EmulatedSample> samples;
+        if (!LoadSampleDump(memory, samples, error)) {
+            m_strStartError = "--emulate-memory " + m_options.emulateMemoryDir +
+                              " cannot be loaded: " + QString::fromStdString(error);
+            return false;
+        }
+        if (CEmulatedSampler* sampler = m_pEmulatedBus->FirstSampler())
+            sampler->SetStoredSamples(std::move(samples));
+    }
     return true;
 }
 
@@ -95,6 +115,12 @@ std::shared_ptr<IScsiDriver> CKestrovaApp::CreateDriver() {
     if (m_options.driverFactory) return m_options.driverFactory();
     if (m_pEmulatedBus) return m_pEmulatedBus;
     return CreatePlatformScsiDriver();
+}
+
+std::optional<SetupReport> CKestrovaApp::CheckSetup() const {
+    if (m_options.setupCheck) return m_options.setupCheck();
+    if (m_options.driverFactory || m_pEmulatedBus) return std::nullopt;
+    return RunSetupCheck();
 }
 
 CScsiPort* CKestrovaApp::CreateScsiPort(int scanArg) {
@@ -142,8 +168,14 @@ QString CKestrovaApp::GetPrivateFormat() {
 }
 
 void CKestrovaApp::WriteEmulatorDump() {
-    if (!m_pEmulatedBus || m_options.emulateDumpDir.isEmpty()) return;
+    if (!m_pEmulatedBus) return;
     std::string error;
+    CEmulatedSampler* sampler = m_pEmulatedBus->FirstSampler();
+    if (!m_options.emulateMemoryDir.isEmpty() && sampler != nullptr &&
+        !SaveSampleMemory(sampler->StoredSamples(), m_options.emulateMemoryDir.toStdString(), error))
+        std::fprintf(stderr, "kestrova: the emulated sampler's memory could not be kept: %s\n",
+                     error.c_str());
+    if (m_options.emulateDumpDir.isEmpty()) return;
     if (!m_pEmulatedBus->WriteDump(m_options.emulateDumpDir.toStdString(), error))
         std::fprintf(stderr, "kestrova: %s\n", error.c_str());
     else

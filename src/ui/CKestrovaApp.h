@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QObject>
 #include <QString>
 
 #include "detect/IScsiPortHolder.h"
+#include "scsi/SetupCheck.h"
 
 class CEmulatedBus;
 class CMainFrame;
@@ -39,6 +41,9 @@ struct KestrovaAppOptions {
     bool emulateGiven = false;
     // "--emulate-dump DIR": the emulated bus writes what it received there when the program ends.
     QString emulateDumpDir;
+    // "--emulate-memory DIR": the emulated sampler starts with the samples kept there and keeps what it
+    // holds there when the program ends.
+    QString emulateMemoryDir;
     // An INI file used instead of the user's store (tests must never touch the real settings).
     QString settingsFile;
     // Replaces both the platform backend and the emulated bus (tests with a failing transport).
@@ -50,6 +55,9 @@ struct KestrovaAppOptions {
     std::shared_ptr<ISoundPlayer> soundPlayer;
     // The pause after a search (100 ms); tests make it instant.
     std::function<void(int ms)> searchPause;
+    // The setup check shown after a failed search. Null: the system's own on the platform backend, none
+    // on an emulated bus or a test driver (their findings would be about this computer, not that bus).
+    std::function<SetupReport()> setupCheck;
     // Where converted files are kept; empty: the user's cache folder.
     std::string convertCacheFolder;
 };
@@ -121,6 +129,8 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     static QString GetPrivateFormat();
 
     const KestrovaAppOptions& Options() const { return m_options; }
+    // What the setup check finds, or nothing when the bus is not this computer's.
+    std::optional<SetupReport> CheckSetup() const;
 
   private:
     bool OpenBus();
