@@ -1,5 +1,9 @@
 # Warnings and sanitizers for every target of the project; warnings stop the build only when asked (CI).
 add_compile_options(-Wall -Wextra)
+# GCC 12 takes "text" + std::string for an overlapping memcpy once inlined at -O2 (GCC bug 105329).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
 if(KESTROVA_WERROR)
   add_compile_options(-Werror)
 endif()
