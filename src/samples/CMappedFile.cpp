@@ -41,7 +41,7 @@ bool CMappedFile::Open(const std::string& path, uint32_t size) {
 
 void CMappedFile::Close() {
     if (m_pView) ::munmap(const_cast<uint8_t*>(m_pView), m_nSize);
-    if (m_hFile >= 0) ::close(m_hFile);
+    if (m_hFile >= 0) ::close(int(m_hFile));
     m_pView = nullptr;
     m_hFile = -1;
     m_nSize = 0;

@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-// Read-only mapping of a whole file. The only place that knows the platform's mapping calls.
+// Read-only mapping of a whole file. The only place that knows the platform's mapping calls
+// (CMappedFile.cpp for POSIX, CMappedFileWindows.cpp for Windows). Paths are UTF-8.
 class CMappedFile {
   public:
     CMappedFile() = default;
@@ -19,5 +20,6 @@ class CMappedFile {
     const uint8_t* m_pView = nullptr;
 
   private:
-    int m_hFile = -1;
+    intptr_t m_hFile = -1;         // descriptor, or the file's HANDLE on Windows; -1 while closed
+    void* m_hMapping = nullptr;    // the file-mapping object (Windows only)
 };

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <stdexcept>
 
 namespace kestrova::test {
@@ -90,7 +91,7 @@ std::vector<int16_t> Sine(double hz, uint32_t rate, uint32_t frames, uint16_t ch
     std::vector<int16_t> out;
     out.reserve(static_cast<size_t>(frames) * channels);
     for (uint32_t i = 0; i < frames; ++i) {
-        auto v = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * i / rate)));
+        auto v = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate)));
         for (uint16_t c = 0; c < channels; ++c)
             out.push_back(v);
     }
