@@ -20,6 +20,6 @@ class CMappedFile {
     const uint8_t* m_pView = nullptr;
 
   private:
-    intptr_t m_hFile = -1;         // descriptor, or the file's HANDLE on Windows; -1 while closed
-    void* m_hMapping = nullptr;    // the file-mapping object (Windows only)
+    intptr_t m_hFile = -1;      // descriptor, or the file's HANDLE on Windows; -1 while closed
+    void* m_hMapping = nullptr; // the file-mapping object (Windows only)
 };

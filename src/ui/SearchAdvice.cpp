@@ -2,9 +2,6 @@
 
 #include "scsi/CScsiPort.h"
 #include "ui/CResponsiveScsiDriver.h"
-#if defined(__linux__)
-#include "scsi/LinuxSgDriver.h"
-#endif
 
 namespace {
 
@@ -20,13 +17,7 @@ QString Address(const ScsiDeviceInfo& info) {
 }
 
 QString DiscoveryError(const CScsiPort& port) {
-#if defined(__linux__)
-    if (auto* sg = dynamic_cast<CLinuxSgDriver*>(&UnwrappedDriver(const_cast<CScsiPort&>(port).Driver())))
-        return QString::fromStdString(sg->DiscoveryError());
-#else
-    (void)port;
-#endif
-    return {};
+    return QString::fromStdString(UnwrappedDriver(const_cast<CScsiPort&>(port).Driver()).DiscoveryError());
 }
 
 QString DeviceLine(const ScsiDeviceInfo& info) {
