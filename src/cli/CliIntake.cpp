@@ -11,6 +11,7 @@
 #include "samples/CSampleList.h"
 #include "samples/NoteNames.h"
 #include "samples/SampleEntry.h"
+#include "samples/Utf8Path.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) 
     namespace fs = std::filesystem;
     for (const std::string& path : paths) {
         std::error_code ec;
-        fs::file_status status = fs::status(path, ec);
+        const fs::path where = PathFromUtf8(path);
+        fs::file_status status = fs::status(where, ec);
         if (ec || !fs::exists(status)) {
             Skip(report, path, "no such file or folder; skipped");
             continue;
@@ -51,9 +53,10 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) 
             continue;
         }
         std::vector<std::string> files;
-        for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
             std::error_code fileError;
-            if (it->is_regular_file(fileError) && IsWavName(it->path())) files.push_back(it->path().string());
+            if (it->is_regular_file(fileError) && IsWavName(it->path()))
+                files.push_back(Utf8FromPath(it->path()));
         }
         if (ec) Skip(report, path, "the folder cannot be read (" + ec.message() + "); skipped");
         std::sort(files.begin(), files.end());

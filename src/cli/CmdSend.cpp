@@ -1,12 +1,12 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "cli/CliCommand.h"
 #include "cli/CliIntake.h"
+#include "cli/CliPlatform.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "cli/CliTransferHost.h"
@@ -161,7 +161,7 @@ int RunSend(const SendOptions& options) {
     out << "Sampler: " << SamplerLine(session, found) << "\n";
 
     std::FILE* progress = options.json ? stderr : stdout;
-    CliTransferHost host(progress, isatty(fileno(progress)) != 0);
+    CliTransferHost host(progress, CliIsTerminal(progress));
     CBatchTransfer batch(host, list, session, session.Search());
     host.Attach(batch, options.pollDelay);
     CliTransferHost::InstallInterruptHandler();
