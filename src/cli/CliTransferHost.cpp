@@ -1,22 +1,9 @@
 #include "cli/CliTransferHost.h"
 
 #include <chrono>
-#include <csignal>
 #include <thread>
 
 #include "transfer/CBatchTransfer.h"
-
-namespace {
-
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void OnInterrupt(int) {
-    g_interrupted = 1;
-    // A second Ctrl-C is not caught: the program ends at once.
-    std::signal(SIGINT, SIG_DFL);
-}
-
-} // namespace
 
 CliTransferHost::CliTransferHost(std::FILE* out, bool terminal) : m_out(out), m_terminal(terminal) {
     m_sleep = [this](int ms) { SleepWatchingCancel(ms); };
@@ -26,14 +13,6 @@ CliTransferHost::CliTransferHost(std::FILE* out, bool terminal) : m_out(out), m_
 void CliTransferHost::Attach(CBatchTransfer& batch, int pollDelayMs) {
     m_batch = &batch;
     batch.m_pollDelayMs = pollDelayMs;
-}
-
-void CliTransferHost::InstallInterruptHandler() {
-    std::signal(SIGINT, OnInterrupt);
-}
-
-bool CliTransferHost::Interrupted() {
-    return g_interrupted != 0;
 }
 
 void CliTransferHost::SleepWatchingCancel(int ms) {

@@ -7,15 +7,31 @@ namespace {
 QString Key(const std::string& section, const std::string& key) {
     return QString::fromStdString(section) + QLatin1Char('/') + QString::fromStdString(key);
 }
+
+// Windows keeps the settings in the registry (HKEY_CURRENT_USER\Software\Kestrova\...), where
+// kestrova-cli.exe reads them too; elsewhere they are an INI file.
+#if defined(Q_OS_WIN)
+constexpr QSettings::Format kUserFormat = QSettings::NativeFormat;
+#else
+constexpr QSettings::Format kUserFormat = QSettings::IniFormat;
+#endif
+
+// The native store's "file name" on Windows is its registry path.
+QSettings::Format FormatOf(const QString& path) {
+    return path.startsWith(QLatin1String("\\HKEY_")) || path.startsWith(QLatin1String("HKEY_"))
+               ? kUserFormat
+               : QSettings::IniFormat;
+}
 } // namespace
 
 QtSettingsStore::QtSettingsStore()
     : m_settings(std::make_unique<QSettings>(
-          QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Kestrova"),
+          kUserFormat, QSettings::UserScope, QStringLiteral("Kestrova"),
           QStringLiteral("Kestrova - SMDI over Scsi Pass-Through Interface (SPTI)"))) {}
 
 QtSettingsStore::QtSettingsStore(const std::string& iniPath)
-    : m_settings(std::make_unique<QSettings>(QString::fromStdString(iniPath), QSettings::IniFormat)) {}
+    : m_settings(std::make_unique<QSettings>(QString::fromStdString(iniPath),
+                                             FormatOf(QString::fromStdString(iniPath)))) {}
 
 QtSettingsStore::~QtSettingsStore() = default;
 
