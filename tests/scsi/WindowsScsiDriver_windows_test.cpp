@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -170,6 +171,7 @@ TEST_F(WindowsScsiDriverTest, EachCommandIsOnePassThroughDirectWithTheSenseAfter
     };
     auto port = ScanWithSampler();
     ASSERT_EQ(port->m_adapterCount, 1);
+    EXPECT_EQ(port->m_addresses, std::list<uint32_t>{MakeScsiAddress(0, 1, 5, 0)}); // listed with its path
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         win->calls.clear();
