@@ -191,9 +191,10 @@ bool CWindowsScsiDriver::OpenAdapter(uint8_t adapter) {
                 ": run kestrova-cli from a command prompt opened with \"Run as administrator\" "
                 "(sending SCSI commands needs it), or close the program that holds the adapter";
         else if (adapter == 0 && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
-            m_discoveryError = "Windows shows no SCSI adapter (" + name +
-                               " does not exist): check in the Device Manager (devmgmt.msc) that the SCSI "
-                               "card and its driver are installed";
+            m_discoveryError =
+                "Windows has no " + name +
+                " (check in the Device Manager, devmgmt.msc, that the SCSI card and its driver "
+                "are installed)";
         else if (adapter == 0 || (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND))
             m_discoveryError = "cannot open " + name + ": " + WindowsErrorText(error);
         return false;

@@ -290,7 +290,7 @@ TEST_F(WindowsScsiDriverTest, AdaptersThatCannotBeUsedAreNamedInPlainWords) {
     };
     const Case cases[] = {
         {"access denied", kErrorAccessDenied, "Run as administrator"},
-        {"no adapter", kErrorFileNotFound, "Windows shows no SCSI adapter"},
+        {"no adapter", kErrorFileNotFound, "Windows has no \\\\.\\SCSI0: (check in the Device Manager"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
