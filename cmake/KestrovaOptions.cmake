@@ -24,8 +24,9 @@ function(kestrova_core_library name)
 endfunction()
 
 if(KESTROVA_BUILD_FUZZ)
-  # Coverage for the fuzzers reaches into the core libraries too.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  # Coverage for the fuzzers reaches into the core libraries too. Undefined behaviour stops the run like
+  # a crash does, instead of scrolling past in the log.
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=address,undefined)
 endif()
 

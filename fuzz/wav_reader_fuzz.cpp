@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes as a WAV file to the reader, the entry builder and the pitch detector.
+// Feeds arbitrary bytes as a WAV file to the reader (mapped and headers only), the entry builder and the
+// pitch detector.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -41,10 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         volatile uint8_t sink = 0;
         for (uint32_t i = 0; i < wave.DataSize(); ++i)
             sink = sink ^ wave.m_pCursor[i];
-        (void)wave.Channels();
-        (void)wave.SampleRate();
-        (void)wave.BitsPerSample();
     }
+    // Reading only the headers must come to what the mapped reader found.
+    CWaveFile headers;
+    const uint8_t code = headers.ReadHeaders(path);
+    if (code != wave.Open(path)) std::abort();
+    if (code == 0 &&
+        (headers.DataSize() != wave.DataSize() || headers.Channels() != wave.Channels() ||
+         headers.SampleRate() != wave.SampleRate() || headers.BitsPerSample() != wave.BitsPerSample() ||
+         headers.m_smpl.midiUnityNote != wave.m_smpl.midiUnityNote || headers.m_loop.end != wave.m_loop.end))
+        std::abort();
 
     SampleEntry entry;
     entry.m_strPath = path;

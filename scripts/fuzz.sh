@@ -10,5 +10,6 @@ for f in build-fuzz/fuzz/*_fuzz; do
   corpus="build-fuzz/corpus-$(basename "$f")"
   mkdir -p "$corpus"
   echo "-- $(basename "$f")"
-  "$f" -max_total_time="$SECONDS_EACH" -max_len=65536 "$corpus" 2>&1 | tail -n 3
+  # New inputs go to the build's corpus; the checked-in seeds are read as well.
+  "$f" -max_total_time="$SECONDS_EACH" -max_len=65536 "$corpus" "fuzz/corpus/$(basename "$f")" 2>&1 | tail -n 3
 done

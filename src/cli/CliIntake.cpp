@@ -30,9 +30,7 @@ void Skip(IntakeReport& report, const std::string& path, const std::string& why)
 void AddOne(CSampleList& list, IntakeReport& report, const std::string& path) {
     size_t before = list.m_sampleList.size();
     list.AddFiles({path});
-    if (list.m_sampleList.size() == before)
-        Skip(report, path,
-             "cannot be read as a WAV file (no RIFF/WAVE header with fmt and data chunks); skipped");
+    if (list.m_sampleList.size() == before) Skip(report, path, WhyNotReadable(path) + "; skipped");
 }
 
 } // namespace
@@ -44,6 +42,10 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) 
         std::error_code ec;
         const fs::path where = PathFromUtf8(path);
         fs::file_status status = fs::status(where, ec);
+        if (ec && ec != std::errc::no_such_file_or_directory) {
+            Skip(report, path, WhyNotReadable(path) + "; skipped");
+            continue;
+        }
         if (ec || !fs::exists(status)) {
             Skip(report, path, "no such file or folder; skipped");
             continue;
@@ -53,14 +55,23 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) 
             continue;
         }
         std::vector<std::string> files;
+        std::vector<std::string> unreadable;
         for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!IsWavName(it->path())) continue;
             std::error_code fileError;
-            if (it->is_regular_file(fileError) && IsWavName(it->path()))
+            if (it->is_regular_file(fileError)) {
                 files.push_back(Utf8FromPath(it->path()));
+            } else if (fileError || !it->is_directory(fileError)) {
+                // A link that leads nowhere or in a circle, a pipe: said as for a file named on its own.
+                unreadable.push_back(Utf8FromPath(it->path()));
+            }
         }
+        std::sort(unreadable.begin(), unreadable.end());
+        for (const auto& file : unreadable)
+            Skip(report, file, WhyNotReadable(file) + "; skipped");
         if (ec) Skip(report, path, "the folder cannot be read (" + ec.message() + "); skipped");
         std::sort(files.begin(), files.end());
-        if (files.empty() && !ec) Skip(report, path, "the folder holds no .wav file");
+        if (files.empty() && unreadable.empty() && !ec) Skip(report, path, "the folder holds no .wav file");
         for (const auto& file : files)
             AddOne(list, report, file);
     }

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliCommand.h"
+#include "cli/CliOutput.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "detect/ISettingsStore.h"
@@ -40,10 +41,11 @@ int RunFind(const FindOptions& options) {
         result["settings"] = session.SettingsFile();
         result["detection"] = session.Settings().GetProfileString(kSettingsSection, "TimeStamp", "\nNone");
         if (options.listing) result["listing"] = listingError.empty() ? "DeviceNames.txt" : "";
-        std::cout << result.dump(2) << "\n";
+        std::cout << JsonText(result) << "\n";
     } else if (found) {
         std::cout << SamplerLine(session, outcome) << "\n";
-        if (!session.SettingsFile().empty()) std::cout << "Remembered in " << session.SettingsFile() << "\n";
+        if (!session.SettingsFile().empty())
+            std::cout << "Remembered in " << PrintableText(session.SettingsFile()) << "\n";
         if (options.listing && listingError.empty())
             std::cout << "Device listing written to DeviceNames.txt\n";
     }

@@ -2,15 +2,20 @@
 #include "cli/CliCommand.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
 #include "samples/CSampleList.h"
 #include "samples/ISampleListView.h"
+#include "samples/LoopCheck.h"
+#include "samples/SampleEntry.h"
 
 namespace {
 
@@ -24,21 +29,23 @@ const std::vector<std::string>& Headers() {
     return headers;
 }
 
-// Keeps the rows as text, the way the list control would show them.
-class TextTableView : public ISampleListView {
+// Takes the rows as the list fills them in. A row is complete when its last cell is set; nothing but the
+// widths of the columns is kept, so the memory does not grow with the number of files.
+class RowStreamView : public ISampleListView {
   public:
-    void DeleteAllRows() override { m_rows.clear(); }
+    explicit RowStreamView(std::function<void(const std::vector<std::string>&)> onRow)
+        : m_onRow(std::move(onRow)), m_row(Headers().size()) {}
+
+    void DeleteAllRows() override {}
     int InsertRow(int row, const std::string& cell0) override {
-        if (row < 0 || row > static_cast<int>(m_rows.size())) return -1;
-        m_rows.insert(m_rows.begin() + row, std::vector<std::string>(Headers().size()));
-        m_rows[row][0] = cell0;
+        std::fill(m_row.begin(), m_row.end(), std::string());
+        m_row[0] = cell0;
         return row;
     }
-    bool SetCell(int row, int column, const std::string& text) override {
-        if (row < 0 || row >= static_cast<int>(m_rows.size()) || column < 0 ||
-            column >= static_cast<int>(Headers().size()))
-            return false;
-        m_rows[row][column] = text;
+    bool SetCell(int, int column, const std::string& text) override {
+        if (column < 0 || column >= static_cast<int>(m_row.size())) return false;
+        m_row[column] = text;
+        if (column + 1 == static_cast<int>(m_row.size())) m_onRow(m_row);
         return true;
     }
     void HideHints() override {}
@@ -49,9 +56,12 @@ class TextTableView : public ISampleListView {
     void SetEraseButton(const std::string&, bool) override {}
     void SetKeyHint(const std::string&) override {}
 
-    std::vector<std::vector<std::string>> m_rows;
     std::string m_strCaption;
     bool m_bEnabled = false;
+
+  private:
+    std::function<void(const std::vector<std::string>&)> m_onRow;
+    std::vector<std::string> m_row;
 };
 
 // Display width of a UTF-8 text: one column per code point.
@@ -60,39 +70,67 @@ size_t Width(const std::string& text) {
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-void PrintTable(const TextTableView& view) {
-    std::vector<size_t> widths;
-    for (const std::string& h : Headers())
-        widths.push_back(Width(h));
-    for (const auto& row : view.m_rows)
-        for (size_t c = 0; c < row.size(); ++c)
-            widths[c] = std::max(widths[c], Width(row[c]));
-    auto printRow = [&](const std::vector<std::string>& cells) {
-        std::string line;
-        for (size_t c = 0; c < cells.size(); ++c) {
-            line += cells[c];
-            if (c + 1 < cells.size()) line += std::string(widths[c] - Width(cells[c]) + 2, ' ');
-        }
-        std::cout << line << "\n";
-    };
-    printRow(Headers());
-    for (const auto& row : view.m_rows)
-        printRow(row);
+constexpr size_t kNameColumn = 1;
+constexpr size_t kPathColumn = 15;
+
+// The cells as a terminal shows them: the name and the path with escaped control characters (the other
+// cells are numbers and note names).
+std::vector<std::string> PrintableRow(std::vector<std::string> cells) {
+    cells[kNameColumn] = PrintableText(cells[kNameColumn]);
+    cells[kPathColumn] = PrintableText(cells[kPathColumn]);
+    return cells;
+}
+
+void PrintRow(const std::vector<std::string>& cells, const std::vector<size_t>& widths) {
+    std::string line;
+    for (size_t c = 0; c < cells.size(); ++c) {
+        line += cells[c];
+        if (c + 1 < cells.size()) line.append(widths[c] - std::min(widths[c], Width(cells[c])) + 2, ' ');
+    }
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+// The table needs the widest cell of every column before its first row: the list is read first, then
+// each entry's cells are made again as they are printed.
+void PrintTable(const CSampleList& list, const RowStreamView& view, const std::vector<size_t>& widths) {
+    PrintRow(Headers(), widths);
+    for (const SampleEntry& entry : list.m_sampleList)
+        PrintRow(PrintableRow(CSampleList::CellTexts(entry)), widths);
     std::cout << view.m_strCaption << "\n"
               << "Transfer button " << (view.m_bEnabled ? "enabled" : "disabled") << "\n";
 }
 
-void PrintJson(const TextTableView& view) {
-    Json rows = Json::array();
-    for (const auto& row : view.m_rows) {
-        Json cells = Json::object();
-        for (size_t c = 0; c < row.size(); ++c)
-            cells[Headers()[c]] = row[c];
-        rows.push_back(std::move(cells));
+// One row of the JSON document, indented as the whole document would be.
+void PrintJsonRow(const std::vector<std::string>& row, bool first) {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> out;
+        for (const std::string& h : Headers())
+            out.push_back("      " + JsonString(h) + ": ");
+        return out;
+    }();
+    std::string text = first ? "\n    {\n" : ",\n    {\n";
+    for (size_t c = 0; c < row.size(); ++c) {
+        text += keys[c];
+        text += JsonString(row[c]);
+        text += c + 1 < row.size() ? ",\n" : "\n";
     }
-    Json out = {{"rows", rows}, {"caption", view.m_strCaption}, {"transfer_enabled", view.m_bEnabled}};
-    // File names need not be UTF-8; replace what is not rather than fail.
-    std::cout << out.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    text += "    }";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// What the user should know about an entry that was read: audio cut short, a loop that does not fit.
+std::string ReadNote(const SampleEntry& e) {
+    std::string note;
+    if (e.m_nMissingDataBytes > 0)
+        note =
+            "the data chunk claims " + std::to_string(e.m_nMissingDataBytes) +
+            " bytes more than the file holds (the file is cut short); only the audio up to its end is read";
+    const std::string loop = LoopProblem(e);
+    if (!loop.empty())
+        note += (note.empty() ? "the " : "; the ") + loop +
+                "; the sampler may refuse it (mend the loop points in the file)";
+    return note;
 }
 
 struct InfoOptions {
@@ -101,24 +139,56 @@ struct InfoOptions {
 };
 
 int RunInfo(const InfoOptions& options) {
-    TextTableView view;
+    std::vector<size_t> widths;
+    for (const std::string& h : Headers())
+        widths.push_back(Width(h));
+    size_t rows = 0;
+    RowStreamView view([&](const std::vector<std::string>& row) {
+        if (options.json) {
+            PrintJsonRow(row, rows == 0);
+        } else {
+            for (size_t c = 0; c < row.size(); ++c)
+                widths[c] = std::max(
+                    widths[c], Width(c == kNameColumn || c == kPathColumn ? PrintableText(row[c]) : row[c]));
+        }
+        ++rows;
+    });
     CSampleList list(&view);
+    if (options.json) std::fputs("{\n  \"rows\": [", stdout);
     list.AddFiles(options.files);
 
+    Json notes = Json::array();
     // The list skips unreadable files silently; name them here, with the check that failed.
     auto entry = list.m_sampleList.begin();
     for (const std::string& path : options.files) {
         if (entry != list.m_sampleList.end() && entry->m_strPath == path) {
+            const std::string note = ReadNote(*entry);
+            if (!note.empty()) {
+                std::cerr << PrintableText(path) << ": " << note << "\n";
+                notes.push_back(Json{{"path", path}, {"note", note}});
+            }
             ++entry;
             continue;
         }
-        std::cerr << path << ": skipped, " << WhyNotReadable(path) << "\n";
+        std::cerr << PrintableText(path) << ": skipped, " << WhyNotReadable(path) << "\n";
     }
 
-    if (options.json)
-        PrintJson(view);
-    else
-        PrintTable(view);
+    if (options.json) {
+        std::string tail = rows ? "\n  ],\n" : "],\n";
+        tail += "  \"caption\": " + JsonString(view.m_strCaption) + ",\n";
+        tail += std::string("  \"transfer_enabled\": ") + (view.m_bEnabled ? "true" : "false");
+        if (!notes.empty()) {
+            tail += ",\n  \"notes\": ";
+            for (char c : JsonText(notes)) {
+                tail += c;
+                if (c == '\n') tail += "  ";
+            }
+        }
+        tail += "\n}\n";
+        std::fwrite(tail.data(), 1, tail.size(), stdout);
+    } else {
+        PrintTable(list, view, widths);
+    }
     return list.m_sampleList.empty() ? 1 : 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/CliBus.h"
 #include "cli/CliCommand.h"
+#include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/DeviceListing.h"
@@ -83,7 +84,7 @@ int RunScan(const ScanOptions& options) {
                             {"accessible", d.info.accessible},
                             {"error", d.error}});
         }
-        std::cout << nlohmann::ordered_json{{"devices", list}}.dump(2) << "\n";
+        std::cout << JsonText(nlohmann::ordered_json{{"devices", list}}) << "\n";
     } else {
         for (const auto& d : devices) {
             std::cout << FormatDeviceLine(d.info.adapter, d.info.target, d.info.lun, d.product.c_str(),

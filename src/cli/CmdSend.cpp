@@ -6,6 +6,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliIntake.h"
+#include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
@@ -15,6 +16,7 @@
 #include "samples/AutoMap.h"
 #include "samples/CSampleList.h"
 #include "samples/KeyAllocation.h"
+#include "samples/LoopCheck.h"
 #include "scsi/CScsiPort.h"
 #include "transfer/CBatchTransfer.h"
 
@@ -56,7 +58,7 @@ int Fail(const SendOptions& options, nlohmann::json& result, const std::string& 
     if (options.json) {
         result["outcome"] = "error";
         result["message"] = error;
-        std::cout << result.dump(2) << "\n";
+        std::cout << JsonText(result) << "\n";
     }
     return 1;
 }
@@ -114,14 +116,18 @@ int RunSend(const SendOptions& options) {
     CSampleList list;
     IntakeReport intake = AddPaths(list, options.paths);
     for (const auto& line : intake.skipped)
-        std::cerr << "kestrova-cli send: " << line << "\n";
+        std::cerr << "kestrova-cli send: " << PrintableText(line) << "\n";
     result["skipped"] = intake.skippedJson;
     std::string error;
     if (!ApplyKeyOptions(options, list, error)) return Fail(options, result, error);
     result["list"] = ListJson(list);
+    for (const auto& e : list.m_sampleList)
+        if (const std::string loop = LoopProblem(e); !loop.empty())
+            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": the " << loop
+                      << "; the sampler may refuse it (sent as read; mend the loop points in the file)\n";
     if (!options.json) {
         for (const auto& e : list.m_sampleList)
-            std::cout << EntryLine(e) << "\n";
+            std::cout << PrintableText(EntryLine(e)) << "\n";
         std::cout << list.TransferCaption() << "\n";
     }
 
@@ -185,17 +191,18 @@ int RunSend(const SendOptions& options) {
     result.erase("list");
 
     if (options.json) {
-        std::cout << result.dump(2) << "\n";
+        std::cout << JsonText(result) << "\n";
     } else {
         std::cout << "Sent " << r.sent.size() << " of " << (r.sent.size() + list.m_sampleList.size())
                   << " sample(s) to the " << SamplerLine(session, found) << "\n";
         for (const auto& s : r.sent)
-            std::cout << "  sent as " << s.number << ": " << s.name << " (" << s.path << ")\n";
+            std::cout << "  sent as " << s.number << ": " << PrintableText(s.name) << " ("
+                      << PrintableText(s.path) << ")\n";
         if (!list.m_sampleList.empty()) {
             std::cout << "Not sent (" << list.m_sampleList.size()
                       << "), send them again with the same command:\n";
             for (const auto& e : list.m_sampleList)
-                std::cout << "  " << e.m_strPath << "\n";
+                std::cout << "  " << PrintableText(e.m_strPath) << "\n";
         }
         if (dumped && !session.Options().emulateDump.empty())
             std::cout << "What the emulated sampler received: " << session.Options().emulateDump
@@ -203,7 +210,7 @@ int RunSend(const SendOptions& options) {
     }
     bool preferences = false;
     for (const auto& message : host.m_messages) {
-        std::cerr << "kestrova-cli send: " << message << "\n";
+        std::cerr << "kestrova-cli send: " << PrintableText(message, true) << "\n";
         preferences = preferences || message.find("Preferences") != std::string::npos;
     }
     // The texts are the desktop program's; say what its Preferences page is here.

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
 #include "pitch/PitchDetector.h"
 #include "samples/CSampleList.h"
@@ -71,14 +72,14 @@ void PrintText(const TuneOutcome& out) {
     const Json& r = out.result;
     const std::string path = r["path"].get<std::string>();
     if (r["frequency"].is_null()) {
-        std::cout << path << ": " << out.why << "\n";
+        std::cout << PrintableText(path) << ": " << out.why << "\n";
         return;
     }
     char line[160];
     std::snprintf(line, sizeof line, ": %.4f Hz, note %d (%s), %+.2f cents, %d steps",
                   r["frequency"].get<double>(), r["note"].get<int>(), r["name"].get<std::string>().c_str(),
                   r["cents"].get<double>(), r["steps"].get<int>());
-    std::cout << path << line << "\n";
+    std::cout << PrintableText(path) << line << "\n";
 }
 
 int RunTune(const TuneOptions& options) {
@@ -93,10 +94,8 @@ int RunTune(const TuneOptions& options) {
             PrintText(out);
         }
     }
-    // nlohmann_json prints doubles so that they read back to the same value. File names need not be
-    // UTF-8; replace what is not rather than end the program.
-    if (options.json)
-        std::cout << Json{{"results", results}}.dump(2, ' ', false, Json::error_handler_t::replace) << "\n";
+    // nlohmann_json prints doubles so that they read back to the same value.
+    if (options.json) std::cout << JsonText(Json{{"results", results}}) << "\n";
     return anyReadable ? 0 : 1;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "pitch/Fft.h"
+#include "pitch/PhysicalMemory.h"
 #include "samples/CSampleList.h"
 #include "samples/CWaveFile.h"
 #include "samples/NoteNames.h"
@@ -106,7 +107,16 @@ const char* PitchResultText(PitchResult result) {
     return "unknown result";
 }
 
+uint64_t PitchMemoryBudget() {
+    const uint64_t physical = PhysicalMemoryBytes();
+    return physical == 0 ? TransformBytes(kMaxTransformSize) : physical / 4;
+}
+
 PitchDetection AnalyzePitch(const SampleEntry& entry) {
+    return AnalyzePitch(entry, PitchMemoryBudget());
+}
+
+PitchDetection AnalyzePitch(const SampleEntry& entry, uint64_t memoryBudget) {
     PitchDetection out;
     const unsigned channels = entry.m_nChannels;
     if (channels == 0) {
@@ -123,7 +133,7 @@ PitchDetection AnalyzePitch(const SampleEntry& entry) {
     const uint64_t frames = words / channels;
     const TransformSize size = TransformSizeFor(frames);
     out.transformSize = size.n;
-    if (size.n > kMaxTransformSize) {
+    if (size.n > kMaxTransformSize || TransformBytes(size.n) > memoryBudget) {
         out.result = PitchResult::kTooLong;
         return out;
     }

@@ -23,6 +23,16 @@ const char* PitchResultText(PitchResult result);
 // more than a mono sample filling the largest sampler memory.
 inline constexpr uint64_t kMaxTransformSize = uint64_t{1} << 26;
 
+// Bytes the transform of n points works in: the spectrum and the twiddle table.
+inline constexpr uint64_t TransformBytes(uint64_t n) {
+    return n * 16 + (n >= 2 ? n / 2 : 1) * 16;
+}
+
+// The most the transform may take: a quarter of the physical memory, so that a long file is refused
+// instead of driving the machine into swap (malloc under overcommit says yes to nearly anything).
+// Without a figure from the system, the longest transform is allowed.
+uint64_t PitchMemoryBudget();
+
 struct PitchDetection {
     PitchResult result = PitchResult::kNoEntry;
     uint64_t transformSize = 0; // N
@@ -35,6 +45,8 @@ struct PitchDetection {
 // Analyses the WAV file of an entry (its path, rate, channels and lengths) without changing it.
 // Ignores m_bValid; the file is mapped only during the call.
 PitchDetection AnalyzePitch(const SampleEntry& entry);
+// The same, refusing with kTooLong when the transform would need more than `memoryBudget` bytes.
+PitchDetection AnalyzePitch(const SampleEntry& entry, uint64_t memoryBudget);
 
 // Writes a kTuned detection into the entry: root key, low and high key (the low 16 bits of the note),
 // note name, fine cents and steps. Anything else leaves the entry as it is.

@@ -31,7 +31,7 @@ void SetHigh(EntryIt first, EntryIt last, int key) {
 
 void MapKeyRanges(std::list<SampleEntry>& entries) {
     if (entries.empty()) return;
-    BubbleSortEntries(entries, SortKey::Root);
+    SortEntryList(entries, SortKey::Root);
 
     const EntryIt last = entries.end();
     EntryIt lower = entries.begin();

@@ -5,6 +5,7 @@
 #include "samples/CWaveFile.h"
 #include "samples/FileNames.h"
 #include "samples/ISampleListView.h"
+#include "samples/LoopCheck.h"
 #include "samples/NoteNames.h"
 #include "samples/ValueRules.h"
 
@@ -12,6 +13,7 @@ namespace {
 constexpr uint32_t kMinRate = 2000;
 constexpr uint32_t kMaxRate = 48001; // 48001, not 48000: the sampler's own limit
 constexpr int kCellCount = 16;
+constexpr int kLoopColumn = 9;
 } // namespace
 
 CSampleList::CSampleList(ISampleListView* view, ISoundPlayer* player) : m_pView(view), m_pPlayer(player) {}
@@ -20,7 +22,7 @@ void CSampleList::AddFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths) {
         SampleEntry entry;
         entry.m_nNumber = m_nNextNumber;
-        entry.m_strName = SampleNameFromPath(path);
+        entry.m_strName = SamplerName(SampleNameFromPath(path));
         entry.m_strPath = path;
         if (ReadWaveInfo(entry) == 0) continue; // unreadable files are skipped without a word
         InsertRow(entry);
@@ -32,7 +34,8 @@ void CSampleList::AddFiles(const std::vector<std::string>& paths) {
 
 int CSampleList::ReadWaveInfo(SampleEntry& entry) {
     CWaveFile wave;
-    if (wave.Open(entry.m_strPath) != 0) return 0;
+    // Only the headers are wanted here: reading them is quicker than mapping the file.
+    if (wave.ReadHeaders(entry.m_strPath) != 0) return 0;
 
     entry.m_nRootKey = static_cast<uint16_t>(wave.m_smpl.midiUnityNote & 0xFFFF);
     entry.m_dFineCents = static_cast<double>(wave.m_smpl.midiPitchFraction) * 2.3283064365386963e-08;
@@ -53,6 +56,7 @@ int CSampleList::ReadWaveInfo(SampleEntry& entry) {
     entry.m_nBitsPerSample = static_cast<uint8_t>(wave.BitsPerSample() & 0xFF);
     if (wave.BitsPerSample() == 16) {
         entry.m_nDataWords = wave.DataSize() / 2;
+        entry.m_nMissingDataBytes = wave.DeclaredDataSize() - wave.DataSize();
     } else {
         entry.m_bValid = 0;
         entry.m_nDataWords = 0;
@@ -99,7 +103,8 @@ std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
     cells.push_back(FormatReal(e.m_nSampleRate * 0.001, 1));
     cells.push_back(FormatInt(e.m_nChannels));
     cells.push_back(FormatInt(e.m_nBitsPerSample));
-    cells.push_back(e.m_nLoopMode == 1 ? "-" : FormatInt(e.m_nLoopMode));
+    // A loop that cannot lie inside the sample is shown as doubtful, so it can be mended before sending.
+    cells.push_back(e.m_nLoopMode == 1 ? "-" : FormatInt(e.m_nLoopMode) + (LoopDoesNotFit(e) ? "?" : ""));
     cells.push_back(e.m_bValid == 1 ? "+" : "-");
     cells.push_back(FormatReal(e.m_dSeconds, 2));
     cells.push_back(FormatReal(e.m_dKBytes, 1));
@@ -117,6 +122,10 @@ bool CSampleList::InsertRow(SampleEntry& entry) {
     if (m_pView->InsertRow(row, cells[0]) != row) return false;
     for (int column = 0; column < kCellCount; ++column)
         if (!m_pView->SetCell(row, column, cells[column])) return false;
+    const std::string loop = LoopProblem(entry);
+    if (!loop.empty())
+        m_pView->SetCellTip(row, kLoopColumn,
+                            "The " + loop + "; the sampler may refuse it. Mend the loop points in the file.");
     return true;
 }
 
@@ -173,7 +182,9 @@ void CSampleList::OnCellEdited(int row, int column, const std::string& text, Cel
     SampleEntry* entry = EntryAtRow(row);
     if (!entry) return;
     if (column == 1) {
-        entry->m_strName = text;
+        // The cell shows what the sampler will get.
+        entry->m_strName = SamplerName(text);
+        results[0] = {1, entry->m_strName};
     } else if (column == 2) {
         // The list control already holds the text to 0..127; hold it here too for any other caller.
         const int key = ReadInt(Validate(text, 0, 127, true).text);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,37 +19,92 @@ uint16_t Le16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
 }
 
-bool IdAt(const uint8_t* view, uint64_t size, uint64_t pos, const char id[4]) {
-    return pos + 4 <= size && std::memcmp(view + pos, id, 4) == 0;
-}
-
-bool LooksLikeId(const uint8_t* view, uint64_t size, uint64_t pos) {
-    if (pos + 4 > size) return false;
-    for (int i = 0; i < 4; ++i)
-        if (view[pos + i] < 0x20 || view[pos + i] > 0x7E) return false;
-    return true;
-}
-
-// Position after the chunk at `pos` (its header must be inside the file), its pad byte included.
-uint64_t NextChunk(const uint8_t* view, uint64_t size, uint64_t pos) {
-    uint32_t chunkSize = Le32(view + pos + 4);
-    uint64_t next = pos + 8 + chunkSize + (chunkSize & 1u);
-    // Some writers forget the pad byte after an odd-sized chunk: take the unpadded position
-    // when only it holds something that looks like a chunk id.
-    if ((chunkSize & 1u) && !LooksLikeId(view, size, next) && LooksLikeId(view, size, next - 1)) --next;
-    return next;
-}
-
 } // namespace
 
-uint8_t CWaveFile::Open(const std::string& path) {
+// The file's bytes as the parser asks for them: straight from the mapping, or read a window at a time.
+class CWaveFile::ByteWindow {
+  public:
+    explicit ByteWindow(const CMappedFile& file) : m_file(file), m_size(file.m_nSize) {}
+
+    uint64_t Size() const { return m_size; }
+
+    // The n bytes at pos (n at most the window), or null when they are not all inside the file.
+    const uint8_t* Get(uint64_t pos, size_t n) {
+        if (pos + n > m_size) return nullptr;
+        if (m_file.m_pView) return m_file.m_pView + pos;
+        if (pos < m_start || pos + n > m_start + m_length) {
+            m_start = pos;
+            m_length = m_file.ReadAt(pos, m_buffer, sizeof m_buffer);
+            // A file that shrank since it was opened ends here.
+            if (m_length < n) return nullptr;
+        }
+        return m_buffer + (pos - m_start);
+    }
+
+    bool IdAt(uint64_t pos, const char id[4]) {
+        const uint8_t* p = Get(pos, 4);
+        return p && std::memcmp(p, id, 4) == 0;
+    }
+
+    bool LooksLikeId(uint64_t pos) {
+        const uint8_t* p = Get(pos, 4);
+        if (!p) return false;
+        for (int i = 0; i < 4; ++i)
+            if (p[i] < 0x20 || p[i] > 0x7E) return false;
+        return true;
+    }
+
+    // 0 when the four bytes are not inside the file.
+    uint32_t Le32At(uint64_t pos) {
+        const uint8_t* p = Get(pos, 4);
+        return p ? Le32(p) : 0;
+    }
+
+    // Position after the chunk at `pos` (its header must be inside the file), its pad byte included.
+    uint64_t NextChunk(uint64_t pos) {
+        uint32_t chunkSize = Le32At(pos + 4);
+        uint64_t next = pos + 8 + chunkSize + (chunkSize & 1u);
+        // Some writers forget the pad byte after an odd-sized chunk: take the unpadded position
+        // when only it holds something that looks like a chunk id.
+        if ((chunkSize & 1u) && !LooksLikeId(next) && LooksLikeId(next - 1)) --next;
+        return next;
+    }
+
+  private:
+    const CMappedFile& m_file;
+    uint64_t m_size;
+    uint8_t m_buffer[1024]; // the usual header in one read, without copying much of the audio
+    uint64_t m_start = 0;
+    size_t m_length = 0;
+};
+
+void CWaveFile::Reset() {
     m_pCursor = m_pRiff = m_pFmt = m_pData = nullptr;
     m_smpl = SmplHeader{};
     m_loop = SmplLoop{};
     m_nDataSize = 0;
+    m_nDeclaredDataSize = 0;
+    m_bDataFound = false;
     m_bChunkWalk = false;
+    m_nChannels = 0;
+    m_nSampleRate = 0;
+    m_nBitsPerSample = 0;
+}
+
+uint8_t CWaveFile::Open(const std::string& path) {
+    Reset();
     if (!m_file.Open(path)) return 1;
-    return Parse();
+    ByteWindow bytes(m_file);
+    return Parse(bytes);
+}
+
+uint8_t CWaveFile::ReadHeaders(const std::string& path) {
+    Reset();
+    if (!m_file.OpenUnmapped(path)) return 1;
+    ByteWindow bytes(m_file);
+    const uint8_t result = Parse(bytes);
+    m_file.Close();
+    return result;
 }
 
 const char* CWaveFile::ResultText(uint8_t code) {
@@ -69,37 +126,56 @@ const char* CWaveFile::ResultText(uint8_t code) {
     }
 }
 
-uint8_t CWaveFile::Parse() {
+uint8_t CWaveFile::Parse(ByteWindow& bytes) {
     const uint8_t* view = m_file.m_pView;
-    const uint64_t size = m_file.m_nSize;
+    const uint64_t size = bytes.Size();
 
     m_pRiff = view;
-    if (!IdAt(view, size, 0, "RIFF")) return 2;
-    if (!IdAt(view, size, 8, "WAVE")) return 3;
-    if (!IdAt(view, size, 12, "fmt ") || size < kFixedHeaderEnd) return 4;
-    m_pFmt = view + 12;
+    if (!bytes.IdAt(0, "RIFF")) return 2;
+    if (!bytes.IdAt(8, "WAVE")) return 3;
+    if (!bytes.IdAt(12, "fmt ") || size < kFixedHeaderEnd) return 4;
+    if (view) m_pFmt = view + 12;
+    const uint8_t* fmt = bytes.Get(12, kFixedHeaderEnd - 12);
+    if (!fmt) return 4;
+    m_nChannels = Le16(fmt + 10);
+    m_nSampleRate = Le32(fmt + 12);
+    m_nBitsPerSample = Le16(fmt + 22);
 
     // Walk the chunk list, so that the bytes "data" or "smpl" inside a text or inside the audio
     // are never taken for a chunk, and a smpl chunk before the audio is seen too.
     bool smplFound = false;
     uint64_t dataPos = 0;
     bool dataFound = false;
-    for (uint64_t pos = 12; pos + 8 <= size; pos = NextChunk(view, size, pos)) {
-        if (!dataFound && IdAt(view, size, pos, "data")) {
+    // Payloads of the chunks after fmt that the walk passed while every chunk so far fitted the file:
+    // a fallback scan must not take text inside them for a chunk header.
+    std::vector<std::pair<uint64_t, uint64_t>> passed;
+    bool inStep = true;
+    for (uint64_t pos = 12; pos + 8 <= size; pos = bytes.NextChunk(pos)) {
+        if (!dataFound && bytes.IdAt(pos, "data")) {
             dataPos = pos;
             dataFound = true;
-        } else if (!smplFound && IdAt(view, size, pos, "smpl") && pos + sizeof(SmplHeader) <= size) {
-            CopySmpl(static_cast<uint32_t>(pos));
+        } else if (!smplFound && bytes.IdAt(pos, "smpl") && pos + sizeof(SmplHeader) <= size) {
+            CopySmpl(bytes, pos);
             smplFound = true;
         }
         if (dataFound && smplFound) break;
+        const uint64_t payloadEnd = pos + 8 + bytes.Le32At(pos + 4);
+        inStep = inStep && bytes.LooksLikeId(pos) && payloadEnd <= size;
+        if (inStep && pos != 12) passed.emplace_back(pos + 8, payloadEnd);
     }
     m_bChunkWalk = dataFound;
 
     if (!dataFound) {
-        // A chunk size is off somewhere: fall back to the first "data" after the fixed header.
+        // A chunk size is off somewhere: fall back to the first "data" after the fixed header that
+        // lies outside the chunks the walk could follow.
         for (uint64_t pos = kFixedHeaderEnd; pos + 8 <= size; ++pos) {
-            if (IdAt(view, size, pos, "data")) {
+            auto inside = std::find_if(passed.begin(), passed.end(),
+                                       [pos](const auto& c) { return pos >= c.first && pos < c.second; });
+            if (inside != passed.end()) {
+                pos = inside->second - 1;
+                continue;
+            }
+            if (bytes.IdAt(pos, "data")) {
                 dataPos = pos;
                 dataFound = true;
                 break;
@@ -108,20 +184,25 @@ uint8_t CWaveFile::Parse() {
         if (!dataFound) return 5;
     }
 
-    m_pData = view + dataPos;
-    m_pCursor = m_pData + 8;
+    m_bDataFound = true;
+    if (view) {
+        m_pData = view + dataPos;
+        m_pCursor = m_pData + 8;
+    }
+    m_nDeclaredDataSize = bytes.Le32At(dataPos + 4);
     const uint64_t available = size - (dataPos + 8);
-    m_nDataSize = static_cast<uint32_t>(std::min<uint64_t>(Le32(m_pData + 4), available));
+    m_nDataSize = static_cast<uint32_t>(std::min<uint64_t>(m_nDeclaredDataSize, available));
 
-    if (!smplFound && !m_bChunkWalk) {
-        // The chunks after the audio may still be in order; never search the audio itself.
-        uint32_t declared = Le32(m_pData + 4);
-        uint64_t after = dataPos + 8 + declared + (declared & 1u);
-        if (!FindSmplByWalk(after)) {
-            uint64_t from = dataPos + 8 + m_nDataSize;
+    if (!smplFound) {
+        // The chunks after the audio may still be in order; never search the audio itself. The walk
+        // too may have lost step after the audio (an odd chunk without its pad byte).
+        const uint32_t declared = m_nDeclaredDataSize;
+        const uint64_t after = dataPos + 8 + declared + (declared & 1u);
+        if (!FindSmplByWalk(bytes, after)) {
+            const uint64_t from = dataPos + 8 + m_nDataSize;
             for (uint64_t pos = from; pos + sizeof(SmplHeader) <= size; ++pos) {
-                if (IdAt(view, size, pos, "smpl")) {
-                    CopySmpl(static_cast<uint32_t>(pos));
+                if (bytes.IdAt(pos, "smpl")) {
+                    CopySmpl(bytes, pos);
                     break;
                 }
             }
@@ -130,12 +211,11 @@ uint8_t CWaveFile::Parse() {
     return 0;
 }
 
-bool CWaveFile::FindSmplByWalk(uint64_t from) {
-    const uint8_t* view = m_file.m_pView;
-    const uint64_t size = m_file.m_nSize;
-    for (uint64_t pos = from; pos + 8 <= size; pos = NextChunk(view, size, pos)) {
-        if (IdAt(view, size, pos, "smpl") && pos + sizeof(SmplHeader) <= size) {
-            CopySmpl(static_cast<uint32_t>(pos));
+bool CWaveFile::FindSmplByWalk(ByteWindow& bytes, uint64_t from) {
+    const uint64_t size = bytes.Size();
+    for (uint64_t pos = from; pos + 8 <= size; pos = bytes.NextChunk(pos)) {
+        if (bytes.IdAt(pos, "smpl") && pos + sizeof(SmplHeader) <= size) {
+            CopySmpl(bytes, pos);
             return true;
         }
     }
@@ -143,8 +223,9 @@ bool CWaveFile::FindSmplByWalk(uint64_t from) {
 }
 
 // Copies the 44-byte header and, when it counts loops and the record is inside the file, the first loop.
-void CWaveFile::CopySmpl(uint32_t offset) {
-    const uint8_t* p = m_file.m_pView + offset;
+void CWaveFile::CopySmpl(ByteWindow& bytes, uint64_t offset) {
+    const uint8_t* p = bytes.Get(offset, sizeof(SmplHeader));
+    if (!p) return;
     m_smpl.id = Le32(p);
     m_smpl.size = Le32(p + 4);
     m_smpl.manufacturer = Le32(p + 8);
@@ -156,30 +237,29 @@ void CWaveFile::CopySmpl(uint32_t offset) {
     m_smpl.smpteOffset = Le32(p + 32);
     m_smpl.sampleLoops = Le32(p + 36);
     m_smpl.samplerData = Le32(p + 40);
-    if (m_smpl.sampleLoops != 0 &&
-        static_cast<uint64_t>(offset) + sizeof(SmplHeader) + sizeof(SmplLoop) <= m_file.m_nSize) {
-        const uint8_t* q = p + sizeof(SmplHeader);
-        m_loop.cuePointId = Le32(q);
-        m_loop.type = Le32(q + 4);
-        m_loop.start = Le32(q + 8);
-        m_loop.end = Le32(q + 12);
-        m_loop.fraction = Le32(q + 16);
-        m_loop.playCount = Le32(q + 20);
-    }
+    if (m_smpl.sampleLoops == 0) return;
+    const uint8_t* q = bytes.Get(offset + sizeof(SmplHeader), sizeof(SmplLoop));
+    if (!q) return;
+    m_loop.cuePointId = Le32(q);
+    m_loop.type = Le32(q + 4);
+    m_loop.start = Le32(q + 8);
+    m_loop.end = Le32(q + 12);
+    m_loop.fraction = Le32(q + 16);
+    m_loop.playCount = Le32(q + 20);
 }
 
 uint16_t CWaveFile::Channels() const {
-    return m_pFmt ? Le16(m_pFmt + 10) : 0;
+    return m_nChannels;
 }
 uint32_t CWaveFile::SampleRate() const {
-    return m_pFmt ? Le32(m_pFmt + 12) : 0;
+    return m_nSampleRate;
 }
 uint16_t CWaveFile::BitsPerSample() const {
-    return m_pFmt ? Le16(m_pFmt + 22) : 0;
+    return m_nBitsPerSample;
 }
 uint32_t CWaveFile::DataSize() const {
-    return m_pData ? m_nDataSize : 0;
+    return m_bDataFound ? m_nDataSize : 0;
 }
 uint32_t CWaveFile::DeclaredDataSize() const {
-    return m_pData ? Le32(m_pData + 4) : 0;
+    return m_bDataFound ? m_nDeclaredDataSize : 0;
 }

@@ -41,11 +41,15 @@ class CWaveFile {
     // 0 parsed; 1 cannot open or map; 2 not RIFF; 3 not WAVE; 4 no fmt at 12 (or the file ends
     // inside its 16 fixed bytes); 5 no data chunk.
     uint8_t Open(const std::string& path);
+    // The same checks and values without a mapping: the chunk headers are read, then the file is closed.
+    // m_pCursor, m_pRiff, m_pFmt and m_pData stay null; the fmt fields, sizes and smpl records are set.
+    // Much quicker than Open for many files when the audio itself is not wanted.
+    uint8_t ReadHeaders(const std::string& path);
 
     // One line for a person: what the result code of Open means.
     static const char* ResultText(uint8_t code);
 
-    // fmt fields at their fixed offsets; valid after Open returned 0.
+    // fmt fields at their fixed offsets; valid after Open or ReadHeaders returned 0.
     uint16_t Channels() const;
     uint32_t SampleRate() const;
     uint16_t BitsPerSample() const;
@@ -65,10 +69,17 @@ class CWaveFile {
     SmplLoop m_loop;
 
   private:
-    uint8_t Parse();
-    void CopySmpl(uint32_t offset);
-    bool FindSmplByWalk(uint64_t from);
+    class ByteWindow;
+    void Reset();
+    uint8_t Parse(ByteWindow& bytes);
+    void CopySmpl(ByteWindow& bytes, uint64_t offset);
+    bool FindSmplByWalk(ByteWindow& bytes, uint64_t from);
 
     uint32_t m_nDataSize = 0;
+    uint32_t m_nDeclaredDataSize = 0;
+    bool m_bDataFound = false;
     bool m_bChunkWalk = false;
+    uint16_t m_nChannels = 0;
+    uint32_t m_nSampleRate = 0;
+    uint16_t m_nBitsPerSample = 0;
 };

@@ -7,3 +7,11 @@
 // On Windows both '\' and '/' separate folders; elsewhere only '/', and '\' is part of a file name.
 std::string SampleNameFromPath(const std::string& path);
 std::string SampleNameFromPath(const std::string& path, bool bWindowsSeparators);
+
+// The most characters a sample name can have in the sampler.
+constexpr size_t kSamplerNameLength = 16;
+
+// A name as the sampler can show it: at most 16 printable ASCII characters. Letters with accents
+// lose them (ß, Æ, Œ become two letters), every other character becomes '_'. The text is read as
+// UTF-8; a byte that is not part of a whole UTF-8 character counts as one character.
+std::string SamplerName(const std::string& text);

@@ -15,6 +15,8 @@ class ISampleListView {
     // false: the control refused the cell.
     virtual bool SetCell(int row, int column, const std::string& text) = 0;
     virtual void HideHints() = 0;
+    // A note on one cell (a tooltip); "" takes it away. Views without tips ignore it.
+    virtual void SetCellTip(int /*row*/, int /*column*/, const std::string& /*text*/) {}
 
     // Page controls driven by UpdateCounts and the erase selection.
     virtual void SetTransferCaption(const std::string& caption, bool enabled) = 0;

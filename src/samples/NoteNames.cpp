@@ -1,6 +1,7 @@
 #include "samples/NoteNames.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -48,18 +49,31 @@ std::string FormatInt(long long value) {
     return std::to_string(value);
 }
 
-std::string FormatReal(double value, int digits) {
-    if (digits != 1 && digits != 2) return "?";
+namespace {
+
+// "%.1f" or "%.2f" of a value. std::to_chars gives the same correctly rounded digits as printf, several
+// times quicker (a list of thousands of files formats four of these per row).
+std::string FixedText(double value, int digits) {
     char buf[512];
+    if (std::isfinite(value)) {
+        const auto [end, error] =
+            std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits);
+        if (error == std::errc()) return std::string(buf, end);
+    }
     std::snprintf(buf, sizeof buf, digits == 1 ? "%.1f" : "%.2f", value);
     return buf;
 }
 
+} // namespace
+
+std::string FormatReal(double value, int digits) {
+    if (digits != 1 && digits != 2) return "?";
+    return FixedText(value, digits);
+}
+
 std::string SignedCentsText(double cents) {
     int sign = cents == 0.0 ? 0 : (cents > 0.0 ? 1 : -1);
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%s%.2f", SignPrefix(sign), std::fabs(cents));
-    return buf;
+    return std::string(SignPrefix(sign)) + FixedText(std::fabs(cents), 2);
 }
 
 std::string SignedStepsText(long long steps) {

@@ -26,4 +26,5 @@ struct SampleEntry {
     double m_dKBytes = 0.0;
     uint16_t m_nLowKey = 0;
     uint16_t m_nHighKey = 0;
+    uint32_t m_nMissingDataBytes = 0; // bytes the data chunk claims beyond the end of the file
 };

@@ -1,7 +1,10 @@
 #include "samples/SampleSorting.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 #include "samples/CSampleList.h"
 
@@ -18,17 +21,20 @@ bool NameGreater(const std::string& a, const std::string& b) {
     return a.size() > b.size();
 }
 
-bool ShouldExchange(const SampleEntry& a, const SampleEntry& b, SortKey key) {
-    switch (key) {
-    case SortKey::Name:
-        return NameGreater(a.m_strName, b.m_strName);
-    case SortKey::Root:
-        return a.m_nRootKey > b.m_nRootKey;
-    case SortKey::InvalidReverse:
-        // Not an ordering: a valid entry always moves back, which reverses the valid ones.
-        return a.m_bValid == 1;
-    }
-    return false;
+// A stable sort of the nodes by a key taken out once: the keys are sorted in one contiguous array, then
+// the nodes are moved into that order without copying an entry.
+template <class Key, class Less> void SortByKey(std::list<SampleEntry>& entries, Key key, Less less) {
+    using It = std::list<SampleEntry>::iterator;
+    std::vector<std::pair<decltype(key(entries.front())), It>> order;
+    order.reserve(entries.size());
+    for (It it = entries.begin(); it != entries.end(); ++it)
+        order.emplace_back(key(*it), it);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](const auto& a, const auto& b) { return less(a.first, b.first); });
+    std::list<SampleEntry> sorted;
+    for (const auto& item : order)
+        sorted.splice(sorted.end(), entries, item.second);
+    entries.swap(sorted);
 }
 
 } // namespace
@@ -60,29 +66,36 @@ std::optional<SortKey> ChosenSortKey(const SortRadios& radios) {
     return std::nullopt;
 }
 
-void BubbleSortEntries(std::list<SampleEntry>& entries, SortKey key) {
-    const size_t count = entries.size();
-    if (count < 2) return;
-    // The Invalid / Reverse result depends on the pass structure, so it is kept as it stands:
-    // each pass ends one node earlier, at most count - 1 passes, stop after a pass without exchange.
-    auto end = std::prev(entries.end());
-    for (size_t pass = 1; pass < count; ++pass) {
-        if (end == entries.begin()) return;
-        bool exchanged = false;
-        for (auto a = entries.begin(); a != end; ++a) {
-            auto b = std::next(a);
-            if (ShouldExchange(*a, *b, key)) {
-                std::swap(*a, *b);
-                exchanged = true;
-            }
+void SortEntryList(std::list<SampleEntry>& entries, SortKey key) {
+    if (entries.size() < 2) return;
+    switch (key) {
+    case SortKey::Name:
+        // The names live in the nodes anyway: the list's own stable merge sort is the quicker one here.
+        entries.sort(
+            [](const SampleEntry& a, const SampleEntry& b) { return NameGreater(b.m_strName, a.m_strName); });
+        return;
+    case SortKey::Root:
+        SortByKey(
+            entries, [](const SampleEntry& e) { return e.m_nRootKey; },
+            [](uint16_t a, uint16_t b) { return a < b; });
+        return;
+    case SortKey::InvalidReverse: {
+        // The exchange rule "a valid entry always moves back" carries the first valid entry of every pass
+        // to the end of that pass: the invalid entries keep their order, the valid ones end up reversed.
+        std::list<SampleEntry> valid;
+        for (auto it = entries.begin(); it != entries.end();) {
+            auto next = std::next(it);
+            if (it->m_bValid == 1) valid.splice(valid.begin(), entries, it);
+            it = next;
         }
-        if (!exchanged) return;
-        --end;
+        entries.splice(entries.end(), valid);
+        return;
+    }
     }
 }
 
 void SortEntries(CSampleList& list, SortKey key) {
-    BubbleSortEntries(list.m_sampleList, key);
+    SortEntryList(list.m_sampleList, key);
     list.RebuildRows();
 }
 

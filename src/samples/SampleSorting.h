@@ -26,9 +26,10 @@ const char* SortButtonCaption(SortKey key);
 // The first checked radio in the order Name, Root, Invalid / Reverse; none checked: nothing.
 std::optional<SortKey> ChosenSortKey(const SortRadios& radios);
 
-// Bubble sort of the entries by exchanging neighbours' contents; Name and Root are stable.
-// Invalid / Reverse puts invalid entries first and reverses the valid ones. No rebuild.
-void BubbleSortEntries(std::list<SampleEntry>& entries, SortKey key);
+// Sorts the entries in O(n log n) into the order a bubble sort exchanging neighbours would give: Name and
+// Root are stable; Invalid / Reverse puts the invalid entries first, in their order, and the valid ones
+// after them, reversed. No rebuild.
+void SortEntryList(std::list<SampleEntry>& entries, SortKey key);
 
 // Sorts the transfer list and rebuilds its rows (also when nothing moved).
 void SortEntries(CSampleList& list, SortKey key);

@@ -4,6 +4,7 @@
 
 #include "detect/CSamplerSearch.h"
 #include "samples/CWaveFile.h"
+#include "samples/LoopCheck.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
@@ -104,6 +105,8 @@ void CBatchTransfer::SendCurrentSample() {
     if (code != SMDIM_TRANSFERACKNOWLEDGE) {
         std::string text = TransferTexts::SampleHeaderError(code);
         if (code == SMDIM_MESSAGEREJECT) text = RejectText(m_reply, sizeof m_reply);
+        if (code == SMDIM_MESSAGEREJECT && LoopDoesNotFit(entry))
+            text = TransferTexts::LoopRefused(entry.m_strName, LoopProblem(entry), text);
         Fail(text, code, true);
         FinishSample(true);
         return;

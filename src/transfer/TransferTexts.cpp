@@ -49,6 +49,11 @@ std::string BulkProtect(uint16_t rejection, uint16_t subCode) {
 std::string SampleHeaderError(uint32_t code) {
     return WithCode("Send Sample Header Error", code);
 }
+std::string LoopRefused(const std::string& name, const std::string& loopProblem,
+                        const std::string& samplerText) {
+    return "The sampler refused \"" + name + "\": its " + loopProblem +
+           ". Mend the loop points in the file and send it again.\n" + samplerText;
+}
 std::string BeginTransferError(uint32_t code) {
     return WithCode("Begin Sample Transfer Error", code);
 }

@@ -13,6 +13,9 @@ std::string BulkProtect();                     // Sample Header answered by Mess
 // "not appropriate now" (memory, format or a busy sampler are rejected with the same message).
 std::string BulkProtect(uint16_t rejection, uint16_t subCode);
 std::string SampleHeaderError(uint32_t code);
+// A header refused while its loop does not fit the sample: that reason first, the sampler's own after it.
+std::string LoopRefused(const std::string& name, const std::string& loopProblem,
+                        const std::string& samplerText);
 std::string BeginTransferError(uint32_t code);
 std::string DataPacketError(uint32_t code);
 std::string PacketLengthTooSmall(uint32_t packetLength);

@@ -165,6 +165,11 @@ bool CSampleListCtrl::SetCell(int row, int column, const std::string& text) {
     return true;
 }
 
+void CSampleListCtrl::SetCellTip(int row, int column, const std::string& text) {
+    if (QTableWidgetItem* cell = row >= 0 && column >= 0 ? item(row, column) : nullptr)
+        cell->setToolTip(QString::fromStdString(text));
+}
+
 void CSampleListCtrl::HideHints() {
     if (m_bHideHints) return;
     m_bHideHints = true;
@@ -190,6 +195,7 @@ void CSampleListCtrl::EditLabel(int row) {
     if (subItem == 0) {
         // No column chosen (F4 without an edit): the row is only chosen, nothing is opened.
         m_nEditItem = row;
+        selectRow(row);
         if (m_pSink) m_pSink->OnItemSelected(row);
         return;
     }
@@ -282,9 +288,11 @@ void CSampleListCtrl::HandleKey(int key, QKeyEvent* original) {
         }
         return;
     case Qt::Key_F2:
+        TakeHighlightedRow();
         if (m_pSink) m_pSink->OnPlayKey(m_nEditItem);
         return;
     case Qt::Key_F3: {
+        TakeHighlightedRow();
         // What was typed is taken before the rows are rebuilt.
         const int subItem = m_nEditSubItem;
         EndEdit(true);
@@ -300,6 +308,7 @@ void CSampleListCtrl::HandleKey(int key, QKeyEvent* original) {
         return;
     }
     case Qt::Key_F4: {
+        TakeHighlightedRow();
         // The typed text is taken first, so the detected pitch is not overwritten by it afterwards.
         const int subItem = m_nEditSubItem;
         EndEdit(true);
@@ -312,6 +321,20 @@ void CSampleListCtrl::HandleKey(int key, QKeyEvent* original) {
         standard();
         return;
     }
+}
+
+int CSampleListCtrl::HighlightedRow() const {
+    if (IsEditing()) return m_nEditItem;
+    const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void CSampleListCtrl::TakeHighlightedRow() {
+    // The arrow keys move the highlight without an edit; the F keys act on what the user sees.
+    const int row = HighlightedRow();
+    if (row == m_nEditItem) return;
+    m_nEditItem = row;
+    if (row >= 0 && m_pSink) m_pSink->OnItemSelected(row);
 }
 
 void CSampleListCtrl::keyPressEvent(QKeyEvent* e) {

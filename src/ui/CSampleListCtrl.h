@@ -57,6 +57,7 @@ public:
     void DeleteAllRows();
     int InsertRow(int row, const std::string& cell0);
     bool SetCell(int row, int column, const std::string& text);
+    void SetCellTip(int row, int column, const std::string& text);
     void HideHints();
 
     QString CellText(int row, int column) const;
@@ -87,6 +88,10 @@ private:
     // Runs a key of the list's table (also the keys the editor hands over).
     void HandleKey(int key, QKeyEvent* original);
     void BeginEdit(int row, int subItem);
+    // The row shown highlighted: the edited one, else the selected one; -1 for none.
+    int HighlightedRow() const;
+    // Makes the highlighted row the one F2, F3 and F4 act on.
+    void TakeHighlightedRow();
     const EditableColumn* FindColumn(int subItem) const;
     void PlaceEditor();
     void PaintHints();

@@ -229,6 +229,10 @@ bool CSampleTransferPage::SetCell(int row, int column, const std::string& text) 
 
 void CSampleTransferPage::HideHints() { m_listSamples->HideHints(); }
 
+void CSampleTransferPage::SetCellTip(int row, int column, const std::string& text) {
+    m_listSamples->SetCellTip(row, column, text);
+}
+
 void CSampleTransferPage::SetTransferCaption(const std::string& caption, bool enabled) {
     m_btnTransfer->setText(QString::fromStdString(caption));
     m_btnTransfer->setEnabled(enabled);

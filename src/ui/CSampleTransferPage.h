@@ -82,6 +82,7 @@ public:
     int InsertRow(int row, const std::string& cell0) override;
     bool SetCell(int row, int column, const std::string& text) override;
     void HideHints() override;
+    void SetCellTip(int row, int column, const std::string& text) override;
     void SetTransferCaption(const std::string& caption, bool enabled) override;
     void SetEraseButton(const std::string& caption, bool enabled) override;
     void SetKeyHint(const std::string& text) override;

@@ -189,6 +189,18 @@ TEST_F(DetectPitchEntries, EntriesThatMustNotBeAnalysedStayUnchanged) {
     }
 }
 
+// A transform that would take more than the memory allowed is refused before anything is allocated.
+TEST_F(DetectPitchEntries, TransformLargerThanTheMemoryBudgetIsRefused) {
+    const uint64_t needed = TransformBytes(65536); // 44100 frames: a transform of 2^16 points
+    EXPECT_EQ(needed, 65536u * 24);
+    EXPECT_EQ(AnalyzePitch(Second(), needed).result, PitchResult::kTuned);
+    const PitchDetection refused = AnalyzePitch(Second(), needed - 1);
+    EXPECT_EQ(refused.result, PitchResult::kTooLong);
+    EXPECT_EQ(refused.transformSize, 65536u);
+    // The budget of this machine: a quarter of its memory, and at least room for this small file.
+    EXPECT_GE(PitchMemoryBudget(), needed);
+}
+
 #ifdef __linux__
 TEST_F(DetectPitchEntries, NoFileStaysMapped) {
     auto mapped = [&] {

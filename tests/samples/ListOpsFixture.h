@@ -34,6 +34,9 @@ class RecordingView : public ISampleListView {
         return true;
     }
     void HideHints() override { hintsHidden = true; }
+    void SetCellTip(int row, int column, const std::string& text) override {
+        tips.push_back(std::to_string(row) + "," + std::to_string(column) + ": " + text);
+    }
     void SetTransferCaption(const std::string& caption, bool enabled) override {
         transferCaption = caption;
         transferEnabled = enabled;
@@ -45,6 +48,7 @@ class RecordingView : public ISampleListView {
     void SetKeyHint(const std::string& text) override { keyHint = text; }
 
     std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> tips; // "row,column: text"
     int deleteAllCalls = 0;
     bool hintsHidden = false;
     std::string transferCaption;

@@ -2,6 +2,10 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
 
 #include "samples/FileNames.h"
 #include "samples/NoteNames.h"
@@ -49,6 +53,27 @@ TEST(NoteNamesTest, NumberTexts) {
     EXPECT_EQ(SignedStepsText(-12), "-12");
     EXPECT_EQ(SignedStepsText(123), "+123");
     EXPECT_EQ(SignedStepsText(LLONG_MIN), "-9223372036854775808");
+}
+
+// The quick formatting gives what printf's "%.1f" and "%.2f" give, ties and huge values included.
+TEST(NoteNamesTest, RealTextsMatchPrintf) {
+    std::mt19937_64 rng(5);
+    std::vector<double> values = {0.0,    -0.0, 0.005, 0.015,  0.125,        2.675,    1e-300,
+                                  99.995, 44.1, 1e22,  -1e308, std::nan(""), INFINITY, -INFINITY};
+    for (int i = 0; i < 20000; ++i) {
+        uint64_t bits = rng();
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        values.push_back(static_cast<double>(rng() % 2000000) / 1000.0 - 1000.0);
+    }
+    for (double v : values) {
+        for (int digits : {1, 2}) {
+            char want[512];
+            std::snprintf(want, sizeof want, digits == 1 ? "%.1f" : "%.2f", v);
+            ASSERT_EQ(FormatReal(v, digits), want) << v;
+        }
+    }
 }
 
 TEST(NoteNamesTest, RoundHalfAwayFromZero) {

@@ -193,10 +193,17 @@ struct LoopCase {
 TEST_F(SampleListTest, LoopsAndZeroTail) {
     const uint32_t n = 1000; // frames, mono
     const LoopCase cases[] = {
-        {"wholeForward", 1, 0, 0, n, "0", 0, n, 0},  {"oneShort", 1, 0, 0, n - 1, "0", 0, n - 1, 4},
-        {"inner", 1, 0, 100, 900, "0", 100, 900, 4}, {"alternating", 1, 1, 100, 900, "-", 0, n, 4},
-        {"zeroLoop", 1, 0, 0, 0, "-", 0, n, 4},      {"backward", 1, 2, 10, 20, "2", 10, 20, 4},
+        {"wholeForward", 1, 0, 0, n, "0", 0, n, 0},
+        {"oneShort", 1, 0, 0, n - 1, "0", 0, n - 1, 4},
+        {"inner", 1, 0, 100, 900, "0", 100, 900, 4},
+        {"alternating", 1, 1, 100, 900, "-", 0, n, 4},
+        {"zeroLoop", 1, 0, 0, 0, "-", 0, n, 4},
+        {"backward", 1, 2, 10, 20, "2", 10, 20, 4},
         {"noLoopRecord", 0, 0, 0, 0, "-", 0, n, 4},
+        // Loops that cannot lie inside the audio are kept as read and shown as doubtful.
+        {"endPastAudio", 1, 0, 10, n + 1, "0?", 10, n + 1, 4},
+        {"startAfterEnd", 1, 0, 500, 400, "0?", 500, 400, 4},
+        {"backwardPastEnd", 1, 2, 10, 5000, "2?", 10, 5000, 4},
     };
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +224,23 @@ TEST_F(SampleListTest, LoopsAndZeroTail) {
         EXPECT_EQ(e.m_nDataWords, n + c.pad);
         EXPECT_EQ(CSampleList::CellTexts(e)[11], "0.02"); // without the zero tail
     }
+}
+
+TEST_F(SampleListTest, ADoubtfulLoopGetsATipInTheList) {
+    WavLayout s = Layout(1, 44100, 300);
+    s.withSmpl = true;
+    s.loopCount = 1;
+    s.loopStart = 10;
+    s.loopEnd = 5000;
+    WavLayout fits = s;
+    fits.loopEnd = 300;
+    list.AddFiles({Write("fits.wav", fits), Write("far.wav", s)});
+    ASSERT_EQ(view.rows.size(), 2u);
+    EXPECT_EQ(view.rows[0][9], "0");
+    EXPECT_EQ(view.rows[1][9], "0?");
+    EXPECT_EQ(view.tips,
+              (std::vector<std::string>{"1,9: The loop 10 to 5000 does not fit the sample of 300 frames; "
+                                        "the sampler may refuse it. Mend the loop points in the file."}));
 }
 
 TEST_F(SampleListTest, CellEdits) {
@@ -244,10 +268,15 @@ TEST_F(SampleListTest, CellEdits) {
     EXPECT_EQ(list.EntryAtRow(0)->m_nRootKey, 127);
     EXPECT_EQ(r[0].text, "G8");
 
-    list.OnCellEdited(1, 1, "Bass \xC3\xA9", r);
-    EXPECT_EQ(list.EntryAtRow(1)->m_strName, "Bass \xC3\xA9");
-    for (const CellUpdate& u : r)
-        EXPECT_EQ(u.column, -1);
+    // A typed name becomes what the sampler can show, and the cell is redrawn with it.
+    list.OnCellEdited(
+        1, 1,
+        "Bass \xC3\xA9 \xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC", r);
+    EXPECT_EQ(list.EntryAtRow(1)->m_strName, "Bass e uuuuuuuuu");
+    EXPECT_EQ(r[0].column, 1);
+    EXPECT_EQ(r[0].text, "Bass e uuuuuuuuu");
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(r[i].column, -1);
 
     for (auto [row, column] : {std::pair{1, 6}, {7, 2}, {-1, 1}}) {
         r[0] = {3, "x"};
@@ -258,6 +287,36 @@ TEST_F(SampleListTest, CellEdits) {
         }
     }
     EXPECT_EQ(list.EntryAtRow(1)->m_nSampleRate, 44100u);
+}
+
+// The name a file gives is what the sampler can show: 16 printable ASCII characters at most.
+TEST_F(SampleListTest, NamesFromFilesFitTheSampler) {
+    const struct {
+        const char* file;
+        const char* name;
+    } cases[] = {
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e.wav",
+         "Grusse"},
+        {"\xC3\x85ngstr\xC3\xB6m Pad.wav", "Angstrom Pad"},
+        {"Seventeen chars!!.wav", "Seventeen chars!"},
+        // Fifteen characters with umlauts: never 16 bytes ending inside a character.
+        {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"
+         "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84.wav",
+         "AAAAAAAAAAAAAAA"},
+        {"Tab\there \xE2\x82\xAC"
+         "5.wav",
+         "Tab_here _5"},
+        {"Bad\xFF\xC3.wav", "Bad__"},
+        {"\xE6\xBC\xA2\xE5\xAD\x97.wav", "__"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        list.OnEraseAll();
+        list.AddFiles({Write(c.file, Layout(1, 44100, 10))});
+        EXPECT_EQ(Only().m_strName, c.name);
+        EXPECT_EQ(view.rows.at(0).at(1), c.name);
+    }
 }
 
 // A view that refuses one cell: the rest of the row stays empty, the entry stays in the list.

@@ -71,13 +71,79 @@ TEST_F(SortingTest, RootSortMatchesStableSortOnRandomLists) {
             return a.m_nRootKey < b.m_nRootKey;
         });
         std::list<SampleEntry> sorted(entries.begin(), entries.end());
-        BubbleSortEntries(sorted, SortKey::Root);
+        SortEntryList(sorted, SortKey::Root);
         std::vector<std::string> got, want;
         for (const SampleEntry& e : sorted)
             got.push_back(e.m_strName);
         for (const SampleEntry& e : expected)
             want.push_back(e.m_strName);
         ASSERT_EQ(got, want) << "round " << round;
+    }
+}
+
+// The sort as it was first written: a bubble sort exchanging neighbours, each pass one node shorter, at
+// most count - 1 passes, stopping after a pass without an exchange.
+bool LiteralExchange(const SampleEntry& a, const SampleEntry& b, SortKey key) {
+    switch (key) {
+    case SortKey::Name: {
+        const size_t n = std::min(a.m_strName.size(), b.m_strName.size());
+        for (size_t i = 0; i < n; ++i) {
+            const auto ca = static_cast<unsigned char>(a.m_strName[i]);
+            const auto cb = static_cast<unsigned char>(b.m_strName[i]);
+            if (ca != cb) return ca > cb;
+        }
+        return a.m_strName.size() > b.m_strName.size();
+    }
+    case SortKey::Root:
+        return a.m_nRootKey > b.m_nRootKey;
+    case SortKey::InvalidReverse:
+        return a.m_bValid == 1;
+    }
+    return false;
+}
+
+void LiteralBubbleSort(std::vector<SampleEntry>& v, SortKey key) {
+    const size_t count = v.size();
+    if (count < 2) return;
+    size_t end = count - 1;
+    for (size_t pass = 1; pass < count; ++pass) {
+        if (end == 0) return;
+        bool exchanged = false;
+        for (size_t a = 0; a != end; ++a) {
+            if (LiteralExchange(v[a], v[a + 1], key)) {
+                std::swap(v[a], v[a + 1]);
+                exchanged = true;
+            }
+        }
+        if (!exchanged) return;
+        --end;
+    }
+}
+
+TEST_F(SortingTest, EveryKeyGivesTheOrderOfTheLiteralBubbleSort) {
+    std::mt19937 rng(11);
+    const char* names[] = {"", "a", "A", "ab", "b", "Kick", "kick", "\xC3\xA4", "Kick2"};
+    for (SortKey key : {SortKey::Name, SortKey::Root, SortKey::InvalidReverse}) {
+        for (int round = 0; round < 300; ++round) {
+            const int count = static_cast<int>(rng() % 40);
+            std::vector<SampleEntry> entries;
+            for (int i = 0; i < count; ++i) {
+                SampleEntry e = MakeEntry(names[rng() % std::size(names)], static_cast<uint16_t>(rng() % 5));
+                e.m_strPath = std::to_string(i); // tells equal entries apart
+                e.m_bValid = rng() % 3 ? 1 : 0;
+                entries.push_back(e);
+            }
+            std::vector<SampleEntry> expected = entries;
+            LiteralBubbleSort(expected, key);
+            std::list<SampleEntry> sorted(entries.begin(), entries.end());
+            SortEntryList(sorted, key);
+            std::vector<std::string> got, want;
+            for (const SampleEntry& e : sorted)
+                got.push_back(e.m_strPath);
+            for (const SampleEntry& e : expected)
+                want.push_back(e.m_strPath);
+            ASSERT_EQ(got, want) << "key " << int(key) << ", round " << round;
+        }
     }
 }
 

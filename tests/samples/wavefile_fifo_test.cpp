@@ -15,6 +15,7 @@ TEST(WaveFileFifoTest, AFifoIsRefusedWithoutWaitingForAWriter) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     CWaveFile wave;
     EXPECT_EQ(wave.Open(fifo), 1);
+    EXPECT_EQ(wave.ReadHeaders(fifo), 1);
 }
 
 } // namespace

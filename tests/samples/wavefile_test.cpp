@@ -71,6 +71,11 @@ class WaveFileTest : public ::testing::Test {
         WriteFile(path, bytes);
         uint8_t rc = wave.Open(path);
         if (rc == 0) ExpectInsideMapping();
+        CWaveFile headers; // reading without a mapping comes to the same
+        EXPECT_EQ(headers.ReadHeaders(path), rc);
+        EXPECT_EQ(headers.DataSize(), wave.DataSize());
+        EXPECT_EQ(headers.m_smpl.midiUnityNote, wave.m_smpl.midiUnityNote);
+        EXPECT_EQ(headers.m_loop.end, wave.m_loop.end);
         return rc;
     }
     long Offset(const uint8_t* p) const { return static_cast<long>(p - wave.m_pRiff); }
@@ -143,6 +148,35 @@ std::vector<LayoutCase> LayoutCases() {
         cases.push_back(
             {"oddListUnpadded", Riff(Cat({Fmt16(), list, Chunk("data", audio)})), 36 + 11, 8, 0, 0});
     }
+    {
+        // Odd chunks whose writer forgot the pad byte, where the byte after them happens to look like
+        // part of a chunk id: the smpl after them is still found.
+        std::vector<uint8_t> oddData = Bytes("data");
+        PutLe32(oddData, 3);
+        oddData.insert(oddData.end(), {1, 2, 3});
+        // Past the first few kilobytes, where a reader of the headers has to read again.
+        std::vector<uint8_t> longOdd = Bytes("data");
+        PutLe32(longOdd, 9999);
+        longOdd.resize(longOdd.size() + 9999, 0x3C);
+        cases.push_back({"longOddDataUnpaddedThenSmpl",
+                         Riff(Cat({Fmt16(), longOdd, SmplChunk(59, 0, 1, 0, 0, 7)})), 36, 9999, 59, 7});
+        cases.push_back({"oddDataUnpaddedThenSmpl",
+                         Riff(Cat({Fmt16(), oddData, SmplChunk(60, 0, 1, 0, 0, 1)})), 36, 3, 60, 1});
+        std::vector<uint8_t> oddList = Bytes("LIST");
+        PutLe32(oddList, 5);
+        oddList.insert(oddList.end(), {'I', 'N', 'F', 'O', 'x'});
+        cases.push_back({"oddListUnpaddedBeforeSmpl",
+                         Riff(Cat({Fmt16(), Chunk("data", audio), oddList, SmplChunk(60, 0, 1, 0, 2, 4)})),
+                         36, 8, 60, 4});
+        // The same before the audio, with "data" in its text: the text is no chunk header.
+        std::vector<uint8_t> textList = Bytes("LIST");
+        PutLe32(textList, 9);
+        textList.insert(textList.end(), {'I', 'N', 'F', 'O', 'd', 'a', 't', 'a', '!'});
+        std::vector<uint8_t> longAudio(64, 0);
+        cases.push_back({"oddListUnpaddedWithDataText",
+                         Riff(Cat({Fmt16(), textList, Chunk("data", longAudio), SmplChunk(61, 0, 0)})),
+                         36 + 8 + 9, 64, 61, 0});
+    }
     cases.push_back({"smplAfterData",
                      Riff(Cat({Fmt16(), Chunk("data", audio), SmplChunk(60, 0, 1, 0, 0, 4)})), 36, 8, 60, 4});
     cases.push_back({"smplBeforeData",
@@ -185,6 +219,20 @@ TEST_F(WaveFileTest, FindsChunksByWalkingTheList) {
         EXPECT_EQ(fresh.m_smpl.id, 0x6C706D73u);
         EXPECT_EQ(fresh.m_smpl.midiUnityNote, c.unityNote);
         EXPECT_EQ(fresh.m_loop.end, c.loopEnd);
+
+        // Reading only the headers finds the same, and keeps nothing open.
+        CWaveFile headers;
+        ASSERT_EQ(headers.ReadHeaders(path), 0);
+        EXPECT_EQ(headers.m_pCursor, nullptr);
+        EXPECT_EQ(headers.m_file.m_nSize, 0u);
+        EXPECT_EQ(headers.DataSize(), c.dataSize);
+        EXPECT_EQ(headers.DeclaredDataSize(), fresh.DeclaredDataSize());
+        EXPECT_EQ(headers.Channels(), fresh.Channels());
+        EXPECT_EQ(headers.SampleRate(), fresh.SampleRate());
+        EXPECT_EQ(headers.BitsPerSample(), fresh.BitsPerSample());
+        EXPECT_EQ(headers.FoundByChunkWalk(), fresh.FoundByChunkWalk());
+        EXPECT_EQ(headers.m_smpl.midiUnityNote, c.unityNote);
+        EXPECT_EQ(headers.m_loop.end, c.loopEnd);
     }
 }
 
@@ -261,6 +309,7 @@ TEST_F(WaveFileTest, RejectsWhatIsNoWavFile) {
     }
     EXPECT_EQ(wave.Open(dir.File("missing.wav")), 1);
     EXPECT_EQ(wave.Open(dir.Path()), 1); // a folder is not a file
+    EXPECT_EQ(wave.ReadHeaders(dir.Path()), 1);
 }
 
 TEST_F(WaveFileTest, EveryTruncationStaysInsideTheFile) {

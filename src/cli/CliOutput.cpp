@@ -1,0 +1,69 @@
+#include "cli/CliOutput.h"
+
+#include <cstdio>
+
+#include "samples/Utf8.h"
+
+std::string JsonText(const nlohmann::json& document) {
+    return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string JsonText(const nlohmann::ordered_json& document) {
+    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string JsonString(const std::string& text) {
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+namespace {
+
+void AppendByte(std::string& out, unsigned char c) {
+    switch (c) {
+    case '\n':
+        out += "\\n";
+        return;
+    case '\t':
+        out += "\\t";
+        return;
+    case '\r':
+        out += "\\r";
+        return;
+    default:
+        char hex[5];
+        std::snprintf(hex, sizeof hex, "\\x%02X", c);
+        out += hex;
+    }
+}
+
+} // namespace
+
+std::string PrintableText(const std::string& text, bool keepLineBreaks) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            if (c == '\n' && keepLineBreaks)
+                out += '\n';
+            else if (c < 0x20 || c == 0x7F)
+                AppendByte(out, c);
+            else
+                out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        size_t length = 0;
+        const uint32_t cp = DecodeUtf8(text, i, length);
+        if (length == 0 || (cp >= 0x80 && cp < 0xA0)) {
+            // A stray byte, or a C1 control that some terminals obey: shown byte by byte.
+            for (size_t k = 0; k < (length ? length : 1); ++k)
+                AppendByte(out, static_cast<unsigned char>(text[i + k]));
+            i += length ? length : 1;
+            continue;
+        }
+        out.append(text, i, length);
+        i += length;
+    }
+    return out;
+}

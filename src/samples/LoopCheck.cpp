@@ -1,0 +1,25 @@
+#include "samples/LoopCheck.h"
+
+#include "samples/SampleEntry.h"
+
+namespace {
+
+uint32_t AudioFrames(const SampleEntry& e) {
+    if (e.m_nChannels == 0) return 0;
+    const uint32_t words = e.m_nDataWords >= e.m_nPadWords ? e.m_nDataWords - e.m_nPadWords : 0;
+    return words / e.m_nChannels;
+}
+
+} // namespace
+
+bool LoopDoesNotFit(const SampleEntry& e) {
+    if (e.m_nLoopMode == 1) return false;
+    return e.m_nLoopStart > e.m_nLoopEnd || e.m_nLoopEnd > AudioFrames(e);
+}
+
+std::string LoopProblem(const SampleEntry& e) {
+    if (!LoopDoesNotFit(e)) return "";
+    const std::string loop = "loop " + std::to_string(e.m_nLoopStart) + " to " + std::to_string(e.m_nLoopEnd);
+    if (e.m_nLoopStart > e.m_nLoopEnd) return loop + " starts after its end";
+    return loop + " does not fit the sample of " + std::to_string(AudioFrames(e)) + " frames";
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+struct SampleEntry;
+
+// A loop read from the file that cannot lie inside the sample: its end past the last frame of the audio
+// (the zero tail does not count) or its start after its end. The loop is still sent as read; the list
+// marks it so the user can mend the file first.
+bool LoopDoesNotFit(const SampleEntry& entry);
+
+// "loop 10 to 5000 does not fit the sample of 4000 frames", or "" when the loop fits or there is none.
+std::string LoopProblem(const SampleEntry& entry);

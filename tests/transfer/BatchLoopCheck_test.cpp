@@ -1,0 +1,48 @@
+// A loop that cannot lie inside its sample: sent as read, and a refusal names the loop first.
+#include <gtest/gtest.h>
+
+#include "TransferFixture.h"
+
+namespace {
+
+TEST_F(TransferFixture, ARefusedLoopThatDoesNotFitIsNamedBeforeTheSamplersCode) {
+    MakeBus("0:5=A3000");
+    WavFile f;
+    f.words = kestrova::test::Sine(440, 44100, 300);
+    f.smpl = true;
+    f.loopStart = 10;
+    f.loopEnd = 5000; // past the last frame and past the length the sampler is told
+    AddWav("far.wav", f);
+    Run();
+
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Failed);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(
+        host.messages[0].rfind("The sampler refused \"far\": its loop 10 to 5000 does not fit the sample "
+                               "of 300 frames. Mend the loop points in the file and send it again.\n",
+                               0),
+        0u)
+        << host.messages[0];
+    EXPECT_NE(host.messages[0].find("Bulk protect"), std::string::npos) << host.messages[0];
+    EXPECT_EQ(list.m_sampleList.size(), 1u);
+    EXPECT_TRUE(bus->FirstSampler()->ReceivedSamples().empty());
+}
+
+TEST_F(TransferFixture, ADoubtfulLoopTheSamplerTakesIsSentAsRead) {
+    MakeBus("0:5=A3000");
+    WavFile f;
+    f.words = kestrova::test::Sine(440, 44100, 300);
+    f.smpl = true;
+    f.loopStart = 100;
+    f.loopEnd = 302; // inside the zero tail: the sampler takes it
+    AddWav("tail.wav", f);
+    Run();
+
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Completed);
+    std::vector<EmulatedSample> got = bus->FirstSampler()->ReceivedSamples();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].loopStart, 100u);
+    EXPECT_EQ(got[0].loopEnd, 302u);
+}
+
+} // namespace
