@@ -19,4 +19,4 @@ XDG_CONFIG_HOME="$(mktemp -d)"
 export XDG_CONFIG_HOME
 trap 'rm -rf "$XDG_CONFIG_HOME"' EXIT
 export QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD_DIR/tests/ui/kestrova-shots" "$OUT_DIR" "$@"
+xvfb-run -a -s "-screen 0 ${SCREEN:-1280x1024x24}" "$BUILD_DIR/tests/ui/kestrova-shots" "$OUT_DIR" "$@"

@@ -54,7 +54,7 @@ void CAutoTuneDialog::OnTuneAll() {
     m_ctlProgress->setRange(0, m_nValidCount);
     m_ctlProgress->setValue(0);
     // Each detection blocks; between two the window paints and Cancel is taken.
-    AutoTuneAll(m_sampleList, [this](int done, int) {
+    m_summary = AutoTuneAll(m_sampleList, [this](int done, int) {
         m_ctlProgress->setValue(done);
         QApplication::processEvents();
         return !m_bCancelRequested;

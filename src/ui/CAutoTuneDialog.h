@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+#include "pitch/AutoTune.h"
+
 class CSampleList;
 class QLabel;
 class QProgressBar;
@@ -17,6 +19,8 @@ public:
     int ValidCount() const { return m_nValidCount; }
     bool IsRunning() const { return m_bRunning; }
     QPushButton* TuneAllButton() const { return m_btnTuneAll; }
+    // What the last run did.
+    const AutoTuneSummary& Summary() const { return m_summary; }
 
     void OnTuneAll();
 
@@ -28,6 +32,7 @@ private:
     int m_nValidCount = 0;
     bool m_bRunning = false;
     bool m_bCancelRequested = false;
+    AutoTuneSummary m_summary;
     QProgressBar* m_ctlProgress = nullptr;
     QLabel* m_ctlWarning = nullptr;
     QPushButton* m_btnTuneAll = nullptr;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeySequence>
+#include <QSettings>
 #include <QMenuBar>
 #include <QScreen>
 
@@ -12,6 +14,10 @@
 #include "ui/CSampleTransferPage.h"
 #include "ui/CVersionDialog.h"
 #include "ui/MessageBoxes.h"
+
+namespace {
+const QString kGeometryKey = QStringLiteral("Window/Geometry");
+}
 
 CMainFrame::CMainFrame(CKestrovaApp* app, QWidget* parent) : QMainWindow(parent), m_pApp(app) {
     setupUi();
@@ -34,6 +40,9 @@ void CMainFrame::setupActions() {
     file->setObjectName("menuDatei");
     QAction* exit = file->addAction("&Beenden", this, &QWidget::close);
     exit->setObjectName("actionExit");
+    // Ctrl+Q as on every desktop; it closes the window, so a running batch is asked about first.
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    exit->setShortcutContext(Qt::WindowShortcut);
 
     QMenu* bug = menuBar()->addMenu("Bug Report");
     bug->setObjectName("menuBugReport");
@@ -71,18 +80,30 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    m_pApp->QtSettings().setValue(kGeometryKey, saveGeometry());
+    m_pApp->QtSettings().sync();
     QMainWindow::closeEvent(event);
 }
 
 void CMainFrame::FitAndCentre() {
-    QSize size = sizeHint();
+    // Small enough for a 1366x768 screen with a panel; the list takes whatever more there is.
+    setMinimumSize(minimumSizeHint().boundedTo(QSize(800, 600)).expandedTo(QSize(640, 480)));
+    if (restoreGeometry(m_pApp->QtSettings().value(kGeometryKey).toByteArray())) {
+        if (QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (!area.intersects(frameGeometry())) move(area.topLeft());
+            if (width() > area.width() || height() > area.height()) resize(size().boundedTo(area.size()));
+        }
+        return;
+    }
+    QSize size = sizeHint().expandedTo(QSize(1100, 780));
     if (QScreen* screen = this->screen()) {
-        // On a screen smaller than the pages the window takes the screen rather than reaching past it.
+        // A size that fits the screen it starts on, with some room around it.
         const QRect area = screen->availableGeometry();
-        size = size.boundedTo(area.size());
-        setFixedSize(size);
+        size = size.boundedTo(area.size() * 0.9).expandedTo(minimumSize()).boundedTo(area.size());
+        resize(size);
         move(area.center() - rect().center());
     } else {
-        setFixedSize(size);
+        resize(size);
     }
 }

@@ -6,7 +6,8 @@ class CKestrovaApp;
 class CPageTabCtrl;
 
 // The one main window: menu, the tab view as its only content, no status bar and no tool bar.
-// Its size is fixed to what the pages need, and it starts centred on the screen.
+// It can be resized (the sample list takes the room); it opens at the size of the last run, or at one
+// that fits its screen, centred.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
@@ -19,7 +20,7 @@ public:
     void OnFeedback();
     void OnAbout();
 
-    // Fixes the size to the content and centres the window on its screen.
+    // Sets the minimum size and the size and place to open at.
     void FitAndCentre();
 
 protected:

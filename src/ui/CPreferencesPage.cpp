@@ -81,7 +81,7 @@ void CPreferencesPage::setupUi() {
     m_pAdviceLabel->setObjectName("adviceLabel");
     m_pAdviceLabel->setTextFormat(Qt::PlainText);
     m_pAdviceLabel->setWordWrap(true);
-    m_pAdviceLabel->setStyleSheet("color: #a01010;");
+    ApplyAdviceColour();
     m_pAdviceLabel->hide();
 
     findLayout->addWidget(m_pProgress);
@@ -267,4 +267,18 @@ void CPreferencesPage::ShowNotVerified() {
     m_pSearch->ShowNotVerified();
     // Called from the transfer: the sampler was identified, then stopped answering.
     if (!m_bSearching) ShowAdvice(VanishedSamplerAdvice());
+}
+
+void CPreferencesPage::ApplyAdviceColour() {
+    if (!m_pAdviceLabel) return;
+    // A dark red on a light window, a light red on a dark one.
+    const bool dark = palette().color(QPalette::Window).lightness() < 128;
+    QPalette pal = m_pAdviceLabel->palette();
+    pal.setColor(QPalette::WindowText, dark ? QColor(255, 130, 120) : QColor(160, 16, 16));
+    m_pAdviceLabel->setPalette(pal);
+}
+
+void CPreferencesPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) ApplyAdviceColour();
 }

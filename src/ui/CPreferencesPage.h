@@ -60,10 +60,13 @@ signals:
     void searchFinished(int model);
 
 protected:
+    // A new palette (a dark theme, say) gives the advice line a red that can be read on it.
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setupUi();
+    void ApplyAdviceColour();
     void setupConnections();
     void OnSearchFinished(const SearchOutcome& outcome);
     void ShowAdvice(const QString& text);

@@ -3,6 +3,8 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFileInfo>
+#include <QUrl>
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -162,6 +164,8 @@ bool CSampleListCtrl::SetCell(int row, int column, const std::string& text) {
     QTableWidgetItem* cell = item(row, column);
     if (!cell) return false;
     cell->setText(QString::fromStdString(text));
+    // The path is cut to the column; the tooltip has all of it.
+    if (column == columnCount() - 1 && columnCount() == 16) cell->setToolTip(cell->text());
     return true;
 }
 
@@ -323,6 +327,30 @@ void CSampleListCtrl::HandleKey(int key, QKeyEvent* original) {
     }
 }
 
+bool CSampleListCtrl::StartEditFromKey(QKeyEvent* e) {
+    // The row the user sees highlighted, as for the F keys.
+    int row = HighlightedRow();
+    if (row < 0) row = currentRow();
+    if (IsEditing() || row < 0 || row >= rowCount() || m_editColumns.empty()) return false;
+    if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const QString typed = e->text();
+    const bool printable = !typed.isEmpty() && typed.front().isPrint() && !typed.front().isSpace();
+    if (!enter && !printable) return false;
+    // The current column if it is editable, otherwise the name.
+    int subItem = currentColumn();
+    if (!FindColumn(subItem)) subItem = 1;
+    const EditableColumn* column = FindColumn(subItem);
+    if (!column) subItem = m_editColumns.front().nSubItem;
+    if (printable && FindColumn(subItem)->bNumeric && !typed.front().isDigit()) return false;
+    m_nNextSubItem = subItem;
+    m_nEditItem = row;
+    EditLabel(row);
+    // What was typed replaces the cell's text, as in a spreadsheet.
+    if (printable && IsEditing()) m_edit->setText(typed);
+    return true;
+}
+
 int CSampleListCtrl::HighlightedRow() const {
     if (IsEditing()) return m_nEditItem;
     const QModelIndexList rows = selectionModel() ? selectionModel()->selectedRows() : QModelIndexList();
@@ -338,6 +366,7 @@ void CSampleListCtrl::TakeHighlightedRow() {
 }
 
 void CSampleListCtrl::keyPressEvent(QKeyEvent* e) {
+    if (StartEditFromKey(e)) return;
     switch (e->key()) {
     case Qt::Key_Up:
     case Qt::Key_Down:
@@ -397,7 +426,7 @@ void CSampleListCtrl::PaintHints() {
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(12);
     painter.setFont(font);
-    painter.setPen(QColor(100, 100, 100));
+    painter.setPen(palette().color(QPalette::PlaceholderText));
     const QFontMetrics metrics(font);
     const QRect client = viewport()->rect();
     const int height = metrics.height();
@@ -421,16 +450,33 @@ void CSampleListCtrl::dragEnterEvent(QDragEnterEvent* e) {
 
 void CSampleListCtrl::dragMoveEvent(QDragMoveEvent* e) {
     std::vector<std::string> paths;
-    if ((m_dwAccept & 0x01) && isEnabled() && DroppedWavePaths(e->mimeData(), paths))
+    if ((m_dwAccept & 0x01) && isEnabled() && DroppedWavePaths(e->mimeData(), paths)) {
         e->acceptProposedAction();
-    else
+    } else {
         e->ignore();
+        // The drop will not happen: the status line says why while the files are held over the list.
+        if (m_dwAccept & 0x01) emit dropRefused(RefusalReason(e->mimeData()));
+    }
+}
+
+QString CSampleListCtrl::RefusalReason(const QMimeData* mime) const {
+    if (!isEnabled()) return QStringLiteral("Files cannot be added while samples are being sent");
+    if (!mime || !mime->hasUrls()) return QStringLiteral("Only files can be dropped here");
+    for (const QUrl& url : mime->urls()) {
+        if (!url.isLocalFile()) return QStringLiteral("Not taken: %1 is not a file on this computer").arg(url.toString());
+        const QString path = url.toLocalFile();
+        if (!IsWaveFileName(path))
+            return QStringLiteral("Not taken: %1 is not a .wav file (only WAV files can be dropped)")
+                .arg(QFileInfo(path).fileName());
+    }
+    return QStringLiteral("Not taken: only WAV files can be dropped");
 }
 
 void CSampleListCtrl::dropEvent(QDropEvent* e) {
     std::vector<std::string> paths;
     if (!(m_dwAccept & 0x01) || !isEnabled() || !m_pSink || !DroppedWavePaths(e->mimeData(), paths)) {
         e->ignore();
+        if (m_dwAccept & 0x01) emit dropRefused(RefusalReason(e->mimeData()));
         return;
     }
     e->acceptProposedAction();

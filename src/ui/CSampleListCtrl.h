@@ -74,6 +74,10 @@ public:
     int m_nEditSubItem = 0;  // column being edited, 0 = none
     int m_nNextSubItem = 0;  // column the next start of editing takes over, 0 = none
 
+signals:
+    // A drop was turned away; the text says why.
+    void dropRefused(const QString& reason);
+
 protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -95,6 +99,9 @@ private:
     const EditableColumn* FindColumn(int subItem) const;
     void PlaceEditor();
     void PaintHints();
+    // Enter or a typed character on a row: the edit opens in the current editable column.
+    bool StartEditFromKey(QKeyEvent* e);
+    QString RefusalReason(const QMimeData* mime) const;
 
     CInPlaceEdit* m_edit = nullptr;
     ISampleListSink* m_pSink = nullptr;

@@ -1,19 +1,28 @@
 #include "ui/CSampleTransferPage.h"
 
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
+#include <QSettings>
+#include <QShortcut>
+#include <QSplitter>
 #include <QPushButton>
 #include <QRadioButton>
 
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
 #include "samples/KeyAllocation.h"
+#include "samples/KeymapLayout.h"
 #include "samples/SampleSorting.h"
 #include "scsi/CScsiPort.h"
 #include "ui/CAutoTuneDialog.h"
 #include "ui/CKestrovaApp.h"
+#include "ui/CKeymapView.h"
 #include "ui/CSampleListCtrl.h"
 #include "ui/CSpinButtonCtrl.h"
 #include "ui/CValueEdit.h"
+#include "ui/CWaveformView.h"
 #include "ui/QtSoundPlayer.h"
 
 CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
@@ -69,6 +78,22 @@ void CSampleTransferPage::setupConnections() {
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         if (m_pBatch) m_pBatch->OnTimer();
     });
+    connect(m_listSamples, &QTableWidget::currentCellChanged, this,
+            [this](int row, int, int, int) { OnCurrentRowChanged(row); });
+    connect(m_keymap, &CKeymapView::barClicked, this, &CSampleTransferPage::SelectRow);
+    connect(m_listSamples, &CSampleListCtrl::dropRefused, this, &CSampleTransferPage::SetStatus);
+    // Where the user put the divider between the list and the pictures is kept for the next run.
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        if (m_pApp) m_pApp->QtSettings().setValue(QStringLiteral("Window/ListSplitter"), m_splitter->saveState());
+    });
+    if (m_pApp) m_splitter->restoreState(m_pApp->QtSettings().value(QStringLiteral("Window/ListSplitter")).toByteArray());
+    m_waveform->SetPlayingQuery([this] { return m_pPlayer && m_pPlayer->IsPlaying(); });
+    // Esc stops a running batch as Cancel does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (IsTransferRunning()) OnCancelTransfer();
+    });
 }
 
 void CSampleTransferPage::InitPage() {
@@ -81,6 +106,7 @@ void CSampleTransferPage::InitPage() {
     m_editResetNote->setText(QString::fromLatin1(kInitialResetNoteText));
     m_editResetNote->SetMin(kNoteMin);
     m_editResetNote->SetMax(kNoteMax);
+    for (CValueEdit* edit : {m_editStartNote, m_editStep, m_editResetNote}) edit->SetArrowSteps(true);
 
     const CountModeControls mode = ChooseCountMode(false);
     m_radWhiteKeys->setChecked(mode.bWhiteKeysChecked);
@@ -180,8 +206,18 @@ void CSampleTransferPage::OnAutoTune() {
     m_listSamples->EndEdit(true);
     auto* dialog = new CAutoTuneDialog(m_sampleList, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QDialog::finished, this, [this](int result) {
-        if (result == QDialog::Accepted) m_sampleList.RebuildRows();
+    connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
+        if (result != QDialog::Accepted) return;
+        m_sampleList.RebuildRows();
+        const AutoTuneSummary& r = dialog->Summary();
+        QString text = QStringLiteral("Auto Tune: %1 of %2 sample(s) tuned").arg(r.tuned).arg(r.total);
+        QStringList left;
+        if (r.noPitch) left << QStringLiteral("%1 had no pitch").arg(r.noPitch);
+        if (r.unreadable) left << QStringLiteral("%1 could not be read").arg(r.unreadable);
+        if (r.tooLong) left << QStringLiteral("%1 too long to analyse").arg(r.tooLong);
+        if (!left.isEmpty()) text += QStringLiteral("; ") + left.join(QStringLiteral(", "));
+        if (r.cancelled) text += QStringLiteral(" (cancelled after %1)").arg(r.done);
+        SetStatus(text);
     });
     dialog->open();
 }
@@ -202,28 +238,58 @@ void CSampleTransferPage::OnOpenFolder() {
 
 void CSampleTransferPage::AddFiles(const std::vector<std::string>& paths) {
     if (IsTransferRunning()) return; // the list must not change under a running batch
+    const size_t before = m_sampleList.m_sampleList.size();
     m_sampleList.AddFiles(paths);
+    // The list skips a file it cannot read; the status line names them.
+    if (m_sampleList.m_sampleList.size() - before == paths.size()) return;
+    QStringList unread;
+    for (const std::string& path : paths) {
+        bool found = false;
+        for (const SampleEntry& e : m_sampleList.m_sampleList) found = found || e.m_strPath == path;
+        if (!found) unread << QFileInfo(QString::fromStdString(path)).fileName();
+    }
+    if (unread.isEmpty()) return;
+    SetStatus(unread.size() == 1 ? QStringLiteral("1 file could not be read: %1").arg(unread.front())
+                                 : QStringLiteral("%1 files could not be read: %2")
+                                       .arg(unread.size())
+                                       .arg(unread.join(QStringLiteral(", "))));
 }
 
 void CSampleTransferPage::OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]) {
     m_sampleList.OnCellEdited(row, column, text, results);
+    // The list writes the answered cells itself; the pictures follow the entry.
+    SchedulePictures();
 }
 
 void CSampleTransferPage::OnItemSelected(int row) { m_sampleList.OnItemSelected(row); }
 
-void CSampleTransferPage::OnPlayKey(int row) { m_sampleList.OnPlayKey(row); }
+void CSampleTransferPage::OnPlayKey(int row) {
+    m_sampleList.OnPlayKey(row);
+    UpdatePlayhead();
+}
 
-void CSampleTransferPage::OnAutoTuneKey(int row) { AutoTuneRow(m_sampleList, row); }
+void CSampleTransferPage::OnAutoTuneKey(int row) {
+    const PitchResult result = AutoTuneRow(m_sampleList, row);
+    if (result != PitchResult::kTuned && result != PitchResult::kNoEntry)
+        SetStatus(QStringLiteral("Auto Tune of sample %1: %2").arg(row + 1).arg(QString::fromUtf8(PitchResultText(result))));
+}
 
 int CSampleTransferPage::OnEraseKey(int row, int column) { return m_sampleList.OnEraseKey(row, column); }
 
 // --- ISampleListView ---
 
-void CSampleTransferPage::DeleteAllRows() { m_listSamples->DeleteAllRows(); }
+void CSampleTransferPage::DeleteAllRows() {
+    m_listSamples->DeleteAllRows();
+    SchedulePictures();
+}
 
-int CSampleTransferPage::InsertRow(int row, const std::string& cell0) { return m_listSamples->InsertRow(row, cell0); }
+int CSampleTransferPage::InsertRow(int row, const std::string& cell0) {
+    SchedulePictures();
+    return m_listSamples->InsertRow(row, cell0);
+}
 
 bool CSampleTransferPage::SetCell(int row, int column, const std::string& text) {
+    SchedulePictures();
     return m_listSamples->SetCell(row, column, text);
 }
 
@@ -244,3 +310,76 @@ void CSampleTransferPage::SetEraseButton(const std::string& caption, bool enable
 }
 
 void CSampleTransferPage::SetKeyHint(const std::string& text) { m_ctlKeyHint->setText(QString::fromStdString(text)); }
+
+// --- Status line and pictures ---
+
+void CSampleTransferPage::SetStatus(const QString& text) {
+    m_ctlStatus->setText(text);
+    m_ctlStatus->setToolTip(text);
+}
+
+QString CSampleTransferPage::Status() const { return m_ctlStatus->text(); }
+
+void CSampleTransferPage::SchedulePictures() {
+    // Many cells change at once in a rebuild; the pictures follow once, on the next turn.
+    if (m_bPicturesPending) return;
+    m_bPicturesPending = true;
+    QPointer<CSampleTransferPage> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) self->RefreshPictures();
+    });
+}
+
+void CSampleTransferPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_bPicturesStale) RefreshPictures();
+}
+
+void CSampleTransferPage::RefreshPictures() {
+    m_bPicturesPending = false;
+    // Hidden pictures cost nothing: they are laid out again when they come into view.
+    m_bPicturesStale = !m_keymap->isVisible();
+    if (m_bPicturesStale) return;
+    QStringList names;
+    for (const SampleEntry& e : m_sampleList.m_sampleList) names << QString::fromStdString(e.m_strName);
+    m_keymap->SetLayout(LayOutKeymap(m_sampleList.m_sampleList), names);
+    OnCurrentRowChanged(m_listSamples->currentRow());
+}
+
+void CSampleTransferPage::OnCurrentRowChanged(int row) {
+    m_keymap->SetSelectedRow(row);
+    const SampleEntry* entry = m_sampleList.EntryAtRow(row);
+    if (!entry) {
+        m_waveform->Clear();
+        return;
+    }
+    WaveformSample sample;
+    sample.path = QString::fromStdString(entry->m_strPath);
+    const uint32_t pad = entry->m_nChannels ? entry->m_nPadWords / entry->m_nChannels : 0;
+    sample.padFrames = pad;
+    sample.audioFrames = entry->m_nFrames - std::min(entry->m_nFrames, pad);
+    sample.sampleRate = entry->m_nSampleRate;
+    sample.looped = entry->m_nLoopMode != 1;
+    sample.loopStart = entry->m_nLoopStart;
+    sample.loopEnd = entry->m_nLoopEnd;
+    m_waveform->SetSample(sample);
+}
+
+void CSampleTransferPage::SelectRow(int row) {
+    if (row < 0 || row >= m_listSamples->rowCount() || !m_listSamples->isEnabled()) return;
+    m_listSamples->EndEdit(true);
+    m_listSamples->setCurrentCell(row, 1);
+    m_listSamples->selectRow(row);
+    m_listSamples->m_nEditItem = row;
+    OnItemSelected(row);
+}
+
+void CSampleTransferPage::UpdatePlayhead() {
+    const int playing = m_sampleList.m_nPlayingRow;
+    if (playing < 0 || !m_pPlayer || !m_pPlayer->IsPlaying()) {
+        m_waveform->StopPlayhead();
+        return;
+    }
+    if (playing != m_listSamples->currentRow()) OnCurrentRowChanged(playing);
+    m_waveform->StartPlayhead();
+}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QTimer>
 #include <QWidget>
@@ -18,7 +19,10 @@
 #include "ui/FileIntake.h"
 
 class CKestrovaApp;
+class CKeymapView;
 class CPreferencesPage;
+class CWaveformView;
+class QSplitter;
 class CSampleListCtrl;
 class CSpinButtonCtrl;
 class CValueEdit;
@@ -47,6 +51,13 @@ public:
     // The batch of the last Transfer press, or null before the first one.
     CBatchTransfer* Batch() const { return m_pBatch.get(); }
     bool IsTransferRunning() const { return m_pBatch && m_pBatch->IsRunning(); }
+    CKeymapView* Keymap() const { return m_keymap; }
+    CWaveformView* Waveform() const { return m_waveform; }
+    // The line under the transfer controls that says what just happened.
+    void SetStatus(const QString& text);
+    QString Status() const;
+    // Redraws the keymap and the waveform from the list; changes of the list call it on the next turn.
+    void RefreshPictures();
     // Replaces the event-processing wait of Wait replies (tests keep it short).
     void SetWaitFunction(std::function<void(uint32_t ms)> wait) { m_waitFunction = std::move(wait); }
 
@@ -110,9 +121,21 @@ signals:
     void transferFinished();
     void cancelRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void setupUi();
     void setupColumns();
+    void setupTabOrder();
+    void SchedulePictures();
+    // The list's current row changed (click, keyboard, a bar of the keymap).
+    void OnCurrentRowChanged(int row);
+    void SelectRow(int row);
+    void UpdatePlayhead();
+    void ClearWaitStatus();
+    // The text of a finished, cancelled or failed batch for the status line.
+    QString BatchStatus(const BatchResult& result) const;
     void setupConnections();
     void InitPage();
     // EN_CHANGE of the three note fields.
@@ -134,6 +157,13 @@ private:
     QTimer m_pollTimer;
     bool m_bInitDone = false;
     std::function<void(uint32_t ms)> m_waitFunction;
+    bool m_bPicturesPending = false;
+    bool m_bPicturesStale = false;
+    int m_nBatchTotal = 0; // entries when the batch started
+    std::string m_strBatchModel;
+    QString m_strBatchAddress; // adapter:target:lun
+    QElapsedTimer m_batchClock;
+    bool m_bWaitShown = false;
 
     // Controls, named as in the page's dialog.
     QPushButton* m_btnOpenFiles = nullptr;   // 1001
@@ -168,4 +198,8 @@ private:
     QLabel* m_ctlPacketLabel = nullptr;      // 1026
     QLabel* m_ctlTotalLabel = nullptr;       // 1027
     QPushButton* m_btnCancel = nullptr;      // 1016
+    QSplitter* m_splitter = nullptr;
+    CKeymapView* m_keymap = nullptr;
+    CWaveformView* m_waveform = nullptr;
+    QLabel* m_ctlStatus = nullptr;
 };

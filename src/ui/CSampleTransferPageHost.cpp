@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "detect/CSamplerSearch.h"
+#include "detect/SamplerModels.h"
 #include "scsi/CScsiPort.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/CSampleListCtrl.h"
@@ -34,8 +35,19 @@ void CSampleTransferPage::OnTransfer() {
         return;
     }
     // While the sampler answers Wait the port waits here, so the window paints and Cancel is taken.
-    if (CScsiPort* port = m_pApp->GetScsiPort())
-        port->m_waitSleep = [this](uint32_t ms) { WaitProcessingEvents(ms); };
+    CScsiPort* port = m_pApp->GetScsiPort();
+    if (port)
+        port->m_waitSleep = [this](uint32_t ms) {
+            SetStatus(QStringLiteral("sampler busy (Wait), asking again ..."));
+            m_bWaitShown = true;
+            WaitProcessingEvents(ms);
+        };
+    m_nBatchTotal = int(m_sampleList.m_sampleList.size());
+    m_strBatchModel = SamplerModelFor(m_pApp->GetSamplerSearch()->IdentifiedModel()).longName;
+    m_strBatchAddress = port ? QStringLiteral("%1:%2:%3").arg(port->m_haId).arg(port->m_target).arg(port->m_lun)
+                             : QString();
+    m_batchClock.start();
+    SetStatus(QString());
     m_pBatch->OnTransfer();
 }
 
@@ -85,7 +97,15 @@ void CSampleTransferPage::SetPacketRange(int max) { m_ctlPacketProgress->setRang
 
 void CSampleTransferPage::SetPacketPos(int pos) { m_ctlPacketProgress->setValue(pos); }
 
+void CSampleTransferPage::ClearWaitStatus() {
+    // The sampler answers again: the Wait line has had its say.
+    if (!m_bWaitShown) return;
+    m_bWaitShown = false;
+    SetStatus(QString());
+}
+
 void CSampleTransferPage::StepPacket() {
+    ClearWaitStatus();
     // A progress bar stops at its end; the count of packets is only the sampler's estimate.
     if (m_ctlPacketProgress->value() < m_ctlPacketProgress->maximum())
         m_ctlPacketProgress->setValue(m_ctlPacketProgress->value() + 1);
@@ -96,6 +116,7 @@ void CSampleTransferPage::SetTotalRange(int max) { m_ctlTotalProgress->setRange(
 void CSampleTransferPage::SetTotalPos(int pos) { m_ctlTotalProgress->setValue(pos); }
 
 void CSampleTransferPage::StepTotal() {
+    ClearWaitStatus();
     if (m_ctlTotalProgress->value() < m_ctlTotalProgress->maximum())
         m_ctlTotalProgress->setValue(m_ctlTotalProgress->value() + 1);
 }
@@ -143,6 +164,35 @@ void CSampleTransferPage::BatchEnded(const BatchResult& result) {
         if (search && port && !search->IsSamplerIdentified(*port)) m_pApp->ShowNotVerified();
     }
     m_pollTimer.stop();
+    m_bWaitShown = false;
+    SetStatus(BatchStatus(result));
     if (m_btnTransfer->isVisible() || !IsTransferRunning()) m_listSamples->setFocus(Qt::OtherFocusReason);
     emit transferFinished();
+}
+
+QString CSampleTransferPage::BatchStatus(const BatchResult& result) const {
+    const int sent = int(result.sent.size());
+    const qint64 seconds = m_batchClock.isValid() ? (m_batchClock.elapsed() + 500) / 1000 : 0;
+    switch (result.outcome) {
+    case BatchOutcome::Completed:
+        return QStringLiteral("%1 sample%2 sent to %3 at %4 in %5 s")
+            .arg(sent)
+            .arg(sent == 1 ? "" : "s")
+            .arg(QString::fromStdString(m_strBatchModel), m_strBatchAddress)
+            .arg(seconds);
+    case BatchOutcome::Cancelled:
+        // The sample that was under way (or next) when Cancel came: the first one still in the list.
+        return QStringLiteral("Cancelled after sample %1 of %2; %3 remain in the list")
+            .arg(std::min(m_nBatchTotal, m_nBatchTotal - result.remaining + 1))
+            .arg(m_nBatchTotal)
+            .arg(result.remaining);
+    case BatchOutcome::Failed:
+        return QStringLiteral("Stopped at sample %1 of %2; %3 remain in the list")
+            .arg(std::min(m_nBatchTotal, m_nBatchTotal - result.remaining + 1))
+            .arg(m_nBatchTotal)
+            .arg(result.remaining);
+    case BatchOutcome::Refused:
+    case BatchOutcome::None: break;
+    }
+    return QString();
 }

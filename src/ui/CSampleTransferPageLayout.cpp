@@ -1,20 +1,22 @@
 // The controls of the Sample Transfer page and their arrangement.
 #include <QGridLayout>
+#include <QHeaderView>
+#include <QSplitter>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "ui/CKeymapView.h"
 #include "ui/CSampleListCtrl.h"
 #include "ui/CSampleTransferPage.h"
 #include "ui/CSpinButtonCtrl.h"
 #include "ui/CValueEdit.h"
+#include "ui/CWaveformView.h"
 
 namespace {
 
@@ -68,52 +70,56 @@ CSpinButtonCtrl* MakeSpin(QWidget* parent, const char* name) {
     return spin;
 }
 
-// Red round button with a white cross, for Cancel.
-QIcon CancelIcon() {
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(120, 0, 0), 1.5));
-    painter.setBrush(QColor(210, 30, 30));
-    painter.drawEllipse(QRectF(2, 2, 28, 28));
-    painter.setPen(QPen(Qt::white, 4, Qt::SolidLine, Qt::RoundCap));
-    painter.drawLine(QPointF(10.5, 10.5), QPointF(21.5, 21.5));
-    painter.drawLine(QPointF(21.5, 10.5), QPointF(10.5, 21.5));
-    return QIcon(pixmap);
-}
-
 } // namespace
 
 void CSampleTransferPage::setupUi() {
-    // Top row: the intake buttons, the key hint and the two tools.
-    m_btnOpenFiles = MakeIconButton(this, "btnOpenFiles", ":/icons/open-files.svg", QSize(28, 14), "Open Wav Files");
-    m_btnOpenFolder =
-        MakeIconButton(this, "btnOpenFolder", ":/icons/open-folder.svg", QSize(34, 14), "Open Complete Folder");
-    m_btnAutoMap = MakeIconButton(this, "btnAutoMap", ":/icons/auto-map.svg", QSize(16, 15), "Auto Map");
-    m_btnAutoTune = MakeIconButton(this, "btnAutoTune", ":/icons/auto-tune.svg", QSize(14, 14), "Auto Tune");
+    // Top row: the intake buttons, the key hint and the two tools; each tool says what it does beside its icon.
+    const int icon = style()->pixelMetric(QStyle::PM_ToolBarIconSize);
+    m_btnOpenFiles = MakeIconButton(this, "btnOpenFiles", ":/icons/open-files.svg", QSize(icon, icon), "Open Wav Files");
+    m_btnOpenFolder = MakeIconButton(this, "btnOpenFolder", ":/icons/open-folder.svg", QSize(icon, icon),
+                                     "Open Complete Folder");
+    m_btnAutoMap = MakeIconButton(this, "btnAutoMap", ":/icons/auto-map.svg", QSize(icon, icon), "Auto Map");
+    m_btnAutoTune = MakeIconButton(this, "btnAutoTune", ":/icons/auto-tune.svg", QSize(icon, icon), "Auto Tune");
+    for (QPushButton* b : {m_btnOpenFiles, m_btnOpenFolder, m_btnAutoMap, m_btnAutoTune}) {
+        b->setText(b->toolTip());
+        b->setMinimumHeight(icon + 12);
+    }
     m_ctlKeyHint = new QLabel(QStringLiteral("F2 = Play Sound Nr. 888\nF3 = Erase Sound Nr. 888"), this);
     m_ctlKeyHint->setObjectName(QStringLiteral("ctlKeyHint"));
     m_ctlKeyHint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_ctlKeyHint->setMinimumHeight(2 * m_ctlKeyHint->fontMetrics().height());
-    m_ctlKeyHint->setMinimumWidth(m_ctlKeyHint->fontMetrics().horizontalAdvance(QStringLiteral("F2 = Play/Stop")) * 2);
-    for (QPushButton* b : {m_btnOpenFiles, m_btnOpenFolder, m_btnAutoMap, m_btnAutoTune}) b->setMinimumHeight(26);
-    m_btnOpenFiles->setMinimumWidth(44);
-    m_btnOpenFolder->setMinimumWidth(50);
+    m_ctlKeyHint->setMinimumWidth(m_ctlKeyHint->fontMetrics().horizontalAdvance(QStringLiteral("F3 = Erase Sound Nr. 888")));
 
     auto* top = new QHBoxLayout;
     top->setSpacing(4);
     top->addWidget(m_btnOpenFiles);
     top->addWidget(m_btnOpenFolder);
-    top->addStretch(1);
-    top->addWidget(m_ctlKeyHint);
-    top->addStretch(1);
+    top->addSpacing(8);
+    top->addWidget(m_ctlKeyHint, 1);
     top->addWidget(m_btnAutoMap);
     top->addWidget(m_btnAutoTune);
 
     m_listSamples = new CSampleListCtrl(this);
     m_listSamples->setObjectName(QStringLiteral("listSamples"));
-    m_listSamples->setMinimumSize(660, 330);
+    m_listSamples->setMinimumHeight(m_listSamples->verticalHeader()->defaultSectionSize() * 4);
+
+    // The pictures under the list: the keyboard with the key ranges, and the selected sample's waveform.
+    m_keymap = new CKeymapView(this);
+    m_waveform = new CWaveformView(this);
+    auto* pictures = new QWidget(this);
+    pictures->setObjectName(QStringLiteral("pictures"));
+    auto* picturesLayout = new QVBoxLayout(pictures);
+    picturesLayout->setContentsMargins(0, 0, 0, 0);
+    picturesLayout->setSpacing(4);
+    picturesLayout->addWidget(m_keymap, 1);
+    picturesLayout->addWidget(m_waveform, 1);
+    m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("listSplitter"));
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_listSamples);
+    m_splitter->addWidget(pictures);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 1);
 
     // "Allocate Root Notes".
     m_grpAllocate = new QGroupBox(QStringLiteral("Allocate Root Notes"), this);
@@ -183,6 +189,7 @@ void CSampleTransferPage::setupUi() {
     erase->addWidget(m_btnEraseAll);
     erase->addStretch(1);
     m_btnEraseRow->setMinimumWidth(m_btnEraseRow->fontMetrics().horizontalAdvance(QStringLiteral("Erase Nr: 8888")) + 20);
+    for (QGroupBox* g : {m_grpAllocate, m_grpSort, m_grpErase}) g->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     auto* groups = new QHBoxLayout;
     groups->setSpacing(6);
@@ -215,7 +222,8 @@ void CSampleTransferPage::setupUi() {
         label->hide();
     }
     m_btnCancel = MakeButton(this, "btnCancel", QStringLiteral("Cancel"));
-    m_btnCancel->setIcon(CancelIcon());
+    // The red round button with a white cross, drawn for every size and scale.
+    m_btnCancel->setIcon(QIcon(QStringLiteral(":/icons/state-red.svg")));
     m_btnCancel->setIconSize(QSize(24, 24));
     m_btnCancel->setFlat(true);
     m_btnCancel->setMinimumHeight(38);
@@ -232,25 +240,46 @@ void CSampleTransferPage::setupUi() {
     transfer->addWidget(m_btnCancel, 0, 2, 2, 1);
     transfer->setColumnStretch(0, 1);
 
+    // What just happened: the end of a batch, files that could not be read, a waiting sampler.
+    m_ctlStatus = new QLabel(this);
+    m_ctlStatus->setObjectName(QStringLiteral("ctlStatus"));
+    m_ctlStatus->setTextFormat(Qt::PlainText);
+    m_ctlStatus->setMinimumWidth(1);
+    m_ctlStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_ctlStatus->setMinimumHeight(m_ctlStatus->fontMetrics().height());
+    m_ctlStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(4, 4, 4, 4);
     page->setSpacing(5);
     page->addLayout(top);
-    page->addWidget(m_listSamples, 1);
+    page->addWidget(m_splitter, 1);
     page->addLayout(groups);
     page->addLayout(transfer);
+    page->addWidget(m_ctlStatus);
 
     setupColumns();
+    setupTabOrder();
 }
 
 void CSampleTransferPage::setupColumns() {
-    int shown = 0;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < 16; ++i)
         m_listSamples->InsertColumn(i, QString::fromLatin1(kColumns[i].header), kColumns[i].width);
-        if (i < 15) shown += m_listSamples->columnWidth(i);
+    // The path takes the room the other columns leave, cut in the middle (its tooltip has all of it).
+    m_listSamples->setTextElideMode(Qt::ElideMiddle);
+    m_listSamples->horizontalHeader()->setSectionResizeMode(15, QHeaderView::Stretch);
+    m_listSamples->horizontalHeader()->setMinimumSectionSize(m_listSamples->ScaledWidth(20));
+}
+
+void CSampleTransferPage::setupTabOrder() {
+    const std::initializer_list<QWidget*> order = {
+        m_btnOpenFiles,  m_btnOpenFolder, m_btnAutoMap,     m_btnAutoTune,   m_listSamples,   m_keymap,
+        m_btnRenumber,   m_editStartNote, m_radWhiteKeys,   m_radStep,       m_editStep,      m_btnResetAll,
+        m_editResetNote, m_btnSort,       m_radSortName,    m_radSortRoot,   m_radSortInvalid, m_btnEraseRow,
+        m_btnEraseInvalid, m_btnEraseAll, m_btnTransfer,    m_btnCancel};
+    QWidget* previous = nullptr;
+    for (QWidget* w : order) {
+        if (previous) setTabOrder(previous, w);
+        previous = w;
     }
-    // Wide enough for every column but the path, which scrolls into view.
-    const int frame = 2 * m_listSamples->frameWidth();
-    const int scrollBar = m_listSamples->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    m_listSamples->setMinimumWidth(shown + frame + scrollBar + 4);
 }

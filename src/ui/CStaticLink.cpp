@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 CStaticLink::CStaticLink(QWidget* parent) : QLabel(parent) {}
 
@@ -40,11 +43,7 @@ void CStaticLink::ApplyLook() {
     font.setBold(m_bBold);
     if (m_nPointSize > 0) font.setPointSize(m_nPointSize);
     setFont(font);
-    if (m_bUnderline) {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, m_crLink);
-        setPalette(palette);
-    }
+    setForegroundRole(m_bUnderline ? QPalette::Link : QPalette::WindowText);
 }
 
 void CStaticLink::mousePressEvent(QMouseEvent* event) {
@@ -67,4 +66,14 @@ void CStaticLink::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QLabel::keyPressEvent(event);
+}
+
+void CStaticLink::paintEvent(QPaintEvent* event) {
+    QLabel::paintEvent(event);
+    if (!hasFocus()) return;
+    QPainter painter(this);
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = contentsRect();
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }

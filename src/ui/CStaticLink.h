@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QColor>
 #include <QLabel>
 
 // A label that can draw its text underlined in the link colour, bold or at a point size, and can show a
-// hand cursor. It reports clicks; the page that holds it decides what a click opens. Pictures keep the
+// hand cursor. The link colour is the palette's, so it stays readable in light and dark themes; a
+// label that takes the focus shows it with a focus frame. It reports clicks; the page that holds it decides what a click opens. Pictures keep the
 // page's colours; only text labels change their look.
 class CStaticLink : public QLabel {
     Q_OBJECT
@@ -23,8 +23,6 @@ public:
     bool HasHandCursor() const { return m_bHandCursor; }
     int PointSize() const { return m_nPointSize; }
 
-    QColor m_crLink{0, 0, 255};
-
 signals:
     void clicked();
 
@@ -32,6 +30,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void ApplyLook();

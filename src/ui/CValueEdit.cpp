@@ -22,6 +22,14 @@ QString CValueEdit::Validate() {
 int CValueEdit::Value() const { return ReadInt(text().toStdString()); }
 
 void CValueEdit::keyPressEvent(QKeyEvent* e) {
+    if (m_bArrowSteps && e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+        if (e->key() == Qt::Key_Up)
+            StepUp();
+        else
+            StepDown();
+        e->accept();
+        return;
+    }
     // In numeric mode only digits are typed; editing and navigation keys carry no text and pass.
     if (m_bNumeric && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
         const QString typed = e->text();

@@ -16,6 +16,8 @@ public:
     int GetMin() const { return m_nMin; }
     int GetMax() const { return m_nMax; }
     bool IsNumeric() const { return m_bNumeric; }
+    // Up and Down step the value (the page's note fields; the cell editor leaves them to the list).
+    void SetArrowSteps(bool steps) { m_bArrowSteps = steps; }
 
     // The value plus or minus one, held to the range; the text is replaced (textChanged follows).
     void StepUp();
@@ -34,4 +36,5 @@ private:
     int m_nMin = 0;
     int m_nMax = 0;
     bool m_bNumeric = true;
+    bool m_bArrowSteps = false;
 };

@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QString::fromUtf8(kSettingsOrganisation));
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     QApplication::setApplicationVersion(QString::fromUtf8(kVersionText));
+    // Wayland shells match the window to res/kestrova.desktop by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("kestrova"));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

@@ -98,7 +98,7 @@ void DialogsTest::feedbackAddressStartsAMail() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto* address = dialog.findChild<CStaticLink*>("feedbackAddress");
     QVERIFY(address->font().underline());
-    QCOMPARE(address->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(address->foregroundRole(), QPalette::Link);
     QCOMPARE(address->cursor().shape(), Qt::PointingHandCursor);
 
     QTest::mouseClick(address, Qt::LeftButton);
@@ -220,8 +220,15 @@ void DialogsTest::linkLabelLook() {
     QVERIFY(link.font().underline());
     QVERIFY(link.font().bold());
     QCOMPARE(link.font().pointSize(), 14);
-    QCOMPARE(link.palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    // The link is drawn in the palette's link colour, so a dark theme's own (readable) colour is used.
+    QCOMPARE(link.foregroundRole(), QPalette::Link);
+    QCOMPARE(plain.foregroundRole(), QPalette::WindowText);
     QCOMPARE(plain.palette().color(QPalette::WindowText), normal);
+    QPalette dark = parent.palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 30));
+    dark.setColor(QPalette::Link, QColor(120, 170, 255));
+    parent.setPalette(dark);
+    QCOMPARE(link.palette().color(link.foregroundRole()), QColor(120, 170, 255));
     QCOMPARE(link.cursor().shape(), Qt::PointingHandCursor);
 
     QSignalSpy clicks(&link, &CStaticLink::clicked);

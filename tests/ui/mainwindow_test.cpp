@@ -1,4 +1,4 @@
-// The main window: title, menu, fixed size, and the page lock of the tab view.
+// The main window: title, menu, size, and the page lock of the tab view.
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -68,9 +68,9 @@ void MainWindowTest::frameHasTitleMenuAndNoBars() {
         tabs << t.Tabs()->tabText(i);
     QCOMPARE(tabs, (QStringList{"Preferences", "Sample Transfer", "Donate"}));
 
-    // Fixed to its content and fully on the screen.
-    QCOMPARE(w->minimumSize(), w->maximumSize());
-    QVERIFY(w->size().width() >= w->centralWidget()->sizeHint().width());
+    // Resizable down to a small screen's size, and opened fully on the screen.
+    QVERIFY(w->maximumSize().width() > w->minimumSize().width());
+    QVERIFY(w->minimumSize().width() <= 800 && w->minimumSize().height() <= 600);
     QVERIFY(w->screen()->availableGeometry().contains(w->frameGeometry()));
 }
 

@@ -56,11 +56,15 @@ void SampleListEditingTest::columnsAndHints() {
     QCOMPARE(list->columnCount(), 16);
     for (int c = 0; c < 16; ++c) {
         QCOMPARE(list->horizontalHeaderItem(c)->text(), headers[c]);
+        QVERIFY(list->horizontalHeaderItem(c)->textAlignment() & Qt::AlignLeft);
+        if (c == 15) break;
         QCOMPARE(list->columnWidth(c), list->ScaledWidth(widths[c]));
         QVERIFY(list->ScaledWidth(widths[c]) >= widths[c]);
         QCOMPARE(list->horizontalHeader()->sectionResizeMode(c), QHeaderView::Fixed);
-        QVERIFY(list->horizontalHeaderItem(c)->textAlignment() & Qt::AlignLeft);
     }
+    // The path takes the rest of the width instead of scrolling sideways, cut in the middle.
+    QCOMPARE(list->horizontalHeader()->sectionResizeMode(15), QHeaderView::Stretch);
+    QCOMPARE(list->textElideMode(), Qt::ElideMiddle);
     QVERIFY(list->showGrid());
     QVERIFY(!list->horizontalHeader()->sectionsClickable());
 

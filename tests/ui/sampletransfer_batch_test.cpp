@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QtTest>
 #include <atomic>
@@ -84,7 +85,7 @@ class SampleTransferBatchTest : public QObject {
 private slots:
     void wholeBatchEmptiesTheList();
     void cancelKeepsTheUntransferredRows();
-    void cancelWhileTheSamplerWaits();
+    void cancelWhileTheSamplerWaits(); // with Esc
     void cancelWhileACommandIsSlow();
     void closingDuringATransferAsksFirst();
     void fileGoneBeforeItsTurn();
@@ -137,6 +138,9 @@ void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
     QVERIFY(!transfer->isEnabled());
     QVERIFY(t.List()->isEnabled());
     QVERIFY(t.App()->GetAllowSwitch());
+    // The status line says what became of the list that just emptied.
+    const QRegularExpression done("^5 samples sent to Yamaha A3000 at 0:5:0 in \\d+ s$");
+    QVERIFY2(done.match(t.Page()->Status()).hasMatch(), qPrintable(t.Page()->Status()));
 }
 
 void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
@@ -163,6 +167,7 @@ void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
     QCOMPARE(t.Column(0), (QStringList{"1", "2", "3"}));
     QVERIFY(t.m_boxes->m_shown.isEmpty());
     QVERIFY(t.Find<QPushButton>("btnTransfer")->isEnabled());
+    QCOMPARE(t.Page()->Status(), QString("Cancelled after sample 3 of 5; 3 remain in the list"));
 
     // What was left can be sent by pressing Transfer again.
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
@@ -177,14 +182,19 @@ void SampleTransferBatchTest::cancelWhileTheSamplerWaits() {
     FillFive(t);
     // The page's wait keeps the window working: Cancel is pressed while the sampler answers Wait.
     int waits = 0;
+    QString statusWhileWaiting;
     t.Page()->SetWaitFunction([&](uint32_t ms) {
         QCOMPARE(ms, 2000u);
-        if (++waits == 1) QTest::mouseClick(t.Find<QPushButton>("btnCancel"), Qt::LeftButton);
+        statusWhileWaiting = t.Page()->Status();
+        // Esc does what the Cancel button does.
+        if (++waits == 1) QTest::keyClick(t.Find<QPushButton>("btnCancel"), Qt::Key_Escape);
         QCoreApplication::processEvents();
     });
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
     QVERIFY(WaitForEnd(t));
     QCOMPARE(waits, 1);
+    QCOMPARE(statusWhileWaiting, QString("sampler busy (Wait), asking again ..."));
+    QCOMPARE(t.Page()->Status(), QString("Cancelled after sample 1 of 5; 5 remain in the list"));
     QCOMPARE(t.Page()->Batch()->Result().outcome, BatchOutcome::Cancelled);
     QVERIFY(ReceivedNames(t).isEmpty());
     QCOMPARE(t.Column(1), (QStringList{"s1", "s2", "s3", "s4", "s5"}));

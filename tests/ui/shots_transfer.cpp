@@ -7,6 +7,8 @@
 #include "SampleTransferTestApp.h"
 #include "Shots.h"
 #include "ui/CAutoTuneDialog.h"
+#include "ui/CFeedbackDialog.h"
+#include "ui/CWaveformView.h"
 
 namespace {
 
@@ -103,7 +105,121 @@ bool AutoTuneDialog(const QString& file) {
     return dialog && QTest::qWaitForWindowExposed(dialog) && SaveGrab(dialog, file);
 }
 
+// A dark palette like a dark desktop theme gives, for as long as the object lives.
+class DarkPalette {
+public:
+    DarkPalette() : m_saved(QApplication::palette()) {
+        QPalette p;
+        p.setColor(QPalette::Window, QColor(45, 45, 48));
+        p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+        p.setColor(QPalette::Base, QColor(30, 30, 32));
+        p.setColor(QPalette::AlternateBase, QColor(50, 50, 54));
+        p.setColor(QPalette::Text, QColor(230, 230, 230));
+        p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+        p.setColor(QPalette::Button, QColor(55, 55, 60));
+        p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+        p.setColor(QPalette::Highlight, QColor(60, 130, 220));
+        p.setColor(QPalette::HighlightedText, Qt::white);
+        p.setColor(QPalette::Link, QColor(120, 175, 255));
+        p.setColor(QPalette::ToolTipBase, QColor(60, 60, 64));
+        p.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
+        p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+        p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+        QApplication::setPalette(p);
+    }
+    ~DarkPalette() { QApplication::setPalette(m_saved); }
+
+private:
+    QPalette m_saved;
+};
+
+// Ten entries whose key ranges a person set by hand, several overlapping (a layered kit).
+void SetOverlappingRanges(SampleTransferTestApp& t) {
+    const int ranges[][2] = {{24, 40}, {30, 48}, {36, 60}, {40, 44}, {50, 72},
+                             {55, 67}, {60, 84}, {72, 96}, {90, 100}, {100, 127}};
+    int i = 0;
+    for (SampleEntry& e : t.Page()->SampleList().m_sampleList) {
+        e.m_nLowKey = uint16_t(ranges[i][0]);
+        e.m_nHighKey = uint16_t(ranges[i][1]);
+        if (e.m_nRootKey < e.m_nLowKey || e.m_nRootKey > e.m_nHighKey)
+            e.m_nRootKey = uint16_t((ranges[i][0] + ranges[i][1]) / 2);
+        ++i;
+    }
+    t.Page()->SampleList().RebuildRows();
+}
+
+void LoopOneFile(SampleTransferTestApp& t) {
+    // The pad gets a loop over its second half, so the waveform has loop lines to show.
+    kestrova::test::WavLayout layout;
+    layout.channels = 2;
+    layout.data = kestrova::test::Pcm16(kestrova::test::Sine(110.0, 44100, 88200, 2, 12000.0));
+    layout.withSmpl = true;
+    layout.unityNote = 60;
+    layout.loopCount = 1;
+    layout.loopStart = 44100;
+    layout.loopEnd = 80000;
+    kestrova::test::WriteFile(t.FilePath("Pad Strings C3.wav"), kestrova::test::BuildWav(layout));
+}
+
+bool Pictures(const QString& file, bool automap, bool dark, QSize size = QSize()) {
+    std::unique_ptr<DarkPalette> palette;
+    if (dark) palette = std::make_unique<DarkPalette>();
+    SampleTransferTestApp t;
+    if (!t.Start()) return false;
+    std::vector<std::string> paths;
+    for (const ShotFile& f : kKit) paths.push_back(MakeKitFile(t, f));
+    LoopOneFile(t);
+    t.Page()->AddFiles(paths);
+    if (automap)
+        QTest::mouseClick(t.Find<QPushButton>("btnAutoMap"), Qt::LeftButton);
+    else
+        SetOverlappingRanges(t);
+    // The looped pad chosen, so its waveform shows with the loop.
+    CSampleListCtrl* list = t.List();
+    int pad = 0;
+    for (int r = 0; r < list->rowCount(); ++r)
+        if (list->CellText(r, 1).startsWith("Pad")) pad = r;
+    list->setCurrentCell(pad, 3);
+    t.Page()->SetStatus("10 files added; 1 of them cannot be sent (24 bits)");
+    if (size.isValid()) t.Window()->resize(size);
+    WaitFor([&] { return t.Page()->Waveform()->Model().summaryReady; });
+    return SaveGrab(t.Window(), file);
+}
+
+// Another page in the dark palette; Preferences with its advice line showing (no sampler on the bus).
+bool DarkPage(const QString& file, int tab) {
+    DarkPalette palette;
+    SampleTransferTestApp t(tab == CPageTabCtrl::PreferencesPage ? "0:0=disk" : "0:5=A3000");
+    if (!t.Start(tab != CPageTabCtrl::PreferencesPage)) return false;
+    if (tab == CPageTabCtrl::PreferencesPage) {
+        CPreferencesPage* prefs = t.Tabs()->GetPreferencesPage();
+        prefs->OnSearch(false);
+        WaitFor([&] { return !prefs->IsSearching(); });
+    }
+    t.Tabs()->setCurrentIndex(tab);
+    return SaveGrab(t.Window(), file);
+}
+
 const ShotRegistrar transferShots[] = {
+    ShotRegistrar({"preferences-not-found-dark",
+                   [](const QString& f) { return DarkPage(f, CPageTabCtrl::PreferencesPage); }}),
+    ShotRegistrar({"feedback-dialog-dark",
+                   [](const QString& f) {
+                       DarkPalette palette;
+                       SampleTransferTestApp t;
+                       if (!t.Start(false)) return false;
+                       CFeedbackDialog dialog(t.App(), t.Window());
+                       dialog.show();
+                       return QTest::qWaitForWindowExposed(&dialog) && SaveGrab(&dialog, f);
+                   }}),
+    ShotRegistrar({"donate-dark", [](const QString& f) { return DarkPage(f, CPageTabCtrl::DonatePage); }}),
+    ShotRegistrar({"pictures-automap", [](const QString& f) { return Pictures(f, true, false); }}),
+    ShotRegistrar({"pictures-automap-dark", [](const QString& f) { return Pictures(f, true, true); }}),
+    ShotRegistrar({"pictures-overlap", [](const QString& f) { return Pictures(f, false, false); }}),
+    ShotRegistrar({"pictures-overlap-800x600",
+                   [](const QString& f) { return Pictures(f, false, false, QSize(800, 600)); }}),
+    ShotRegistrar({"pictures-overlap-dark", [](const QString& f) { return Pictures(f, false, true); }}),
     ShotRegistrar({"transfer-empty", Empty}),
     ShotRegistrar({"transfer-ten-files", Filled}),
     ShotRegistrar({"transfer-running", During}),
