@@ -24,3 +24,14 @@ else()
   # The CLI keeps the remembered sampler in the GUI's QSettings file when QtCore is installed.
   find_package(Qt6 6.4 QUIET COMPONENTS Core)
 endif()
+# The SCSI standard's names for status, sense keys and additional sense codes: sg3_utils' library.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  find_path(SGUTILS_INCLUDE_DIR scsi/sg_lib.h)
+  find_library(SGUTILS_LIBRARY sgutils2)
+  if(NOT SGUTILS_INCLUDE_DIR OR NOT SGUTILS_LIBRARY)
+    message(FATAL_ERROR "libsgutils2 was not found: install libsgutils2-dev (scripts/install-deps.sh does)")
+  endif()
+  add_library(SgUtils::sgutils2 UNKNOWN IMPORTED)
+  set_target_properties(SgUtils::sgutils2 PROPERTIES IMPORTED_LOCATION ${SGUTILS_LIBRARY}
+                                                     INTERFACE_INCLUDE_DIRECTORIES ${SGUTILS_INCLUDE_DIR})
+endif()

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,8 +123,8 @@ class Bytes {
 // An emulated sampler with faults chosen by the input, then identification and up to three samples
 // through header, begin and packets, to their End of Procedure or to the fault that stops them.
 void Procedures(const uint8_t* data, size_t size) {
-    static const char* const kKinds[] = {"wait=1",         "nak",     "abort", "unknown", "reject",
-                                         "checkcondition", "timeout", "vanish"};
+    static const char* const kKinds[] = {"wait=1",         "nak",     "abort",  "unknown",      "reject",
+                                         "checkcondition", "timeout", "vanish", "unitattention"};
     static const char* const kWhere[] = {"identify", "sampleheader", "begin", "packet", "0", "1", "2", "5"};
     Bytes in(data, size);
     std::string description = "0:5=A3000";
@@ -134,7 +135,7 @@ void Procedures(const uint8_t* data, size_t size) {
     if (options & 0x08) description += "+memory=" + std::to_string(64 * in.Next());
     for (int f = 0; f < ((options >> 4) & 3); ++f) {
         const uint8_t pick = in.Next();
-        description += std::string("+") + kKinds[pick % 8] + "@" + kWhere[(pick >> 3) % 8];
+        description += std::string("+") + kKinds[pick % std::size(kKinds)] + "@" + kWhere[(pick >> 3) % 8];
     }
     std::string error;
     std::shared_ptr<CEmulatedBus> bus = CEmulatedBus::Create(description, error);

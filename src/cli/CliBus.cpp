@@ -1,12 +1,23 @@
 #include "cli/CliBus.h"
 
 #include "emulator/CEmulatedBus.h"
+#include "emulator/EmulatorDescription.h"
 #include "scsi/PlatformScsiDriver.h"
 
-void AddBusOptions(CLI::App* command, CliBusOptions& options) {
-    command->add_option("--emulate", options.emulate,
-                        "Use an emulated SCSI bus instead of the adapters, e.g. \"0:5=A3000,0:0=disk\" "
-                        "(adapter:target=device, comma separated)");
+CLI::Option* AddBusOptions(CLI::App* command, CliBusOptions& options) {
+    return command
+        ->add_option("--emulate", options.emulate,
+                     "Use an emulated SCSI bus instead of the adapters, e.g. \"0:5=A3000,0:0=disk\" "
+                     "(adapter:target=device, comma separated)")
+        ->check(
+            [](const std::string& text) -> std::string {
+                // An empty description must not fall back to the real bus.
+                EmulatorDescription description;
+                std::string why;
+                if (ParseEmulatorDescription(text, description, why)) return {};
+                return "the description \"" + text + "\" is wrong: " + why;
+            },
+            "BUS");
 }
 
 void AddIgnoredBusOptions(CLI::App* command) {

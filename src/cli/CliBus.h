@@ -12,7 +12,8 @@ struct CliBusOptions {
     std::string emulate; // e.g. "0:5=A3000,0:0=disk"; empty: the real adapters
 };
 
-void AddBusOptions(CLI::App* command, CliBusOptions& options);
+// --emulate; a description that cannot be parsed (an empty one too) is a usage error.
+CLI::Option* AddBusOptions(CLI::App* command, CliBusOptions& options);
 
 // For commands that use no bus: --emulate and --emulate-dump are accepted and ignored, so a script can
 // pass the same options to every command.

@@ -19,18 +19,43 @@ bool ReadByte(const std::string& text, uint8_t& value) {
     return true;
 }
 
+// "H:C:T:L", four numbers from 0 to 255.
+bool ParseAddress(const std::string& text, uint8_t address[4]) {
+    std::string parts[4];
+    int count = 0;
+    for (char c : text) {
+        if (c == ':') {
+            if (++count > 3) return false;
+        } else {
+            parts[count] += c;
+        }
+    }
+    bool ok = count == 3;
+    for (int i = 0; ok && i < 4; ++i)
+        ok = ReadByte(parts[i], address[i]);
+    return ok;
+}
+
 } // namespace
 
 void AddSessionOptions(CLI::App* command, CliSessionOptions& options) {
-    AddBusOptions(command, options.bus);
-    command->add_option(
-        "--emulate-dump", options.emulateDump,
-        "With --emulate: write what the emulated sampler received to DIR (one WAV file per sample "
-        "and DIR/manifest.json)");
-    command->add_option(
-        "--device", options.device,
-        "The sampler's device, /dev/sgN or H:C:T:L (adapter:channel:target:lun); it is checked "
-        "with INQUIRY instead of searching every bus");
+    CLI::Option* emulate = AddBusOptions(command, options.bus);
+    command
+        ->add_option("--emulate-dump", options.emulateDump,
+                     "With --emulate: write what the emulated sampler received to DIR (one WAV file per "
+                     "sample and DIR/manifest.json)")
+        ->needs(emulate);
+    command
+        ->add_option("--device", options.device,
+                     "The sampler's device, /dev/sgN or H:C:T:L (adapter:channel:target:lun); it is "
+                     "checked with INQUIRY instead of searching every bus")
+        ->check(
+            [](const std::string& text) -> std::string {
+                uint8_t address[4] = {};
+                if (text.rfind("/dev/", 0) == 0 || ParseAddress(text, address)) return {};
+                return "\"" + text + "\" is neither /dev/sgN nor H:C:T:L (four numbers from 0 to 255)";
+            },
+            "DEVICE");
 }
 
 CliSession::CliSession(CliSessionOptions options) : m_options(std::move(options)) {}
@@ -71,19 +96,7 @@ bool CliSession::ParseDevice(uint8_t address[4], std::string& error) {
         error = "no SCSI device " + text + " was found (kestrova-cli scan lists the devices)";
         return false;
     }
-    std::string parts[4];
-    int count = 0;
-    for (char c : text) {
-        if (c == ':') {
-            if (++count > 3) break;
-        } else {
-            parts[count] += c;
-        }
-    }
-    bool ok = count == 3;
-    for (int i = 0; ok && i < 4; ++i)
-        ok = ReadByte(parts[i], address[i]);
-    if (!ok) {
+    if (!ParseAddress(text, address)) {
         error = "--device \"" + text + "\" is neither /dev/sgN nor H:C:T:L (four numbers from 0 to 255)";
         return false;
     }
@@ -101,6 +114,10 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
             return false;
         }
         outcome.model = m_search->VerifyAddress(*port, address[0], address[1], address[2], address[3]);
+        if (outcome.model == 0 && !m_search->InUseError().empty()) {
+            error = m_search->InUseError();
+            return false;
+        }
         if (outcome.model == 0) {
             // Why the INQUIRY failed (no device there, no permission ...), else what the device is not.
             const std::string& why = port->LastErrorText();
@@ -112,11 +129,17 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
             return false;
         }
         outcome.verified = true;
+        m_settings->Sync(m_settingsError);
         return true;
     }
     m_search->LoadRemembered();
     outcome = m_search->OnSearch(listing);
+    m_settings->Sync(m_settingsError);
     if (outcome.model > 0) return true;
+    if (!outcome.inUse.empty()) {
+        error = outcome.inUse;
+        return false;
+    }
     CScsiPort* port = GetScsiPort();
     if (port == nullptr || port->m_adapterCount == 0) {
         error = NoAdapterText(*m_driver, m_options.bus);

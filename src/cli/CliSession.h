@@ -45,6 +45,8 @@ class CliSession : public IScsiPortHolder {
     ISettingsStore& Settings() { return *m_settings; }
     // Where the remembered sampler is kept ("" when only in memory).
     const std::string& SettingsFile() const { return m_settingsFile; }
+    // Empty when the last Identify left the settings in their file; else why they are not there.
+    const std::string& SettingsError() const { return m_settingsError; }
     bool IsEmulated() const { return m_emulated != nullptr; }
     // "2:0:5:0", the identified sampler's long name and its model number.
     std::string AddressText() const;
@@ -61,6 +63,7 @@ class CliSession : public IScsiPortHolder {
     std::unique_ptr<CScsiPort> m_port;
     std::unique_ptr<ISettingsStore> m_settings;
     std::string m_settingsFile;
+    std::string m_settingsError;
     CNullPreferencesView m_view;
     std::unique_ptr<CSamplerSearch> m_search;
 };

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "cli/CliCancel.h"
+#include "scsi/CancelToken.h"
 #include "transfer/CBatchTransfer.h"
 
 CliTransferHost::CliTransferHost(std::FILE* out, bool terminal) : m_out(out), m_terminal(terminal) {
@@ -13,6 +15,14 @@ CliTransferHost::CliTransferHost(std::FILE* out, bool terminal) : m_out(out), m_
 void CliTransferHost::Attach(CBatchTransfer& batch, int pollDelayMs) {
     m_batch = &batch;
     batch.m_pollDelayMs = pollDelayMs;
+}
+
+void CliTransferHost::InstallInterruptHandler() {
+    ArmCliCancel();
+}
+
+bool CliTransferHost::Interrupted() {
+    return CliCancelToken().IsCancelled();
 }
 
 void CliTransferHost::SleepWatchingCancel(int ms) {

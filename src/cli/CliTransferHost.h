@@ -24,7 +24,8 @@ class CliTransferHost : public CLoopTransferHost {
 
     std::vector<std::string> m_messages;
 
-    // Installs the Ctrl-C handler (the second Ctrl-C ends the program at once); true once pressed.
+    // From now on Ctrl-C, SIGTERM and SIGHUP cancel (the second one ends the program at once); true once
+    // one came.
     static void InstallInterruptHandler();
     static bool Interrupted();
     // Sleeps in short slices and presses Cancel as soon as Ctrl-C was pressed.

@@ -32,6 +32,9 @@ int RunFind(const FindOptions& options) {
     if (options.listing && session.GetScsiPort() != nullptr)
         listingError = session.GetScsiPort()->m_strListingError;
 
+    // Found but not remembered: the next run would search every bus again, so say so.
+    const std::string& settingsError = session.SettingsError();
+    const bool remembered = found && settingsError.empty() && !session.SettingsFile().empty();
     if (options.json) {
         nlohmann::json result = {{"found", found}};
         if (found)
@@ -39,13 +42,14 @@ int RunFind(const FindOptions& options) {
         else
             result["error"] = error;
         result["settings"] = session.SettingsFile();
+        result["remembered"] = remembered;
+        if (found && !settingsError.empty()) result["settings_error"] = settingsError;
         result["detection"] = session.Settings().GetProfileString(kSettingsSection, "TimeStamp", "\nNone");
         if (options.listing) result["listing"] = listingError.empty() ? "DeviceNames.txt" : "";
         std::cout << JsonText(result) << "\n";
     } else if (found) {
         std::cout << SamplerLine(session, outcome) << "\n";
-        if (!session.SettingsFile().empty())
-            std::cout << "Remembered in " << PrintableText(session.SettingsFile()) << "\n";
+        if (remembered) std::cout << "Remembered in " << PrintableText(session.SettingsFile()) << "\n";
         if (options.listing && listingError.empty())
             std::cout << "Device listing written to DeviceNames.txt\n";
     }
@@ -53,6 +57,11 @@ int RunFind(const FindOptions& options) {
         std::cerr << "kestrova-cli find: the device listing was not written: " << listingError << "\n";
     if (!found) {
         std::cerr << "kestrova-cli find: " << error << "\n";
+        return 1;
+    }
+    if (!settingsError.empty()) {
+        std::cerr << "kestrova-cli find: the sampler was not remembered: " << PrintableText(settingsError)
+                  << "\n";
         return 1;
     }
     if (!session.WriteDump(error)) {
@@ -73,8 +82,10 @@ CliCommandRegistrar registrar{
          command->add_flag(
              "--listing", options->listing,
              "Skip the verification, search every bus and write DeviceNames.txt (as holding Ctrl)");
-         command->footer("Exit status: 0 when a sampler was identified, 1 otherwise.\n\n--emulate BUS:\n" +
-                         std::string(EmulatorDescriptionHelp()));
+         command->footer(
+             "Exit status: 0 when a sampler was identified and remembered, 1 otherwise, 2 usage error.\n\n"
+             "--emulate BUS:\n" +
+             std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunFind(*options); });
      }}};
 

@@ -11,6 +11,7 @@
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "cli/CliTransferHost.h"
+#include "cli/CliUsage.h"
 #include "emulator/EmulatorDescription.h"
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
@@ -63,43 +64,38 @@ int Fail(const SendOptions& options, nlohmann::json& result, const std::string& 
     return 1;
 }
 
-// Root keys and key ranges, in the order the page's buttons would be used.
-bool ApplyKeyOptions(const SendOptions& options, CSampleList& list, std::string& error) {
-    if (!options.renumber.empty() && !options.resetAll.empty()) {
-        error = "--renumber and --reset-all both set every root key; give one of them";
-        return false;
-    }
-    if (options.renumber.empty() && (options.whiteKeys || options.step != 1)) {
-        error = "--step and --white-keys count from the note of --renumber; give --renumber NOTE too";
-        return false;
-    }
-    if (options.step < 1 || options.step > 24) {
-        error = "--step must lie between 1 and 24";
-        return false;
-    }
+// Options that cannot apply together, and values that are no key: a usage error, found before anything is
+// read or sent. Empty when the options are fine.
+std::string KeyOptionsError(const SendOptions& options) {
     int note = 0;
-    if (!options.renumber.empty()) {
-        if (!ParseNote(options.renumber, note)) {
-            error = "--renumber \"" + options.renumber +
-                    "\" is not a key: give 0 to 127 or a note name such as C3";
-            return false;
-        }
+    if (!options.renumber.empty() && !options.resetAll.empty())
+        return "--renumber and --reset-all both set every root key; give one of them";
+    if (options.autoTune && (!options.renumber.empty() || !options.resetAll.empty()))
+        return std::string("--auto-tune sets every root key from the detected pitch, and ") +
+               (options.renumber.empty() ? "--reset-all" : "--renumber") + " sets them too; give one of them";
+    if (options.renumber.empty() && (options.whiteKeys || options.step != 1))
+        return "--step and --white-keys count from the note of --renumber; give --renumber NOTE too";
+    if (options.step < 1 || options.step > 24) return "--step must lie between 1 and 24";
+    if (!options.renumber.empty() && !ParseNote(options.renumber, note))
+        return "--renumber \"" + options.renumber +
+               "\" is not a key: give 0 to 127 or a note name such as C3";
+    if (!options.resetAll.empty() && !ParseNote(options.resetAll, note))
+        return "--reset-all \"" + options.resetAll +
+               "\" is not a key: give 0 to 127 or a note name such as C3";
+    return {};
+}
+
+// Root keys and key ranges, in the order the page's buttons would be used (the options were checked).
+void ApplyKeyOptions(const SendOptions& options, CSampleList& list) {
+    int note = 0;
+    if (!options.renumber.empty() && ParseNote(options.renumber, note))
         Renumber(list, note, options.step, options.whiteKeys);
-    }
-    if (!options.resetAll.empty()) {
-        if (!ParseNote(options.resetAll, note)) {
-            error = "--reset-all \"" + options.resetAll +
-                    "\" is not a key: give 0 to 127 or a note name such as C3";
-            return false;
-        }
-        ResetAll(list, note);
-    }
+    if (!options.resetAll.empty() && ParseNote(options.resetAll, note)) ResetAll(list, note);
     if (options.autoTune) {
         AutoTuneAll(list);
         list.RebuildRows();
     }
     if (options.autoMap) OnAutoMap(list);
-    return true;
 }
 
 nlohmann::json ListJson(const CSampleList& list) {
@@ -110,6 +106,8 @@ nlohmann::json ListJson(const CSampleList& list) {
 }
 
 int RunSend(const SendOptions& options) {
+    if (std::string usage = KeyOptionsError(options); !usage.empty())
+        return CliUsageError("send", usage, options.json);
     nlohmann::json result = nlohmann::json::object();
     std::ostream& out = options.json ? std::cerr : std::cout;
 
@@ -119,7 +117,7 @@ int RunSend(const SendOptions& options) {
         std::cerr << "kestrova-cli send: " << PrintableText(line) << "\n";
     result["skipped"] = intake.skippedJson;
     std::string error;
-    if (!ApplyKeyOptions(options, list, error)) return Fail(options, result, error);
+    ApplyKeyOptions(options, list);
     result["list"] = ListJson(list);
     for (const auto& e : list.m_sampleList)
         if (const std::string loop = LoopProblem(e); !loop.empty())
@@ -165,6 +163,8 @@ int RunSend(const SendOptions& options) {
     if (!session.Identify(false, found, error)) return Fail(options, result, error);
     result["sampler"] = SamplerJson(session, found);
     out << "Sampler: " << SamplerLine(session, found) << "\n";
+    if (!session.SettingsError().empty())
+        std::cerr << "kestrova-cli send: " << PrintableText(session.SettingsError()) << "\n";
 
     std::FILE* progress = options.json ? stderr : stdout;
     CliTransferHost host(progress, CliIsTerminal(progress));
@@ -249,10 +249,13 @@ CliCommandRegistrar registrar{
              ->add_option("--poll-delay", options->pollDelay,
                           "Milliseconds the sampler gets before each reply is fetched (default 10)")
              ->check(CLI::Range(0, 1000));
-         command->footer("The batch never asks a question. Ctrl-C cancels it after the current packet.\n"
-                         "Exit status: 0 all sent, 1 failure (nothing or only part sent), 130 cancelled.\n\n"
-                         "--emulate BUS:\n" +
-                         std::string(EmulatorDescriptionHelp()));
+         command->footer(
+             "The batch never asks a question. Ctrl-C, SIGTERM or SIGHUP cancels it after the current\n"
+             "command (a second one ends the program at once).\n"
+             "Exit status: 0 all sent, 1 failure (nothing or only part sent), 2 usage error, 130 cancelled.\n"
+             "--auto-tune, --renumber and --reset-all each set every root key: give one of them.\n\n"
+             "--emulate BUS:\n" +
+             std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunSend(*options); });
      }}};
 

@@ -1,5 +1,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliPlatform.h"
+#include "cli/CliSignals.h"
+#include "cli/CliUsage.h"
 
 #include <algorithm>
 #include <iostream>
@@ -11,6 +13,7 @@ std::vector<CliCommand>& CliCommands() {
 }
 
 int main(int argc, char** argv) {
+    StartCliSignalThread(); // before any other thread, so that every one inherits the blocked signals
     PrepareCliConsole();
     CLI::App app{"kestrova-cli: send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI)"};
     app.require_subcommand(1);
@@ -30,11 +33,13 @@ int main(int argc, char** argv) {
         app.parse(arguments);
     } catch (const CLI::ParseError& e) {
         // --help is a success; every usage error is status 2, whatever number the parser gives it.
-        return app.exit(e) == 0 ? 0 : 2;
+        if (app.exit(e) == 0) return 0;
+        if (CliArgumentsAskForJson(argc, argv)) std::cout << CliUsageErrorJson(e.what()) << "\n";
+        return kCliUsageStatus;
     }
     for (auto* sub : app.get_subcommands()) {
         auto it = runners.find(sub);
         if (it != runners.end()) return it->second();
     }
-    return 2;
+    return kCliUsageStatus;
 }

@@ -24,7 +24,12 @@ bool IsSupportedModel(int model) {
 std::tm LocalNow() {
     std::time_t now = std::time(nullptr);
     std::tm result{};
-    if (const std::tm* local = std::localtime(&now)) result = *local;
+    // The search runs on a worker thread: std::localtime's shared buffer is not safe there.
+#if defined(_WIN32)
+    if (localtime_s(&result, &now) != 0) result = std::tm{};
+#else
+    if (localtime_r(&now, &result) == nullptr) result = std::tm{};
+#endif
     return result;
 }
 
@@ -67,10 +72,20 @@ SearchOutcome CSamplerSearch::OnSearch(bool ctrlHeld) {
             m_verifyPending = false;
             listing = true;
         }
+        m_inUse.clear();
         CScsiPort* port = m_ports.CreateScsiPort();
         if (port == nullptr) {
             RecordIdentified(nullptr, 0);
             ShowNotVerified();
+            return outcome;
+        }
+        // Every device the search may question is ours alone until it ends.
+        auto locks = port->LockDevices(m_inUse);
+        if (!locks) {
+            port->ForgetCurrentAddress();
+            RecordIdentified(nullptr, 0);
+            ShowNotVerified();
+            outcome.inUse = m_inUse;
             return outcome;
         }
         if (m_verifyPending) {
@@ -151,6 +166,13 @@ int CSamplerSearch::SearchAll(CScsiPort& port, bool listing) {
 int CSamplerSearch::VerifyAddress(CScsiPort& port, uint8_t adapter, uint8_t path, uint8_t target,
                                   uint8_t lun) {
     int found = 0;
+    auto locks = port.LockDevice(adapter, target, lun, m_inUse);
+    if (!locks) {
+        port.ForgetCurrentAddress();
+        RecordIdentified(nullptr, 0);
+        ShowNotVerified();
+        return 0;
+    }
     for (int model = 1; model <= kSamplerModelCount && found == 0; ++model) {
         // A failed verification forgets the address, so it is set again for each model.
         port.m_haId = adapter;

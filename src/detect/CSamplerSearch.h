@@ -18,6 +18,7 @@ struct SearchOutcome {
     bool verified = false; // identified by verifying the remembered address (no full search)
     bool searched = false; // a full search of every bus ran
     bool listed = false;   // the full search wrote the device listing
+    std::string inUse;     // another program held a device, so nothing was questioned: why
 };
 
 // The sampler search and the remembered target of the Preferences page, without a window.
@@ -48,6 +49,8 @@ class CSamplerSearch {
     int IdentifiedModel() const { return m_identifiedModel; }
     // A holder that replaces the port outside OnSearch calls this: a new port is identified by nothing.
     void ForgetIdentification();
+    // Empty, or why the last search or verification questioned nothing: another program held a device.
+    const std::string& InUseError() const { return m_inUse; }
 
     bool m_verifyPending = false;
     uint8_t m_address[4] = {0, 0, 0, 0}; // adapter, path id, target id, LUN
@@ -76,4 +79,5 @@ class CSamplerSearch {
     const CScsiPort* m_pIdentifiedPort = nullptr;
     uint8_t m_identifiedHa = 0, m_identifiedTarget = 0, m_identifiedLun = 0;
     int m_identifiedModel = 0;
+    std::string m_inUse;
 };

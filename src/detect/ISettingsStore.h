@@ -14,6 +14,12 @@ class ISettingsStore {
     // false when the key is absent.
     virtual bool ReadValue(const std::string& section, const std::string& key, std::string& value) const = 0;
     virtual void WriteValue(const std::string& section, const std::string& key, const std::string& value) = 0;
+    // Writes what changed to where the values live; false, with a sentence for people in error, when
+    // they could not be kept there (they then last until the program ends).
+    virtual bool Sync(std::string& error) {
+        error.clear();
+        return true;
+    }
 
     // The whole text must be a decimal integer that fits an int; anything else gives the default.
     int GetProfileInt(const std::string& section, const std::string& key, int defaultValue) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -9,6 +11,8 @@ class QSettings;
 
 // The settings store of the GUI and the CLI: QSettings, INI format, under the user's config folder,
 // organisation "Kestrova", application "Kestrova - SMDI over Scsi Pass-Through Interface (SPTI)".
+// Only a regular file (or none yet) is read: a FIFO or a device in its place would block or never end,
+// so then the values stay in memory and Sync says why.
 class QtSettingsStore : public ISettingsStore {
   public:
     QtSettingsStore();
@@ -25,8 +29,18 @@ class QtSettingsStore : public ISettingsStore {
 
     // Where the values live, and whether the last write reached the file.
     std::string FileName() const;
+    // False when something other than a regular file stands where the file should be.
+    bool UsesFile() const { return m_settings != nullptr; }
     bool Sync();
+    bool Sync(std::string& error) override;
 
   private:
-    std::unique_ptr<QSettings> m_settings;
+    // Opens m_fileName unless something other than a regular file is in its place.
+    void Open(const std::function<std::unique_ptr<QSettings>()>& make);
+    std::string WriteProblem() const;
+
+    std::string m_fileName;
+    std::unique_ptr<QSettings> m_settings; // null when the file is refused
+    std::string m_refused;                 // why, then
+    std::map<std::string, std::string> m_memory;
 };

@@ -147,3 +147,15 @@ ScsiCommandResult CEmulatedBus::Execute(const ScsiDeviceInfo& device, const Scsi
     }
     return target->Execute(command);
 }
+
+std::unique_ptr<IScsiDeviceLock> CEmulatedBus::LockDevice(const ScsiDeviceInfo& device, std::string& error) {
+    error.clear();
+    CEmulatedSampler* sampler = FindSampler(device.adapter, device.target, device.lun);
+    if (sampler != nullptr && sampler->Config().inUse) {
+        error = device.node +
+                " is in use by another program (another Kestrova or kestrova-cli): wait until it "
+                "is done, or close it, then try again";
+        return nullptr;
+    }
+    return std::make_unique<CNoScsiDeviceLock>();
+}

@@ -48,6 +48,9 @@ class CEmulatedBus : public IScsiDriver {
     bool OpenAdapter(uint8_t adapter) override;
     bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) override;
     ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) override;
+    // No other program reaches this bus, so nothing is held; a sampler with the inuse fault acts as if
+    // another program held it.
+    std::unique_ptr<IScsiDeviceLock> LockDevice(const ScsiDeviceInfo& device, std::string& error) override;
 
   private:
     CEmulatedDevice* FindLocked(uint8_t adapter, uint8_t target, uint8_t lun) const;

@@ -14,6 +14,7 @@ constexpr uint8_t kReceive6 = 0x08;
 constexpr uint8_t kSend6 = 0x0A;
 constexpr uint8_t kIllegalRequest = 0x05;
 constexpr uint8_t kHardwareError = 0x04;
+constexpr uint8_t kUnitAttention = 0x06;
 
 } // namespace
 
@@ -65,6 +66,7 @@ SamplerConfig CEmulatedSampler::Config() const {
 void CEmulatedSampler::SetConfig(const SamplerConfig& config) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_config = config;
+    m_faultSpent.clear();
 }
 
 ScsiCommandResult CEmulatedSampler::ExecuteOther(const ScsiCommand& command) {
@@ -102,6 +104,15 @@ ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
 
     uint32_t packet = 0;
     const Kind kind = Classify(message, length, packet);
+    // As after power-on or a bus reset: the command is not run, and the next one is served.
+    for (size_t i = 0; i < m_config.faults.size(); ++i) {
+        const SamplerFault& fault = m_config.faults[i];
+        if (fault.kind != FaultKind::UnitAttention || !Matches(fault.where, kind, packet)) continue;
+        if (m_faultSpent.size() < m_config.faults.size()) m_faultSpent.resize(m_config.faults.size());
+        if (m_faultSpent[i]) continue;
+        m_faultSpent[i] = true;
+        return CheckCondition(kUnitAttention, 0x29); // power on, reset, or bus device reset occurred
+    }
     if (FindFault(FaultKind::Timeout, kind, packet) != nullptr)
         return TransportFailure("timeout: the emulated sampler " + Address() +
                                 " did not complete the command");

@@ -79,6 +79,7 @@ class CEmulatedSampler : public CEmulatedDevice {
     std::vector<uint8_t> m_reply;
     bool m_replyWaiting = false;
     uint32_t m_waitsLeft = 0;
+    std::vector<bool> m_faultSpent; // per fault of m_config: a unit attention is raised once
 
     std::vector<EmulatedSample> m_received;
     std::vector<EmulatedSample> m_stored;

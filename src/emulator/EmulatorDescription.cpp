@@ -92,6 +92,10 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         config.bulkProtect = true;
         return true;
     }
+    if (name == "inuse" && value.empty() && where.empty()) {
+        config.inUse = true;
+        return true;
+    }
     if (name == "quirk-lose4" && value.empty() && where.empty()) {
         config.quirkLose4 = true;
         return true;
@@ -127,10 +131,14 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         fault.kind = FaultKind::Timeout;
     else if (name == "vanish")
         fault.kind = FaultKind::Vanish;
+    else if (name == "unitattention")
+        fault.kind = FaultKind::UnitAttention;
     else
         return bad("unknown fault");
     if (where.empty()) {
-        if (fault.kind != FaultKind::Wait) return bad("needs a place, e.g. @3 or @sampleheader");
+        // Wait and a unit attention may strike anywhere (a unit attention only once).
+        if (fault.kind != FaultKind::Wait && fault.kind != FaultKind::UnitAttention)
+            return bad("needs a place, e.g. @3 or @sampleheader");
     } else if (!ParseWhere(where, fault.where)) {
         return bad("unknown place (identify, sampleheader, begin, packet or a packet number)");
     }
@@ -236,9 +244,9 @@ const char* EmulatorDescriptionHelp() {
            "  ADDRESS  A:T, A:T:L or A:P:T:L (adapter, path, target, LUN); a lone sampler is 0:5, a disk "
            "0:0\n"
            "  MODEL    A3000, A4000, A5000 or disk; \"adapters=N\" adds empty adapters\n"
-           "  FAULT    bulkprotect, quirk-lose4, packetlen=N, memory=BYTES, wait=N[@WHERE],\n"
+           "  FAULT    bulkprotect, inuse, quirk-lose4, packetlen=N, memory=BYTES, wait=N[@WHERE],\n"
            "           nak@WHERE, abort@WHERE, unknown@WHERE, reject@WHERE, checkcondition@WHERE,\n"
-           "           timeout@WHERE, vanish@WHERE\n"
+           "           timeout@WHERE, vanish@WHERE, unitattention[@WHERE] (once)\n"
            "  WHERE    identify, sampleheader, begin, packet (every data packet) or a packet number\n"
            "  Example  0:5=A3000+wait=2+nak@3,0:0=disk\n";
 }

@@ -8,6 +8,7 @@
 //   address     := A:T | A:T:L | A:P:T:L           adapter, path (bus), target, LUN
 //   model       := A3000 | A4000 | A5000 | disk     a lone sampler is 0:5, a lone disk 0:0
 //   fault       := bulkprotect                     Sample Header answered by Message Reject
+//                | inuse                           another program holds the device's lock
 //                | quirk-lose4                     loses the last 4 frames of a sample not looped whole
 //                | packetlen=N                     announced packet length (A3000 2048, others 4096)
 //                | memory=N                        sample memory in bytes (0020/0004 beyond it)
@@ -17,6 +18,8 @@
 //                | checkcondition@where            CHECK CONDITION, HARDWARE ERROR (asc 44h) on that SEND
 //                | timeout@where                   that SEND fails in the transport (nothing taken)
 //                | vanish@where                    from that SEND on, the device is gone
+//                | unitattention[@where]           UNIT ATTENTION (asc 29h, power on or reset) on the first
+//                                                  such SEND, which is not taken in; once only
 //   where       := identify | sampleheader | begin | packet | K
 //                  (Master Identify, Sample Header, Begin Sample Transfer, any or the K-th Data Packet)
 // Names are case-insensitive; blanks around items are ignored.
@@ -34,7 +37,7 @@ struct FaultWhere {
     uint32_t packet = 0; // for FaultPoint::Packet
 };
 
-enum class FaultKind { Wait, Nak, Abort, Unknown, Reject, CheckCondition, Timeout, Vanish };
+enum class FaultKind { Wait, Nak, Abort, Unknown, Reject, CheckCondition, Timeout, Vanish, UnitAttention };
 
 struct SamplerFault {
     FaultKind kind = FaultKind::Wait;
@@ -48,6 +51,7 @@ struct SamplerConfig {
     uint64_t memoryBytes = 128ull << 20;
     bool bulkProtect = false;
     bool quirkLose4 = false;
+    bool inUse = false; // another program holds the lock: no search, verification or batch may start
     std::vector<SamplerFault> faults;
 };
 

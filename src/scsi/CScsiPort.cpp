@@ -15,6 +15,13 @@ std::string Format(const char* format, int a, int b = 0, int c = 0) {
     return text;
 }
 
+bool IsUnitAttention(const ScsiCommandResult& result) {
+    return result.transportOk && result.hostStatus == 0 &&
+           ScsiStatusCode(result.scsiStatus) == kScsiCheckCondition &&
+           SenseKey(result.sense, std::min<uint32_t>(result.senseLen, sizeof result.sense)) ==
+               kSenseKeyUnitAttention;
+}
+
 } // namespace
 
 CScsiPort::CScsiPort(std::shared_ptr<IScsiDriver> driver) : m_driver(std::move(driver)) {}
@@ -69,6 +76,31 @@ void CScsiPort::ForgetCurrentAddress() {
     m_haId = kScsiNoDeviceHa;
     m_target = kScsiNoDeviceHa;
     m_lun = kScsiNoDeviceHa;
+}
+
+std::unique_ptr<ScsiPortLocks> CScsiPort::LockDevices(std::string& error) {
+    error.clear();
+    auto locks = std::make_unique<ScsiPortLocks>();
+    if (!m_driver) return locks;
+    for (const auto& record : m_devices) {
+        auto lock = m_driver->LockDevice(record.info, error);
+        if (!lock) return nullptr; // the ones taken so far go with locks
+        locks->held.push_back(std::move(lock));
+    }
+    return locks;
+}
+
+std::unique_ptr<ScsiPortLocks> CScsiPort::LockDevice(uint8_t adapter, uint8_t target, uint8_t lun,
+                                                     std::string& error) {
+    error.clear();
+    auto locks = std::make_unique<ScsiPortLocks>();
+    const ScsiDeviceRecord* record = FindRecord(adapter, target, lun);
+    // No such device: the command itself says so.
+    if (!m_driver || record == nullptr) return locks;
+    auto lock = m_driver->LockDevice(record->info, error);
+    if (!lock) return nullptr;
+    locks->held.push_back(std::move(lock));
+    return locks;
 }
 
 int CScsiPort::ExecuteRequest(ScsiRequestBlock& srb) {
@@ -145,6 +177,13 @@ void CScsiPort::ExecuteCommand(const ScsiDeviceRecord& record, ScsiRequestBlock&
     ScsiDeviceInfo target = device;
     target.path = 0;
     ScsiCommandResult result = m_driver->Execute(target, command);
+    // After power-on or a bus reset a target answers the first command with UNIT ATTENTION without
+    // running it; every initiator sends it once more.
+    if (IsUnitAttention(result)) {
+        DebugTracef("UNIT ATTENTION from adapter %d target %d: command sent again\n", device.adapter,
+                    device.target);
+        result = m_driver->Execute(target, command);
+    }
 
     if (!result.transportOk || result.hostStatus != 0) {
         srb.SRB_Status = SS_PASSTHROUGH_FAILED;
@@ -154,15 +193,16 @@ void CScsiPort::ExecuteCommand(const ScsiDeviceRecord& record, ScsiRequestBlock&
                               : result.errorText;
         return;
     }
-    if (result.scsiStatus == 0) {
+    const uint8_t status = ScsiStatusCode(result.scsiStatus);
+    if (status == 0) {
         srb.SRB_Status = SS_COMP;
         return;
     }
     srb.SRB_Status = SS_ERR;
-    srb.SRB_TargStat = result.scsiStatus;
+    srb.SRB_TargStat = status;
     m_lastErrorText = "the device " + (device.node.empty() ? std::string("") : device.node + " ") +
-                      "answered " + DescribeScsiStatus(result.scsiStatus);
-    if (result.scsiStatus == 2 && command.senseLen != 0) {
+                      "answered " + DescribeScsiStatus(status);
+    if (status == kScsiCheckCondition && command.senseLen != 0) {
         std::memset(srb.SenseArea, 0, sizeof srb.SenseArea);
         std::memcpy(srb.SenseArea, result.sense, command.senseLen);
         uint32_t valid = std::min<uint32_t>(result.senseLen, command.senseLen);

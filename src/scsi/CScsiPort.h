@@ -40,6 +40,11 @@ inline constexpr uint8_t ScsiAddressLun(uint32_t address) {
 inline constexpr uint8_t kScsiNoDeviceHa = 0xFF;
 inline constexpr uint32_t kScsiNoDeviceAddress = 0xFFFFFFFFu;
 
+// The device locks of a search, a verification or a batch, released together.
+struct ScsiPortLocks {
+    std::vector<std::unique_ptr<IScsiDeviceLock>> held;
+};
+
 // The only road to the SCSI bus: scan, current address, request execution,
 // inquiry and sampler identification, and the SMDI messages (defined in src/smdi).
 class CScsiPort {
@@ -103,6 +108,12 @@ class CScsiPort {
 
     // Points the current address at no device (see kScsiNoDeviceHa).
     void ForgetCurrentAddress();
+
+    // Every device of the last scan (a search questions them all), or the one at an address, for this
+    // program alone until the result goes. Null, with a sentence in error, when another program holds one.
+    std::unique_ptr<ScsiPortLocks> LockDevices(std::string& error);
+    std::unique_ptr<ScsiPortLocks> LockDevice(uint8_t adapter, uint8_t target, uint8_t lun,
+                                              std::string& error);
 
   private:
     const ScsiDeviceRecord* FindRecord(uint8_t adapter, uint8_t target, uint8_t lun) const;

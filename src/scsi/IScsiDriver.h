@@ -44,6 +44,16 @@ struct ScsiCommandResult {
     uint8_t senseLen = 0; // sense bytes actually returned
 };
 
+// Held while a search, a verification or a batch talks to a device: another program that asks for the
+// same device meanwhile is refused. Releases on destruction.
+class IScsiDeviceLock {
+  public:
+    virtual ~IScsiDeviceLock() = default;
+};
+
+// A lock that holds nothing, for buses that no other program can reach.
+class CNoScsiDeviceLock : public IScsiDeviceLock {};
+
 // The platform part of the request layer: one implementation per platform, plus the emulated bus.
 class IScsiDriver {
   public:
@@ -56,4 +66,10 @@ class IScsiDriver {
     virtual ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) = 0;
     // Why the last scan found no adapter or device, in words for the user ("" when nothing is known).
     virtual std::string DiscoveryError() const { return {}; }
+    // The device for this program alone; null with a sentence in error when another program holds it.
+    virtual std::unique_ptr<IScsiDeviceLock> LockDevice(const ScsiDeviceInfo& device, std::string& error) {
+        (void)device;
+        error.clear();
+        return std::make_unique<CNoScsiDeviceLock>();
+    }
 };

@@ -11,8 +11,10 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <scsi/sg.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -117,6 +119,47 @@ std::string HostStatusText(unsigned status) {
     std::snprintf(text, sizeof text, "host status 0x%02x", status);
     return text;
 }
+
+// "kestrova-cli (process 1234)" for the program that holds a flock on the file behind fd, from
+// /proc/locks; empty when it cannot be told.
+std::string LockHolder(int fd) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return {};
+    std::FILE* locks = std::fopen("/proc/locks", "r");
+    if (locks == nullptr) return {};
+    char line[256];
+    long pid = 0;
+    while (pid == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
+        char kind[16] = {};
+        long holder = 0;
+        unsigned major = 0, minor = 0;
+        unsigned long long inode = 0;
+        // "1: FLOCK  ADVISORY  WRITE 5885 fe:00:10977277 0 EOF"
+        if (std::sscanf(line, "%*d: %15s %*s %*s %ld %x:%x:%llu", kind, &holder, &major, &minor, &inode) ==
+                5 &&
+            std::strcmp(kind, "FLOCK") == 0 && major == ::major(st.st_dev) && minor == ::minor(st.st_dev) &&
+            inode == st.st_ino && holder > 0)
+            pid = holder;
+    }
+    std::fclose(locks);
+    if (pid == 0) return {};
+    std::string name = ReadAttribute("/proc/" + std::to_string(pid) + "/comm");
+    return (name.empty() ? std::string("process ") : name + " (process ") + std::to_string(pid) +
+           (name.empty() ? "" : ")");
+}
+
+class CFlockDeviceLock : public IScsiDeviceLock {
+  public:
+    explicit CFlockDeviceLock(int fd) : m_fd(fd) {}
+    ~CFlockDeviceLock() override {
+        if (m_fd >= 0) ::close(m_fd); // closing the descriptor releases the lock
+    }
+    CFlockDeviceLock(const CFlockDeviceLock&) = delete;
+    CFlockDeviceLock& operator=(const CFlockDeviceLock&) = delete;
+
+  private:
+    int m_fd;
+};
 
 } // namespace
 
@@ -307,4 +350,25 @@ ScsiCommandResult CLinuxSgDriver::Execute(const ScsiDeviceInfo& device, const Sc
     }
     result.transportOk = true;
     return result;
+}
+
+std::unique_ptr<IScsiDeviceLock> CLinuxSgDriver::LockDevice(const ScsiDeviceInfo& device,
+                                                            std::string& error) {
+    error.clear();
+    int fd = ::open(device.node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // A node this user cannot open takes no command either: the command reports why, not the lock.
+    if (fd < 0) return std::make_unique<CNoScsiDeviceLock>();
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        const int why = errno;
+        const std::string holder = why == EWOULDBLOCK ? LockHolder(fd) : std::string();
+        ::close(fd);
+        if (why != EWOULDBLOCK) return std::make_unique<CNoScsiDeviceLock>(); // no locks on this node
+        error = device.node + " is in use by " +
+                (holder.empty() ? std::string("another program (another Kestrova or kestrova-cli)")
+                                : "another program, " + holder) +
+                ": wait until it is done, or close it, then try again";
+        return nullptr;
+    }
+    return std::make_unique<CFlockDeviceLock>(fd);
 }

@@ -18,6 +18,8 @@ class CLinuxSgDriver : public IScsiDriver {
     bool OpenAdapter(uint8_t adapter) override;
     bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) override;
     ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) override;
+    // flock on the node, through a descriptor of its own (a rescan closes the command descriptors).
+    std::unique_ptr<IScsiDeviceLock> LockDevice(const ScsiDeviceInfo& device, std::string& error) override;
 
     // The host number of adapter n, or -1.
     int HostOfAdapter(uint8_t adapter) const;

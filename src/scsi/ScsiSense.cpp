@@ -1,47 +1,116 @@
 #include "scsi/ScsiSense.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+
+#if defined(KESTROVA_HAVE_SGUTILS)
+#include <scsi/sg_lib.h>
+#endif
 
 namespace {
 
-const char* const kSenseKeys[16] = {"NO SENSE",       "RECOVERED ERROR", "NOT READY",      "MEDIUM ERROR",
-                                    "HARDWARE ERROR", "ILLEGAL REQUEST", "UNIT ATTENTION", "DATA PROTECT",
-                                    "BLANK CHECK",    "VENDOR SPECIFIC", "COPY ABORTED",   "ABORTED COMMAND",
-                                    "EQUAL",          "VOLUME OVERFLOW", "MISCOMPARE",     "COMPLETED"};
+constexpr uint8_t kSenseKeySmdi = 0x09; // vendor specific: SMDI's own errors
 
-struct AscText {
-    uint8_t asc;
-    uint8_t ascq;
-    const char* text;
-};
+// SMDI's codes under sense key 09h; the standard leaves them to the vendor.
+const char* SmdiAscText(uint8_t asc) {
+    switch (asc) {
+    case 0x80:
+        return "SEND while a reply is waiting";
+    case 0x81:
+        return "RECEIVE with no reply waiting";
+    case 0x82:
+        return "SEND shorter than 11 bytes";
+    case 0x83:
+        return "RECEIVE allocation shorter than 11 bytes";
+    case 0x84:
+        return "SEND that is not an SMDI message";
+    case 0x85:
+        return "transfer length and additional length disagree";
+    case 0x86:
+        return "wrong additional length for this message";
+    default:
+        return nullptr;
+    }
+}
 
-// The codes a sampler or a PC adapter is likely to report; others print as numbers.
-const AscText kAscTexts[] = {
-    {0x00, 0x00, "no additional sense information"},
-    {0x04, 0x00, "logical unit not ready"},
-    {0x04, 0x01, "logical unit is becoming ready"},
-    {0x08, 0x00, "logical unit communication failure"},
-    {0x08, 0x01, "logical unit communication time-out"},
-    {0x1A, 0x00, "parameter list length error"},
-    {0x20, 0x00, "invalid command operation code"},
-    {0x24, 0x00, "invalid field in CDB"},
-    {0x25, 0x00, "logical unit not supported"},
-    {0x26, 0x00, "invalid field in parameter list"},
-    {0x28, 0x00, "not ready to ready change, medium may have changed"},
-    {0x29, 0x00, "power on, reset, or bus device reset occurred"},
-    {0x2C, 0x00, "command sequence error"},
-    {0x3A, 0x00, "medium not present"},
-    {0x44, 0x00, "internal target failure"},
-    {0x47, 0x00, "SCSI parity error"},
-    {0x48, 0x00, "initiator detected error message received"},
-    {0x49, 0x00, "invalid message error"},
-    {0x4E, 0x00, "overlapped commands attempted"},
-    {0x55, 0x03, "insufficient resources"},
-};
+std::string Upper(std::string text) {
+    for (char& c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string SenseKeyText(uint8_t key) {
+#if defined(KESTROVA_HAVE_SGUTILS)
+    char text[64] = {};
+    sg_get_sense_key_str(key, sizeof text, text);
+    return Upper(text); // "ILLEGAL REQUEST", as the standard writes them
+#else
+    // Without libsgutils2 (the Windows build): the standard's names, as the library gives them.
+    static const char* const kNames[16] = {
+        "No Sense",       "Recovered Error",    "Not Ready",      "Medium Error",
+        "Hardware Error", "Illegal Request",    "Unit Attention", "Data Protect",
+        "Blank Check",    "Vendor specific(9)", "Copy Aborted",   "Aborted Command",
+        "Equal",          "Volume Overflow",    "Miscompare",     "Completed"};
+    return Upper(kNames[key & 0x0F]);
+#endif
+}
+
+// The standard's meaning of asc/ascq, or empty when it has none (vendor specific, reserved).
+std::string AscText(uint8_t asc, uint8_t ascq) {
+#if defined(KESTROVA_HAVE_SGUTILS)
+    char text[160] = {};
+    sg_get_asc_ascq_str(asc, ascq, sizeof text, text);
+    std::string meaning = text;
+    // Codes without a name come back as their own numbers, which the caller prints anyway.
+    if (meaning.find("ASC=") != std::string::npos) return {};
+    const std::string prefix = "Additional sense: ";
+    if (meaning.rfind(prefix, 0) == 0) meaning.erase(0, prefix.size());
+    return meaning;
+#else
+    // The codes a sampler, its adapter or a disk on the same bus is likely to report.
+    struct Code {
+        uint8_t asc, ascq;
+        const char* text;
+    };
+    static const Code kCodes[] = {
+        {0x04, 0x00, "Logical unit not ready, cause not reportable"},
+        {0x04, 0x01, "Logical unit is in process of becoming ready"},
+        {0x08, 0x00, "Logical unit communication failure"},
+        {0x1A, 0x00, "Parameter list length error"},
+        {0x20, 0x00, "Invalid command operation code"},
+        {0x24, 0x00, "Invalid field in cdb"},
+        {0x25, 0x00, "Logical unit not supported"},
+        {0x26, 0x00, "Invalid field in parameter list"},
+        {0x28, 0x00, "Not ready to ready change, medium may have changed"},
+        {0x29, 0x00, "Power on, reset, or bus device reset occurred"},
+        {0x29, 0x01, "Power on occurred"},
+        {0x29, 0x02, "SCSI bus reset occurred"},
+        {0x3A, 0x00, "Medium not present"},
+        {0x44, 0x00, "Internal target failure"},
+        {0x47, 0x00, "SCSI parity error"},
+        {0x48, 0x00, "Initiator detected error message received"},
+        {0x49, 0x00, "Invalid message error"},
+        {0x4E, 0x00, "Overlapped commands attempted"},
+    };
+    for (const Code& code : kCodes)
+        if (code.asc == asc && code.ascq == ascq) return code.text;
+    return {};
+#endif
+}
 
 } // namespace
 
 std::string DescribeScsiStatus(uint8_t status) {
+    status = ScsiStatusCode(status);
+#if defined(KESTROVA_HAVE_SGUTILS)
+    if (status == 0x00 || status == 0x02 || status == 0x04 || status == 0x08 || status == 0x18 ||
+        status == 0x28 || status == 0x30 || status == 0x40) {
+        char text[64] = {};
+        sg_get_scsi_status_str(status, sizeof text, text);
+        return Upper(text);
+    }
+#else
     switch (status) {
     case 0x00:
         return "GOOD";
@@ -62,6 +131,7 @@ std::string DescribeScsiStatus(uint8_t status) {
     default:
         break;
     }
+#endif
     char text[24];
     std::snprintf(text, sizeof text, "status 0x%02x", status);
     return text;
@@ -93,14 +163,21 @@ std::string DescribeSense(const uint8_t* sense, uint32_t len) {
         std::snprintf(text, sizeof text, "sense data of unknown format 0x%02x", sense[0]);
         return text;
     }
-    std::string out = kSenseKeys[key];
+    const char* smdi = key == kSenseKeySmdi && haveAsc ? SmdiAscText(asc) : nullptr;
+    std::string out = smdi != nullptr ? "SMDI ERROR" : SenseKeyText(key);
     if (!haveAsc) return out;
-    const char* meaning = nullptr;
-    for (const auto& entry : kAscTexts) {
-        if (entry.asc == asc && entry.ascq == ascq) meaning = entry.text;
-    }
-    char text[160];
-    std::snprintf(text, sizeof text, " (asc 0x%02x, ascq 0x%02x%s%s)", asc, ascq, meaning ? ": " : "",
-                  meaning ? meaning : "");
-    return out + text;
+    std::string meaning = smdi != nullptr ? smdi : AscText(asc, ascq);
+    char text[64];
+    std::snprintf(text, sizeof text, " (asc 0x%02x, ascq 0x%02x", asc, ascq);
+    out += text;
+    if (!meaning.empty()) out += ": " + meaning;
+    return out + ")";
+}
+
+uint8_t SenseKey(const uint8_t* sense, uint32_t len) {
+    if (sense == nullptr || len < 1) return 0;
+    uint8_t response = sense[0] & 0x7F;
+    if ((response == 0x72 || response == 0x73) && len >= 2) return sense[1] & 0x0F;
+    if ((response == 0x70 || response == 0x71) && len >= 3) return sense[2] & 0x0F;
+    return 0;
 }

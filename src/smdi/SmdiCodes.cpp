@@ -67,3 +67,39 @@ bool SmdiReplyField24(const uint8_t* reply, uint32_t length, uint32_t offset, ui
     value = (uint32_t(reply[offset]) << 16) | (uint32_t(reply[offset + 1]) << 8) | reply[offset + 2];
     return true;
 }
+
+bool SmdiRejectCodes(const uint8_t* reply, uint32_t length, uint16_t& rejection, uint16_t& subCode) {
+    rejection = 0;
+    subCode = 0;
+    if (reply == nullptr || length < kSmdiHeaderLength + 4) return false;
+    uint32_t additional = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
+    if (additional < 4) return false; // the reply itself must carry both fields
+    const uint8_t* body = reply + kSmdiHeaderLength;
+    rejection = uint16_t((body[0] << 8) | body[1]);
+    subCode = uint16_t((body[2] << 8) | body[3]);
+    return true;
+}
+
+const char* SmdiRejectReason(uint16_t rejection, uint16_t subCode) {
+    struct Reason {
+        uint16_t code, sub;
+        const char* text;
+    };
+    static const Reason kReasons[] = {
+        {0x0002, 0x0000, "message or procedure not supported"},
+        {0x0002, 0x0002, "message not appropriate now"},
+        {0x0005, 0x0000, "device busy"},
+        {0x0011, 0x0000, "packet number mismatch"},
+        {0x0020, 0x0000, "sample number out of range"},
+        {0x0020, 0x0002, "no sample at that number"},
+        {0x0020, 0x0004, "not enough sample memory"},
+        {0x0020, 0x0005, "not enough parameter memory"},
+        {0x0020, 0x0006, "bits per word not supported"},
+        {0x0020, 0x0007, "channel count not supported"},
+        {0x0022, 0x0001, "Begin Sample Transfer names another sample than the header just sent"},
+        {0x0022, 0x0002, "data packet length not supported"},
+    };
+    for (const auto& r : kReasons)
+        if (r.code == rejection && r.sub == subCode) return r.text;
+    return nullptr;
+}

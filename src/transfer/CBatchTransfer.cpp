@@ -72,7 +72,7 @@ int CBatchTransfer::BeginBatch() {
         m_result.remaining = int(m_list.m_sampleList.size());
         EnablePageControls(true);
         m_host.ShowMessage(text);
-        m_host.BatchEnded(m_result);
+        Ended();
         return 0;
     };
     // SEND (6) to anything but the identified sampler could be a write to a disk.
@@ -89,6 +89,11 @@ int CBatchTransfer::BeginBatch() {
             return refuse(TransferTexts::RootKeyOutOfRange(entry.m_strName, entry.m_nRootKey),
                           BatchOutcome::Refused);
     }
+
+    // Another program talking to the sampler now would mix its messages with ours.
+    std::string inUse;
+    m_locks = m_pScsiPort->LockDevice(m_pScsiPort->m_haId, m_pScsiPort->m_target, m_pScsiPort->m_lun, inUse);
+    if (!m_locks) return refuse(TransferTexts::SamplerInUse(inUse), BatchOutcome::Refused);
 
     m_pScsiPort->m_cancelWait = [this] { return m_cancelRequested; };
     m_identifying = true;
@@ -124,7 +129,7 @@ int CBatchTransfer::BeginBatch() {
         m_result.outcome = BatchOutcome::Cancelled;
         m_result.remaining = int(m_list.m_sampleList.size());
         EnablePageControls(true);
-        m_host.BatchEnded(m_result);
+        Ended();
         return 0;
     }
     if (!text.empty()) {
@@ -138,7 +143,7 @@ int CBatchTransfer::BeginBatch() {
         m_search.ShowNotVerified();
         EnablePageControls(true);
         m_host.ShowMessage(text);
-        m_host.BatchEnded(m_result);
+        Ended();
         return 0;
     }
 
@@ -204,6 +209,11 @@ void CBatchTransfer::EndBatch() {
     EnablePageControls(true);
     m_list.UpdateCounts(false);
     m_result.remaining = int(m_list.m_sampleList.size());
+    Ended();
+}
+
+void CBatchTransfer::Ended() {
+    m_locks.reset();
     m_host.BatchEnded(m_result);
 }
 

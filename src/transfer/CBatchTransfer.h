@@ -13,6 +13,7 @@ class CSamplerSearch;
 class CScsiPort;
 class CWaveFile;
 class IScsiPortHolder;
+struct ScsiPortLocks;
 
 enum class BatchOutcome {
     None,      // no batch has run
@@ -102,6 +103,8 @@ class CBatchTransfer {
     // Receives a reply; false when the batch was ended (cancelled, bus error, Wait without end).
     bool TakeReply(const char* what, uint32_t& code);
     void EndBatch();
+    // Every end of a batch: the sampler is free for other programs again, then the host hears of it.
+    void Ended();
 
     ITransferHost& m_host;
     CSampleList& m_list;
@@ -110,4 +113,5 @@ class CBatchTransfer {
     bool m_running = false;
     bool m_identifying = false; // inside the Master Identify exchange: Cancel already counts
     BatchResult m_result;
+    std::unique_ptr<ScsiPortLocks> m_locks; // the sampler, for this program alone while the batch runs
 };

@@ -33,11 +33,29 @@ int32_t PacketCount(uint32_t words, uint32_t packetLength) {
 
 // The Message Reject body: rejection code and sub-code, when the reply holds them.
 std::string RejectText(const uint8_t* reply, uint32_t length) {
-    if (length < kSmdiHeaderLength + 4) return TransferTexts::BulkProtect();
-    uint32_t additional = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
-    if (additional < 4) return TransferTexts::BulkProtect();
-    const uint8_t* body = reply + kSmdiHeaderLength;
-    return TransferTexts::BulkProtect(uint16_t((body[0] << 8) | body[1]), uint16_t((body[2] << 8) | body[3]));
+    uint16_t rejection = 0;
+    uint16_t subCode = 0;
+    if (!SmdiRejectCodes(reply, length, rejection, subCode)) return TransferTexts::BulkProtect();
+    return TransferTexts::BulkProtect(rejection, subCode);
+}
+
+// A reply other than the one awaited; a Message Reject names its reason.
+std::string StepError(std::string (*plain)(uint32_t), std::string (*rejected)(uint32_t, uint16_t, uint16_t),
+                      uint32_t code, const uint8_t* reply, uint32_t length) {
+    uint16_t rejection = 0;
+    uint16_t subCode = 0;
+    if (code == SMDIM_MESSAGEREJECT && SmdiRejectCodes(reply, length, rejection, subCode))
+        return rejected(code, rejection, subCode);
+    return plain(code);
+}
+
+std::string BeginTransferError(uint32_t code, const uint8_t* reply, uint32_t length) {
+    return StepError(TransferTexts::BeginTransferError, TransferTexts::BeginTransferError, code, reply,
+                     length);
+}
+
+std::string DataPacketError(uint32_t code, const uint8_t* reply, uint32_t length) {
+    return StepError(TransferTexts::DataPacketError, TransferTexts::DataPacketError, code, reply, length);
 }
 
 } // namespace
@@ -133,7 +151,7 @@ void CBatchTransfer::SendCurrentSample() {
     if (status != SS_COMP) return FailScsi("Begin Sample Transfer");
     if (!TakeReply("Begin Sample Transfer", code)) return;
     if (code != SMDIM_SENDNEXTPACKET) {
-        Fail(TransferTexts::BeginTransferError(code), code, true);
+        Fail(BeginTransferError(code, m_reply, sizeof m_reply), code, true);
         FinishSample(true);
         return;
     }
@@ -184,7 +202,7 @@ void CBatchTransfer::PollReply() {
     m_packetNumber = asked;
     DebugTracef("Ask for Next PaketNumber: %u\n", unsigned(m_packetNumber));
     if (code != SMDIM_SENDNEXTPACKET || !hasNumber) {
-        Fail(TransferTexts::DataPacketError(code), code, true);
+        Fail(DataPacketError(code, m_reply, sizeof m_reply), code, true);
         return FinishSample(true);
     }
     // The words already sent cannot be sent again: any other number would put data in the wrong place.

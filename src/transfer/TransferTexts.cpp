@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "smdi/SmdiCodes.h"
+
 namespace TransferTexts {
 namespace {
 
@@ -13,6 +15,21 @@ std::string WithCode(const char* what, uint32_t code) {
     return text;
 }
 
+// "\nThe sampler's reason: not enough sample memory (0020/0004)"
+std::string Reason(uint16_t rejection, uint16_t subCode) {
+    const char* reason = SmdiRejectReason(rejection, subCode);
+    char text[200];
+    std::snprintf(text, sizeof text, "\nThe sampler's reason: %s (%04x/%04x)",
+                  reason != nullptr ? reason : "unknown rejection", unsigned(rejection), unsigned(subCode));
+    return text;
+}
+
+std::string WithReason(const char* what, uint32_t code, uint16_t rejection, uint16_t subCode) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%s: 0x%x", what, unsigned(code));
+    return text + Reason(rejection, subCode) + kAdvice;
+}
+
 } // namespace
 
 std::string CommunicationError(uint32_t code) {
@@ -22,28 +39,9 @@ std::string BulkProtect() {
     return "Please make sure that Bulk protect Switch is Off !";
 }
 std::string BulkProtect(uint16_t rejection, uint16_t subCode) {
-    struct Reason {
-        uint16_t code, sub;
-        const char* text;
-    };
-    static const Reason kReasons[] = {
-        {0x0002, 0x0000, "message or procedure not supported"},
-        {0x0005, 0x0000, "device busy"},
-        {0x0020, 0x0000, "sample number out of range"},
-        {0x0020, 0x0004, "not enough sample memory"},
-        {0x0020, 0x0005, "not enough parameter memory"},
-        {0x0020, 0x0006, "bits per word not supported"},
-        {0x0020, 0x0007, "channel count not supported"},
-    };
     // "Not appropriate now" is how a protected sampler refuses; any other code names its own cause.
     if (rejection == 0x0002 && subCode == 0x0002) return BulkProtect();
-    const char* reason = "unknown rejection";
-    for (const auto& r : kReasons)
-        if (r.code == rejection && r.sub == subCode) reason = r.text;
-    char text[200];
-    std::snprintf(text, sizeof text, "%s\nThe sampler's reason: %s (%04x/%04x)", BulkProtect().c_str(),
-                  reason, unsigned(rejection), unsigned(subCode));
-    return text;
+    return BulkProtect() + Reason(rejection, subCode);
 }
 
 std::string SampleHeaderError(uint32_t code) {
@@ -59,6 +57,12 @@ std::string BeginTransferError(uint32_t code) {
 }
 std::string DataPacketError(uint32_t code) {
     return WithCode("Data Packet Error", code);
+}
+std::string BeginTransferError(uint32_t code, uint16_t rejection, uint16_t subCode) {
+    return WithReason("Begin Sample Transfer Error", code, rejection, subCode);
+}
+std::string DataPacketError(uint32_t code, uint16_t rejection, uint16_t subCode) {
+    return WithReason("Data Packet Error", code, rejection, subCode);
 }
 
 std::string PacketLengthTooSmall(uint32_t packetLength) {
@@ -111,6 +115,11 @@ std::string FileChanged(const std::string& path) {
 std::string NoSamplerIdentified() {
     return "No sampler is verified at the current SCSI address, so nothing was sent.\nPlease search for the "
            "sampler in Preferences !";
+}
+
+std::string SamplerInUse(const std::string& detail) {
+    return "Another program is talking to the sampler, so nothing was sent: " + detail +
+           "\nPlease transfer again when it is done !";
 }
 
 std::string NothingToSend() {

@@ -18,6 +18,9 @@ std::string LoopRefused(const std::string& name, const std::string& loopProblem,
                         const std::string& samplerText);
 std::string BeginTransferError(uint32_t code);
 std::string DataPacketError(uint32_t code);
+// Message Reject at those steps, with the sampler's reason in words.
+std::string BeginTransferError(uint32_t code, uint16_t rejection, uint16_t subCode);
+std::string DataPacketError(uint32_t code, uint16_t rejection, uint16_t subCode);
 std::string PacketLengthTooSmall(uint32_t packetLength);
 std::string UnexpectedPacketNumber(uint32_t asked, uint32_t expected);
 std::string NoMoreData(uint32_t asked);
@@ -28,6 +31,8 @@ std::string ScsiError(const char* what, const std::string& detail);
 std::string CannotOpenFile(const std::string& path);
 std::string FileChanged(const std::string& path);
 std::string NoSamplerIdentified();
+// Another program holds the sampler's lock; detail = the driver's sentence.
+std::string SamplerInUse(const std::string& detail);
 std::string NothingToSend();
 std::string InvalidEntries();
 // An entry whose root key is no MIDI key: byte 32 of the header would carry another key, or junk.

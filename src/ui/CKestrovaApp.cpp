@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include <QSettings>
+#include <QTemporaryDir>
 
 #include "detect/CSamplerSearch.h"
 #include "detect/QtSettingsStore.h"
@@ -43,7 +44,13 @@ bool CKestrovaApp::Init() {
     } else {
         m_pSettingsStore = std::make_unique<QtSettingsStore>();
     }
-    m_pQtSettings = std::make_unique<QSettings>(QtSettingsFileName(), QSettings::IniFormat);
+    // QSettings reads its file at once: never one that the store refused, which could block for ever.
+    QString windowFile = QtSettingsFileName();
+    if (!m_pSettingsStore->UsesFile()) {
+        m_pScratchDir = std::make_unique<QTemporaryDir>();
+        windowFile = m_pScratchDir->filePath("window.ini");
+    }
+    m_pQtSettings = std::make_unique<QSettings>(windowFile, QSettings::IniFormat);
     m_strDonationUrl = ::DonationUrl(*m_pSettingsStore);
     m_strFeedbackAddress = ::FeedbackAddress(*m_pSettingsStore);
     return OpenBus();
@@ -64,7 +71,7 @@ CMainFrame* CKestrovaApp::CreateMainWindow() {
 
 bool CKestrovaApp::OpenBus() {
     if (m_options.driverFactory) return true;
-    if (m_options.emulateBus.isEmpty()) {
+    if (m_options.emulateBus.isEmpty() && !m_options.emulateGiven) {
         if (!m_options.emulateDumpDir.isEmpty()) {
             m_strStartError =
                 "--emulate-dump needs --emulate: only the emulated sampler can show what it received";

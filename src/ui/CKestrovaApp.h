@@ -19,9 +19,10 @@ class IMessageBox;
 class IScsiDriver;
 class ISettingsStore;
 class CSamplerSearch;
+class QSettings;
+class QTemporaryDir;
 class QtSettingsStore;
 class ISoundPlayer;
-class QSettings;
 
 // Organisation and application name of the settings store, and the texts the window shows.
 inline constexpr const char* kSettingsOrganisation = "Kestrova";
@@ -34,6 +35,8 @@ inline constexpr const char* kVersionText = "1, 1, 3, 0 Beta";
 struct KestrovaAppOptions {
     // "--emulate BUS", e.g. "0:5=A3000,0:0=disk"; empty: the platform's SCSI backend.
     QString emulateBus;
+    // --emulate was given: an empty description then is an error, never the real bus.
+    bool emulateGiven = false;
     // "--emulate-dump DIR": the emulated bus writes what it received there when the program ends.
     QString emulateDumpDir;
     // An INI file used instead of the user's store (tests must never touch the real settings).
@@ -53,7 +56,7 @@ struct KestrovaAppOptions {
 // message boxes and the desktop, and the main window. Create it after the QApplication.
 class CKestrovaApp : public QObject, public IScsiPortHolder {
     Q_OBJECT
-public:
+  public:
     explicit CKestrovaApp(KestrovaAppOptions options = {}, QObject* parent = nullptr);
     ~CKestrovaApp() override;
     CKestrovaApp(const CKestrovaApp&) = delete;
@@ -82,7 +85,8 @@ public:
     CEmulatedBus* GetEmulatedBus() const { return m_pEmulatedBus.get(); }
     bool IsEmulated() const { return m_pEmulatedBus != nullptr; }
 
-    // The program's settings, and a QSettings on the same file for values of the window alone.
+    // The program's settings, and a QSettings on the same file for values of the window alone (on a
+    // scratch file when the store refused its file: a FIFO or a folder in its place).
     ISettingsStore& Settings() const;
     QSettings& QtSettings() const { return *m_pQtSettings; }
     QString QtSettingsFileName() const;
@@ -112,7 +116,7 @@ public:
 
     const KestrovaAppOptions& Options() const { return m_options; }
 
-private:
+  private:
     bool OpenBus();
     void WriteEmulatorDump();
 
@@ -120,6 +124,7 @@ private:
     QString m_strStartError;
     std::shared_ptr<CEmulatedBus> m_pEmulatedBus;
     std::unique_ptr<QtSettingsStore> m_pSettingsStore;
+    std::unique_ptr<QTemporaryDir> m_pScratchDir; // holds the window's values when the file is refused
     std::unique_ptr<QSettings> m_pQtSettings;
     std::string m_strListingPath = "DeviceNames.txt";
     QString m_strDonationUrl;

@@ -204,8 +204,16 @@ void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
     // Only a sampler identified now opens the other pages: after a failed search the port points at no
     // device, so the transfer page would have nothing to send to.
     m_pApp->SetAllowSwitch(outcome.model > 0 && m_bSearchAllowsSwitch);
-    if (outcome.model == 0) ShowAdvice(FailedSearchAdvice(port));
+    if (outcome.model == 0)
+        ShowAdvice(outcome.inUse.empty() ? FailedSearchAdvice(port)
+                                         : QString::fromStdString(outcome.inUse) + ".");
     ShowDevices();
+    std::string settingsError;
+    if (outcome.model > 0 && !m_pApp->Settings().Sync(settingsError))
+        m_pApp->MessageBox().Show(
+            this, QMessageBox::Warning,
+            "The sampler was found, but it could not be remembered for the next start: " +
+                QString::fromStdString(settingsError) + ".");
     if (outcome.listed && port) {
         if (port->m_strListingError.empty())
             OpenListing(QString::fromStdString(port->m_strListingPath));

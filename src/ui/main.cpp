@@ -35,6 +35,7 @@ int main(int argc, char** argv) {
 
     KestrovaAppOptions options;
     options.emulateBus = parser.value(emulate);
+    options.emulateGiven = parser.isSet(emulate);
     options.emulateDumpDir = parser.value(dump);
     CKestrovaApp app(std::move(options));
     QApplication::setWindowIcon(QIcon(":/icons/kestrova.svg"));

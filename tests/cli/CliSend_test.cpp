@@ -1,12 +1,15 @@
 // kestrova-cli find and send against the emulated bus, as a script would run them.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -69,6 +72,50 @@ TEST_F(CliSendTest, FindRemembersTheSamplerAndVerifiesItNextTime) {
     CliResult moved = Cli({"find", "--emulate", "0:0=disk,1:6=A4000"});
     ASSERT_EQ(moved.status, 0) << moved.err;
     EXPECT_NE(moved.out.find("Yamaha A4000 at 1:0:6:0 (found by searching every bus"), std::string::npos);
+}
+
+// A settings file that cannot be written is no success: find says so and fails, send warns and goes on; a
+// FIFO in its place blocks neither.
+TEST_F(CliSendTest, FindDoesNotClaimToRememberWhatItCannotWrite) {
+    const std::string folder = home.File("Kestrova");
+    const std::string ini =
+        folder + "/Kestrova - SMDI over Scsi Pass-Through Interface (SPTI) (emulated).ini";
+    Wav("a.wav", 300);
+    for (const char* place : {"fifo", "folder"}) {
+        SCOPED_TRACE(place);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (std::string(place) == "fifo")
+            ASSERT_EQ(mkfifo(ini.c_str(), 0600), 0);
+        else
+            std::filesystem::create_directory(ini);
+
+        CliResult text = Cli({"find", "--emulate", "A3000"});
+        EXPECT_EQ(text.status, 1);
+        EXPECT_NE(text.out.find("Yamaha A3000 at 0:0:5:0"), std::string::npos) << text.out;
+        EXPECT_EQ(text.out.find("Remembered in"), std::string::npos) << text.out;
+        EXPECT_NE(text.err.find("the sampler was not remembered: the settings file " + ini +
+                                " could not be written"),
+                  std::string::npos)
+            << text.err;
+
+        CliResult json = Cli({"find", "--emulate", "A3000", "--json"});
+        EXPECT_EQ(json.status, 1);
+        auto r = nlohmann::json::parse(json.out);
+        EXPECT_EQ(r["found"], true);
+        EXPECT_EQ(r["remembered"], false);
+        EXPECT_NE(r["settings_error"].get<std::string>().find("could not be written"), std::string::npos);
+
+        CliResult send =
+            Cli({"send", files, "--emulate", "A3000", "--emulate-dump", dump, "--poll-delay", "0"});
+        EXPECT_EQ(send.status, 0) << send.err;
+        EXPECT_NE(send.err.find("could not be written"), std::string::npos) << send.err;
+        EXPECT_EQ(Manifest()["samples"].size(), 1u);
+    }
+    std::filesystem::remove_all(folder);
+    CliResult fine = Cli({"find", "--emulate", "A3000", "--json"});
+    EXPECT_EQ(fine.status, 0) << fine.err;
+    EXPECT_EQ(nlohmann::json::parse(fine.out)["remembered"], true);
 }
 
 TEST_F(CliSendTest, FindWithoutASamplerFailsWithAReason) {
@@ -135,24 +182,78 @@ TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
     struct Case {
         std::vector<std::string> args;
         const char* error;
+        int status; // 2: a usage error
     } cases[] = {
-        {{"send", files, "--emulate", "A3000"}, "cannot go to the sampler"},
+        {{"send", files, "--emulate", "A3000"}, "cannot go to the sampler", 1},
         {{"send", files + "/a.wav", "--emulate", "0:0=disk,0:5=A3000", "--device", "0:0:0:0"},
-         "does not identify"},
-        {{"send", files + "/a.wav", "--emulate", "A3000", "--device", "7:x"}, "neither /dev/sgN nor H:C:T:L"},
+         "does not identify",
+         1},
+        {{"send", files + "/a.wav", "--emulate", "A3000", "--device", "7:x"},
+         "neither /dev/sgN nor H:C:T:L",
+         2},
         {{"send", files + "/a.wav", "--emulate", "0:0=disk,0:5=A3000", "--device", "0:0:3:0"},
-         "could not be questioned: no SCSI device at adapter 0, target 3, LUN 0"},
-        {{"send", files + "/a.wav", "--emulate", "A3000", "--renumber", "H9"}, "is not a key"},
-        {{"send", files + "/a.wav", "--emulate", "A3000", "--step", "3"}, "give --renumber NOTE too"},
-        {{"send", files + "/none.wav", "--emulate", "A3000"}, "no such file"},
-        {{"send", files + "/a.wav", "--emulate-dump", dump}, "--emulate-dump needs --emulate"},
-        {{"send", files + "/a.wav", "--emulate", "0:0=disk"}, "no Yamaha A3000, A4000 or A5000 sampler"},
+         "could not be questioned: no SCSI device at adapter 0, target 3, LUN 0",
+         1},
+        {{"send", files + "/a.wav", "--emulate", "A3000", "--renumber", "H9"}, "is not a key", 2},
+        {{"send", files + "/a.wav", "--emulate", "A3000", "--step", "3"}, "give --renumber NOTE too", 2},
+        {{"send", files + "/none.wav", "--emulate", "A3000"}, "no such file", 1},
+        {{"send", files + "/a.wav", "--emulate-dump", dump}, "--emulate-dump requires --emulate", 2},
+        {{"send", files + "/a.wav", "--emulate", "0:0=disk"}, "no Yamaha A3000, A4000 or A5000 sampler", 1},
+        {{"send", files + "/a.wav", "--emulate", "A3000+inuse"}, "0:5:0 is in use by another program", 1},
+        {{"send", files + "/a.wav", "--emulate", "A3000+inuse", "--device", "0:0:5:0"},
+         "0:5:0 is in use by another program",
+         1},
     };
     for (auto& c : cases) {
         CliResult run = Cli(c.args);
-        EXPECT_EQ(run.status, 1) << c.error;
+        EXPECT_EQ(run.status, c.status) << c.error;
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
     }
+}
+
+// Every usage error exits 2 before the bus is opened, and with --json says so as one JSON object.
+TEST_F(CliSendTest, UsageErrorsExitTwoAndAnswerJsonWithJson) {
+    Wav("a.wav", 300);
+    const std::string a = files + "/a.wav";
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{"send", a, "--emulate", "A3000", "--renumber", "C3", "--step", "30"},
+         "--step must lie between 1 and 24"},
+        {{"send", a, "--emulate", "A3000", "--renumber", "C3", "--reset-all", "40"}, "give one of them"},
+        {{"send", a, "--emulate", "A3000", "--auto-tune", "--reset-all", "40"},
+         "--auto-tune sets every root key"},
+        {{"send", a, "--emulate", "A3000", "--auto-tune", "--renumber", "C3"},
+         "--auto-tune sets every root key"},
+        {{"send", a, "--emulate", "A3000", "--reset-all", "X"}, "\"X\" is not a key"},
+        {{"send", a, "--emulate", ""}, "names no device"},
+        {{"send", a, "--emulate", "0:5=Z9"}, "unknown model \"Z9\""},
+        {{"send", a, "--bogus"}, "--bogus"},
+        {{"find", "--emulate", ""}, "names no device"},
+        {{"find", "--emulate-dump", dump}, "--emulate-dump requires --emulate"},
+        {{"find", "--emulate", "A3000", "--device", "1:2"}, "neither /dev/sgN nor H:C:T:L"},
+        {{"scan", "--emulate", ""}, "names no device"},
+    };
+    for (const auto& c : cases) {
+        for (bool json : {false, true}) {
+            std::vector<std::string> args = c.args;
+            if (json) args.push_back("--json");
+            SCOPED_TRACE(::testing::PrintToString(args));
+            CliResult run = Cli(args);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+            EXPECT_EQ(run.out.find("Sampler"), std::string::npos) << run.out; // nothing was searched
+            if (!json) continue;
+            auto r = nlohmann::json::parse(run.out, nullptr, false);
+            ASSERT_TRUE(r.is_object()) << run.out;
+            EXPECT_EQ(r["outcome"], "error");
+            EXPECT_EQ(r["error"], "usage");
+            EXPECT_NE(r["message"].get<std::string>().find(c.error), std::string::npos) << run.out;
+        }
+    }
+    // The real bus is never used for an empty description: nothing was remembered either.
+    EXPECT_EQ(access((home.Path() + "/Kestrova").c_str(), F_OK), -1);
 }
 
 TEST_F(CliSendTest, DeviceAddressSkipsTheSearch) {
@@ -217,6 +318,78 @@ TEST_F(CliSendTest, CtrlCCancelsAndTheSummaryKeepsEverything) {
     EXPECT_NE(printed.find("Sent 0 of 2 sample(s)"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Not sent (2)"), std::string::npos) << printed;
     EXPECT_NE(Slurp(err).find("kestrova-cli send: cancelled"), std::string::npos) << Slurp(err);
+}
+
+// The signals are blocked in every thread of the program (none can interrupt an SG_IO call, which the kernel
+// would issue again), and SIGTERM and SIGHUP end the batch as Ctrl-C does: summary, dump, status 130.
+TEST_F(CliSendTest, SignalsAreBlockedInEveryThreadAndCancelTheBatch) {
+    Wav("a.wav", 100); // one packet: it arrives before the sampler starts answering Wait
+    Wav("b.wav", 3000);
+    for (int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const std::string out = home.File("out"), err = home.File("err");
+        unlink(out.c_str()); // the last round's text must not pass for this one's
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+            execl(KESTROVA_CLI_PATH, KESTROVA_CLI_PATH, "send", files.c_str(), "--emulate",
+                  "0:5=A3000+wait=1000@2", "--emulate-dump", dump.c_str(), "--poll-delay", "0",
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        bool waiting = false;
+        for (int i = 0; i < 2000 && !waiting; ++i) {
+            waiting = Slurp(out).find("The sampler is busy") != std::string::npos;
+            if (!waiting) usleep(5000);
+        }
+        // SigBlk of each thread, as the kernel shows it; the signal thread's own mask is lifted while it
+        // waits for them.
+        std::vector<std::string> unblocked;
+        int threads = 0;
+        bool signalThread = false;
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+        if (DIR* dir = opendir(tasks.c_str())) {
+            while (dirent* entry = readdir(dir)) {
+                if (entry->d_name[0] == '.') continue;
+                const std::string task = tasks + "/" + entry->d_name;
+                if (Slurp(task + "/comm") == "kestrova-signal\n") {
+                    signalThread = true;
+                    continue;
+                }
+                std::istringstream status(Slurp(task + "/status"));
+                for (std::string line; std::getline(status, line);) {
+                    if (line.rfind("SigBlk:", 0) != 0) continue;
+                    ++threads;
+                    unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                    for (int s : {SIGINT, SIGTERM, SIGHUP})
+                        if ((mask & (1ull << (s - 1))) == 0)
+                            unblocked.push_back(std::string(entry->d_name) + ": " + std::to_string(s));
+                }
+            }
+            closedir(dir);
+        }
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(waiting) << Slurp(out) << Slurp(err);
+        EXPECT_TRUE(signalThread);
+        EXPECT_GE(threads, 1); // the thread that runs the batch and issues the commands
+        EXPECT_TRUE(unblocked.empty()) << ::testing::PrintToString(unblocked);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        std::string printed = Slurp(out);
+        EXPECT_NE(printed.find("Sent 1 of 2 sample(s)"), std::string::npos) << printed;
+        EXPECT_NE(printed.find("Not sent (1)"), std::string::npos) << printed;
+        EXPECT_NE(Slurp(err).find("kestrova-cli send: cancelled"), std::string::npos) << Slurp(err);
+        // The sampler holds the first sample, sent before the signal.
+        auto held = Manifest()["samples"];
+        ASSERT_GE(held.size(), 1u) << held.dump();
+        EXPECT_EQ(held[0]["name"], "a") << held.dump();
+    }
 }
 
 TEST_F(CliSendTest, EveryCommandHasHelp) {

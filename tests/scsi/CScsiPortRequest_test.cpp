@@ -4,6 +4,7 @@
 
 #include "FakeScsiDriver.h"
 #include "scsi/CScsiPort.h"
+#include "scsi/ScsiSense.h"
 
 namespace {
 
@@ -191,6 +192,114 @@ TEST_F(ScsiPortTest, OtherTargetStatusLeavesTheSenseArea) {
     EXPECT_EQ(srb.SRB_TargStat, 0x08);
     EXPECT_EQ(srb.SenseArea[0], 0);
     EXPECT_NE(port->LastErrorText().find("BUSY"), std::string::npos);
+}
+
+// After power-on or a bus reset: the same command goes once more, and only once.
+TEST_F(ScsiPortTest, UnitAttentionSendsTheCommandOnceMore) {
+    struct Case {
+        const char* label;
+        int unitAttentions; // answers with UNIT ATTENTION before the device serves the command
+        uint8_t status;
+        size_t commands; // commands the driver saw
+    };
+    const Case cases[] = {
+        {"none", 0, SS_COMP, 1},
+        {"one", 1, SS_COMP, 2},
+        {"every time", 1000, SS_ERR, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        driver = std::make_shared<FakeScsiDriver>();
+        auto& device = driver->Add(0, 5, "Sampler A3000");
+        int left = c.unitAttentions;
+        device.respond = [&left](const ScsiCommand&) -> std::optional<ScsiCommandResult> {
+            if (left == 0) return std::nullopt;
+            --left;
+            ScsiCommandResult result = CheckCondition();
+            result.sense[2] = 0x06;  // UNIT ATTENTION
+            result.sense[12] = 0x29; // power on, reset, or bus device reset occurred
+            return result;
+        };
+        Scan();
+        auto srb = ExecBlock(0, 5);
+        srb.CDBByte[0] = 0x0A; // SEND (6)
+        port->ExecuteRequest(srb);
+        EXPECT_EQ(srb.SRB_Status, c.status);
+        ASSERT_EQ(driver->cdbs.size(), c.commands);
+        EXPECT_EQ(driver->cdbs.back()[0], 0x0A);
+        if (c.status == SS_ERR) {
+            EXPECT_NE(port->LastErrorText().find("UNIT ATTENTION"), std::string::npos)
+                << port->LastErrorText();
+            EXPECT_NE(port->LastErrorText().find("reset"), std::string::npos) << port->LastErrorText();
+        }
+    }
+}
+
+// Bits 0 and 7 of the status byte are reserved: the sg driver's documentation masks them (status & 0x7e).
+TEST_F(ScsiPortTest, TheStatusByteIsReadWithoutItsReservedBits) {
+    struct Case {
+        uint8_t raw;
+        uint8_t status;
+        uint8_t targetStatus;
+        bool sense;
+    };
+    const Case cases[] = {
+        {0x01, SS_COMP, 0, false},  {0x80, SS_COMP, 0, false},   {0x03, SS_ERR, 0x02, true},
+        {0x83, SS_ERR, 0x02, true}, {0x09, SS_ERR, 0x08, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.raw));
+        driver = std::make_shared<FakeScsiDriver>();
+        auto& device = driver->Add(0, 5, "Sampler A3000");
+        device.respond = [&c](const ScsiCommand&) {
+            ScsiCommandResult result = CheckCondition();
+            result.scsiStatus = c.raw;
+            return result;
+        };
+        Scan();
+        auto srb = ExecBlock(0, 5);
+        port->ExecuteRequest(srb);
+        EXPECT_EQ(srb.SRB_Status, c.status);
+        if (c.status == SS_ERR) {
+            EXPECT_EQ(srb.SRB_TargStat, c.targetStatus);
+        }
+        EXPECT_EQ(srb.SenseArea[0], c.sense ? 0x70 : 0);
+        if (c.sense) {
+            EXPECT_NE(port->LastErrorText().find("CHECK CONDITION: ILLEGAL REQUEST"), std::string::npos);
+        }
+    }
+}
+
+// The standard's texts, and the SMDI codes under sense key 09h, which the standard leaves to the vendor.
+TEST(ScsiSenseTest, NamesTheStandardCodesAndSmdisOwn) {
+    struct Case {
+        uint8_t key, asc, ascq;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0x05, 0x20, 0x00, "ILLEGAL REQUEST (asc 0x20, ascq 0x00: Invalid command operation code)"},
+        {0x06, 0x29, 0x00,
+         "UNIT ATTENTION (asc 0x29, ascq 0x00: Power on, reset, or bus device reset occurred)"},
+        {0x09, 0x80, 0x00, "SMDI ERROR (asc 0x80, ascq 0x00: SEND while a reply is waiting)"},
+        {0x09, 0x81, 0x00, "SMDI ERROR (asc 0x81, ascq 0x00: RECEIVE with no reply waiting)"},
+        {0x09, 0x82, 0x00, "SMDI ERROR (asc 0x82, ascq 0x00: SEND shorter than 11 bytes)"},
+        {0x09, 0x83, 0x00, "SMDI ERROR (asc 0x83, ascq 0x00: RECEIVE allocation shorter than 11 bytes)"},
+        {0x09, 0x84, 0x00, "SMDI ERROR (asc 0x84, ascq 0x00: SEND that is not an SMDI message)"},
+        {0x09, 0x85, 0x00,
+         "SMDI ERROR (asc 0x85, ascq 0x00: transfer length and additional length disagree)"},
+        {0x09, 0x86, 0x00, "SMDI ERROR (asc 0x86, ascq 0x00: wrong additional length for this message)"},
+        // Not SMDI's: a vendor code under another key, and one past SMDI's range, stay numbers.
+        {0x04, 0x80, 0x00, "HARDWARE ERROR (asc 0x80, ascq 0x00)"},
+        {0x09, 0x87, 0x00, "VENDOR SPECIFIC(9) (asc 0x87, ascq 0x00)"},
+    };
+    for (const Case& c : cases) {
+        uint8_t fixed[18] = {0x70, 0, c.key, 0, 0, 0, 0, 10, 0, 0, 0, 0, c.asc, c.ascq};
+        EXPECT_EQ(DescribeSense(fixed, sizeof fixed), c.text);
+        uint8_t descriptor[8] = {0x72, c.key, c.asc, c.ascq, 0, 0, 0, 0};
+        EXPECT_EQ(DescribeSense(descriptor, sizeof descriptor), c.text);
+    }
+    uint8_t cut[3] = {0x70, 0, 0x06}; // no room for the codes
+    EXPECT_EQ(DescribeSense(cut, sizeof cut), "UNIT ATTENTION");
 }
 
 TEST_F(ScsiPortTest, TransportFailuresAre0xE0WithTheDriversText) {

@@ -7,6 +7,8 @@
 #include <QToolBar>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 #include "UiTestApp.h"
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
@@ -32,7 +34,7 @@ bool SearchAndWait(UiTestApp& t) {
 
 class MainWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void frameHasTitleMenuAndNoBars();
     void onlyPreferencesAtStart_data();
     void onlyPreferencesAtStart();
@@ -43,6 +45,7 @@ private slots:
     void exitWithoutSearchEndsCleanly();
     void emulateOptions_data();
     void emulateOptions();
+    void settingsFifoNeitherBlocksNorIsTouched();
     void emulatedBusDumpIsWrittenAtExit();
 };
 
@@ -197,6 +200,10 @@ void MainWindowTest::emulateOptions_data() {
         << "out"
         << "--emulate-dump needs --emulate: only the emulated sampler can show what "
            "it received";
+    // --emulate "" must not fall back to the real bus.
+    QTest::newRow("empty bus") << ""
+                               << ""
+                               << "the --emulate description \"\" is wrong: the description names no device";
 }
 
 void MainWindowTest::emulateOptions() {
@@ -206,6 +213,7 @@ void MainWindowTest::emulateOptions() {
     QTemporaryDir dir;
     KestrovaAppOptions options;
     options.emulateBus = bus;
+    options.emulateGiven = !bus.isEmpty() || QByteArray(QTest::currentDataTag()) == "empty bus";
     options.emulateDumpDir = dump.isEmpty() ? QString() : dir.filePath(dump);
     options.settingsFile = dir.filePath("kestrova.ini");
     CKestrovaApp app(options);
@@ -214,6 +222,30 @@ void MainWindowTest::emulateOptions() {
         QVERIFY(app.IsEmulated() && app.StartError().isEmpty());
     else
         QVERIFY2(app.StartError().startsWith(error), qPrintable(app.StartError()));
+}
+
+// A FIFO where the settings file should be: the program starts and ends without reading it (that would
+// block), keeps the window's values elsewhere, and leaves the FIFO as it was.
+void MainWindowTest::settingsFifoNeitherBlocksNorIsTouched() {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("kestrova.ini");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    {
+        KestrovaAppOptions options;
+        options.emulateBus = "0:5=A3000";
+        options.emulateGiven = true;
+        options.settingsFile = fifo;
+        CKestrovaApp app(options);
+        QVERIFY(app.Init());
+        app.CreateMainWindow()->show();
+        app.QtSettings().setValue("Window/Test", 1);
+        QCOMPARE(app.QtSettings().value("Window/Test").toInt(), 1);
+        QVERIFY(app.QtSettings().fileName() != fifo);
+        app.CreateMainWindow()->close();
+    }
+    struct stat st {};
+    QCOMPARE(stat(QFile::encodeName(fifo).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
 }
 
 void MainWindowTest::emulatedBusDumpIsWrittenAtExit() {

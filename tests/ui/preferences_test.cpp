@@ -363,10 +363,16 @@ void PreferencesTest::listingThatCannotBeWrittenIsReported() {
     // The search itself still finds the sampler; the box says why there is no listing.
     QCOMPARE(p.model(), QString("Yamaha A3000"));
     QVERIFY(t.m_opener->m_opened.isEmpty());
-    QCOMPARE(t.m_boxes->m_shown.size(), 1);
-    QVERIFY2(t.m_boxes->m_shown[0].text.startsWith("The device listing could not be written: "),
+    // The sampler could not be remembered either (the settings file has no folder): a box says so first.
+    QCOMPARE(t.m_boxes->m_shown.size(), 2);
+    QVERIFY2(t.m_boxes->m_shown[0].text.startsWith("The sampler was found, but it could not be remembered for "
+                                                   "the next start: the settings file ") &&
+                 t.m_boxes->m_shown[0].text.contains("/blocker is not a folder"),
              qPrintable(t.m_boxes->m_shown[0].text));
-    QCOMPARE(t.m_boxes->m_shown[0].icon, QMessageBox::Warning);
+    QVERIFY2(t.m_boxes->m_shown[1].text.startsWith("The device listing could not be written: "),
+             qPrintable(t.m_boxes->m_shown[1].text));
+    for (const auto& box : t.m_boxes->m_shown)
+        QCOMPARE(box.icon, QMessageBox::Warning);
 }
 
 void PreferencesTest::listingWithoutATextViewerIsNamed() {

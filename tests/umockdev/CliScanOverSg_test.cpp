@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/capability.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -52,6 +53,27 @@ class CliScanOverSgTest : public ::testing::Test {
             ASSERT_TRUE(bus->Answer(device.info.node, device.info));
     }
 };
+
+// A second program finds the sampler's node locked: it says by whom and sends nothing.
+TEST_F(CliScanOverSgTest, ASamplerHeldByAnotherProgramIsNotTouched) {
+    const std::string node = fake->adapters[0][1].info.node;
+    int held = open(node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(held, 0) << node;
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const size_t before = fake->cdbs.size();
+    kestrova::test::TempDir home; // find remembers the sampler: not in the user's own settings
+    kestrova::test::ProgramOptions options;
+    options.env = {{"XDG_CONFIG_HOME", home.Path()}};
+    CliRun run = kestrova::test::RunProgram(KESTROVA_CLI_PATH, {"find"}, options);
+    close(held);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find(node + " is in use by another program, "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("(process " + std::to_string(getpid()) + ")"), std::string::npos) << run.err;
+    EXPECT_EQ(fake->cdbs.size(), before); // not even an INQUIRY went out
+
+    run = kestrova::test::RunProgram(KESTROVA_CLI_PATH, {"find"}, options);
+    EXPECT_EQ(run.status, 0) << run.err;
+}
 
 TEST_F(CliScanOverSgTest, ListsEveryDeviceInTheListingFormat) {
     CliRun run = RunCli({"scan"}, false);

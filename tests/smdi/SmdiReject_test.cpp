@@ -1,0 +1,58 @@
+// The rejection code and sub-code of a Message Reject, read as hostile input.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "smdi/SmdiCodes.h"
+
+namespace {
+
+std::vector<uint8_t> Reject(uint32_t additional, std::vector<uint8_t> body) {
+    std::vector<uint8_t> reply = {'S',
+                                  'M',
+                                  'D',
+                                  'I',
+                                  0x00,
+                                  0x02,
+                                  0x00,
+                                  0x00,
+                                  uint8_t(additional >> 16),
+                                  uint8_t(additional >> 8),
+                                  uint8_t(additional)};
+    for (uint8_t byte : body)
+        reply.push_back(byte);
+    return reply;
+}
+
+TEST(SmdiRejectTest, CodesOnlyWhenTheReplyCarriesThem) {
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> reply;
+        bool found;
+        uint16_t rejection, subCode;
+    };
+    const Case cases[] = {
+        {"memory", Reject(4, {0x00, 0x20, 0x00, 0x04}), true, 0x0020, 0x0004},
+        {"longer body", Reject(6, {0x00, 0x22, 0x00, 0x02, 0xAA, 0xBB}), true, 0x0022, 0x0002},
+        {"no body", Reject(0, {}), false, 0, 0},
+        {"additional length too short", Reject(2, {0x00, 0x20, 0x00, 0x04}), false, 0, 0},
+        {"buffer ends early", Reject(4, {0x00, 0x20}), false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        uint16_t rejection = 0xFFFF, subCode = 0xFFFF;
+        EXPECT_EQ(SmdiRejectCodes(c.reply.data(), uint32_t(c.reply.size()), rejection, subCode), c.found);
+        EXPECT_EQ(rejection, c.rejection);
+        EXPECT_EQ(subCode, c.subCode);
+    }
+}
+
+TEST(SmdiRejectTest, ReasonsOfTheProtocolAndNoneForOthers) {
+    EXPECT_STREQ(SmdiRejectReason(0x0011, 0x0000), "packet number mismatch");
+    EXPECT_STREQ(SmdiRejectReason(0x0022, 0x0002), "data packet length not supported");
+    EXPECT_STREQ(SmdiRejectReason(0x0002, 0x0002), "message not appropriate now");
+    EXPECT_EQ(SmdiRejectReason(0x0020, 0x0001), nullptr);
+    EXPECT_EQ(SmdiRejectReason(0xFFFF, 0xFFFF), nullptr);
+}
+
+} // namespace
