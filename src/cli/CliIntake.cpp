@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "samples/AudioFileNames.h"
 #include "samples/CSampleList.h"
 #include "samples/NoteNames.h"
 #include "samples/SampleEntry.h"
@@ -27,15 +28,19 @@ void Skip(IntakeReport& report, const std::string& path, const std::string& why)
     report.skippedJson.push_back({{"path", path}, {"reason", why}});
 }
 
-void AddOne(CSampleList& list, IntakeReport& report, const std::string& path) {
+void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
+            const std::function<std::string(const std::string&)>& whySkipped) {
     size_t before = list.m_sampleList.size();
     list.AddFiles({path});
-    if (list.m_sampleList.size() == before) Skip(report, path, WhyNotReadable(path) + "; skipped");
+    if (list.m_sampleList.size() != before) return;
+    const std::string why = whySkipped ? whySkipped(path) : "";
+    Skip(report, path, (why.empty() ? WhyNotReadable(path) : why) + "; skipped");
 }
 
 } // namespace
 
-IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) {
+IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, bool anyAudio,
+                      const std::function<std::string(const std::string&)>& whySkipped) {
     IntakeReport report;
     namespace fs = std::filesystem;
     for (const std::string& path : paths) {
@@ -51,13 +56,14 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) 
             continue;
         }
         if (!fs::is_directory(status)) {
-            AddOne(list, report, path);
+            AddOne(list, report, path, whySkipped);
             continue;
         }
         std::vector<std::string> files;
         std::vector<std::string> unreadable;
         for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
-            if (!IsWavName(it->path())) continue;
+            if (!(anyAudio ? IsConvertibleFileName(Utf8FromPath(it->path())) : IsWavName(it->path())))
+                continue;
             std::error_code fileError;
             if (it->is_regular_file(fileError)) {
                 files.push_back(Utf8FromPath(it->path()));
@@ -71,9 +77,10 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths) 
             Skip(report, file, WhyNotReadable(file) + "; skipped");
         if (ec) Skip(report, path, "the folder cannot be read (" + ec.message() + "); skipped");
         std::sort(files.begin(), files.end());
-        if (files.empty() && unreadable.empty() && !ec) Skip(report, path, "the folder holds no .wav file");
+        if (files.empty() && unreadable.empty() && !ec)
+            Skip(report, path, anyAudio ? "the folder holds no audio file" : "the folder holds no .wav file");
         for (const auto& file : files)
-            AddOne(list, report, file);
+            AddOne(list, report, file, whySkipped);
     }
     return report;
 }
@@ -91,16 +98,18 @@ std::string EntryLine(const SampleEntry& e) {
                   e.m_nChannels == 2 ? "stereo" : "mono", e.m_dSeconds, NoteName(e.m_nRootKey).c_str(),
                   SignedCentsText(e.m_dFineCents).c_str(),
                   reason.empty() ? "valid" : ("INVALID: " + reason).c_str());
+    if (e.IsConverted()) return std::string(text) + " (converted from " + e.m_strConvertedFrom + ")";
     return text;
 }
 
 nlohmann::json EntryJson(const SampleEntry& e) {
     std::string reason = InvalidReason(e);
-    return {{"number", e.m_nNumber},   {"name", e.m_strName},       {"path", e.m_strPath},
-            {"rate", e.m_nSampleRate}, {"channels", e.m_nChannels}, {"bits", e.m_nBitsPerSample},
-            {"frames", e.m_nFrames},   {"root_key", e.m_nRootKey},  {"fine_cents", e.m_dFineCents},
-            {"low_key", e.m_nLowKey},  {"high_key", e.m_nHighKey},  {"valid", reason.empty()},
-            {"reason", reason}};
+    return {
+        {"number", e.m_nNumber},   {"name", e.m_strName},          {"path", e.m_strPath},
+        {"rate", e.m_nSampleRate}, {"channels", e.m_nChannels},    {"bits", e.m_nBitsPerSample},
+        {"frames", e.m_nFrames},   {"root_key", e.m_nRootKey},     {"fine_cents", e.m_dFineCents},
+        {"low_key", e.m_nLowKey},  {"high_key", e.m_nHighKey},     {"valid", reason.empty()},
+        {"reason", reason},        {"converted", e.IsConverted()}, {"converted_from", e.m_strConvertedFrom}};
 }
 
 bool ParseNote(const std::string& text, int& key) {

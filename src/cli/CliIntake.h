@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,10 @@ struct IntakeReport {
     nlohmann::json skippedJson = nlohmann::json::array();
 };
 
-// Files are added in the order given; a folder adds its .wav files (any case) sorted by name.
-IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths);
+// Files are added in the order given; a folder adds its .wav files (any case) sorted by name, or every
+// audio file the converter reads when `anyAudio`. `whySkipped` may explain a file that gave no entry.
+IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, bool anyAudio = false,
+                      const std::function<std::string(const std::string&)>& whySkipped = {});
 
 // Why the sampler would not take the entry ("" when it is valid).
 std::string InvalidReason(const SampleEntry& entry);

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliConversion.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
 #include "samples/CSampleList.h"
@@ -95,8 +96,10 @@ void PrintRow(const std::vector<std::string>& cells, const std::vector<size_t>& 
 // each entry's cells are made again as they are printed.
 void PrintTable(const CSampleList& list, const RowStreamView& view, const std::vector<size_t>& widths) {
     PrintRow(Headers(), widths);
-    for (const SampleEntry& entry : list.m_sampleList)
+    for (const SampleEntry& entry : list.m_sampleList) {
         PrintRow(PrintableRow(CSampleList::CellTexts(entry)), widths);
+        if (entry.IsConverted()) std::cout << "     " << CSampleList::ConvertedToolTip(entry) << "\n";
+    }
     std::cout << view.m_strCaption << "\n"
               << "Transfer button " << (view.m_bEnabled ? "enabled" : "disabled") << "\n";
 }
@@ -136,6 +139,7 @@ std::string ReadNote(const SampleEntry& e) {
 struct InfoOptions {
     bool json = false;
     std::vector<std::string> files;
+    CliConvertOptions convert;
 };
 
 int RunInfo(const InfoOptions& options) {
@@ -154,14 +158,24 @@ int RunInfo(const InfoOptions& options) {
         ++rows;
     });
     CSampleList list(&view);
+    CliConversion conversion(options.convert, stderr);
+    conversion.Attach(list);
     if (options.json) std::fputs("{\n  \"rows\": [", stdout);
     list.AddFiles(options.files);
 
     Json notes = Json::array();
+    // Per file: whether it is converted, and how, or why not.
+    Json files = Json::array();
     // The list skips unreadable files silently; name them here, with the check that failed.
     auto entry = list.m_sampleList.begin();
     for (const std::string& path : options.files) {
         if (entry != list.m_sampleList.end() && entry->m_strPath == path) {
+            Json file = {{"path", path}, {"in_list", true}};
+            file.update(conversion.FileJson(path, &*entry));
+            files.push_back(file);
+            if (entry->m_bValid != 1 && !conversion.WhySkipped(path).empty())
+                std::cerr << PrintableText(path) << ": not converted, " << conversion.WhySkipped(path)
+                          << "\n";
             const std::string note = ReadNote(*entry);
             if (!note.empty()) {
                 std::cerr << PrintableText(path) << ": " << note << "\n";
@@ -170,13 +184,23 @@ int RunInfo(const InfoOptions& options) {
             ++entry;
             continue;
         }
-        std::cerr << PrintableText(path) << ": skipped, " << WhyNotReadable(path) << "\n";
+        Json file = {{"path", path}, {"in_list", false}};
+        file.update(conversion.FileJson(path, nullptr));
+        files.push_back(file);
+        const std::string why = conversion.WhySkipped(path);
+        std::cerr << PrintableText(path) << ": skipped, " << (why.empty() ? WhyNotReadable(path) : why)
+                  << "\n";
     }
 
     if (options.json) {
         std::string tail = rows ? "\n  ],\n" : "],\n";
         tail += "  \"caption\": " + JsonString(view.m_strCaption) + ",\n";
         tail += std::string("  \"transfer_enabled\": ") + (view.m_bEnabled ? "true" : "false");
+        tail += ",\n  \"files\": ";
+        for (char c : JsonText(files)) {
+            tail += c;
+            if (c == '\n') tail += "  ";
+        }
         if (!notes.empty()) {
             tail += ",\n  \"notes\": ";
             for (char c : JsonText(notes)) {
@@ -198,7 +222,9 @@ CliCommandRegistrar registrar{
          CLI::App* sub = app.add_subcommand("info", "Show the transfer list rows the WAV files would become");
          sub->add_flag("--json", options->json, "Print the rows as JSON");
          AddIgnoredBusOptions(sub);
-         sub->add_option("FILE", options->files, "WAV files, in list order")->required();
+         AddConvertOptions(sub, options->convert);
+         sub->add_option("FILE", options->files, "WAV files (or other audio files to convert), in list order")
+             ->required();
          return std::function<int()>([options] { return RunInfo(*options); });
      }}};
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliCommand.h"
+#include "cli/CliConversion.h"
 #include "cli/CliIntake.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
@@ -35,6 +36,7 @@ struct SendOptions {
     bool autoTune = false;
     bool skipInvalid = false;
     int pollDelay = 10;
+    CliConvertOptions convert;
 };
 
 const char* OutcomeName(BatchOutcome outcome) {
@@ -112,9 +114,18 @@ int RunSend(const SendOptions& options) {
     std::ostream& out = options.json ? std::cerr : std::cout;
 
     CSampleList list;
-    IntakeReport intake = AddPaths(list, options.paths);
+    CliConversion conversion(options.convert, stderr);
+    conversion.Attach(list);
+    IntakeReport intake =
+        AddPaths(list, options.paths, conversion.Enabled(),
+                 [&conversion](const std::string& path) { return conversion.WhySkipped(path); });
     for (const auto& line : intake.skipped)
         std::cerr << "kestrova-cli send: " << PrintableText(line) << "\n";
+    for (const auto& e : list.m_sampleList)
+        if (e.m_bValid != 1 && !conversion.WhySkipped(e.m_strPath).empty())
+            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": not converted, "
+                      << conversion.WhySkipped(e.m_strPath) << "\n";
+    conversion.Converter().TakeProblems();
     result["skipped"] = intake.skippedJson;
     std::string error;
     ApplyKeyOptions(options, list);
@@ -231,6 +242,7 @@ CliCommandRegistrar registrar{
          command->add_option("files", options->paths, "WAV files or folders, sent in the order given")
              ->required();
          AddSessionOptions(command, options->session);
+         AddConvertOptions(command, options->convert);
          command->add_flag("--json", options->json,
                            "Print the outcome as one JSON object (progress goes to stderr)");
          command->add_option("--renumber", options->renumber,

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliConversion.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
 #include "pitch/PitchDetector.h"
@@ -24,6 +25,7 @@ using Json = nlohmann::ordered_json;
 struct TuneOptions {
     bool json = false;
     std::vector<std::string> files;
+    CliConvertOptions convert;
 };
 
 struct TuneOutcome {
@@ -34,13 +36,30 @@ struct TuneOutcome {
 
 // The entry the file would become in the list, then its detection; null values where the entry
 // would stay unchanged. Reasons go to stderr.
-TuneOutcome TuneOne(const std::string& path) {
+TuneOutcome TuneOne(const std::string& path, CliConversion& conversion) {
     TuneOutcome out;
     out.result = Json{{"path", path},    {"frequency", nullptr}, {"note", nullptr},
                       {"name", nullptr}, {"cents", nullptr},     {"steps", nullptr}};
     SampleEntry entry;
     entry.m_strPath = path;
-    if (CSampleList::ReadWaveInfo(entry) == 0) {
+    const bool readable = CSampleList::ReadWaveInfo(entry) != 0;
+    // A file the sampler cannot take is analysed as it would be sent: converted.
+    if (conversion.Enabled() && conversion.Converter().NeedsConversion(readable ? &entry : nullptr)) {
+        CSampleList one;
+        conversion.Attach(one);
+        one.AddFiles({path});
+        if (!one.m_sampleList.empty() && one.m_sampleList.front().IsConverted()) {
+            entry = one.m_sampleList.front();
+        } else if (!conversion.WhySkipped(path).empty()) {
+            out.why = readable ? "not analysed" : "not read";
+            out.readable = readable && entry.m_nChannels != 0;
+            std::cerr << path << ": " << conversion.WhySkipped(path) << "\n";
+            conversion.Converter().TakeProblems();
+            return out;
+        }
+        conversion.Converter().TakeProblems();
+    }
+    if (!entry.IsConverted() && !readable) {
         out.why = "not read";
         std::cerr << path << ": " << WhyNotReadable(path) << "\n";
         return out;
@@ -83,10 +102,11 @@ void PrintText(const TuneOutcome& out) {
 }
 
 int RunTune(const TuneOptions& options) {
+    CliConversion conversion(options.convert, stderr);
     Json results = Json::array();
     bool anyReadable = false;
     for (const std::string& path : options.files) {
-        const TuneOutcome out = TuneOne(path);
+        const TuneOutcome out = TuneOne(path, conversion);
         anyReadable = anyReadable || out.readable;
         if (options.json) {
             results.push_back(out.result);
@@ -106,7 +126,9 @@ CliCommandRegistrar registrar{
              app.add_subcommand("tune", "Detect the pitch of WAV files: frequency, note, cents and steps");
          sub->add_flag("--json", options->json, "Print the results as JSON");
          AddIgnoredBusOptions(sub);
-         sub->add_option("FILE", options->files, "WAV files to analyse")->required();
+         AddConvertOptions(sub, options->convert);
+         sub->add_option("FILE", options->files, "WAV files (or other audio files, converted) to analyse")
+             ->required();
          return std::function<int()>([options] { return RunTune(*options); });
      }}};
 

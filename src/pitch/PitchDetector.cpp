@@ -124,7 +124,7 @@ PitchDetection AnalyzePitch(const SampleEntry& entry, uint64_t memoryBudget) {
         return out;
     }
     CWaveFile reader;
-    if (reader.Open(entry.m_strPath) != 0) {
+    if (reader.Open(entry.SendPath()) != 0) {
         out.result = PitchResult::kUnreadable;
         return out;
     }

@@ -4,6 +4,7 @@
 
 #include "samples/CWaveFile.h"
 #include "samples/FileNames.h"
+#include "samples/ISampleConverter.h"
 #include "samples/ISampleListView.h"
 #include "samples/LoopCheck.h"
 #include "samples/NoteNames.h"
@@ -24,7 +25,30 @@ void CSampleList::AddFiles(const std::vector<std::string>& paths) {
         entry.m_nNumber = m_nNextNumber;
         entry.m_strName = SamplerName(SampleNameFromPath(path));
         entry.m_strPath = path;
-        if (ReadWaveInfo(entry) == 0) continue; // unreadable files are skipped without a word
+        const bool readable = ReadWaveInfo(entry) != 0;
+        ConvertedSample converted;
+        if (m_pConverter && m_pConverter->Convert(path, readable ? &entry : nullptr, converted)) {
+            SampleEntry sent;
+            sent.m_nNumber = entry.m_nNumber;
+            sent.m_strPath = converted.m_strFile;
+            if (ReadWaveInfo(sent) != 0 && sent.m_bValid == 1) {
+                entry = sent;
+                // The name comes from the source as if it were a .wav file, whatever its extension.
+                const size_t dot = path.find_last_of('.');
+                const size_t slash = path.find_last_of('/');
+                const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+                entry.m_strName =
+                    SamplerName(SampleNameFromPath((hasExt ? path.substr(0, dot) : path) + ".wav"));
+                entry.m_strPath = path;
+                entry.m_strSendPath = converted.m_strFile;
+                entry.m_strConvertedFrom = converted.m_strFrom;
+                entry.m_strConvertedBits = converted.m_strSourceBits;
+            } else if (!readable) {
+                continue;
+            }
+        } else if (!readable) {
+            continue; // unreadable files are skipped without a word
+        }
         InsertRow(entry);
         ++m_nNextNumber;
         m_sampleList.push_back(entry);
@@ -102,7 +126,9 @@ std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
     cells.push_back(SignedStepsText(e.m_nFineSteps));
     cells.push_back(FormatReal(e.m_nSampleRate * 0.001, 1));
     cells.push_back(FormatInt(e.m_nChannels));
-    cells.push_back(FormatInt(e.m_nBitsPerSample));
+    // A converted row says what it was made from: "24→16".
+    cells.push_back(e.IsConverted() ? e.m_strConvertedBits + "\u2192" + FormatInt(e.m_nBitsPerSample)
+                                    : FormatInt(e.m_nBitsPerSample));
     // A loop that cannot lie inside the sample is shown as doubtful, so it can be mended before sending.
     cells.push_back(e.m_nLoopMode == 1 ? "-" : FormatInt(e.m_nLoopMode) + (LoopDoesNotFit(e) ? "?" : ""));
     cells.push_back(e.m_bValid == 1 ? "+" : "-");
@@ -114,6 +140,14 @@ std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
     return cells;
 }
 
+std::string CSampleList::ConvertedToolTip(const SampleEntry& e) {
+    if (!e.IsConverted()) return "";
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%g", e.m_nSampleRate * 0.001);
+    return e.m_strConvertedFrom + ", converted to " + FormatInt(e.m_nBitsPerSample) + "-bit " + rate +
+           " kHz " + (e.m_nChannels == 1 ? "mono" : "stereo");
+}
+
 bool CSampleList::InsertRow(SampleEntry& entry) {
     NoteName(entry.m_nRootKey, entry.m_strRootName);
     if (!m_pView) return false;
@@ -122,6 +156,11 @@ bool CSampleList::InsertRow(SampleEntry& entry) {
     if (m_pView->InsertRow(row, cells[0]) != row) return false;
     for (int column = 0; column < kCellCount; ++column)
         if (!m_pView->SetCell(row, column, cells[column])) return false;
+    if (entry.IsConverted()) {
+        const std::string tip = ConvertedToolTip(entry);
+        for (int column = 0; column < kCellCount; ++column)
+            m_pView->SetCellTip(row, column, tip);
+    }
     const std::string loop = LoopProblem(entry);
     if (!loop.empty())
         m_pView->SetCellTip(row, kLoopColumn,

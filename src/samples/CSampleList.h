@@ -7,6 +7,7 @@
 #include "samples/ISampleListSink.h"
 #include "samples/SampleEntry.h"
 
+class ISampleConverter;
 class ISampleListView;
 class ISoundPlayer;
 
@@ -18,6 +19,8 @@ class CSampleList {
 
     void SetView(ISampleListView* view) { m_pView = view; }
     void SetPlayer(ISoundPlayer* player) { m_pPlayer = player; }
+    // nullptr: files are taken as Kestrova's WAV reader reads them, nothing is converted.
+    void SetConverter(ISampleConverter* converter) { m_pConverter = converter; }
 
     // Intake and rows.
     void AddFiles(const std::vector<std::string>& paths);
@@ -29,6 +32,8 @@ class CSampleList {
 
     // The 16 cell texts of an entry.
     static std::vector<std::string> CellTexts(const SampleEntry& entry);
+    // "24-bit 96 kHz FLAC, converted to 16-bit 48 kHz stereo"; "" for a row that is not converted.
+    static std::string ConvertedToolTip(const SampleEntry& entry);
     // "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)" and whether Transfer is enabled.
     std::string TransferCaption() const;
     bool TransferEnabled() const;
@@ -53,4 +58,5 @@ class CSampleList {
   private:
     ISampleListView* m_pView;
     ISoundPlayer* m_pPlayer;
+    ISampleConverter* m_pConverter = nullptr;
 };

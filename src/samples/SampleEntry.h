@@ -27,4 +27,13 @@ struct SampleEntry {
     uint16_t m_nLowKey = 0;
     uint16_t m_nHighKey = 0;
     uint32_t m_nMissingDataBytes = 0; // bytes the data chunk claims beyond the end of the file
+    // Set when the file at m_strPath was converted for the sampler: the 16-bit WAV that the transfer,
+    // the preview and the pitch detector read instead, and what the source was ("24-bit 96 kHz FLAC").
+    std::string m_strSendPath;
+    std::string m_strConvertedFrom;
+    std::string m_strConvertedBits; // the source's depth for the Bit cell ("24", "32f", "mp3")
+
+    bool IsConverted() const { return !m_strSendPath.empty(); }
+    // The file whose audio goes to the sampler.
+    const std::string& SendPath() const { return m_strSendPath.empty() ? m_strPath : m_strSendPath; }
 };

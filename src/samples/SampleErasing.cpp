@@ -69,7 +69,7 @@ void CSampleList::OnPlayKey(int row) {
 
     if (m_nPlayingRow == -1) {
         if (m_nEraseRow < 0) return;
-        if (const SampleEntry* entry = EntryAtRow(row); entry && m_pPlayer) m_pPlayer->Play(entry->m_strPath);
+        if (const SampleEntry* entry = EntryAtRow(row); entry && m_pPlayer) m_pPlayer->Play(entry->SendPath());
         m_nPlayingRow = row;
     } else {
         // The same row still plays: F2 stops it.

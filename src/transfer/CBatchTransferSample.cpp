@@ -91,7 +91,7 @@ void CBatchTransfer::SendCurrentSample() {
     const SampleEntry& entry = m_scratchEntry;
     m_pWaveFile = std::make_unique<CWaveFile>();
     m_pSampleData = nullptr;
-    if (m_pWaveFile->Open(entry.m_strPath) != 0) {
+    if (m_pWaveFile->Open(entry.SendPath()) != 0) {
         Fail(TransferTexts::CannotOpenFile(entry.m_strPath), 0, false);
         FinishSample(true);
         return;

@@ -50,6 +50,8 @@ struct KestrovaAppOptions {
     std::shared_ptr<ISoundPlayer> soundPlayer;
     // The pause after a search (100 ms); tests make it instant.
     std::function<void(int ms)> searchPause;
+    // Where converted files are kept; empty: the user's cache folder.
+    std::string convertCacheFolder;
 };
 
 // The application object: owns the one CScsiPort, the bus driver, the settings store, the wrappers for

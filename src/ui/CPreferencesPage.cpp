@@ -14,11 +14,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QThread>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include "detect/QtSettingsStore.h"
 #include "scsi/CScsiPort.h"
+#include "ui/CConversionSettingsBox.h"
 #include "ui/CKestrovaApp.h"
+#include "ui/ConversionSettings.h"
+#include "ui/FileIntake.h"
 #include "ui/CStaticLink.h"
 #include "ui/DesktopOpener.h"
 #include "ui/MessageBoxes.h"
@@ -97,6 +101,14 @@ void CPreferencesPage::setupUi() {
     m_pFixCheck->setChecked(true);
     m_pFixCheck->setEnabled(false);
     layout->addWidget(m_pFixCheck);
+
+    auto* conversion = new CConversionSettingsBox(this);
+    if (m_pApp) conversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
+    connect(conversion, &CConversionSettingsBox::settingsChanged, this, [this](const ConvertSettings& settings) {
+        if (m_pApp) SaveConvertSettings(m_pApp->QtSettings(), settings);
+        SetIntakeTakesAudioFiles(settings.m_bEnabled);
+    });
+    layout->addWidget(conversion);
 
 #if defined(_WIN32)
     m_pDeviceGroup = new QGroupBox("Device Manager - Click on Image to Open", this);

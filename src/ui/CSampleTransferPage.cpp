@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
@@ -17,12 +18,15 @@
 #include "samples/SampleSorting.h"
 #include "scsi/CScsiPort.h"
 #include "ui/CAutoTuneDialog.h"
+#include "ui/CConversionIntake.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/CKeymapView.h"
 #include "ui/CSampleListCtrl.h"
 #include "ui/CSpinButtonCtrl.h"
 #include "ui/CValueEdit.h"
 #include "ui/CWaveformView.h"
+#include "ui/ConversionSettings.h"
+#include "ui/MessageBoxes.h"
 #include "ui/QtSoundPlayer.h"
 
 CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
@@ -33,6 +37,11 @@ CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     m_sampleList.SetView(this);
     m_sampleList.SetPlayer(m_pPlayer.get());
     m_pollTimer.setSingleShot(true);
+    m_pConversion = new CConversionIntake(m_pApp ? m_pApp->Options().convertCacheFolder : std::string(), this);
+    if (m_pApp) {
+        m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
+        SetIntakeTakesAudioFiles(m_pConversion->Settings().m_bEnabled);
+    }
 
     setupUi();
     setupConnections();
@@ -237,7 +246,54 @@ void CSampleTransferPage::OnOpenFolder() {
 // --- ISampleListSink ---
 
 void CSampleTransferPage::AddFiles(const std::vector<std::string>& paths) {
-    if (IsTransferRunning()) return; // the list must not change under a running batch
+    if (IsTransferRunning()) return;        // the list must not change under a running batch
+    if (m_pConversion->IsRunning()) return; // one intake at a time
+    if (m_pApp) m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
+    const bool convert = m_pConversion->Settings().m_bEnabled;
+    m_sampleList.SetConverter(convert ? &m_pConversion->Converter() : nullptr);
+    if (convert &&
+        m_pConversion->Begin(paths, this, [this](const std::vector<std::string>& done, bool cancelled) {
+            AddConvertedFiles(done, cancelled);
+        })) {
+        // The list and its intake stay shut until the files are converted.
+        m_listSamples->setEnabled(false);
+        m_btnOpenFiles->setEnabled(false);
+        m_btnOpenFolder->setEnabled(false);
+        m_btnTransfer->setEnabled(false);
+        SetStatus(QStringLiteral("Converting files the sampler cannot take as they are..."));
+        return;
+    }
+    AddReadFiles(paths);
+    ShowConversionProblems();
+}
+
+void CSampleTransferPage::AddConvertedFiles(const std::vector<std::string>& paths, bool cancelled) {
+    m_listSamples->setEnabled(true);
+    m_btnOpenFiles->setEnabled(true);
+    m_btnOpenFolder->setEnabled(true);
+    SetStatus(QString());
+    if (cancelled) {
+        m_pConversion->Converter().TakeProblems();
+        m_sampleList.UpdateCounts(false); // the Transfer button as the list has it
+        SetStatus(QStringLiteral("Conversion cancelled; no file was added"));
+        return;
+    }
+    AddReadFiles(paths);
+    ShowConversionProblems();
+}
+
+void CSampleTransferPage::ShowConversionProblems() {
+    const std::vector<std::string> problems = m_pConversion->Converter().TakeProblems();
+    if (problems.empty() || !m_pApp) return;
+    QString text = problems.size() == 1 ? QString("This file could not be converted for the sampler:\n\n")
+                                        : QString("These files could not be converted for the sampler:\n\n");
+    for (const std::string& line : problems)
+        text += QString::fromStdString(line) + "\n";
+    text += "\nThe files themselves are unchanged.";
+    m_pApp->MessageBox().Show(this, QMessageBox::Warning, text);
+}
+
+void CSampleTransferPage::AddReadFiles(const std::vector<std::string>& paths) {
     const size_t before = m_sampleList.m_sampleList.size();
     m_sampleList.AddFiles(paths);
     // The list skips a file it cannot read; the status line names them.
@@ -290,7 +346,16 @@ int CSampleTransferPage::InsertRow(int row, const std::string& cell0) {
 
 bool CSampleTransferPage::SetCell(int row, int column, const std::string& text) {
     SchedulePictures();
-    return m_listSamples->SetCell(row, column, text);
+    if (!m_listSamples->SetCell(row, column, text)) return false;
+    // A converted row's Bit cell says from what ("24→16"): the column grows to show it whole.
+    constexpr int kBitColumn = 8;
+    if (column == kBitColumn && text.find("\u2192") != std::string::npos) {
+        const int needed = m_listSamples->fontMetrics().horizontalAdvance(QString::fromStdString(text)) +
+                           2 * m_listSamples->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+        if (needed > m_listSamples->columnWidth(kBitColumn))
+            m_listSamples->setColumnWidth(kBitColumn, needed);
+    }
+    return true;
 }
 
 void CSampleTransferPage::HideHints() { m_listSamples->HideHints(); }
@@ -354,7 +419,7 @@ void CSampleTransferPage::OnCurrentRowChanged(int row) {
         return;
     }
     WaveformSample sample;
-    sample.path = QString::fromStdString(entry->m_strPath);
+    sample.path = QString::fromStdString(entry->SendPath()); // a converted file is drawn as it will be sent
     const uint32_t pad = entry->m_nChannels ? entry->m_nPadWords / entry->m_nChannels : 0;
     sample.padFrames = pad;
     sample.audioFrames = entry->m_nFrames - std::min(entry->m_nFrames, pad);

@@ -18,6 +18,7 @@
 #include "transfer/ITransferHost.h"
 #include "ui/FileIntake.h"
 
+class CConversionIntake;
 class CKestrovaApp;
 class CKeymapView;
 class CPreferencesPage;
@@ -51,6 +52,8 @@ public:
     // The batch of the last Transfer press, or null before the first one.
     CBatchTransfer* Batch() const { return m_pBatch.get(); }
     bool IsTransferRunning() const { return m_pBatch && m_pBatch->IsRunning(); }
+    // Files the sampler cannot take are converted here on the way in.
+    CConversionIntake* Conversion() const { return m_pConversion; }
     CKeymapView* Keymap() const { return m_keymap; }
     CWaveformView* Waveform() const { return m_waveform; }
     // The line under the transfer controls that says what just happened.
@@ -147,6 +150,11 @@ private:
     // A wait that keeps the window painting and Cancel working while the sampler answers Wait.
     void WaitProcessingEvents(uint32_t milliseconds);
     bool EnsureBatch();
+    // Into the list, naming on the status line what could not be read.
+    void AddReadFiles(const std::vector<std::string>& paths);
+    // After a conversion: the files go into the list, and what could not be converted is told.
+    void AddConvertedFiles(const std::vector<std::string>& paths, bool cancelled);
+    void ShowConversionProblems();
 
     CKestrovaApp* m_pApp;
     CPreferencesPage* m_pPreferencesPage = nullptr;
@@ -157,6 +165,7 @@ private:
     QTimer m_pollTimer;
     bool m_bInitDone = false;
     std::function<void(uint32_t ms)> m_waitFunction;
+    CConversionIntake* m_pConversion = nullptr;
     bool m_bPicturesPending = false;
     bool m_bPicturesStale = false;
     int m_nBatchTotal = 0; // entries when the batch started

@@ -7,10 +7,22 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <atomic>
+
+#include "samples/AudioFileNames.h"
+
+namespace {
+std::atomic<bool> g_takesAudioFiles{false};
+}
+
+void SetIntakeTakesAudioFiles(bool takes) { g_takesAudioFiles = takes; }
+bool IntakeTakesAudioFiles() { return g_takesAudioFiles; }
+
 bool IsWaveFileName(const QString& name) {
     QString trimmed = name;
     while (trimmed.size() > 1 && (trimmed.endsWith(QLatin1Char('/')) || trimmed.endsWith(QLatin1Char('\\'))))
         trimmed.chop(1);
+    if (IntakeTakesAudioFiles() && IsConvertibleFileName(trimmed.toStdString())) return true;
     return trimmed.right(4).toUpper() == QLatin1String(".WAV");
 }
 
@@ -36,7 +48,11 @@ bool DroppedWavePaths(const QMimeData* mime, std::vector<std::string>& paths) {
 
 std::vector<std::string> WaveFilesInFolder(const QString& folder) {
     QDir dir(folder);
-    dir.setNameFilters({QStringLiteral("*.wav")});
+    QStringList patterns{QStringLiteral("*.wav")};
+    if (IntakeTakesAudioFiles())
+        for (const std::string& ext : ConvertibleExtensions())
+            patterns << QStringLiteral("*") + QString::fromStdString(ext);
+    dir.setNameFilters(patterns);
     // Name filters match without regard to case unless QDir::CaseSensitive is given.
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
@@ -67,7 +83,16 @@ QString CScriptedFileChooser::ChooseFolder(QWidget*, const QString& startFolder)
 
 CFileIntake::CFileIntake(std::shared_ptr<IFileChooser> chooser) : m_chooser(std::move(chooser)) {}
 
-QString CFileIntake::FileFilter() { return QStringLiteral("Wave (Microsoft) (*.wav)"); }
+QString CFileIntake::FileFilter() {
+    if (!IntakeTakesAudioFiles()) return QStringLiteral("Wave (Microsoft) (*.wav)");
+    // Both cases: the chooser's patterns match letter case on some systems.
+    QString patterns;
+    for (const std::string& ext : ConvertibleExtensions()) {
+        const QString e = QString::fromStdString(ext);
+        patterns += QStringLiteral(" *") + e + QStringLiteral(" *") + e.toUpper();
+    }
+    return QStringLiteral("Audio files (") + patterns.trimmed() + QStringLiteral(");;Wave (Microsoft) (*.wav)");
+}
 
 std::vector<std::string> CFileIntake::OpenFiles(QWidget* parent) {
     std::vector<std::string> paths;

@@ -11,7 +11,13 @@
 class QMimeData;
 class QWidget;
 
-// A name passes when it ends in ".WAV" in any letter case (a folder name usually does not).
+// While files are converted on the way in, the intake takes every audio file the converter reads
+// (".flac", ".aiff", ...) besides ".wav". Off at start; the program turns it on from its settings.
+void SetIntakeTakesAudioFiles(bool takes);
+bool IntakeTakesAudioFiles();
+
+// A name passes when it ends in ".WAV" in any letter case (a folder name usually does not), or in any
+// audio extension while IntakeTakesAudioFiles().
 bool IsWaveFileName(const QString& name);
 
 // The paths of a drop, in the order of the drop. false when the drop is refused as a whole: it carries no

@@ -184,7 +184,7 @@ TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
         const char* error;
         int status; // 2: a usage error
     } cases[] = {
-        {{"send", files, "--emulate", "A3000"}, "cannot go to the sampler", 1},
+        {{"send", files, "--emulate", "A3000", "--no-convert"}, "cannot go to the sampler", 1},
         {{"send", files + "/a.wav", "--emulate", "0:0=disk,0:5=A3000", "--device", "0:0:0:0"},
          "does not identify",
          1},

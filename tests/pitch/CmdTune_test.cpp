@@ -125,7 +125,8 @@ TEST_F(TuneCommand, SaysWhyAFileWasNotAnalysed) {
         {many, many + ": not analysed, not a sample the sampler takes: 258 channels (1 or 2 needed)"},
         {none, none + ": not analysed, not a sample the sampler takes: 0 channels (1 or 2 needed)"},
     };
-    std::string args = "tune";
+    // As the sampler would take them, unconverted.
+    std::string args = "tune --no-convert";
     for (const auto& c : cases)
         args += " " + Quoted(c.path);
     const CliRun run = RunCli(m_dir, args);

@@ -28,6 +28,9 @@ class UiTestApp {
         options.messageBox = m_boxes;
         options.opener = m_opener;
         options.searchPause = [](int) {};
+        options.convertCacheFolder = m_dir.filePath("converted").toStdString();
+        // Files are taken as the sampler takes them unless a test turns conversion on.
+        if (!Ini()->contains("Conversion/Convert")) Ini()->setValue("Conversion/Convert", false);
         if (m_driverFactory) options.driverFactory = m_driverFactory;
         if (m_soundPlayer) options.soundPlayer = m_soundPlayer;
         m_app = std::make_unique<CKestrovaApp>(std::move(options));

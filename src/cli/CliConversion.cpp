@@ -1,0 +1,98 @@
+#include "cli/CliConversion.h"
+
+#include <cctype>
+#include <iostream>
+
+#include <unistd.h>
+
+#include "samples/CSampleList.h"
+#include "samples/SampleEntry.h"
+
+ConvertSettings SettingsFrom(const CliConvertOptions& options) {
+    ConvertSettings settings;
+    settings.m_bEnabled = !options.noConvert;
+    settings.m_nTargetRate = options.rate;
+    ParseMixDown(options.mixdown, settings.m_eMixDown);
+    return settings;
+}
+
+void AddConvertOptions(CLI::App* command, CliConvertOptions& options) {
+    command->add_flag("--no-convert", options.noConvert,
+                      "Take files only as the sampler can take them (16-bit WAV); convert nothing");
+    command
+        ->add_option("--rate", options.rate,
+                     "Send converted files at no more than HZ (2000-48000; default: the file's rate up to "
+                     "48 kHz). Also resamples 16-bit WAV files above HZ")
+        ->check(CLI::Range(kMinTargetRate, kMaxTargetRate));
+    command
+        ->add_option("--mixdown", options.mixdown,
+                     "Mix files of more than two channels down to mono or stereo")
+        ->check(CLI::IsMember({"mono", "stereo"}));
+}
+
+CliConversion::CliConversion(const CliConvertOptions& options, std::FILE* barStream)
+    : m_options(options), m_converter(SettingsFrom(options), m_cache) {
+    if (!barStream || isatty(fileno(barStream)) == 0) return;
+    // Only a terminal gets the bar; a pipe or a log file stays clean.
+    m_progress = [barStream](const std::string& path, uint64_t done, uint64_t total) {
+        const int width = 30;
+        const int filled = total ? int(double(done) / double(total) * width + 0.5) : 0;
+        std::string name = path.substr(path.find_last_of('/') + 1);
+        if (name.size() > 32) name = name.substr(0, 29) + "...";
+        std::fprintf(barStream, "\rConverting %-32s [%s%s] %3d%%", name.c_str(),
+                     std::string(size_t(std::min(filled, width)), '#').c_str(),
+                     std::string(size_t(width - std::min(filled, width)), '.').c_str(),
+                     total ? int(100.0 * double(done) / double(total)) : 0);
+        if (done >= total) std::fprintf(barStream, "\r%*s\r", 80, "");
+        std::fflush(barStream);
+    };
+}
+
+void CliConversion::Attach(CSampleList& list) {
+    if (!Enabled()) return;
+    list.SetConverter(&m_bridge);
+}
+
+bool CliConversion::CBarConverter::Convert(const std::string& path, const SampleEntry* wave,
+                                           ConvertedSample& out) {
+    if (!m_owner.m_converter.NeedsConversion(wave)) return false;
+    ConversionResult result;
+    if (m_owner.m_progress) {
+        auto bar = m_owner.m_progress;
+        result = m_owner.m_converter.Prepare(
+            path, nullptr, [bar, path](uint64_t done, uint64_t total) { bar(path, done, total); });
+        bar(path, 1, 1);
+    } else {
+        result = m_owner.m_converter.Prepare(path);
+    }
+    if (!result.m_bConverted) return false;
+    out = result.m_sample;
+    return true;
+}
+
+std::string CliConversion::WhySkipped(const std::string& path) const {
+    const ConversionResult result = m_converter.LastResult(path);
+    // For a .wav file that neither reader knows, Kestrova's own reading says more than libsndfile.
+    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
+    for (char& c : ext)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".wav" && result.m_strProblem.rfind("cannot be read: ", 0) == 0) return "";
+    return result.m_strProblem;
+}
+
+void CliConversion::ReportProblems(const std::string& command) {
+    for (const std::string& line : m_converter.TakeProblems())
+        std::cerr << "kestrova-cli " << command << ": " << line << "\n";
+}
+
+nlohmann::json CliConversion::FileJson(const std::string& path, const SampleEntry* entry) const {
+    if (entry && entry->IsConverted())
+        return {{"converted", true},
+                {"from", entry->m_strConvertedFrom},
+                {"to", m_converter.LastResult(path).m_sample.m_strTo},
+                {"file", entry->m_strSendPath}};
+    nlohmann::json out = {{"converted", false}};
+    const std::string problem = WhySkipped(path);
+    if (!problem.empty()) out["problem"] = problem;
+    return out;
+}

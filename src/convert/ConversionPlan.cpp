@@ -1,0 +1,79 @@
+#include "convert/ConversionPlan.h"
+
+#include <cmath>
+
+namespace {
+// A RIFF file counts its size in 32 bits; the header, smpl chunk and zero tail need some room.
+constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 4096;
+} // namespace
+
+std::string ConversionPlan::TargetText() const {
+    return "16-bit " + KiloHertzText(m_nOutRate) + " kHz " + ChannelsText(m_nOutChannels);
+}
+
+uint32_t TargetRate(uint32_t sourceRate, uint32_t chosenTarget) {
+    if (chosenTarget != 0) return sourceRate > chosenTarget ? chosenTarget : sourceRate;
+    if (sourceRate <= 48000) return sourceRate;
+    return sourceRate % 44100 == 0 ? 44100 : 48000;
+}
+
+ConversionPlan PlanConversion(const SourceFormat& source, const ConvertSettings& settings) {
+    ConversionPlan plan;
+    if (source.m_nRate < kLowestSourceRate || source.m_nRate > kHighestSourceRate) {
+        plan.m_strProblem = "its sample rate of " + std::to_string(source.m_nRate) +
+                            " Hz is not a rate a sound file can have; the file is damaged or not audio";
+        return plan;
+    }
+    if (source.m_nChannels <= 0) {
+        plan.m_strProblem = "it has no channels; the file is damaged";
+        return plan;
+    }
+    const uint32_t chosen = settings.m_nTargetRate;
+    if (chosen != 0 && (chosen < kMinTargetRate || chosen > kMaxTargetRate)) {
+        plan.m_strProblem = "the target rate " + std::to_string(chosen) + " Hz is outside 2000 to 48000 Hz";
+        return plan;
+    }
+    plan.m_nOutRate = TargetRate(source.m_nRate, chosen);
+    if (plan.m_nOutRate < kLowestSamplerRate) {
+        plan.m_strProblem = "its sample rate of " + std::to_string(source.m_nRate) +
+                            " Hz is below the 2000 Hz the sampler takes";
+        return plan;
+    }
+    if (source.m_nChannels > 2) {
+        if (settings.m_eMixDown == MixDown::None) {
+            plan.m_strProblem = "it has " + std::to_string(source.m_nChannels) +
+                                " channels and the sampler takes mono or stereo; choose a mix-down "
+                                "(--mixdown mono|stereo, or on the Preferences page) to send it";
+            return plan;
+        }
+        plan.m_bMixDown = true;
+        plan.m_nOutChannels = settings.m_eMixDown == MixDown::Mono ? 1 : 2;
+    } else {
+        plan.m_nOutChannels = source.m_nChannels;
+    }
+    plan.m_bResample = plan.m_nOutRate != source.m_nRate;
+    // Exact sources stay exact unless resampling or mixing makes new values.
+    plan.m_bDither = !(source.m_bExactTo16 && !plan.m_bResample && !plan.m_bMixDown);
+    plan.m_nOutFrames =
+        plan.m_bResample
+            ? uint64_t(std::llround(double(source.m_nFrames) * plan.m_nOutRate / double(source.m_nRate)))
+            : source.m_nFrames;
+    if (plan.m_nOutFrames * 2 * uint64_t(plan.m_nOutChannels) > kMaxDataBytes) {
+        plan.m_strProblem = "converted to 16 bits it would be over 4 GiB, more than a WAV file can hold and "
+                            "far more than the sampler's memory; cut it into shorter files";
+        return plan;
+    }
+    if (plan.m_nOutFrames == 0) {
+        plan.m_strProblem = "it holds no audio";
+        return plan;
+    }
+    plan.m_bPossible = true;
+    return plan;
+}
+
+uint32_t ScalePosition(uint64_t position, uint64_t sourceFrames, uint64_t outFrames) {
+    if (sourceFrames == 0) return 0;
+    if (position >= sourceFrames) return uint32_t(outFrames);
+    const double scaled = std::round(double(position) * double(outFrames) / double(sourceFrames));
+    return uint32_t(scaled > double(outFrames) ? double(outFrames) : scaled);
+}

@@ -1,0 +1,180 @@
+#include "convert/SndfileSource.h"
+
+#include <sndfile.h>
+
+#include "samples/CWaveFile.h"
+
+namespace {
+
+void DescribeFormat(int format, SourceFormat& f) {
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+        f.m_strContainer = "WAV";
+        break;
+    case SF_FORMAT_AIFF:
+        f.m_strContainer = "AIFF";
+        break;
+    case SF_FORMAT_FLAC:
+        f.m_strContainer = "FLAC";
+        break;
+    case SF_FORMAT_OGG:
+        f.m_strContainer = "Ogg";
+        break;
+    case SF_FORMAT_MPEG:
+        f.m_strContainer = "MP3";
+        break;
+    case SF_FORMAT_W64:
+        f.m_strContainer = "W64";
+        break;
+    case SF_FORMAT_RF64:
+        f.m_strContainer = "RF64";
+        break;
+    case SF_FORMAT_CAF:
+        f.m_strContainer = "CAF";
+        break;
+    default:
+        f.m_strContainer = "sound file";
+        break;
+    }
+    switch (format & SF_FORMAT_SUBMASK) {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        f.m_nBits = 8;
+        f.m_bExactTo16 = true;
+        break;
+    case SF_FORMAT_PCM_16:
+        f.m_nBits = 16;
+        f.m_bExactTo16 = true;
+        break;
+    case SF_FORMAT_PCM_24:
+        f.m_nBits = 24;
+        break;
+    case SF_FORMAT_PCM_32:
+        f.m_nBits = 32;
+        break;
+    case SF_FORMAT_FLOAT:
+        f.m_nBits = 32;
+        f.m_bFloat = true;
+        break;
+    case SF_FORMAT_DOUBLE:
+        f.m_nBits = 64;
+        f.m_bFloat = true;
+        break;
+    case SF_FORMAT_VORBIS:
+        f.m_bLossy = true;
+        f.m_strCodec = "Vorbis";
+        f.m_strContainer = "Ogg Vorbis";
+        break;
+    case SF_FORMAT_OPUS:
+        f.m_bLossy = true;
+        f.m_strCodec = "Opus";
+        f.m_strContainer = "Opus";
+        break;
+    case SF_FORMAT_MPEG_LAYER_I:
+    case SF_FORMAT_MPEG_LAYER_II:
+    case SF_FORMAT_MPEG_LAYER_III:
+        f.m_bLossy = true;
+        f.m_strCodec = "MP3";
+        break;
+    case SF_FORMAT_ULAW:
+        f.m_bLossy = true;
+        f.m_strCodec = "u-law";
+        break;
+    case SF_FORMAT_ALAW:
+        f.m_bLossy = true;
+        f.m_strCodec = "A-law";
+        break;
+    default:
+        f.m_bLossy = true;
+        f.m_strCodec = "ADPCM";
+        break;
+    }
+    if (f.m_bLossy && f.m_strContainer != f.m_strCodec && f.m_strCodec != "Vorbis" && f.m_strCodec != "Opus")
+        f.m_strContainer = f.m_strCodec + " " + f.m_strContainer;
+    if (f.m_strContainer == "MP3 MP3") f.m_strContainer = "MP3";
+}
+
+} // namespace
+
+CSndfileSource::~CSndfileSource() {
+    if (m_pFile) sf_close(static_cast<SNDFILE*>(m_pFile));
+}
+
+bool CSndfileSource::Open(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        m_strError = sf_strerror(nullptr);
+        return false;
+    }
+    m_pFile = file;
+    DescribeFormat(info.format, m_format);
+    m_format.m_nRate = info.samplerate > 0 ? uint32_t(info.samplerate) : 0;
+    m_format.m_nChannels = info.channels;
+    m_format.m_nFrames = info.frames > 0 ? uint64_t(info.frames) : 0;
+    // Integer sources read as floats are scaled to full scale 1.0, floats are taken as they are.
+    sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+    return true;
+}
+
+SampleMetadata CSndfileSource::Metadata(const std::string& path) {
+    SampleMetadata meta;
+    CWaveFile wave;
+    if (wave.Open(path) == 0) {
+        // Kestrova's own reading of smpl, so a converted WAV keeps exactly what the original said.
+        if (wave.m_smpl.midiUnityNote == 0 && wave.m_smpl.midiPitchFraction == 0 &&
+            wave.m_smpl.sampleLoops == 0)
+            return meta;
+        meta.m_bPresent = true;
+        meta.m_nUnityNote = wave.m_smpl.midiUnityNote;
+        meta.m_nPitchFraction = wave.m_smpl.midiPitchFraction;
+        if (wave.m_smpl.sampleLoops != 0) {
+            meta.m_bLoop = true;
+            meta.m_nLoopType = wave.m_loop.type;
+            meta.m_nLoopStart = wave.m_loop.start;
+            meta.m_nLoopEnd = wave.m_loop.end;
+        }
+        return meta;
+    }
+    SF_INSTRUMENT inst{};
+    if (sf_command(static_cast<SNDFILE*>(m_pFile), SFC_GET_INSTRUMENT, &inst, sizeof inst) != SF_TRUE)
+        return meta;
+    meta.m_bPresent = true;
+    int note = static_cast<signed char>(inst.basenote);
+    int cents = static_cast<signed char>(inst.detune);
+    // smpl tunes upward only: a negative detune is a semitone down and the rest up.
+    if (cents < 0) {
+        --note;
+        cents += 100;
+    }
+    meta.m_nUnityNote = uint32_t(note < 0 ? 0 : (note > 127 ? 127 : note));
+    meta.m_nPitchFraction = uint32_t(double(cents) / 100.0 * 4294967296.0);
+    if (inst.loop_count > 0 && inst.loops[0].mode != SF_LOOP_NONE &&
+        inst.loops[0].end > inst.loops[0].start) {
+        meta.m_bLoop = true;
+        meta.m_nLoopType =
+            inst.loops[0].mode == SF_LOOP_ALTERNATING ? 1 : (inst.loops[0].mode == SF_LOOP_BACKWARD ? 2 : 0);
+        meta.m_nLoopStart = inst.loops[0].start;
+        meta.m_nLoopEnd = inst.loops[0].end;
+    }
+    return meta;
+}
+
+int64_t CSndfileSource::ReadFloat(float* out, int64_t frames) {
+    const sf_count_t got = sf_readf_float(static_cast<SNDFILE*>(m_pFile), out, frames);
+    if (got == 0 && sf_error(static_cast<SNDFILE*>(m_pFile)) != SF_ERR_NO_ERROR) {
+        m_strError = sf_strerror(static_cast<SNDFILE*>(m_pFile));
+        return -1;
+    }
+    return got;
+}
+
+int64_t CSndfileSource::ReadShort(int16_t* out, int64_t frames) {
+    const sf_count_t got = sf_readf_short(static_cast<SNDFILE*>(m_pFile), out, frames);
+    if (got == 0 && sf_error(static_cast<SNDFILE*>(m_pFile)) != SF_ERR_NO_ERROR) {
+        m_strError = sf_strerror(static_cast<SNDFILE*>(m_pFile));
+        return -1;
+    }
+    return got;
+}

@@ -1,0 +1,134 @@
+// kestrova-cli info and send with files that are converted on the way in, as a script would run them.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "RunProgram.h"
+#include "SoundFixture.h"
+#include "TempDir.h"
+
+using kestrova::test::SoundSpec;
+using kestrova::test::Tones;
+using Json = nlohmann::json;
+
+namespace {
+
+class CliConvert : public ::testing::Test {
+  protected:
+    kestrova::test::TempDir home;
+    std::string files = home.File("files");
+
+    void SetUp() override { mkdir(files.c_str(), 0700); }
+
+    std::string Make(const std::string& name, int format, int rate, int channels, size_t frames) {
+        SoundSpec spec;
+        spec.format = format;
+        spec.rate = rate;
+        spec.channels = channels;
+        spec.frames = Tones({{440.0, 0.5}}, rate, frames, channels);
+        std::string error;
+        const std::string path = files + "/" + name;
+        EXPECT_TRUE(kestrova::test::WriteSound(path, spec, error)) << error;
+        return path;
+    }
+    kestrova::test::ProgramRun Cli(const std::vector<std::string>& args) {
+        return kestrova::test::RunProgram(
+            KESTROVA_CLI_PATH, args,
+            {{{"XDG_CONFIG_HOME", home.File("config")}, {"XDG_CACHE_HOME", home.File("cache")}}, {}});
+    }
+};
+
+TEST_F(CliConvert, InfoJsonSaysForEachFileWhetherAndHowItIsConverted) {
+    const std::string hi = Make("hi.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 96000, 2, 9600);
+    const std::string flac = Make("b.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1, 4410);
+    const std::string six = Make("six.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 6, 480);
+
+    auto run = Cli({"info", "--json", hi, flac, six});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Json out = Json::parse(run.out);
+    ASSERT_EQ(out["rows"].size(), 2u);
+    EXPECT_EQ(out["rows"][0]["kHz"], "48.0");
+    EXPECT_EQ(out["rows"][0]["Bit"], "24\u219216");
+    EXPECT_EQ(out["rows"][0]["V"], "+");
+    EXPECT_EQ(out["files"][0]["converted"], true);
+    EXPECT_EQ(out["files"][0]["from"], "24-bit 96 kHz stereo WAV");
+    EXPECT_EQ(out["files"][0]["to"], "16-bit 48 kHz stereo");
+    EXPECT_EQ(out["files"][1]["from"], "16-bit 44.1 kHz mono FLAC");
+    EXPECT_EQ(out["files"][2]["in_list"], false);
+    EXPECT_EQ(out["files"][2]["converted"], false);
+    EXPECT_NE(out["files"][2]["problem"].get<std::string>().find("6 channels"), std::string::npos);
+    EXPECT_NE(run.err.find(six + ": skipped, cannot be sent: it has 6 channels"), std::string::npos)
+        << run.err;
+
+    // The settings as options: a lower rate, a mix-down.
+    run = Cli({"info", "--json", "--rate", "22050", "--mixdown", "stereo", hi, six});
+    ASSERT_EQ(run.status, 0) << run.err;
+    out = Json::parse(run.out);
+    EXPECT_EQ(out["rows"][0]["kHz"], "22.1");
+    EXPECT_EQ(out["rows"][1]["C"], "2");
+    EXPECT_EQ(out["files"][1]["to"], "16-bit 22.05 kHz stereo");
+
+    // Off: as before, the 24-bit file is invalid and the FLAC file is no WAV file.
+    run = Cli({"info", "--json", "--no-convert", hi, flac});
+    out = Json::parse(run.out);
+    ASSERT_EQ(out["rows"].size(), 1u);
+    EXPECT_EQ(out["rows"][0]["V"], "-");
+    EXPECT_EQ(out["rows"][0]["Bit"], "24");
+    EXPECT_EQ(out["files"][0]["converted"], false);
+
+    EXPECT_EQ(Cli({"info", "--rate", "96000", hi}).status, 2);
+    EXPECT_EQ(Cli({"info", "--mixdown", "5.1", hi}).status, 2);
+}
+
+TEST_F(CliConvert, SendTakesAFolderOfAudioFilesAndTheSamplerGetsSixteenBits) {
+    Make("a.WAV", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 96000, 2, 9600);
+    Make("b.FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 88200, 1, 8820);
+    Make("c.aif", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 32000, 1, 3200);
+    std::ofstream(files + "/notes.txt") << "not audio";
+    const std::string dump = home.File("dump");
+    auto run = Cli({"send", "--json", "--emulate", "0:5=A3000", "--emulate-dump", dump, files});
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::ifstream in(dump + "/manifest.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    const Json samples = Json::parse(text.str())["samples"];
+    ASSERT_EQ(samples.size(), 3u);
+    const struct {
+        const char* name;
+        int channels;
+        unsigned period;
+        unsigned length;
+    } want[] = {{"a", 2, 1000000000u / 48000, 4800 + 4},
+                {"b", 1, 1000000000u / 44100, 4410 + 4},
+                {"c", 1, 1000000000u / 32000, 3200 + 4}};
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(want[i].name);
+        EXPECT_EQ(samples[i]["name"], want[i].name);
+        EXPECT_EQ(samples[i]["bits"], 16);
+        EXPECT_EQ(samples[i]["channels"], want[i].channels);
+        EXPECT_EQ(samples[i]["period"], want[i].period);
+        EXPECT_EQ(samples[i]["length"], want[i].length);
+    }
+    const Json result = Json::parse(run.out);
+    EXPECT_EQ(result["sent"].size(), 3u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CliConvert, TuneAnalysesWhatWouldBeSent) {
+    const std::string flac = Make("a440.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 96000, 1, 96000);
+    auto run = Cli({"tune", "--json", flac});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Json::parse(run.out)["results"][0]["note"], 69);
+    run = Cli({"tune", "--json", "--no-convert", flac});
+    EXPECT_TRUE(Json::parse(run.out)["results"][0]["note"].is_null());
+}
+
+} // namespace

@@ -1,0 +1,252 @@
+// Fixtures of each kind the sampler cannot take, converted through the list as the intake does.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+
+#include <cmath>
+
+#include "ConvertFixture.h"
+#include "pitch/PitchDetector.h"
+#include "samples/CWaveFile.h"
+
+using kestrova::test::ReadWave16;
+using kestrova::test::SoundSpec;
+using kestrova::test::Tones;
+
+namespace {
+
+struct FormatCase {
+    const char* label;
+    const char* file;
+    int format;
+    int rate;
+    int channels;
+    MixDown mix;
+    size_t frames;
+    uint32_t sentRate;
+    int sentChannels;
+    uint32_t sentFrames;
+    const char* bitsCell;
+    const char* from;
+};
+
+const FormatCase kFormats[] = {
+    {"wav24", "a.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 44100, 2, MixDown::None, 1000, 44100, 2, 1000,
+     "24\u219216", "24-bit 44.1 kHz stereo WAV"},
+    {"float", "b.WAV", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 1, MixDown::None, 1000, 48000, 1, 1000,
+     "32f\u219216", "32-bit float 48 kHz mono WAV"},
+    {"u8", "c.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 22050, 1, MixDown::None, 500, 22050, 1, 500,
+     "8\u219216", "8-bit 22.05 kHz mono WAV"},
+    {"flac16", "d.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 2, MixDown::None, 1000, 44100, 2, 1000,
+     "16\u219216", "16-bit 44.1 kHz stereo FLAC"},
+    {"wav96k", "e.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 96000, 2, MixDown::None, 9600, 48000, 2, 4800,
+     "24\u219216", "24-bit 96 kHz stereo WAV"},
+    {"flac88k", "f.Flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 88200, 1, MixDown::None, 8821, 44100, 1, 4411,
+     "24\u219216", "24-bit 88.2 kHz mono FLAC"},
+    {"aiff24", "g.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 32000, 1, MixDown::None, 700, 32000, 1, 700,
+     "24\u219216", "24-bit 32 kHz mono AIFF"},
+    {"six_to_stereo", "h.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 6, MixDown::Stereo, 1000, 48000, 2,
+     1000, "16\u219216", "16-bit 48 kHz 6-channel WAV"},
+    {"six_to_mono", "i.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 6, MixDown::Mono, 1000, 48000, 1,
+     1000, "24\u219216", "24-bit 48 kHz 6-channel FLAC"},
+};
+
+class ConvertFormats : public ConvertFixture, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(ConvertFormats, TheListHoldsWhatWillBeSent) {
+    const FormatCase& c = GetParam();
+    settings.m_eMixDown = c.mix;
+    converter.SetSettings(settings);
+    SoundSpec spec;
+    spec.format = c.format;
+    spec.rate = c.rate;
+    spec.channels = c.channels;
+    spec.frames = Tones({{440.0, 0.5}}, c.rate, c.frames, c.channels, true);
+    const std::string path = Make(c.file, spec);
+
+    const SampleEntry* e = Add(path);
+    ASSERT_NE(e, nullptr) << (converter.TakeProblems().empty() ? "" : converter.TakeProblems().front());
+    EXPECT_TRUE(converter.TakeProblems().empty());
+    EXPECT_EQ(e->m_bValid, 1);
+    EXPECT_EQ(e->m_strPath, path);
+    EXPECT_EQ(e->m_strName, std::string(c.file).substr(0, 1));
+    EXPECT_EQ(e->m_nSampleRate, c.sentRate);
+    EXPECT_EQ(e->m_nChannels, c.sentChannels);
+    EXPECT_EQ(e->m_nBitsPerSample, 16);
+    EXPECT_EQ((e->m_nDataWords - e->m_nPadWords) / e->m_nChannels, c.sentFrames);
+
+    const std::vector<std::string> cells = CSampleList::CellTexts(*e);
+    EXPECT_EQ(cells[8], c.bitsCell);
+    EXPECT_EQ(cells[10], "+");
+    EXPECT_EQ(cells[15], path);
+    EXPECT_EQ(CSampleList::ConvertedToolTip(*e),
+              std::string(c.from) + ", converted to 16-bit " +
+                  (c.sentRate == 44100   ? "44.1"
+                   : c.sentRate == 22050 ? "22.05"
+                                         : std::to_string(c.sentRate / 1000)) +
+                  " kHz " + (c.sentChannels == 1 ? "mono" : "stereo"));
+
+    const kestrova::test::Wave16 sent = ReadWave16(e->SendPath());
+    ASSERT_TRUE(sent.ok);
+    EXPECT_EQ(sent.bits, 16);
+    EXPECT_EQ(sent.rate, c.sentRate);
+    EXPECT_EQ(sent.channels, c.sentChannels);
+    EXPECT_EQ(sent.samples.size(), size_t(c.sentFrames) * size_t(c.sentChannels));
+    EXPECT_EQ(sent.loops, 0u); // the fixture has no loop, so none is made up
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ConvertFormats, ::testing::ValuesIn(kFormats),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// 8- and 16-bit integer sources carry 16-bit steps already: they arrive bit for bit, without dither.
+TEST_F(ConvertFixture, IntegerSourcesOfSixteenBitsOrFewerConvertExactly) {
+    const int formats[] = {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+                           SF_FORMAT_WAV | SF_FORMAT_PCM_U8};
+    int n = 0;
+    for (int format : formats) {
+        const bool eight = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8;
+        SoundSpec spec;
+        spec.format = format;
+        spec.channels = 2;
+        std::vector<int16_t> want;
+        for (int i = 0; i < 2000; ++i) {
+            const int v = eight ? ((i * 37) % 255 - 127) * 256 : (i * 7919) % 65536 - 32768;
+            spec.frames.push_back(v / 32768.0);
+            want.push_back(int16_t(v));
+        }
+        const SampleEntry* e = Add(Make("exact" + std::to_string(++n) + (eight ? ".wav" : ".flac"), spec));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(ReadWave16(e->SendPath()).samples, want) << format;
+    }
+}
+
+TEST_F(ConvertFixture, AiffLoopAndBaseNoteAreKeptAndTheLoopScalesWithTheRate) {
+    SoundSpec spec;
+    spec.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+    spec.rate = 96000;
+    spec.frames = Tones({{440.0, 0.5}}, 96000, 96000);
+    spec.instrument = true;
+    spec.baseNote = 64;
+    spec.loop = true;
+    spec.loopStart = 9600;
+    spec.loopEnd = 76801;
+    const SampleEntry* e = Add(Make("loop.aif", spec));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->m_nSampleRate, 48000u);
+    EXPECT_EQ(e->m_nRootKey, 64);
+    EXPECT_EQ(e->m_nLowKey, 64);
+    EXPECT_EQ(e->m_nLoopMode, 0);
+    EXPECT_EQ(e->m_nLoopStart, 4800u);
+    EXPECT_EQ(e->m_nLoopEnd, 38401u); // 38400.5 rounds away from zero
+    EXPECT_EQ(CSampleList::CellTexts(*e)[9], "0");
+}
+
+TEST_F(ConvertFixture, AiffDetuneBelowTheBaseNoteBecomesTheKeyBelowPlusCents) {
+    SoundSpec spec;
+    spec.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+    spec.frames = Tones({{440.0, 0.5}}, 44100, 1000);
+    spec.instrument = true;
+    spec.baseNote = 60;
+    spec.detune = -25;
+    const SampleEntry* e = Add(Make("detune.aiff", spec));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->m_nRootKey, 59);
+    EXPECT_NEAR(e->m_dFineCents, 75.0, 1e-6);
+    EXPECT_EQ(e->m_nLoopMode, 1); // no loop: as a WAV file without one
+}
+
+// A WAV file's smpl chunk is read by Kestrova's own reader and carried over as it was, loop scaled.
+TEST_F(ConvertFixture, WavSmplChunkIsCarriedOverWithTheLoopScaled) {
+    kestrova::test::WavLayout layout;
+    layout.channels = 1;
+    layout.sampleRate = 96000;
+    layout.bitsPerSample = 24;
+    for (int i = 0; i < 9600; ++i) {
+        const int v = int(std::lround(2000000.0 * std::sin(i * 0.05)));
+        layout.data.push_back(uint8_t(v));
+        layout.data.push_back(uint8_t(v >> 8));
+        layout.data.push_back(uint8_t(v >> 16));
+    }
+    layout.withSmpl = true;
+    layout.unityNote = 62;
+    layout.pitchFraction = 0x80000000u;
+    layout.loopCount = 1;
+    layout.loopStart = 0;
+    layout.loopEnd = 9600;
+    const std::string path = dir.File("smpl.wav");
+    kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
+    const SampleEntry* e = Add(path);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->m_nRootKey, 62);
+    EXPECT_NEAR(e->m_dFineCents, 50.0, 1e-6);
+    EXPECT_EQ(e->m_nLoopStart, 0u);
+    EXPECT_EQ(e->m_nLoopEnd, 4800u);
+    // A loop over the whole length stays whole: no zero tail, as for Kestrova's own WAV files.
+    EXPECT_EQ(e->m_nPadWords, 0);
+    EXPECT_EQ(e->m_nFrames, 4800u);
+}
+
+TEST_F(ConvertFixture, ConvertedRowsCountAsValidAndSurviveEraseInvalid) {
+    SoundSpec spec;
+    spec.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    spec.frames = Tones({{440.0, 0.5}}, 44100, 44100);
+    Add(Make("keep.flac", spec));
+    kestrova::test::WavLayout bad;
+    bad.sampleRate = 1999; // 16-bit but too slow: nothing to convert it to
+    bad.data = kestrova::test::Pcm16(kestrova::test::Sine(100, 1999, 100));
+    kestrova::test::WriteFile(dir.File("slow.wav"), kestrova::test::BuildWav(bad));
+    Add(dir.File("slow.wav"));
+    ASSERT_EQ(list.m_sampleList.size(), 2u);
+    EXPECT_EQ(list.TransferCaption(), "Transfer 1 Sample(s) = 0.09 MB to Device - 1 Invalid Sample(s)");
+    EXPECT_FALSE(list.TransferEnabled());
+    list.OnEraseInvalid();
+    ASSERT_EQ(list.m_sampleList.size(), 1u);
+    EXPECT_TRUE(list.m_sampleList.front().IsConverted());
+    EXPECT_TRUE(list.TransferEnabled());
+}
+
+TEST_F(ConvertFixture, PitchDetectionReadsTheConvertedAudio) {
+    SoundSpec spec;
+    spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    spec.rate = 96000;
+    spec.frames = Tones({{440.0, 0.5}}, 96000, 96000);
+    const SampleEntry* e = Add(Make("a440.wav", spec));
+    ASSERT_NE(e, nullptr);
+    const PitchDetection detection = AnalyzePitch(*e);
+    ASSERT_EQ(detection.result, PitchResult::kTuned);
+    EXPECT_EQ(detection.match.note, 69);
+}
+
+TEST_F(ConvertFixture, WithConversionOffNothingChanges) {
+    settings.m_bEnabled = false;
+    converter.SetSettings(settings);
+    SoundSpec spec;
+    spec.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    spec.frames = Tones({{440.0, 0.5}}, 44100, 100);
+    const SampleEntry* e = Add(Make("off.wav", spec));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->m_bValid, 0);
+    EXPECT_FALSE(e->IsConverted());
+    EXPECT_EQ(CSampleList::CellTexts(*e)[8], "24");
+    spec.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    EXPECT_EQ(Add(Make("off.flac", spec)), nullptr);
+    EXPECT_TRUE(converter.TakeProblems().empty());
+    EXPECT_EQ(CacheFiles(), 0u);
+}
+
+// A chosen lower rate applies to files the sampler could take as they are, too.
+TEST_F(ConvertFixture, AChosenRateResamplesSixteenBitWavFilesAboveIt) {
+    settings.m_nTargetRate = 22050;
+    converter.SetSettings(settings);
+    const std::string path = dir.File("plain.wav");
+    kestrova::test::WavLayout layout;
+    layout.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 4410));
+    kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
+    const SampleEntry* e = Add(path);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->IsConverted());
+    EXPECT_EQ(e->m_nSampleRate, 22050u);
+    EXPECT_EQ(e->m_nFrames - 4, 2205u);
+}
+
+} // namespace
