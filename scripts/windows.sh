@@ -53,9 +53,9 @@ if [ ! -x "$BUILD_DIR/src/cli/kestrova-cli" ]; then
   [ -f "$BUILD_DIR/CMakeCache.txt" ] || cmake -S . -B "$BUILD_DIR" -G Ninja "${launcher[@]}"
   cmake --build "$BUILD_DIR" -j"$JOBS" --target kestrova-cli
 fi
-# The same relative paths for both, so that the manifests can be compared byte for byte.
-send=(send --emulate A3000 --skip-invalid examples/Deep24Bit.wav examples/LoopC3Stereo.wav examples/Plain.wav
-  examples/SineA3.wav)
+# The same relative paths for both, so that the manifests can be compared byte for byte. The files the
+# sampler takes as they are: the Windows build has no libsndfile to convert Deep24Bit.wav.
+send=(send --emulate A3000 examples/LoopC3Stereo.wav examples/Plain.wav examples/SineA3.wav)
 "$BUILD_DIR/src/cli/kestrova-cli" "${send[@]}" --emulate-dump "$work/linux" >"$work/linux.out"
 wine "$exe" "${send[@]}" --emulate-dump "$work/windows" >"$work/windows.out"
 cat "$work/windows.out"
