@@ -3,9 +3,6 @@
 #include "emulator/CEmulatedBus.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/PlatformScsiDriver.h"
-#if defined(__linux__)
-#include "scsi/LinuxSgDriver.h"
-#endif
 
 CLI::Option* AddBusOptions(CLI::App* command, CliBusOptions& options) {
     return command
@@ -39,12 +36,7 @@ std::shared_ptr<IScsiDriver> OpenBus(const CliBusOptions& options, std::string& 
 }
 
 std::string BusDiscoveryError(IScsiDriver& driver) {
-#if defined(__linux__)
-    if (auto* sg = dynamic_cast<CLinuxSgDriver*>(&driver)) return sg->DiscoveryError();
-#else
-    (void)driver;
-#endif
-    return {};
+    return driver.DiscoveryError();
 }
 
 std::string NoAdapterText(IScsiDriver& driver, const CliBusOptions& options) {

@@ -3,13 +3,10 @@
 #include <charconv>
 #include <cstdio>
 
-#include "detect/CMemorySettingsStore.h"
+#include "cli/CliSettingsStore.h"
 #include "detect/SamplerModels.h"
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
-#if defined(KESTROVA_HAVE_QTSETTINGS)
-#include "detect/QtSettingsStore.h"
-#endif
 
 namespace {
 
@@ -73,14 +70,7 @@ bool CliSession::Open(std::string& error) {
     m_driver = OpenBus(m_options.bus, error);
     if (!m_driver) return false;
     m_emulated = std::dynamic_pointer_cast<CEmulatedBus>(m_driver);
-#if defined(KESTROVA_HAVE_QTSETTINGS)
-    auto store = m_emulated ? std::make_unique<QtSettingsStore>(QtSettingsStore::EmulatedFileName())
-                            : std::make_unique<QtSettingsStore>();
-    m_settingsFile = store->FileName();
-    m_settings = std::move(store);
-#else
-    m_settings = std::make_unique<CMemorySettingsStore>();
-#endif
+    m_settings = OpenCliSettingsStore(m_emulated != nullptr, m_settingsFile);
     m_search = std::make_unique<CSamplerSearch>(*this, *m_settings, m_view);
     m_search->m_sleep = nullptr; // the pause only lets the page's bar show its end
     return true;

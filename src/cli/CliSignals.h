@@ -2,6 +2,11 @@
 
 #include "cli/CliCancel.h"
 
+// First thing in main, before any other thread starts. POSIX: blocks the signals below and starts their
+// thread (CliSignals.cpp). Windows: Ctrl-C and Ctrl-Break go to a console control handler
+// (CliSignalsWindows.cpp), which Windows runs on a thread of its own.
+void StartCliSignalThread();
+
 #if !defined(_WIN32)
 
 #include <csignal>
@@ -11,9 +16,6 @@
 
 // The signal thread's name, as /proc/PID/task/TID/comm shows it.
 inline constexpr const char* kCliSignalThreadName = "kestrova-signal";
-
-// First thing in main, before any other thread starts: blocks the signals and starts their thread.
-void StartCliSignalThread();
 
 // SIGINT, SIGTERM and SIGHUP.
 sigset_t CliCancelSignals();

@@ -5,7 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#if defined(_WIN32)
+#include <io.h>
+#define fsync _commit // the same flush to the disk
+#else
 #include <unistd.h>
+#endif
 
 namespace {
 void Put16(std::vector<uint8_t>& b, uint32_t v) {

@@ -64,6 +64,8 @@ class IScsiDriver {
     virtual bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) = 0;
     // Runs one command synchronously on a device that ListDevices returned.
     virtual ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) = 0;
+    // Why the last scan found no adapter or device, in words for the user ("" when nothing is known).
+    virtual std::string DiscoveryError() const { return {}; }
     // The device for this program alone; null with a sentence in error when another program holds it.
     virtual std::unique_ptr<IScsiDeviceLock> LockDevice(const ScsiDeviceInfo& device, std::string& error) {
         (void)device;

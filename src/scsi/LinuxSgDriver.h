@@ -24,7 +24,7 @@ class CLinuxSgDriver : public IScsiDriver {
     // The host number of adapter n, or -1.
     int HostOfAdapter(uint8_t adapter) const;
     // Why the last sysfs walk found no device, e.g. "/sys/class/scsi_generic does not exist ...".
-    const std::string& DiscoveryError() const { return m_discoveryError; }
+    std::string DiscoveryError() const override { return m_discoveryError; }
 
   private:
     struct Node {

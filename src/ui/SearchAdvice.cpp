@@ -1,9 +1,6 @@
 #include "ui/SearchAdvice.h"
 
 #include "scsi/CScsiPort.h"
-#if defined(__linux__)
-#include "scsi/LinuxSgDriver.h"
-#endif
 
 namespace {
 
@@ -19,13 +16,7 @@ QString Address(const ScsiDeviceInfo& info) {
 }
 
 QString DiscoveryError(const CScsiPort& port) {
-#if defined(__linux__)
-    if (auto* sg = dynamic_cast<CLinuxSgDriver*>(&const_cast<CScsiPort&>(port).Driver()))
-        return QString::fromStdString(sg->DiscoveryError());
-#else
-    (void)port;
-#endif
-    return {};
+    return QString::fromStdString(const_cast<CScsiPort&>(port).Driver().DiscoveryError());
 }
 
 QString DeviceLine(const ScsiDeviceInfo& info) {
