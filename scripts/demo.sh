@@ -18,3 +18,21 @@ rm -rf "$DUMP"
 echo
 echo "What the emulated sampler received ($DUMP/manifest.json):"
 cat "$DUMP/manifest.json"
+
+# The sampler's memory, in separate commands on one emulated memory that lasts between them.
+MEMORY=out/emulated-memory
+BACKUP=out/received
+rm -rf "$MEMORY" "$BACKUP"
+mkdir -p "$BACKUP"
+EMU=(--emulate "0:0=disk,0:5=A3000" --emulate-memory "$MEMORY")
+echo
+"$CLI" send "${EMU[@]}" --skip-invalid examples >/dev/null
+"$CLI" list "${EMU[@]}"
+"$CLI" receive "${EMU[@]}" all -o "$BACKUP"
+"$CLI" rename "${EMU[@]}" 1 "First Renamed"
+"$CLI" delete "${EMU[@]}" 2
+"$CLI" send "${EMU[@]}" --append examples/SineA3.wav >/dev/null
+"$CLI" list "${EMU[@]}"
+echo
+echo "Received files ($BACKUP):"
+ls -l "$BACKUP"

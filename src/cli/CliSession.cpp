@@ -2,10 +2,13 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "cli/CliSettingsStore.h"
 #include "detect/SamplerModels.h"
 #include "emulator/CEmulatedBus.h"
+#include "emulator/SampleMemoryFolder.h"
 #include "scsi/CScsiPort.h"
 
 namespace {
@@ -46,6 +49,12 @@ void AddSessionOptions(CLI::App* command, CliSessionOptions& options) {
                      "sample and DIR/manifest.json)")
         ->needs(emulate);
     command
+        ->add_option("--emulate-memory", options.emulateMemory,
+                     "With --emulate: the emulated sampler starts with the samples kept in DIR (when "
+                     "DIR/manifest.json exists) and keeps what it holds there at the end, so separate "
+                     "commands work on one memory")
+        ->needs(emulate);
+    command
         ->add_option("--device", options.device,
                      "The sampler's device, /dev/sgN or H:C:T:L (adapter:channel:target:lun); it is "
                      "checked with INQUIRY instead of searching every bus")
@@ -70,6 +79,7 @@ bool CliSession::Open(std::string& error) {
     m_driver = OpenBus(m_options.bus, error);
     if (!m_driver) return false;
     m_emulated = std::dynamic_pointer_cast<CEmulatedBus>(m_driver);
+    if (!m_options.emulateMemory.empty() && !LoadMemory(error)) return false;
     m_settings = OpenCliSettingsStore(m_emulated != nullptr, m_settingsFile);
     m_search = std::make_unique<CSamplerSearch>(*this, *m_settings, m_view);
     m_search->m_sleep = nullptr; // the pause only lets the page's bar show its end
@@ -160,7 +170,37 @@ std::string CliSession::AddressText() const {
     return text;
 }
 
+bool CliSession::LoadMemory(std::string& error) {
+    if (!m_emulated) {
+        error = "--emulate-memory needs --emulate: only the emulated sampler keeps its memory in a folder";
+        return false;
+    }
+    CEmulatedSampler* sampler = m_emulated->FirstSampler();
+    if (sampler == nullptr) {
+        error = "--emulate-memory needs a sampler on the emulated bus";
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path manifest = std::filesystem::path(m_options.emulateMemory) / "manifest.json";
+    if (!std::filesystem::exists(manifest, ec)) return true; // a new memory: written at the end
+    std::vector<EmulatedSample> samples;
+    std::string why;
+    if (!LoadSampleDump(m_options.emulateMemory, samples, why)) {
+        error = "--emulate-memory " + m_options.emulateMemory + " cannot be loaded: " + why;
+        return false;
+    }
+    sampler->SetStoredSamples(std::move(samples));
+    return true;
+}
+
 bool CliSession::WriteDump(std::string& error) {
-    if (m_options.emulateDump.empty() || !m_emulated) return true;
-    return m_emulated->WriteDump(m_options.emulateDump, error);
+    if (!m_emulated) return true;
+    if (!m_options.emulateDump.empty() && !m_emulated->WriteDump(m_options.emulateDump, error)) return false;
+    if (!m_options.emulateMemory.empty() && m_emulated->FirstSampler() != nullptr &&
+        !SaveSampleMemory(m_emulated->FirstSampler()->StoredSamples(), m_options.emulateMemory, error)) {
+        error =
+            "the emulated sampler's memory could not be kept in " + m_options.emulateMemory + ": " + error;
+        return false;
+    }
+    return true;
 }

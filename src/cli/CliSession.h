@@ -16,8 +16,9 @@ class ISettingsStore;
 
 struct CliSessionOptions {
     CliBusOptions bus;
-    std::string emulateDump; // --emulate-dump DIR
-    std::string device;      // --device /dev/sgN or H:C:T:L
+    std::string emulateDump;   // --emulate-dump DIR
+    std::string emulateMemory; // --emulate-memory DIR
+    std::string device;        // --device /dev/sgN or H:C:T:L
 };
 
 // --emulate, --emulate-dump and --device.
@@ -50,11 +51,13 @@ class CliSession : public IScsiPortHolder {
     bool IsEmulated() const { return m_emulated != nullptr; }
     // "2:0:5:0", the identified sampler's long name and its model number.
     std::string AddressText() const;
-    // With --emulate-dump: the samples the emulated sampler received, as WAV files and manifest.json.
+    // With --emulate-dump: the samples the emulated sampler received, as WAV files and manifest.json;
+    // with --emulate-memory: what it holds now, for the next command to start with.
     bool WriteDump(std::string& error);
     const CliSessionOptions& Options() const { return m_options; }
 
   private:
+    bool LoadMemory(std::string& error);
     bool ParseDevice(uint8_t address[4], std::string& error);
 
     CliSessionOptions m_options;

@@ -24,6 +24,7 @@
 #include "scsi/CancelToken.h"
 #include "transfer/CBatchTransfer.h"
 #include "transfer/PacketPauseSetting.h"
+#include "transfer/SamplerMemoryList.h"
 #include "transfer/TransferTexts.h"
 
 namespace {
@@ -41,6 +42,7 @@ struct SendOptions {
     bool skipInvalid = false;
     int packetPause = -1; // -1: the stored setting
     int startAt = 0;      // 0: number 1
+    bool append = false;
     CliConvertOptions convert;
 };
 
@@ -182,12 +184,24 @@ int RunSend(const SendOptions& options) {
     if (!session.SettingsError().empty())
         std::cerr << "kestrova-cli send: " << PrintableText(session.SettingsError()) << "\n";
 
+    int32_t startNumber = 0;
+    if (options.append) {
+        // What the sampler holds decides where the batch begins, so nothing it holds is replaced.
+        CancelToken cancel;
+        MemoryListResult held = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
+        if (!held.result.Completed())
+            return Fail(options, result,
+                        "--append could not read what the sampler holds: " + held.result.message);
+        startNumber = held.samples.empty() ? 1 : int32_t(held.samples.back().number) + 1;
+        out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
+    }
+
     std::FILE* progress = options.json ? stderr : stdout;
     CliTransferHost host(progress, CliIsTerminal(progress), list);
     CBatchTransfer batch(list, session, session.Search());
     batch.m_packetPauseMs =
         options.packetPause >= 0 ? options.packetPause : ReadPacketPause(session.Settings());
-    batch.m_startNumber = options.startAt;
+    batch.m_startNumber = options.append ? startNumber : options.startAt;
     CliTransferHost::InstallInterruptHandler();
     const BatchResult r = batch.Run(host, CliCancelToken());
 
@@ -279,6 +293,11 @@ CliCommandRegistrar registrar{
                           "Number of the first sample in the sampler (default 1); the summary of a batch "
                           "that stopped early names the number to continue at")
              ->check(CLI::Range(1, 0xFFFFFF));
+         command
+             ->add_flag("--append", options->append,
+                        "Send from the first free number after the highest one the sampler holds "
+                        "(nothing it holds is replaced)")
+             ->excludes("--start-at");
          command->footer(
              "The batch never asks a question. Ctrl-C, SIGTERM or SIGHUP cancels it after the current\n"
              "command (a second one ends the program at once).\n"

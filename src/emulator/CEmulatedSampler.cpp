@@ -63,6 +63,13 @@ SamplerConfig CEmulatedSampler::Config() const {
     return m_config;
 }
 
+void CEmulatedSampler::SetStoredSamples(std::vector<EmulatedSample> samples) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::erase_if(
+        samples, [&](const EmulatedSample& s) { return s.number == 0 || s.number > m_config.sampleNumbers; });
+    m_stored = std::move(samples);
+}
+
 void CEmulatedSampler::SetConfig(const SamplerConfig& config) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_config = config;
@@ -200,6 +207,15 @@ CEmulatedSampler::Kind CEmulatedSampler::Classify(const uint8_t* message, uint32
     case 0x01100000:
         if (length >= 14) packet = Get24(message + 11);
         return Kind::DataPacket;
+    case 0x01200000:
+        return Kind::HeaderRequest;
+    case 0x01030000:
+        if (length >= 14) packet = Get24(message + 11);
+        return Kind::SendNextPacket;
+    case 0x01230000:
+        return Kind::SampleName;
+    case 0x01240000:
+        return Kind::DeleteSample;
     default:
         return Kind::Other;
     }
@@ -219,6 +235,16 @@ bool CEmulatedSampler::Matches(const FaultWhere& where, Kind kind, uint32_t pack
         return kind == Kind::DataPacket;
     case FaultPoint::Packet:
         return kind == Kind::DataPacket && packet == where.packet;
+    case FaultPoint::HeaderRequest:
+        return kind == Kind::HeaderRequest;
+    case FaultPoint::AnyNextPacket:
+        return kind == Kind::SendNextPacket;
+    case FaultPoint::NextPacket:
+        return kind == Kind::SendNextPacket && packet == where.packet;
+    case FaultPoint::SampleName:
+        return kind == Kind::SampleName;
+    case FaultPoint::DeleteSample:
+        return kind == Kind::DeleteSample;
     }
     return false;
 }

@@ -20,6 +20,8 @@ class CEmulatedSampler : public CEmulatedDevice {
     std::vector<EmulatedSample> ReceivedSamples() const;
     // The sampler's memory: one sample per number, a later transfer replacing an earlier one.
     std::vector<EmulatedSample> StoredSamples() const;
+    // Replaces the memory (a saved memory loaded at start); samples outside the numbers are dropped.
+    void SetStoredSamples(std::vector<EmulatedSample> samples);
     // Why messages were refused (one sentence each), for tests and the CLI's verbose output.
     std::vector<std::string> Problems() const;
     // Message codes ((ID << 16) | sub-ID) of every SMDI message taken in, in order.
@@ -41,8 +43,18 @@ class CEmulatedSampler : public CEmulatedDevice {
     ScsiCommandResult ExecuteOther(const ScsiCommand& command) override;
 
   private:
-    enum class Phase { Idle, HeaderAccepted, Receiving };
-    enum class Kind { MasterIdentify, SampleHeader, BeginTransfer, DataPacket, Other };
+    enum class Phase { Idle, HeaderAccepted, Receiving, HeaderSent, Sending };
+    enum class Kind {
+        MasterIdentify,
+        SampleHeader,
+        BeginTransfer,
+        DataPacket,
+        HeaderRequest,
+        SendNextPacket,
+        SampleName,
+        DeleteSample,
+        Other
+    };
 
     ScsiCommandResult Send(const ScsiCommand& command);
     ScsiCommandResult Receive(const ScsiCommand& command);
@@ -56,6 +68,15 @@ class CEmulatedSampler : public CEmulatedDevice {
     uint8_t OnAbort(uint32_t length);
     uint8_t OnDeleteSample(const uint8_t* message, uint32_t length);
     void FinishSample();
+
+    // The memory procedures (SamplerMemoryMessages.cpp): a header asked for, a sample sent packet by
+    // packet, renaming.
+    uint8_t OnSampleHeaderRequest(const uint8_t* message, uint32_t length);
+    uint8_t OnBeginSending(uint32_t number, uint32_t packetLength);
+    uint8_t OnSendNextPacket(const uint8_t* message, uint32_t length);
+    uint8_t OnSampleName(const uint8_t* message, uint32_t length);
+    // The stored sample under number, or null; Reject with 0020/0000 or 0020/0002 when there is none.
+    const EmulatedSample* StoredOrReject(uint32_t number, const char* what);
 
     void SetReply(uint16_t id, uint16_t subId, const std::vector<uint8_t>& body = {});
     void Reject(uint16_t code, uint16_t subCode, const std::string& why);
@@ -75,6 +96,13 @@ class CEmulatedSampler : public CEmulatedDevice {
     uint64_t m_receivedBytes = 0;
     bool m_haveHighByte = false;
     uint8_t m_highByte = 0;
+
+    // Sending a stored sample to the host.
+    EmulatedSample m_sending;
+    uint32_t m_sendPacketLength = 0;
+    uint32_t m_sendNextPacket = 0;
+    uint64_t m_sendOffset = 0; // bytes of the words sent so far
+    bool m_sendEnded = false;  // the short fault ended the data
 
     std::vector<uint8_t> m_reply;
     bool m_replyWaiting = false;

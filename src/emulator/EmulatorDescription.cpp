@@ -62,6 +62,17 @@ bool ParseWhere(const std::string& text, FaultWhere& where) {
         where.point = FaultPoint::BeginTransfer;
     else if (text == "packet")
         where.point = FaultPoint::AnyPacket;
+    else if (text == "headerrequest")
+        where.point = FaultPoint::HeaderRequest;
+    else if (text == "next")
+        where.point = FaultPoint::AnyNextPacket;
+    else if (text.rfind("next=", 0) == 0 && ParseNumber(text.substr(5), 0xFFFFFF, packet)) {
+        where.point = FaultPoint::NextPacket;
+        where.packet = uint32_t(packet);
+    } else if (text == "rename")
+        where.point = FaultPoint::SampleName;
+    else if (text == "delete")
+        where.point = FaultPoint::DeleteSample;
     else if (ParseNumber(text, 0xFFFFFF, packet)) {
         where.point = FaultPoint::Packet;
         where.packet = uint32_t(packet);
@@ -105,6 +116,12 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         config.packetLength = uint32_t(number);
         return true;
     }
+    if (name == "samples" && where.empty()) {
+        if (!ParseNumber(value, 0xFFFFFF, number) || number == 0)
+            return bad("samples needs a count from 1 to 16777215");
+        config.sampleNumbers = uint32_t(number);
+        return true;
+    }
     if (name == "memory" && where.empty()) {
         if (!ParseNumber(value, UINT64_MAX, number)) return bad("memory needs a number of bytes");
         config.memoryBytes = number;
@@ -133,6 +150,10 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         fault.kind = FaultKind::Timeout;
     else if (name == "vanish")
         fault.kind = FaultKind::Vanish;
+    else if (name == "wrongpacket")
+        fault.kind = FaultKind::WrongPacket;
+    else if (name == "short")
+        fault.kind = FaultKind::Short;
     else if (name == "unitattention")
         fault.kind = FaultKind::UnitAttention;
     else
@@ -142,7 +163,8 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         if (fault.kind != FaultKind::Wait && fault.kind != FaultKind::UnitAttention)
             return bad("needs a place, e.g. @3 or @sampleheader");
     } else if (!ParseWhere(where, fault.where)) {
-        return bad("unknown place (identify, sampleheader, begin, packet or a packet number)");
+        return bad("unknown place (identify, sampleheader, begin, packet, a packet number, headerrequest, "
+                   "next, next=K, rename or delete)");
     }
     config.faults.push_back(fault);
     return true;
@@ -248,7 +270,9 @@ const char* EmulatorDescriptionHelp() {
            "  MODEL    A3000, A4000, A5000 or disk; \"adapters=N\" adds empty adapters\n"
            "  FAULT    bulkprotect, inuse, quirk-lose4, packetlen=N, memory=BYTES, wait=N[@WHERE],\n"
            "           nak@WHERE, abort@WHERE, eop@WHERE, unknown@WHERE, reject@WHERE, checkcondition@WHERE,\n"
-           "           timeout@WHERE, vanish@WHERE, unitattention[@WHERE] (once)\n"
-           "  WHERE    identify, sampleheader, begin, packet (every data packet) or a packet number\n"
+           "           timeout@WHERE, vanish@WHERE, unitattention[@WHERE] (once), samples=N,\n"
+           "           wrongpacket@WHERE, short@WHERE\n"
+           "  WHERE    identify, sampleheader, begin, packet (every data packet) or a packet number;\n"
+           "           headerrequest, next (every Send Next Packet) or next=K, rename, delete\n"
            "  Example  0:5=A3000+wait=2+nak@3,0:0=disk\n";
 }

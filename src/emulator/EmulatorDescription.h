@@ -20,10 +20,16 @@
 //                | checkcondition@where            CHECK CONDITION, HARDWARE ERROR (asc 44h) on that SEND
 //                | timeout@where                   that SEND fails in the transport (nothing taken)
 //                | vanish@where                    from that SEND on, the device is gone
+//                | samples=N                       sample numbers 1 to N (0020/0000 outside them)
+//                | wrongpacket@where               the Data Packet sent back carries the next number
+//                | short@where                     the sample's data ends with that packet (half of it);
+//                                                  at headerrequest: a Sample Header cut short
 //                | unitattention[@where]           UNIT ATTENTION (asc 29h, power on or reset) on the first
 //                                                  such SEND, which is not taken in; once only
 //   where       := identify | sampleheader | begin | packet | K
 //                  (Master Identify, Sample Header, Begin Sample Transfer, any or the K-th Data Packet)
+//                | headerrequest | next | next=K | rename | delete
+//                  (Sample Header Request, any or the K-th Send Next Packet, Sample Name, Delete Sample)
 // Names are case-insensitive; blanks around items are ignored.
 
 #include <cstdint>
@@ -32,11 +38,23 @@
 
 enum class EmulatedModel { A3000, A4000, A5000, Disk };
 
-enum class FaultPoint { Everywhere, MasterIdentify, SampleHeader, BeginTransfer, AnyPacket, Packet };
+enum class FaultPoint {
+    Everywhere,
+    MasterIdentify,
+    SampleHeader,
+    BeginTransfer,
+    AnyPacket,
+    Packet,
+    HeaderRequest,
+    AnyNextPacket,
+    NextPacket,
+    SampleName,
+    DeleteSample,
+};
 
 struct FaultWhere {
     FaultPoint point = FaultPoint::Everywhere;
-    uint32_t packet = 0; // for FaultPoint::Packet
+    uint32_t packet = 0; // for FaultPoint::Packet and FaultPoint::NextPacket
 };
 
 enum class FaultKind {
@@ -49,7 +67,9 @@ enum class FaultKind {
     CheckCondition,
     Timeout,
     Vanish,
-    UnitAttention
+    UnitAttention,
+    WrongPacket,
+    Short
 };
 
 struct SamplerFault {
@@ -64,6 +84,7 @@ struct SamplerConfig {
     uint64_t memoryBytes = 128ull << 20;
     bool bulkProtect = false;
     bool quirkLose4 = false;
+    uint32_t sampleNumbers = 128; // numbers 1 to this hold samples
     bool inUse = false; // another program holds the lock: no search, verification or batch may start
     std::vector<SamplerFault> faults;
 };

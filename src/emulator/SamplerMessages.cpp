@@ -32,6 +32,9 @@ uint8_t CEmulatedSampler::Dispatch(const uint8_t* message, uint32_t length) {
                 std::to_string(m_receivedBytes) + " of " + std::to_string(m_expectedBytes) + " bytes)");
     // Any other message abandons a sample being received.
     if (m_phase == Phase::Receiving && code != 0x01100000) m_phase = Phase::Idle;
+    // The same for a header just sent to the host, and a sample being sent to it.
+    if (m_phase == Phase::HeaderSent && code != 0x01220000) m_phase = Phase::Idle;
+    if (m_phase == Phase::Sending && code != 0x01030000) m_phase = Phase::Idle;
     switch (code) {
     case 0x00010000:
         return OnMasterIdentify(length);
@@ -45,6 +48,12 @@ uint8_t CEmulatedSampler::Dispatch(const uint8_t* message, uint32_t length) {
         return OnAbort(length);
     case 0x01240000:
         return OnDeleteSample(message, length);
+    case 0x01200000:
+        return OnSampleHeaderRequest(message, length);
+    case 0x01030000:
+        return OnSendNextPacket(message, length);
+    case 0x01230000:
+        return OnSampleName(message, length);
     default:
         Reject(0x0002, 0x0000,
                "message " + std::to_string(code >> 16) + "/" + std::to_string(code & 0xFFFF) +
@@ -98,6 +107,8 @@ uint8_t CEmulatedSampler::OnSampleHeader(const uint8_t* m, uint32_t length) {
     // Real units take up to 16 characters; a longer name means the header is not what the host meant.
     else if (n > 16)
         Reject(0x0002, 0x0000, "name of " + std::to_string(n) + " characters (at most 16)");
+    else if (s.number == 0 || s.number > m_config.sampleNumbers)
+        Reject(0x0020, 0x0000, "sample number " + std::to_string(s.number) + " out of range");
     else if (s.bits != 16)
         Reject(0x0020, 0x0006, "bits per word " + std::to_string(s.bits));
     else if (s.channels != 1 && s.channels != 2)
@@ -135,6 +146,7 @@ uint8_t CEmulatedSampler::OnBeginTransfer(const uint8_t* m, uint32_t length) {
     }
     const uint32_t number = Get24(m + 11);
     const uint32_t packetLength = Get24(m + 14);
+    if (m_phase == Phase::HeaderSent) return OnBeginSending(number, packetLength);
     if (m_phase != Phase::HeaderAccepted || number != m_current.number) {
         m_phase = Phase::Idle;
         Reject(0x0022, 0x0001,
@@ -265,9 +277,8 @@ uint8_t CEmulatedSampler::OnDeleteSample(const uint8_t* m, uint32_t length) {
         return kAscWrongLength;
     }
     const uint32_t number = Get24(m + 11);
-    if (std::erase_if(m_stored, [&](const EmulatedSample& s) { return s.number == number; }) == 0)
-        Reject(0x0020, 0x0002, "no sample " + std::to_string(number));
-    else
-        SetReply(0x0104, 0x0000);
+    if (StoredOrReject(number, "Delete Sample") == nullptr) return 0;
+    std::erase_if(m_stored, [&](const EmulatedSample& s) { return s.number == number; });
+    SetReply(0x0104, 0x0000);
     return 0;
 }

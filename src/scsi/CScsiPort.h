@@ -84,6 +84,13 @@ class CScsiPort {
                            uint8_t padWords, const uint8_t* sampleBytes, uint32_t wordCount,
                            bool& highByteFlag);
     uint32_t ReceiveMessage(uint8_t* reply, uint32_t length);
+    // The messages of the sampler's memory (src/smdi/SmdiMemoryMessages.cpp): asking for a sample's
+    // header, asking for the next packet while receiving, deleting and renaming (at most 16 characters
+    // of name are sent).
+    uint8_t SendSampleHeaderRequest(uint32_t number);
+    uint8_t SendNextPacketRequest(uint32_t packetNumber);
+    uint8_t SendDeleteSample(uint32_t number);
+    uint8_t SendSampleName(uint32_t number, const std::string& name);
     // Wait replies: ReceiveMessage sleeps through m_waitSleep between receives (empty: a real sleep), gives
     // up after m_maxWaits of them with SMDI_WAIT_TIMEOUT, and returns SMDI_CANCELLED once m_cancelWait says
     // so.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include <QSettings>
 #include <QTemporaryDir>
@@ -9,6 +11,7 @@
 #include "detect/CSamplerSearch.h"
 #include "detect/QtSettingsStore.h"
 #include "emulator/CEmulatedBus.h"
+#include "emulator/SampleMemoryFolder.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/PlatformScsiDriver.h"
 #include "transfer/PacketPauseSetting.h"
@@ -79,6 +82,11 @@ bool CKestrovaApp::OpenBus() {
                 "--emulate-dump needs --emulate: only the emulated sampler can show what it received";
             return false;
         }
+        if (!m_options.emulateMemoryDir.isEmpty()) {
+            m_strStartError =
+                "--emulate-memory needs --emulate: only the emulated sampler keeps its memory in a folder";
+            return false;
+        }
         return true;
     }
     std::string error;
@@ -87,6 +95,18 @@ bool CKestrovaApp::OpenBus() {
         m_strStartError = "the --emulate description \"" + m_options.emulateBus +
                           "\" is wrong: " + QString::fromStdString(error);
         return false;
+    }
+    const std::string memory = m_options.emulateMemoryDir.toStdString();
+    std::error_code ec;
+    if (!memory.empty() && std::filesystem::exists(std::filesystem::path(memory) / "manifest.json", ec)) {
+        std::vector<EmulatedSample> samples;
+        if (!LoadSampleDump(memory, samples, error)) {
+            m_strStartError = "--emulate-memory " + m_options.emulateMemoryDir +
+                              " cannot be loaded: " + QString::fromStdString(error);
+            return false;
+        }
+        if (CEmulatedSampler* sampler = m_pEmulatedBus->FirstSampler())
+            sampler->SetStoredSamples(std::move(samples));
     }
     return true;
 }
@@ -142,8 +162,14 @@ QString CKestrovaApp::GetPrivateFormat() {
 }
 
 void CKestrovaApp::WriteEmulatorDump() {
-    if (!m_pEmulatedBus || m_options.emulateDumpDir.isEmpty()) return;
+    if (!m_pEmulatedBus) return;
     std::string error;
+    CEmulatedSampler* sampler = m_pEmulatedBus->FirstSampler();
+    if (!m_options.emulateMemoryDir.isEmpty() && sampler != nullptr &&
+        !SaveSampleMemory(sampler->StoredSamples(), m_options.emulateMemoryDir.toStdString(), error))
+        std::fprintf(stderr, "kestrova: the emulated sampler's memory could not be kept: %s\n",
+                     error.c_str());
+    if (m_options.emulateDumpDir.isEmpty()) return;
     if (!m_pEmulatedBus->WriteDump(m_options.emulateDumpDir.toStdString(), error))
         std::fprintf(stderr, "kestrova: %s\n", error.c_str());
     else

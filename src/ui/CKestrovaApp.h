@@ -39,6 +39,9 @@ struct KestrovaAppOptions {
     bool emulateGiven = false;
     // "--emulate-dump DIR": the emulated bus writes what it received there when the program ends.
     QString emulateDumpDir;
+    // "--emulate-memory DIR": the emulated sampler starts with the samples kept there and keeps what it
+    // holds there when the program ends.
+    QString emulateMemoryDir;
     // An INI file used instead of the user's store (tests must never touch the real settings).
     QString settingsFile;
     // Replaces both the platform backend and the emulated bus (tests with a failing transport).

@@ -8,10 +8,11 @@
 #include "ui/CKestrovaApp.h"
 #include "ui/CPreferencesPage.h"
 #include "ui/CSampleTransferPage.h"
+#include "ui/CSamplerMemoryPage.h"
 
 namespace {
 const char* const kLockedTip = "Find the sampler on the Preferences page first.";
-const char* const kBusyTip = "Not while samples are being sent.";
+const char* const kBusyTip = "Not while the sampler is busy with samples.";
 } // namespace
 
 CPageTabCtrl::CPageTabCtrl(CKestrovaApp* app, QWidget* parent) : QTabWidget(parent) {
@@ -19,9 +20,11 @@ CPageTabCtrl::CPageTabCtrl(CKestrovaApp* app, QWidget* parent) : QTabWidget(pare
     setFocusPolicy(Qt::NoFocus);
     m_pPreferencesPage = new CPreferencesPage(app, this);
     m_pSampleTransferPage = new CSampleTransferPage(app, this);
+    m_pSamplerMemoryPage = new CSamplerMemoryPage(app, this);
     m_pDonatePage = new CDonatePage(app, this);
     addTab(m_pPreferencesPage, "Preferences");
     addTab(m_pSampleTransferPage, "Sample Transfer");
+    addTab(m_pSamplerMemoryPage, "Sampler Memory");
     addTab(m_pDonatePage, "Donate");
     setCurrentIndex(PreferencesPage);
     m_pPreferencesPage->m_pTabCtrl = this;

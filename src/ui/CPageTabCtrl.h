@@ -6,14 +6,15 @@ class CDonatePage;
 class CKestrovaApp;
 class CPreferencesPage;
 class CSampleTransferPage;
+class CSamplerMemoryPage;
 
-// The tab view with the three pages. While m_bAllowSwitch is false the user cannot change the page:
+// The tab view with the four pages. While m_bAllowSwitch is false the user cannot change the page:
 // clicks, wheel and keys on the tab bar are dropped. Change the lock through SetAllowSwitch so the tabs
 // also look locked.
 class CPageTabCtrl : public QTabWidget {
     Q_OBJECT
-public:
-    enum Page { PreferencesPage = 0, SampleTransferPage = 1, DonatePage = 2 };
+  public:
+    enum Page { PreferencesPage = 0, SampleTransferPage = 1, SamplerMemoryPage = 2, DonatePage = 3 };
 
     explicit CPageTabCtrl(CKestrovaApp* app, QWidget* parent = nullptr);
     ~CPageTabCtrl() override;
@@ -23,17 +24,19 @@ public:
 
     CPreferencesPage* GetPreferencesPage() const { return m_pPreferencesPage; }
     CSampleTransferPage* GetSampleTransferPage() const { return m_pSampleTransferPage; }
+    CSamplerMemoryPage* GetSamplerMemoryPage() const { return m_pSamplerMemoryPage; }
     CDonatePage* GetDonatePage() const { return m_pDonatePage; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     void UpdateTabLook();
     static void FocusFirstControl(QWidget* page);
 
     CPreferencesPage* m_pPreferencesPage = nullptr;
     CSampleTransferPage* m_pSampleTransferPage = nullptr;
+    CSamplerMemoryPage* m_pSamplerMemoryPage = nullptr;
     CDonatePage* m_pDonatePage = nullptr;
 };

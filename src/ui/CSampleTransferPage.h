@@ -27,6 +27,7 @@ class CWaveformView;
 class QSplitter;
 class CSampleListCtrl;
 class CSpinButtonCtrl;
+class CTransferNumbering;
 class CValueEdit;
 class ISoundPlayer;
 class QGroupBox;
@@ -48,6 +49,7 @@ public:
     void SetPreferencesPage(CPreferencesPage* page) { m_pPreferencesPage = page; }
     CSampleList& SampleList() { return m_sampleList; }
     CSampleListCtrl* ListCtrl() const { return m_listSamples; }
+    CTransferNumbering* Numbering() const { return m_pNumbering; }
     CFileIntake& FileIntake() { return m_fileIntake; }
     void SetFileChooser(std::shared_ptr<IFileChooser> chooser) { m_fileIntake.SetChooser(std::move(chooser)); }
     // The batch of the last Transfer press, or null before the first one. Read it only while no batch runs.
@@ -199,6 +201,7 @@ private:
     QPushButton* m_btnEraseInvalid = nullptr; // 1050
     QPushButton* m_btnEraseAll = nullptr;    // 1046
     QPushButton* m_btnTransfer = nullptr;    // 1022
+    CTransferNumbering* m_pNumbering = nullptr;
     QProgressBar* m_ctlPacketProgress = nullptr; // 1024
     QProgressBar* m_ctlTotalProgress = nullptr;  // 1025
     QLabel* m_ctlPacketLabel = nullptr;      // 1026

@@ -18,6 +18,7 @@
 #include "ui/CSampleListCtrl.h"
 #include "ui/CSampleTransferPage.h"
 #include "ui/CSpinButtonCtrl.h"
+#include "ui/CTransferNumbering.h"
 #include "ui/CValueEdit.h"
 #include "ui/MessageBoxes.h"
 
@@ -96,28 +97,42 @@ void CSampleTransferPage::OnTransfer() {
         ShowMessage("No sampler has been found yet.\nSearch for it on the Preferences page, then try again.");
         return;
     }
-    // Locked here, before the worker reads the list: no click may change it from now on.
+    if (m_pNumbering->IsResolving()) return;
+    // Locked here, before the worker reads the list: no click may change it from now on. The first
+    // number may need the sampler's memory, read off the window's thread first.
     EnableControls(false);
     if (m_pApp) m_pApp->SetAllowSwitch(false);
-    m_pendingMessage.clear();
-    m_pBatch->m_packetPauseMs = m_pApp->PacketPause();
-    CScsiPort* port = m_pApp->GetScsiPort();
-    m_nBatchTotal = int(m_sampleList.m_sampleList.size());
-    m_strBatchModel = SamplerModelFor(m_pApp->GetSamplerSearch()->IdentifiedModel()).longName;
-    m_strBatchAddress =
-        port ? QStringLiteral("%1:%2:%3").arg(port->m_haId).arg(port->m_target).arg(port->m_lun) : QString();
-    m_batchClock.start();
-    m_bWaitShown = false;
-    SetStatus(QString());
-    m_pWaitPort = port;
-    if (port) port->m_waitSleep = m_waitFunction;
-    m_worker.Run([this] { m_pBatch->Run(*m_pObserver, m_worker.Cancel()); },
-                 [this, port] {
-                     if (port) port->m_waitSleep = nullptr;
-                     m_pWaitPort = nullptr;
-                     if (m_btnTransfer->isVisible()) m_listSamples->setFocus(Qt::OtherFocusReason);
-                     emit transferFinished();
-                 });
+    m_btnTransfer->setEnabled(false);
+    m_pNumbering->Resolve(
+        [this](int32_t start) {
+            m_btnTransfer->setEnabled(true);
+            m_pendingMessage.clear();
+            m_pBatch->m_packetPauseMs = m_pApp->PacketPause();
+            m_pBatch->m_startNumber = start;
+            CScsiPort* port = m_pApp->GetScsiPort();
+            m_nBatchTotal = int(m_sampleList.m_sampleList.size());
+            m_strBatchModel = SamplerModelFor(m_pApp->GetSamplerSearch()->IdentifiedModel()).longName;
+            m_strBatchAddress = port ? QStringLiteral("%1:%2:%3").arg(port->m_haId).arg(port->m_target).arg(port->m_lun)
+                                     : QString();
+            m_batchClock.start();
+            m_bWaitShown = false;
+            SetStatus(QString());
+            m_pWaitPort = port;
+            if (port) port->m_waitSleep = m_waitFunction;
+            m_worker.Run([this] { m_pBatch->Run(*m_pObserver, m_worker.Cancel()); },
+                         [this, port] {
+                             if (port) port->m_waitSleep = nullptr;
+                             m_pWaitPort = nullptr;
+                             if (m_btnTransfer->isVisible()) m_listSamples->setFocus(Qt::OtherFocusReason);
+                             emit transferFinished();
+                         });
+        },
+        [this] {
+            m_btnTransfer->setEnabled(true);
+            EnableControls(true);
+            if (m_pApp) m_pApp->SetAllowSwitch(true);
+            m_sampleList.UpdateCounts(false);
+        });
 }
 
 void CSampleTransferPage::OnCancelTransfer() {
@@ -203,6 +218,7 @@ void CSampleTransferPage::EnableControls(bool enable) {
     if (!enable) m_listSamples->EndEdit(true);
     for (QWidget* w : controls)
         w->setEnabled(enable);
+    m_pNumbering->setEnabled(enable);
     // The step field and its spin stay off while "Only White Keys" is chosen.
     const bool stepEnabled = enable && !m_radWhiteKeys->isChecked();
     m_editStep->setEnabled(stepEnabled);

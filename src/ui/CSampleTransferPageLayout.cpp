@@ -14,6 +14,7 @@
 #include "ui/CKeymapView.h"
 #include "ui/CSampleListCtrl.h"
 #include "ui/CSampleTransferPage.h"
+#include "ui/CTransferNumbering.h"
 #include "ui/CSpinButtonCtrl.h"
 #include "ui/CValueEdit.h"
 #include "ui/CWaveformView.h"
@@ -229,6 +230,8 @@ void CSampleTransferPage::setupUi() {
     m_btnCancel->setMinimumHeight(38);
     m_btnCancel->hide();
 
+    m_pNumbering = new CTransferNumbering(m_pApp, this);
+
     auto* transfer = new QGridLayout;
     transfer->setHorizontalSpacing(8);
     transfer->setVerticalSpacing(3);
@@ -255,6 +258,7 @@ void CSampleTransferPage::setupUi() {
     page->addLayout(top);
     page->addWidget(m_splitter, 1);
     page->addLayout(groups);
+    page->addWidget(m_pNumbering);
     page->addLayout(transfer);
     page->addWidget(m_ctlStatus);
 

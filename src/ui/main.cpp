@@ -29,14 +29,21 @@ int main(int argc, char** argv) {
         "With --emulate: write what the emulated sampler received to DIR (one WAV file per "
         "sample and DIR/manifest.json) when the program ends",
         "DIR");
+    QCommandLineOption memory(
+        "emulate-memory",
+        "With --emulate: the emulated sampler starts with the samples kept in DIR (when "
+        "DIR/manifest.json exists) and keeps what it holds there when the program ends",
+        "DIR");
     parser.addOption(emulate);
     parser.addOption(dump);
+    parser.addOption(memory);
     parser.process(qapp);
 
     KestrovaAppOptions options;
     options.emulateBus = parser.value(emulate);
     options.emulateGiven = parser.isSet(emulate);
     options.emulateDumpDir = parser.value(dump);
+    options.emulateMemoryDir = parser.value(memory);
     CKestrovaApp app(std::move(options));
     QApplication::setWindowIcon(QIcon(":/icons/kestrova.svg"));
     if (!app.Init()) {

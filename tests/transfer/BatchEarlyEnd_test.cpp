@@ -161,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Changes, ContinueTest, ::testing::ValuesIn(kContinueCas
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(TransferFixture, AGivenStartNumberIsUsedAsItIs) {
-    MakeBus("0:5=A3000");
+    // A sampler that takes every number there is (the emulated one takes 1 to 128 unless told).
+    MakeBus("0:5=A3000+samples=16777215");
     AddMono(2);
     batch->m_startNumber = 40;
     Run();

@@ -69,7 +69,7 @@ void MainWindowTest::frameHasTitleMenuAndNoBars() {
     QStringList tabs;
     for (int i = 0; i < t.Tabs()->count(); ++i)
         tabs << t.Tabs()->tabText(i);
-    QCOMPARE(tabs, (QStringList{"Preferences", "Sample Transfer", "Donate"}));
+    QCOMPARE(tabs, (QStringList{"Preferences", "Sample Transfer", "Sampler Memory", "Donate"}));
 
     // Resizable down to a small screen's size, and opened fully on the screen.
     QVERIFY(w->maximumSize().width() > w->minimumSize().width());
@@ -80,6 +80,7 @@ void MainWindowTest::frameHasTitleMenuAndNoBars() {
 void MainWindowTest::onlyPreferencesAtStart_data() {
     QTest::addColumn<int>("tab");
     QTest::newRow("Sample Transfer") << int(CPageTabCtrl::SampleTransferPage);
+    QTest::newRow("Sampler Memory") << int(CPageTabCtrl::SamplerMemoryPage);
     QTest::newRow("Donate") << int(CPageTabCtrl::DonatePage);
 }
 

@@ -1,0 +1,81 @@
+// Host-side throughput of a receive: one 32 MB sample from the emulated sampler into a WAV file, through
+// the real CScsiPort, the reply readers and the file writer. The sampler's packet length is the argument.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "detect/CMemorySettingsStore.h"
+#include "detect/CSamplerSearch.h"
+#include "detect/IPreferencesView.h"
+#include "detect/IScsiPortHolder.h"
+#include "emulator/CEmulatedBus.h"
+#include "scsi/CScsiPort.h"
+#include "scsi/CancelToken.h"
+#include "transfer/SampleReceive.h"
+
+namespace {
+
+constexpr uint32_t kBytes = 32u << 20;
+
+class BenchPorts : public IScsiPortHolder {
+  public:
+    explicit BenchPorts(std::shared_ptr<IScsiDriver> driver) : m_driver(std::move(driver)) {}
+    CScsiPort* CreateScsiPort() override {
+        m_port = std::make_unique<CScsiPort>(m_driver);
+        m_port->Rescan(0);
+        return m_port.get();
+    }
+    CScsiPort* GetScsiPort() override { return m_port.get(); }
+
+  private:
+    std::shared_ptr<IScsiDriver> m_driver;
+    std::unique_ptr<CScsiPort> m_port;
+};
+
+void BM_Receive32MB(benchmark::State& state) {
+    std::string error;
+    auto bus = CEmulatedBus::Create("0:5=A4000+packetlen=" + std::to_string(state.range(0)), error);
+    EmulatedSample s;
+    s.number = 1;
+    s.bits = 16;
+    s.channels = 1;
+    s.period = 22675;
+    s.length = kBytes / 2;
+    s.loopControl = 1;
+    s.loopEnd = s.length;
+    s.name = "big";
+    s.words.resize(kBytes / 2);
+    for (size_t i = 0; i < s.words.size(); ++i)
+        s.words[i] = int16_t(i * 37);
+    bus->FirstSampler()->SetStoredSamples({s});
+    BenchPorts ports(bus);
+    CMemorySettingsStore store;
+    CNullPreferencesView view;
+    CSamplerSearch search(ports, store, view);
+    search.m_sleep = nullptr;
+    search.OnSearch(false);
+    kestrova::test::TempDir dir;
+    CancelToken cancel;
+    bool ok = true;
+    for (auto _ : state) {
+        ReceiveOptions options;
+        options.folder = dir.Path();
+        options.overwrite = true;
+        ReceiveResult r = ReceiveSamples(*ports.GetScsiPort(), search, {1}, options, {}, cancel);
+        ok = ok && r.result.Completed();
+    }
+    if (!ok) state.SkipWithError("the receive did not complete");
+    state.SetBytesProcessed(int64_t(state.iterations()) * kBytes);
+    state.counters["MB"] =
+        benchmark::Counter(double(kBytes) / 1e6 * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(BM_Receive32MB)->Arg(2048)->Arg(4096)->Arg(32768)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,148 @@
+#include "cli/CliMemoryRun.h"
+
+#include <chrono>
+#include <iostream>
+#include <thread>
+
+#include "cli/CliCancel.h"
+#include "cli/CliOutput.h"
+#include "cli/CliPlatform.h"
+#include "cli/CliSampler.h"
+#include "cli/CliTransferHost.h"
+#include "emulator/EmulatorDescription.h"
+#include "scsi/CScsiPort.h"
+
+void AddMemoryCommandOptions(CLI::App* command, MemoryCommandOptions& options) {
+    AddSessionOptions(command, options.session);
+    command->add_flag("--json", options.json,
+                      "Print the outcome as one JSON object (progress goes to stderr)");
+}
+
+CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& options)
+    : m_command(command), m_options(options), m_session(options.session),
+      m_progressOut(options.json ? stderr : stdout), m_terminal(CliIsTerminal(m_progressOut)) {}
+
+std::ostream& CliMemoryRun::Out() {
+    EndBar();
+    return m_options.json ? std::cerr : std::cout;
+}
+
+const CancelToken& CliMemoryRun::Cancel() const {
+    return CliCancelToken();
+}
+
+CScsiPort& CliMemoryRun::Port() {
+    return *m_session.GetScsiPort();
+}
+
+bool CliMemoryRun::Start() {
+    std::string error;
+    if (!m_session.Open(error)) return Fail(error), false;
+    SearchOutcome found;
+    if (!m_session.Identify(false, found, error)) return Fail(error), false;
+    m_json["sampler"] = SamplerJson(m_session, found);
+    Out() << "Sampler: " << SamplerLine(m_session, found) << "\n";
+    CliTransferHost::InstallInterruptHandler();
+    // While the sampler answers Wait the port sleeps here, and Ctrl-C still cancels.
+    Port().m_waitSleep = [this](uint32_t ms) {
+        m_waiting = true;
+        Draw();
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!CliTransferHost::Interrupted() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    return true;
+}
+
+MemoryProgress CliMemoryRun::Progress(const std::string& what) {
+    return [this, what](const OperationProgress& p) {
+        m_what = what;
+        m_last = p;
+        m_waiting = false;
+        Draw();
+    };
+}
+
+void CliMemoryRun::Draw() {
+    if (!m_terminal || m_what.empty()) return;
+    const OperationProgress& p = m_last;
+    constexpr int kWidth = 20;
+    double done = 0;
+    if (p.itemCount > 0)
+        done = (p.item - 1 + (p.packetCount > 0 ? double(p.packet) / p.packetCount : 0.0)) / p.itemCount;
+    done = std::clamp(done, 0.0, 1.0);
+    const int filled = int(done * kWidth);
+    std::string bar(size_t(filled), '#');
+    bar.append(size_t(kWidth - filled), '.');
+    char text[200];
+    if (p.itemCount > 0) {
+        char packets[48] = "";
+        if (p.packetCount > 0)
+            std::snprintf(packets, sizeof packets, " packet %d/%d", p.packet, p.packetCount);
+        char rate[48] = "";
+        if (p.bytesPerSecond >= 1e6)
+            std::snprintf(rate, sizeof rate, " %.1f MB/s", p.bytesPerSecond / 1e6);
+        else if (p.bytesPerSecond > 0)
+            std::snprintf(rate, sizeof rate, " %.0f kB/s", p.bytesPerSecond / 1e3);
+        std::snprintf(text, sizeof text, "[%s] %3d%% %s %d/%d%s%s", bar.c_str(), int(done * 100),
+                      m_what.c_str(), p.item, p.itemCount, packets, rate);
+    } else {
+        std::snprintf(text, sizeof text, "%s: %d numbers asked, %d samples found", m_what.c_str(), p.packet,
+                      p.item);
+    }
+    std::string line = text;
+    // A bar that stands still for seconds looks like a hang: say why.
+    if (m_waiting) line += " busy (Wait)";
+    line.resize(77, ' ');
+    std::fprintf(m_progressOut, "\r%s", line.c_str());
+    std::fflush(m_progressOut);
+    m_barDrawn = true;
+}
+
+void CliMemoryRun::EndBar() {
+    if (m_barDrawn) {
+        std::fputc('\n', m_progressOut);
+        std::fflush(m_progressOut);
+        m_barDrawn = false;
+    }
+}
+
+int CliMemoryRun::Fail(const std::string& error) {
+    std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(error, true) << "\n";
+    if (m_options.json) {
+        m_json["outcome"] = "error";
+        m_json["message"] = error;
+        std::cout << JsonText(m_json) << "\n";
+    }
+    return 1;
+}
+
+int CliMemoryRun::Finish(const MemoryResult& result) {
+    EndBar();
+    std::string dumpError;
+    const bool kept = m_session.WriteDump(dumpError);
+    m_json["outcome"] = MemoryOutcomeName(result.outcome);
+    m_json["message"] = result.message;
+    if (result.code != 0) m_json["code"] = result.code;
+    if (result.rejection != 0 || result.rejectionSub != 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04x/%04x", unsigned(result.rejection),
+                      unsigned(result.rejectionSub));
+        m_json["rejection"] = text;
+    }
+    if (m_options.json) std::cout << JsonText(m_json) << "\n";
+    if (!result.message.empty()) {
+        std::string text = result.message;
+        // The texts are the desktop program's; say what its Preferences page is here.
+        if (text.find("Preferences") != std::string::npos)
+            text += "\n(Preferences: kestrova-cli find searches for the sampler again, kestrova-cli scan "
+                    "lists every device)";
+        std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
+    }
+    if (!kept) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
+    if (result.outcome == MemoryOutcome::Cancelled) {
+        std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
+        return 130;
+    }
+    return result.Completed() && kept ? 0 : 1;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
+
+#include "cli/CliSession.h"
+#include "scsi/CancelToken.h"
+#include "transfer/SamplerMemoryResult.h"
+
+struct MemoryCommandOptions {
+    CliSessionOptions session;
+    bool json = false;
+};
+
+// --emulate, --device ... and --json for list, receive, delete and rename.
+void AddMemoryCommandOptions(CLI::App* command, MemoryCommandOptions& options);
+
+// What list, receive, delete and rename share: the session with the identified sampler, Ctrl-C as
+// Cancel (also while the sampler answers Wait), a progress bar on a terminal, and the end: the
+// emulated memory kept, the JSON object or the text, and the exit status (0 only when everything
+// asked for was done, 1 failure, 130 cancelled).
+class CliMemoryRun {
+  public:
+    CliMemoryRun(const char* command, const MemoryCommandOptions& options);
+
+    // Opens the bus and identifies the sampler; false after printing why (status 1).
+    bool Start();
+    CScsiPort& Port();
+    CSamplerSearch& Search() { return m_session.Search(); }
+    // The process's token: Ctrl-C and the signals that end a program press it.
+    const CancelToken& Cancel() const;
+    // The progress callback: a bar on a terminal ("what" names the work, e.g. "receiving").
+    MemoryProgress Progress(const std::string& what);
+    // Prints a line for people (stderr under --json, so that stdout holds the JSON alone).
+    std::ostream& Out();
+
+    // An error before anything was asked of the sampler.
+    int Fail(const std::string& error);
+    // Keeps the emulated memory, prints the result (JSON or the message) and returns the exit status.
+    int Finish(const MemoryResult& result);
+
+    nlohmann::json m_json = nlohmann::json::object();
+
+  private:
+    void EndBar();
+    void Draw();
+
+    std::string m_command;
+    const MemoryCommandOptions& m_options;
+    CliSession m_session;
+    std::FILE* m_progressOut;
+    bool m_terminal;
+    bool m_barDrawn = false;
+    std::string m_what;       // the work the bar shows; empty before the first report
+    OperationProgress m_last; // what the bar shows
+    bool m_waiting = false;   // the sampler answered Wait since the last report
+};

@@ -1,0 +1,49 @@
+#include <iostream>
+#include <memory>
+
+#include "cli/CliCommand.h"
+#include "cli/CliMemoryRun.h"
+#include "cli/CliNumbers.h"
+#include "emulator/EmulatorDescription.h"
+#include "transfer/SamplerMemoryEdit.h"
+
+namespace {
+
+struct DeleteCommandOptions {
+    MemoryCommandOptions memory;
+    std::vector<std::string> numbers;
+};
+
+int RunDelete(const DeleteCommandOptions& options) {
+    std::vector<uint32_t> numbers;
+    std::string error;
+    if (!ParseSampleNumbers(options.numbers, numbers, error)) {
+        std::cerr << "kestrova-cli delete: " << error << "\n";
+        return 2;
+    }
+    CliMemoryRun run("delete", options.memory);
+    if (!run.Start()) return 1;
+    DeleteResult result =
+        DeleteSamples(run.Port(), run.Search(), numbers, run.Progress("deleting"), run.Cancel());
+    run.m_json["deleted"] = result.deleted;
+    run.m_json["skipped"] = result.skipped;
+    if (!options.memory.json)
+        for (uint32_t n : result.deleted)
+            run.Out() << "Deleted " << n << "\n";
+    return run.Finish(result.result);
+}
+
+CliCommandRegistrar registrar{
+    {"delete", [](CLI::App& app) {
+         auto options = std::make_shared<DeleteCommandOptions>();
+         auto* command =
+             app.add_subcommand("delete", "Delete samples from the sampler's memory (asks nothing)");
+         command->add_option("numbers", options->numbers, "Sample numbers or ranges (3 3-7 1,4)")->required();
+         AddMemoryCommandOptions(command, options->memory);
+         command->footer("Exit status: 0 all deleted, 1 failure (an empty number, the sampler or the bus), "
+                         "130 cancelled.\n\n--emulate BUS:\n" +
+                         std::string(EmulatorDescriptionHelp()));
+         return std::function<int()>([options] { return RunDelete(*options); });
+     }}};
+
+} // namespace

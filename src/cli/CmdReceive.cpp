@@ -1,0 +1,87 @@
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include "cli/CliCommand.h"
+#include "cli/CliMemoryJson.h"
+#include "cli/CliMemoryRun.h"
+#include "cli/CliNumbers.h"
+#include "cli/CliOutput.h"
+#include "emulator/EmulatorDescription.h"
+#include "transfer/SampleReceive.h"
+#include "transfer/SamplerMemoryList.h"
+
+namespace {
+
+struct ReceiveCommandOptions {
+    MemoryCommandOptions memory;
+    std::vector<std::string> numbers;
+    std::string folder = ".";
+    bool force = false;
+};
+
+int RunReceive(const ReceiveCommandOptions& options) {
+    CliMemoryRun run("receive", options.memory);
+    const bool all = options.numbers.size() == 1 && options.numbers[0] == "all";
+    std::vector<uint32_t> numbers;
+    std::string error;
+    if (!all && !ParseSampleNumbers(options.numbers, numbers, error)) {
+        std::cerr << "kestrova-cli receive: " << error << " (or give \"all\")\n";
+        return 2;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.folder, ec))
+        return run.Fail("the folder " + options.folder +
+                        " does not exist; create it or give another with -o");
+    if (!run.Start()) return 1;
+    if (all) {
+        MemoryListResult list =
+            ListSamplerMemory(run.Port(), run.Search(), run.Progress("listing"), run.Cancel());
+        if (!list.result.Completed()) return run.Finish(list.result);
+        for (const auto& h : list.samples)
+            numbers.push_back(h.number);
+        if (numbers.empty()) {
+            run.Out() << "The sampler holds no sample; nothing to receive\n";
+            run.m_json["received"] = nlohmann::json::array();
+            return run.Finish(list.result);
+        }
+    }
+    ReceiveOptions receive;
+    receive.folder = options.folder;
+    receive.overwrite = options.force;
+    ReceiveResult result =
+        ReceiveSamples(run.Port(), run.Search(), numbers, receive, run.Progress("receiving"), run.Cancel());
+    nlohmann::json received = nlohmann::json::array();
+    for (const auto& r : result.received) {
+        nlohmann::json item = SampleHeaderJson(r.header);
+        item["path"] = r.path;
+        received.push_back(item);
+        if (!options.memory.json)
+            run.Out() << "Received " << r.header.number << ": " << PrintableText(r.path) << "\n";
+    }
+    run.m_json["received"] = received;
+    run.m_json["skipped"] = result.skipped;
+    if (result.result.message.find("exists already") != std::string::npos)
+        result.result.message += "\n(--force replaces existing files)";
+    return run.Finish(result.result);
+}
+
+CliCommandRegistrar registrar{
+    {"receive", [](CLI::App& app) {
+         auto options = std::make_shared<ReceiveCommandOptions>();
+         auto* command = app.add_subcommand(
+             "receive", "Receive samples from the sampler into 16-bit WAV files (\"NNN name.wav\")");
+         command->add_option("numbers", options->numbers, "Sample numbers or ranges (3 3-7 1,4), or all")
+             ->required();
+         command->add_option("-o,--output", options->folder, "The folder for the WAV files (default: here)");
+         command->add_flag("--force", options->force, "Replace WAV files that exist already");
+         AddMemoryCommandOptions(command, options->memory);
+         command->footer("A file is complete or not there: a failed or cancelled sample leaves no file.\n"
+                         "Exit status: 0 all received, 1 failure (some or none received), 130 cancelled.\n\n"
+                         "--emulate BUS:\n" +
+                         std::string(EmulatorDescriptionHelp()));
+         return std::function<int()>([options] { return RunReceive(*options); });
+     }}};
+
+} // namespace

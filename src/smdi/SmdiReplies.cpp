@@ -1,0 +1,143 @@
+#include "smdi/SmdiReplies.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "smdi/SmdiCodes.h"
+
+namespace {
+
+uint32_t Get16(const uint8_t* p) {
+    return (uint32_t(p[0]) << 8) | p[1];
+}
+uint32_t Get24(const uint8_t* p) {
+    return (uint32_t(p[0]) << 16) | Get16(p + 1);
+}
+uint32_t Get32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | Get24(p + 1);
+}
+
+// The body length the reply claims, when the whole reply fits the buffer it was received into.
+bool BodyLength(const uint8_t* reply, uint32_t capacity, uint32_t& body, std::string& error) {
+    body = 0;
+    if (reply == nullptr || capacity < kSmdiHeaderLength) {
+        error = "the reply is shorter than an SMDI header";
+        return false;
+    }
+    body = Get24(reply + 8);
+    if (body > capacity - kSmdiHeaderLength) {
+        error = "the reply claims " + std::to_string(body) + " bytes after its header, more than the " +
+                std::to_string(capacity - kSmdiHeaderLength) + " that were asked for";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+uint32_t SmdiSampleHeader::Rate() const {
+    if (periodNs == 0) return 0;
+    // Senders truncate 1e9 / rate to whole nanoseconds, so several rates give this period; the roundest of
+    // them is the one the sample was made with (22675 ns: 44099 to 44101 Hz, of which 44100).
+    const uint64_t low = 1000000000ull / (uint64_t(periodNs) + 1) + 1, high = 1000000000ull / periodNs;
+    uint64_t best = (1000000000ull + periodNs / 2) / periodNs;
+    int bestZeros = -1;
+    for (uint64_t rate = low; rate <= high && high - low < 1000; ++rate) {
+        int zeros = 0;
+        for (uint64_t r = rate; r % 10 == 0 && r != 0; r /= 10)
+            ++zeros;
+        const double exact = 1e9 / periodNs;
+        const bool nearer = std::abs(double(rate) - exact) < std::abs(double(best) - exact);
+        if (zeros > bestZeros || (zeros == bestZeros && nearer)) {
+            best = rate;
+            bestZeros = zeros;
+        }
+    }
+    return uint32_t(best);
+}
+
+bool ParseSampleHeaderReply(const uint8_t* reply, uint32_t capacity, SmdiSampleHeader& header,
+                            std::string& error) {
+    header = SmdiSampleHeader{};
+    uint32_t body = 0;
+    if (!BodyLength(reply, capacity, body, error)) return false;
+    // Number to name length: 26 bytes; the name follows (a zero after it may or may not come).
+    if (body < 26) {
+        error = "the Sample Header carries " + std::to_string(body) + " bytes, fewer than its 26 fixed ones";
+        return false;
+    }
+    const uint8_t* b = reply + kSmdiHeaderLength;
+    const uint32_t n = b[25];
+    if (n > body - 26) {
+        error = "the Sample Header names a name of " + std::to_string(n) + " characters but carries " +
+                std::to_string(body - 26);
+        return false;
+    }
+    header.number = Get24(b);
+    header.bits = b[3];
+    header.channels = b[4];
+    header.periodNs = Get24(b + 5);
+    header.length = Get32(b + 8);
+    header.loopStart = Get32(b + 12);
+    header.loopEnd = Get32(b + 16);
+    header.loopControl = b[20];
+    header.rootKey = b[21];
+    header.fineCents = int16_t(uint16_t(Get16(b + 23)));
+    header.name.reserve(n);
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint8_t c = b[26 + i];
+        header.name += (c < 0x20 || c == 0x7F) ? '?' : char(c);
+    }
+    return true;
+}
+
+bool ParseDataPacketReply(const uint8_t* reply, uint32_t capacity, uint32_t& packet, uint32_t& dataOffset,
+                          uint32_t& dataBytes, std::string& error) {
+    packet = dataOffset = dataBytes = 0;
+    uint32_t body = 0;
+    if (!BodyLength(reply, capacity, body, error)) return false;
+    if (body < 4) {
+        error = "the Data Packet carries no data";
+        return false;
+    }
+    packet = Get24(reply + kSmdiHeaderLength);
+    dataOffset = kSmdiHeaderLength + 3;
+    dataBytes = body - 3;
+    return true;
+}
+
+bool ParseRejectReply(const uint8_t* reply, uint32_t capacity, uint16_t& code, uint16_t& subCode) {
+    code = subCode = 0;
+    uint32_t body = 0;
+    std::string ignored;
+    if (!BodyLength(reply, capacity, body, ignored) || body < 4) return false;
+    code = uint16_t(Get16(reply + kSmdiHeaderLength));
+    subCode = uint16_t(Get16(reply + kSmdiHeaderLength + 2));
+    return true;
+}
+
+std::string RejectionText(uint16_t code, uint16_t subCode) {
+    struct Reason {
+        uint16_t code, sub;
+        const char* text;
+    };
+    static const Reason kReasons[] = {
+        {0x0002, 0x0000, "message or procedure not supported"},
+        {0x0002, 0x0002, "message not appropriate now"},
+        {0x0005, 0x0000, "device busy"},
+        {0x0011, 0x0000, "packet number mismatch"},
+        {0x0020, 0x0000, "sample number out of range"},
+        {0x0020, 0x0002, "no sample at that number"},
+        {0x0020, 0x0004, "not enough sample memory"},
+        {0x0020, 0x0005, "not enough parameter memory"},
+        {0x0020, 0x0006, "bits per word not supported"},
+        {0x0020, 0x0007, "channel count not supported"},
+        {0x0022, 0x0001, "Begin Sample Transfer names another sample than the header"},
+        {0x0022, 0x0002, "data packet length not supported"},
+    };
+    for (const auto& r : kReasons)
+        if (r.code == code && r.sub == subCode) return r.text;
+    char text[40];
+    std::snprintf(text, sizeof text, "rejection %04x/%04x", unsigned(code), unsigned(subCode));
+    return text;
+}

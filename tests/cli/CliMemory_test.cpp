@@ -1,0 +1,118 @@
+// kestrova-cli send, list, receive, rename and delete in separate runs on one emulated memory folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "RunProgram.h"
+#include "TempDir.h"
+#include "WavWriter.h"
+
+namespace {
+
+using CliResult = kestrova::test::ProgramRun;
+
+class CliMemoryTest : public ::testing::Test {
+  protected:
+    kestrova::test::TempDir home;
+    std::string files = home.File("files");
+    std::string memory = home.File("memory");
+    std::string received = home.File("received");
+
+    void SetUp() override {
+        mkdir(files.c_str(), 0700);
+        mkdir(received.c_str(), 0700);
+    }
+
+    CliResult Cli(std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--emulate", "0:5=A3000+samples=16", "--emulate-memory", memory});
+        return kestrova::test::RunProgram(KESTROVA_CLI_PATH, args, {{{"XDG_CONFIG_HOME", home.Path()}}, {}});
+    }
+    nlohmann::json Json(const CliResult& r) { return nlohmann::json::parse(r.out); }
+
+    // A mono file looped over its whole length, so the sampler keeps it exactly as sent.
+    std::vector<uint8_t> Wav(const std::string& name, uint32_t frames, double hz) {
+        kestrova::test::WavLayout layout;
+        layout.data = kestrova::test::Pcm16(kestrova::test::Sine(hz, 44100, frames));
+        layout.withSmpl = true;
+        layout.unityNote = 60;
+        layout.loopCount = 1;
+        layout.loopEnd = frames;
+        kestrova::test::WriteFile(files + "/" + name, kestrova::test::BuildWav(layout));
+        return layout.data;
+    }
+    static std::vector<uint8_t> Data(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        // Our files: fmt of 16 bytes, then data.
+        if (b.size() < 44) return {};
+        const uint32_t size = b[40] | (b[41] << 8) | (b[42] << 16) | (uint32_t(b[43]) << 24);
+        return {b.begin() + 44, b.begin() + 44 + std::min<size_t>(size, b.size() - 44)};
+    }
+    std::vector<std::pair<int, std::string>> Listed() {
+        CliResult r = Cli({"list", "--json"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        std::vector<std::pair<int, std::string>> held;
+        const nlohmann::json list = Json(r);
+        for (const auto& s : list["samples"])
+            held.emplace_back(s["number"].get<int>(), s["name"].get<std::string>());
+        return held;
+    }
+};
+
+TEST_F(CliMemoryTest, RoundTripOnOneMemoryFolder) {
+    const auto kick = Wav("kick.wav", 3000, 110);
+    const auto snare = Wav("snare.wav", 1200, 330);
+    CliResult sent = Cli({"send", files + "/kick.wav", files + "/snare.wav"});
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    using Held = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(Listed(), (Held{{1, "kick"}, {2, "snare"}}));
+
+    CliResult got = Cli({"receive", "1-2", "-o", received, "--json"});
+    ASSERT_EQ(got.status, 0) << got.err;
+    ASSERT_EQ(Json(got)["received"].size(), 2u);
+    EXPECT_EQ(Data(received + "/001 kick.wav"), kick);
+    EXPECT_EQ(Data(received + "/002 snare.wav"), snare);
+    // Asked again: the files are there, and stay as they are without --force.
+    const auto before = std::filesystem::last_write_time(received + "/001 kick.wav");
+    CliResult again = Cli({"receive", "all", "-o", received});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("--force"), std::string::npos) << again.err;
+    EXPECT_EQ(std::filesystem::last_write_time(received + "/001 kick.wav"), before);
+    EXPECT_EQ(Cli({"receive", "all", "-o", received, "--force"}).status, 0);
+
+    ASSERT_EQ(Cli({"rename", "2", "Snare Tight"}).status, 0);
+    CliResult deleted = Cli({"delete", "1", "--json"});
+    ASSERT_EQ(deleted.status, 0) << deleted.err;
+    EXPECT_EQ(Json(deleted)["deleted"], nlohmann::json::array({1}));
+    EXPECT_EQ(Listed(), (Held{{2, "Snare Tight"}}));
+
+    // A second batch after the last sample held, so number 2 is not replaced (and the gap at 1 stays).
+    ASSERT_EQ(Cli({"send", "--append", files + "/kick.wav"}).status, 0);
+    EXPECT_EQ(Listed(), (Held{{2, "Snare Tight"}, {3, "kick"}}));
+
+    // Deleting what is gone is not "all done".
+    CliResult gone = Cli({"delete", "1", "--json"});
+    EXPECT_EQ(gone.status, 1);
+    EXPECT_EQ(Json(gone)["outcome"], "failed");
+    EXPECT_NE(Json(gone)["message"].get<std::string>().find("no sample at that number"), std::string::npos);
+}
+
+TEST_F(CliMemoryTest, UsageErrorsExitWithTwoAndTouchNothing) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"receive", "3-", "-o", "."}, {"receive", "7-3"},       {"receive", "x"},
+        {"delete", "1,,2"},           {"delete", "0-99999999"}, {"rename", "1", "seventeen chars!!"},
+        {"rename", "one", "x"},       {"rename", "1", ""},      {"delete"},
+    };
+    for (const auto& args : rows) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        EXPECT_EQ(Cli(args).status, 2);
+    }
+    EXPECT_FALSE(std::filesystem::exists(memory));
+}
+
+} // namespace
