@@ -121,7 +121,8 @@ int main(int argc, char** argv) {
 #ifdef KESTROVA_HAVE_FFTW
     std::printf("\nframes      N          DetectPitch/FFTW  transform/FFTW\n");
     for (int64_t frames : kFrameCounts) {
-        const std::string arg = "/" + std::to_string(frames) + "/real_time";
+        std::string arg = "/"; // "/" + text trips GCC 12's -Wrestrict at -O3 (a false positive)
+        arg.append(std::to_string(frames)).append("/real_time");
         const auto ours = reporter.m_times.find("BM_DetectPitch" + arg);
         const auto transform = reporter.m_times.find("BM_OurTransform" + arg);
         const auto fftw = reporter.m_times.find("BM_FftwForward" + arg);

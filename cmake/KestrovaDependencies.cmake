@@ -20,9 +20,6 @@ if(KESTROVA_BUILD_BENCH)
 endif()
 if(KESTROVA_BUILD_GUI)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Svg Multimedia Test)
-else()
-  # The CLI keeps the remembered sampler in the GUI's QSettings file when QtCore is installed.
-  find_package(Qt6 6.4 QUIET COMPONENTS Core)
 endif()
 # The SCSI standard's names for status, sense keys and additional sense codes: sg3_utils' library.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")

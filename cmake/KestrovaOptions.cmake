@@ -1,5 +1,8 @@
-# Warnings and sanitizers for every target of the project.
-add_compile_options(-Wall -Wextra -Werror)
+# Warnings and sanitizers for every target of the project; warnings stop the build only when asked (CI).
+add_compile_options(-Wall -Wextra)
+if(KESTROVA_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 set(_kestrova_san "")
 if(KESTROVA_ASAN)

@@ -1,19 +1,11 @@
 #include "cli/CliSettingsStore.h"
 
-#include "detect/CMemorySettingsStore.h"
-#if defined(KESTROVA_HAVE_QTSETTINGS)
-#include "detect/QtSettingsStore.h"
-#endif
+#include "detect/IniSettingsStore.h"
 
 std::unique_ptr<ISettingsStore> OpenCliSettingsStore(bool emulated, std::string& location) {
-#if defined(KESTROVA_HAVE_QTSETTINGS)
-    auto store = emulated ? std::make_unique<QtSettingsStore>(QtSettingsStore::EmulatedFileName())
-                          : std::make_unique<QtSettingsStore>();
+    // The desktop program's own file, without Qt.
+    auto store = emulated ? std::make_unique<IniSettingsStore>(IniSettingsStore::EmulatedFileName())
+                          : std::make_unique<IniSettingsStore>();
     location = store->FileName();
     return store;
-#else
-    (void)emulated;
-    location.clear();
-    return std::make_unique<CMemorySettingsStore>();
-#endif
 }

@@ -6,7 +6,7 @@ namespace {
 CliCommandRegistrar registrar{{"version", [](CLI::App& app) {
                                    app.add_subcommand("version", "Print the program version");
                                    return std::function<int()>([] {
-                                       std::cout << "kestrova-cli 1.1.3 Beta\n";
+                                       std::cout << "kestrova-cli " KESTROVA_VERSION " Beta\n";
                                        return 0;
                                    });
                                }}};

@@ -12,11 +12,12 @@ std::vector<CliCommand>& CliCommands() {
     return commands;
 }
 
-int main(int argc, char** argv) {
-    StartCliSignalThread(); // before any other thread, so that every one inherits the blocked signals
-    PrepareCliConsole();
+namespace {
+
+int Run(int argc, char** argv) {
     CLI::App app{"kestrova-cli: send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI)"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", std::string("kestrova-cli ") + KESTROVA_VERSION);
     std::map<CLI::App*, std::function<int()>> runners;
     for (auto& command : CliCommands()) {
         auto run = command.setup(app);
@@ -42,4 +43,20 @@ int main(int argc, char** argv) {
         if (it != runners.end()) return it->second();
     }
     return kCliUsageStatus;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    StartCliSignalThread(); // before any other thread, so that every one inherits the blocked signals
+    PrepareCliConsole();
+    // Nothing may end the program without a word: out of memory, or a fault the commands did not expect.
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "kestrova-cli: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "kestrova-cli: unexpected failure\n";
+    }
+    return 1;
 }

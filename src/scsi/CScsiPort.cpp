@@ -37,13 +37,16 @@ int CScsiPort::Rescan(int unused) {
 
 int CScsiPort::ScanBus(int /*unused*/) {
     if (!m_driver) return 0;
-    // Adapters are numbered without gaps; the first one that does not open ends the scan.
+    // The first number that does not open ends the scan, unless the driver knows of a higher one (host
+    // numbers with gaps): a gap counts as an adapter without devices, so every address keeps its number.
     // Number 0xFF is never opened: it is the no-device sentinel of the current address.
     for (uint8_t n = m_adapterCount; n < kScsiNoDeviceHa; ++n) {
         DebugTracef("SCSI adapter %d", n);
         if (!m_driver->OpenAdapter(n)) {
             DebugTrace("\n");
-            break;
+            if (!m_driver->HasAdapterAbove(n)) break;
+            m_adapterCount = uint8_t(n + 1);
+            continue;
         }
         std::vector<ScsiDeviceInfo> found;
         bool listed = m_driver->ListDevices(n, found);

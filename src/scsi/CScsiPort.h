@@ -107,6 +107,7 @@ class CScsiPort {
 
     const std::vector<ScsiDeviceRecord>& Devices() const { return m_devices; }
     IScsiDriver& Driver() { return *m_driver; }
+    const IScsiDriver& Driver() const { return *m_driver; }
 
     uint8_t m_haId = 0;
     uint8_t m_target = 0;

@@ -58,14 +58,19 @@ class CNoScsiDeviceLock : public IScsiDeviceLock {};
 class IScsiDriver {
   public:
     virtual ~IScsiDriver() = default;
-    // Adapter n exists (adapters are numbered without gaps from 0).
+    // Adapter n exists. The numbers are the platform's own (the kernel's host numbers on Linux).
     virtual bool OpenAdapter(uint8_t adapter) = 0;
+    // An adapter numbered above n exists, so a scan goes on past n when n does not open (a gap).
+    virtual bool HasAdapterAbove(uint8_t adapter) const {
+        (void)adapter;
+        return false;
+    }
+    // Why the last discovery found no device, in words a person can act on; empty when all is well.
+    virtual std::string DiscoveryError() const { return {}; }
     // Devices of an opened adapter in discovery order; false when the adapter cannot list them.
     virtual bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) = 0;
     // Runs one command synchronously on a device that ListDevices returned.
     virtual ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) = 0;
-    // Why the last scan found no adapter or device, in words for the user ("" when nothing is known).
-    virtual std::string DiscoveryError() const { return {}; }
     // The device for this program alone; null with a sentence in error when another program holds it.
     virtual std::unique_ptr<IScsiDeviceLock> LockDevice(const ScsiDeviceInfo& device, std::string& error) {
         (void)device;

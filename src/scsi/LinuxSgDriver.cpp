@@ -190,6 +190,12 @@ void CLinuxSgDriver::Discover() {
         m_hosts.push_back(node.host);
     std::sort(m_hosts.begin(), m_hosts.end());
     m_hosts.erase(std::unique(m_hosts.begin(), m_hosts.end()), m_hosts.end());
+    // Addresses hold the host number in 8 bits, and 255 means "no device": higher hosts cannot be reached.
+    while (!m_hosts.empty() && m_hosts.back() >= 0xFF)
+        m_hosts.pop_back();
+    m_nodes.erase(
+        std::remove_if(m_nodes.begin(), m_nodes.end(), [](const Node& n) { return n.host >= 0xFF; }),
+        m_nodes.end());
 }
 
 void CLinuxSgDriver::DiscoverHosts() {
@@ -216,7 +222,8 @@ void CLinuxSgDriver::DiscoverNodes() {
         if (name.size() < 3 || name.compare(0, 2, "sg") != 0 ||
             name.find_first_not_of("0123456789", 2) != std::string::npos)
             continue;
-        std::string base = classDir + "/" + name;
+        std::string base = classDir;
+        base.append("/").append(name);
         char link[PATH_MAX];
         ssize_t len = readlink((base + "/device").c_str(), link, sizeof link - 1);
         if (len <= 0) continue;
@@ -240,14 +247,14 @@ void CLinuxSgDriver::DiscoverNodes() {
     if (m_nodes.empty()) m_discoveryError = "no SCSI generic devices in " + classDir;
 }
 
-int CLinuxSgDriver::HostOfAdapter(uint8_t adapter) const {
-    return adapter < m_hosts.size() ? m_hosts[adapter] : -1;
-}
-
 bool CLinuxSgDriver::OpenAdapter(uint8_t adapter) {
     // The scan starts at adapter 0: read sysfs afresh then.
     if (adapter == 0 || !m_discovered) Discover();
-    return adapter < m_hosts.size();
+    return std::binary_search(m_hosts.begin(), m_hosts.end(), int(adapter));
+}
+
+bool CLinuxSgDriver::HasAdapterAbove(uint8_t adapter) const {
+    return !m_hosts.empty() && m_hosts.back() > int(adapter);
 }
 
 bool CLinuxSgDriver::OpenNode(Node& node) {
@@ -259,8 +266,8 @@ bool CLinuxSgDriver::OpenNode(Node& node) {
 }
 
 bool CLinuxSgDriver::ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) {
-    int host = HostOfAdapter(adapter);
-    if (host < 0) return false;
+    const int host = adapter;
+    if (!std::binary_search(m_hosts.begin(), m_hosts.end(), host)) return false;
     for (auto& node : m_nodes) {
         if (node.host != host) continue;
         OpenNode(node);

@@ -7,7 +7,8 @@
 #include "scsi/IScsiDriver.h"
 
 // SCSI generic devices of Linux: each /sys/class/scsi_generic/sgN is one device, each SCSI host one
-// adapter (numbered 0..n-1 in ascending host order); commands run through SG_IO on /dev/sgN.
+// adapter numbered by the kernel's host number (as lsscsi shows it, gaps included); commands run through
+// SG_IO on /dev/sgN.
 class CLinuxSgDriver : public IScsiDriver {
   public:
     explicit CLinuxSgDriver(std::string sysRoot = "/sys", std::string devRoot = "/dev");
@@ -16,13 +17,12 @@ class CLinuxSgDriver : public IScsiDriver {
     CLinuxSgDriver& operator=(const CLinuxSgDriver&) = delete;
 
     bool OpenAdapter(uint8_t adapter) override;
+    bool HasAdapterAbove(uint8_t adapter) const override;
     bool ListDevices(uint8_t adapter, std::vector<ScsiDeviceInfo>& out) override;
     ScsiCommandResult Execute(const ScsiDeviceInfo& device, const ScsiCommand& command) override;
     // flock on the node, through a descriptor of its own (a rescan closes the command descriptors).
     std::unique_ptr<IScsiDeviceLock> LockDevice(const ScsiDeviceInfo& device, std::string& error) override;
 
-    // The host number of adapter n, or -1.
-    int HostOfAdapter(uint8_t adapter) const;
     // Why the last sysfs walk found no device, e.g. "/sys/class/scsi_generic does not exist ...".
     std::string DiscoveryError() const override { return m_discoveryError; }
 
@@ -46,7 +46,7 @@ class CLinuxSgDriver : public IScsiDriver {
     std::string m_devRoot;
     bool m_discovered = false;
     std::string m_discoveryError;
-    std::vector<int> m_hosts;                 // ascending
+    std::vector<int> m_hosts;                 // ascending kernel host numbers
     std::vector<Node> m_nodes;                // by host, channel, target, lun
     std::map<std::string, int> m_descriptors; // node path -> open descriptor
 };

@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 
 #include "detect/CSamplerSearch.h"
-#include "detect/QtSettingsStore.h"
 #include "emulator/CEmulatedBus.h"
 #include "emulator/SampleMemoryFolder.h"
+#include "qtsettings/QtSettingsStore.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/PlatformScsiDriver.h"
 #include "transfer/PacketPauseSetting.h"
@@ -115,6 +115,12 @@ std::shared_ptr<IScsiDriver> CKestrovaApp::CreateDriver() {
     if (m_options.driverFactory) return m_options.driverFactory();
     if (m_pEmulatedBus) return m_pEmulatedBus;
     return CreatePlatformScsiDriver();
+}
+
+std::optional<SetupReport> CKestrovaApp::CheckSetup() const {
+    if (m_options.setupCheck) return m_options.setupCheck();
+    if (m_options.driverFactory || m_pEmulatedBus) return std::nullopt;
+    return RunSetupCheck();
 }
 
 CScsiPort* CKestrovaApp::CreateScsiPort(int scanArg) {

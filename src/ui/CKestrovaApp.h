@@ -2,12 +2,14 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <QObject>
 #include <QString>
 
 #include "detect/IScsiPortHolder.h"
+#include "scsi/SetupCheck.h"
 
 class CEmulatedBus;
 class CMainFrame;
@@ -53,6 +55,9 @@ struct KestrovaAppOptions {
     std::shared_ptr<ISoundPlayer> soundPlayer;
     // The pause after a search (100 ms); tests make it instant.
     std::function<void(int ms)> searchPause;
+    // The setup check shown after a failed search. Null: the system's own on the platform backend, none
+    // on an emulated bus or a test driver (their findings would be about this computer, not that bus).
+    std::function<SetupReport()> setupCheck;
     // Where converted files are kept; empty: the user's cache folder.
     std::string convertCacheFolder;
 };
@@ -124,6 +129,8 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     static QString GetPrivateFormat();
 
     const KestrovaAppOptions& Options() const { return m_options; }
+    // What the setup check finds, or nothing when the bus is not this computer's.
+    std::optional<SetupReport> CheckSetup() const;
 
   private:
     bool OpenBus();

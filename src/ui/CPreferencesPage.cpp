@@ -18,7 +18,7 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "detect/QtSettingsStore.h"
+#include "qtsettings/QtSettingsStore.h"
 #include "scsi/CScsiPort.h"
 #include "transfer/PacketPauseSetting.h"
 #include "ui/CConversionSettingsBox.h"
@@ -235,9 +235,11 @@ void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
     // Only a sampler identified now opens the other pages: after a failed search the port points at no
     // device, so the transfer page would have nothing to send to.
     m_pApp->SetAllowSwitch(outcome.model > 0 && m_bSearchAllowsSwitch);
-    if (outcome.model == 0)
-        ShowAdvice(outcome.inUse.empty() ? FailedSearchAdvice(port)
+    if (outcome.model == 0) {
+        const std::optional<SetupReport> setup = m_pApp->CheckSetup();
+        ShowAdvice(outcome.inUse.empty() ? FailedSearchAdvice(port, setup ? &*setup : nullptr)
                                          : QString::fromStdString(outcome.inUse) + ".");
+    }
     ShowDevices();
     std::string settingsError;
     if (outcome.model > 0 && !m_pApp->Settings().Sync(settingsError))

@@ -26,7 +26,9 @@ bool IsWaveFileName(const QString& name) {
     return trimmed.right(4).toUpper() == QLatin1String(".WAV");
 }
 
-std::string ToCorePath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+std::string ToCorePath(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
 
 bool DroppedWavePaths(const QMimeData* mime, std::vector<std::string>& paths) {
     paths.clear();
@@ -57,7 +59,8 @@ std::vector<std::string> WaveFilesInFolder(const QString& folder) {
     dir.setFilter(QDir::Files | QDir::Hidden | QDir::System);
     dir.setSorting(QDir::Name | QDir::IgnoreCase);
     std::vector<std::string> paths;
-    for (const QFileInfo& info : dir.entryInfoList()) paths.push_back(ToCorePath(info.absoluteFilePath()));
+    for (const QFileInfo& info : dir.entryInfoList())
+        paths.push_back(ToCorePath(info.absoluteFilePath()));
     return paths;
 }
 
@@ -68,17 +71,6 @@ QStringList CQtFileChooser::ChooseFiles(QWidget* parent, const QString& startFol
 QString CQtFileChooser::ChooseFolder(QWidget* parent, const QString& startFolder) {
     return QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose folder"), startFolder,
                                              QFileDialog::ShowDirsOnly);
-}
-
-QStringList CScriptedFileChooser::ChooseFiles(QWidget*, const QString& startFolder, const QString& filter) {
-    m_startFolders.append(startFolder);
-    m_filters.append(filter);
-    return m_fileAnswers.isEmpty() ? QStringList() : m_fileAnswers.takeFirst();
-}
-
-QString CScriptedFileChooser::ChooseFolder(QWidget*, const QString& startFolder) {
-    m_startFolders.append(startFolder);
-    return m_folderAnswers.isEmpty() ? QString() : m_folderAnswers.takeFirst();
 }
 
 CFileIntake::CFileIntake(std::shared_ptr<IFileChooser> chooser) : m_chooser(std::move(chooser)) {}
@@ -100,7 +92,8 @@ std::vector<std::string> CFileIntake::OpenFiles(QWidget* parent) {
     const QStringList chosen = m_chooser->ChooseFiles(parent, m_strFolder, FileFilter());
     if (chosen.isEmpty()) return paths;
     m_strFolder = chosen.size() == 1 ? chosen.front() : QFileInfo(chosen.front()).absolutePath();
-    for (const QString& path : chosen) paths.push_back(ToCorePath(path));
+    for (const QString& path : chosen)
+        paths.push_back(ToCorePath(path));
     return paths;
 }
 

@@ -32,7 +32,7 @@ std::string ToCorePath(const QString& path);
 
 // The file and folder choosers of the page, behind a wrapper so that tests can give the answer.
 class IFileChooser {
-public:
+  public:
     virtual ~IFileChooser() = default;
     // Multiple selection; empty when cancelled.
     virtual QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& filter) = 0;
@@ -42,26 +42,14 @@ public:
 
 // The real one: QFileDialog.
 class CQtFileChooser : public IFileChooser {
-public:
+  public:
     QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& filter) override;
     QString ChooseFolder(QWidget* parent, const QString& startFolder) override;
-};
-
-// For tests: answers from queues (an empty queue answers "cancelled") and records the start folders.
-class CScriptedFileChooser : public IFileChooser {
-public:
-    QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& filter) override;
-    QString ChooseFolder(QWidget* parent, const QString& startFolder) override;
-
-    QList<QStringList> m_fileAnswers;
-    QStringList m_folderAnswers;
-    QStringList m_startFolders;
-    QStringList m_filters;
 };
 
 // What the "O" and "OF" buttons do: the chooser, the remembered start location, the paths to add.
 class CFileIntake {
-public:
+  public:
     explicit CFileIntake(std::shared_ptr<IFileChooser> chooser);
 
     // The filter of the file chooser.
@@ -75,6 +63,6 @@ public:
     void SetChooser(std::shared_ptr<IFileChooser> chooser) { m_chooser = std::move(chooser); }
     QString m_strFolder;
 
-private:
+  private:
     std::shared_ptr<IFileChooser> m_chooser;
 };

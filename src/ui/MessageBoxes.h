@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QMessageBox>
 #include <QString>
 
@@ -8,7 +7,7 @@ class QWidget;
 
 // Every message box of the program goes through this, so tests can give the answer and read the text.
 class IMessageBox {
-public:
+  public:
     virtual ~IMessageBox() = default;
     // An empty caption means the application title.
     virtual QMessageBox::StandardButton
@@ -20,27 +19,9 @@ public:
 
 // The real one: a modal QMessageBox.
 class CQtMessageBox : public IMessageBox {
-public:
+  public:
     QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                      QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton defaultButton,
                                      const QString& caption) override;
-};
-
-// For tests: records each box and answers from a queue (empty queue: the default button, else the first).
-class CRecordingMessageBox : public IMessageBox {
-public:
-    struct Shown {
-        QMessageBox::Icon icon;
-        QString caption;
-        QString text;
-        QMessageBox::StandardButtons buttons;
-    };
-    QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                     QMessageBox::StandardButtons buttons,
-                                     QMessageBox::StandardButton defaultButton,
-                                     const QString& caption) override;
-
-    QList<QMessageBox::StandardButton> m_answers;
-    QList<Shown> m_shown;
 };

@@ -1,6 +1,7 @@
 #include "ui/SearchAdvice.h"
 
 #include "scsi/CScsiPort.h"
+#include "scsi/SetupCheck.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ QString Address(const ScsiDeviceInfo& info) {
 }
 
 QString DiscoveryError(const CScsiPort& port) {
-    return QString::fromStdString(const_cast<CScsiPort&>(port).Driver().DiscoveryError());
+    return QString::fromStdString(port.Driver().DiscoveryError());
 }
 
 QString DeviceLine(const ScsiDeviceInfo& info) {
@@ -32,6 +33,36 @@ QString DeviceLine(const ScsiDeviceInfo& info) {
 bool IsCurrentDevice(const CScsiPort& port, const ScsiDeviceInfo& info) {
     return !port.HasNoCurrentDevice() && info.adapter == port.m_haId && info.target == port.m_target &&
            info.lun == port.m_lun;
+}
+
+QString SetupLines(const SetupReport* setup) {
+    if (setup == nullptr) return {};
+    QStringList lines;
+    for (const auto& finding : setup->findings) {
+        if (finding.level != SetupFindingLevel::Ok)
+            lines << "\u2022 " + QString::fromStdString(finding.text).trimmed();
+    }
+    if (lines.isEmpty()) return {};
+    return "\n\nSetup check (kestrova-cli doctor prints the same):\n" + lines.join("\n");
+}
+
+QString PortAdvice(const CScsiPort* port) {
+    if (port == nullptr || port->Devices().empty()) {
+        QString why = port ? DiscoveryError(*port) : QString();
+        if (!why.isEmpty()) why = " (" + why + ")";
+        return "No SCSI adapter with devices was found" + why +
+               ". Connect the sampler to a SCSI adapter, switch it on, then search again.";
+    }
+    QStringList locked;
+    for (const auto& record : port->Devices()) {
+        if (!record.info.accessible) locked << QString::fromStdString(record.info.accessError);
+    }
+    if (!locked.isEmpty()) {
+        return "No sampler answered, and some devices could not be opened: " + locked.join("; ") +
+               ". Then search again.";
+    }
+    return QStringLiteral("No Yamaha A3000/A4000/A5000 answered. Switch the sampler on, check its SCSI ID, "
+                          "cable and termination, then search again.");
 }
 
 } // namespace
@@ -60,23 +91,8 @@ QStringList DeviceLines(const CScsiPort& port, int maxLines) {
     return lines;
 }
 
-QString FailedSearchAdvice(const CScsiPort* port) {
-    if (port == nullptr || port->Devices().empty()) {
-        QString why = port ? DiscoveryError(*port) : QString();
-        if (!why.isEmpty()) why = " (" + why + ")";
-        return "No SCSI adapter with devices was found" + why +
-               ". Connect the sampler to a SCSI adapter, switch it on, then search again.";
-    }
-    QStringList locked;
-    for (const auto& record : port->Devices()) {
-        if (!record.info.accessible) locked << QString::fromStdString(record.info.accessError);
-    }
-    if (!locked.isEmpty()) {
-        return "No sampler answered, and some devices could not be opened: " + locked.join("; ") +
-               ". Then search again.";
-    }
-    return QStringLiteral("No Yamaha A3000/A4000/A5000 answered. Switch the sampler on, check its SCSI ID, "
-                          "cable and termination, then search again.");
+QString FailedSearchAdvice(const CScsiPort* port, const SetupReport* setup) {
+    return PortAdvice(port) + SetupLines(setup);
 }
 
 QString VanishedSamplerAdvice() {

@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
     parser.setApplicationDescription(
         "Send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI).");
     parser.addHelpOption();
+    parser.addVersionOption();
     QCommandLineOption emulate(
         "emulate",
         "Use an emulated SCSI bus instead of the adapters, e.g. \"0:5=A3000,0:0=disk\" "

@@ -128,7 +128,7 @@ TEST_F(TuneCommand, SaysWhyAFileWasNotAnalysed) {
     // As the sampler would take them, unconverted.
     std::string args = "tune --no-convert";
     for (const auto& c : cases)
-        args += " " + Quoted(c.path);
+        args.append(" ").append(Quoted(c.path)); // " " + text trips GCC 12's -Wrestrict at -O3
     const CliRun run = RunCli(m_dir, args);
     EXPECT_EQ(run.status, 0) << run.out; // the WAV files were read, though not analysed
     const std::string errors = Stderr();

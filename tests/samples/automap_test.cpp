@@ -43,7 +43,7 @@ class AutoMapTest : public ListOpsTest, public ::testing::WithParamInterface<Map
 TEST_P(AutoMapTest, GivesEachKeyToTheNearestRoot) {
     std::vector<SampleEntry> entries;
     for (int root : GetParam().roots)
-        entries.push_back(MakeEntry("r" + std::to_string(root), root));
+        entries.push_back(MakeEntry(std::string("r").append(std::to_string(root)), root));
     Load(entries);
     OnAutoMap(list);
     EXPECT_EQ(Ranges(), GetParam().expected);

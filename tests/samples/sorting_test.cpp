@@ -65,7 +65,8 @@ TEST_F(SortingTest, RootSortMatchesStableSortOnRandomLists) {
         const int count = 1 + static_cast<int>(rng() % 25);
         std::vector<SampleEntry> entries;
         for (int i = 0; i < count; ++i)
-            entries.push_back(MakeEntry("e" + std::to_string(i), static_cast<uint16_t>(rng() % 6)));
+            entries.push_back(
+                MakeEntry(std::string("e").append(std::to_string(i)), static_cast<uint16_t>(rng() % 6)));
         std::vector<SampleEntry> expected = entries;
         std::stable_sort(expected.begin(), expected.end(), [](const SampleEntry& a, const SampleEntry& b) {
             return a.m_nRootKey < b.m_nRootKey;

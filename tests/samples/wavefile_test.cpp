@@ -67,7 +67,7 @@ std::vector<uint8_t> Chunk(const char id[4], const std::vector<uint8_t>& payload
 class WaveFileTest : public ::testing::Test {
   protected:
     uint8_t OpenBytes(const std::vector<uint8_t>& bytes) {
-        std::string path = dir.File("t" + std::to_string(++count) + ".wav");
+        std::string path = dir.File(std::string("t").append(std::to_string(++count)) + ".wav");
         WriteFile(path, bytes);
         uint8_t rc = wave.Open(path);
         if (rc == 0) ExpectInsideMapping();

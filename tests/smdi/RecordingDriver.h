@@ -31,18 +31,22 @@ class RecordingDriver : public IScsiDriver {
     void Queue(std::vector<uint8_t> bytes) { replies.push_back(Reply{std::move(bytes)}); }
     // "SMDI", ID, sub-ID, additional length, body.
     static std::vector<uint8_t> Message(uint16_t id, uint16_t subId, std::vector<uint8_t> body = {}) {
-        std::vector<uint8_t> m = {'S',
-                                  'M',
-                                  'D',
-                                  'I',
-                                  uint8_t(id >> 8),
-                                  uint8_t(id),
-                                  uint8_t(subId >> 8),
-                                  uint8_t(subId),
-                                  0,
-                                  uint8_t(body.size() >> 8),
-                                  uint8_t(body.size())};
-        m.insert(m.end(), body.begin(), body.end());
+        // Sized once and filled: GCC 12 at -O3 takes the growth of an 11-byte vector for an overread (a false
+        // positive).
+        const uint8_t header[11] = {'S',
+                                    'M',
+                                    'D',
+                                    'I',
+                                    uint8_t(id >> 8),
+                                    uint8_t(id),
+                                    uint8_t(subId >> 8),
+                                    uint8_t(subId),
+                                    0,
+                                    uint8_t(body.size() >> 8),
+                                    uint8_t(body.size())};
+        std::vector<uint8_t> m(sizeof header + body.size(), 0);
+        std::copy(header, header + sizeof header, m.begin());
+        std::copy(body.begin(), body.end(), m.begin() + sizeof header);
         return m;
     }
 

@@ -261,7 +261,7 @@ TEST_F(TransferFixture, EachSampleGoesUnderTheNumberTheListShowedAtTheStart) {
     ASSERT_EQ(stored.size(), 5u); // none replaced another
     for (size_t i = 0; i < stored.size(); ++i) {
         EXPECT_EQ(stored[i].number, i + 1);
-        EXPECT_EQ(stored[i].name, "s" + std::to_string(i + 1));
+        EXPECT_EQ(stored[i].name, std::string("s").append(std::to_string(i + 1)));
     }
 }
 

@@ -216,7 +216,9 @@ class TransferFixture : public ::testing::Test {
         for (int i = 1; i <= n; ++i) {
             WavFile f;
             f.words = kestrova::test::Sine(220.0 * i, 44100, frames);
-            paths.push_back(AddWav("s" + std::to_string(i) + ".wav", f));
+            std::string name = "s";
+            name.append(std::to_string(i)).append(".wav"); // "s" + text trips GCC 12's -Wrestrict at -O3
+            paths.push_back(AddWav(name, f));
         }
         return paths;
     }

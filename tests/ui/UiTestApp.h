@@ -7,12 +7,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "RecordingDesktopOpener.h"
+#include "RecordingMessageBox.h"
 #include "samples/ISoundPlayer.h"
 #include "ui/CKestrovaApp.h"
 #include "ui/CMainFrame.h"
 #include "ui/CPageTabCtrl.h"
-#include "ui/DesktopOpener.h"
-#include "ui/MessageBoxes.h"
 
 // The whole program over an emulated bus, with its settings in a temporary folder and recorders for
 // message boxes and the desktop. Restart() ends the program and starts it again on the same settings.
@@ -33,6 +33,7 @@ class UiTestApp {
         if (!Ini()->contains("Conversion/Convert")) Ini()->setValue("Conversion/Convert", false);
         if (m_driverFactory) options.driverFactory = m_driverFactory;
         if (m_soundPlayer) options.soundPlayer = m_soundPlayer;
+        if (m_setupCheck) options.setupCheck = m_setupCheck;
         m_app = std::make_unique<CKestrovaApp>(std::move(options));
         if (!m_app->Init()) return false;
         m_window = m_app->CreateMainWindow();
@@ -70,6 +71,8 @@ class UiTestApp {
 
     std::shared_ptr<CRecordingMessageBox> m_boxes = std::make_shared<CRecordingMessageBox>();
     std::shared_ptr<CRecordingDesktopOpener> m_opener = std::make_shared<CRecordingDesktopOpener>();
+    // The setup check shown after a failed search (none by default: the bus is emulated).
+    std::function<SetupReport()> m_setupCheck;
     // Replaces the emulated bus of the constructor.
     std::function<std::shared_ptr<IScsiDriver>()> m_driverFactory;
     std::shared_ptr<ISoundPlayer> m_soundPlayer; // null: the program's own player

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "FakeSysfs.h"
 #include "UiTestApp.h"
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
@@ -29,7 +30,7 @@ const QString kFix = "Fix %1 SMDI Bug: Last 4 samples not transmitted if whole r
 
 // A bus whose only device this user may not open.
 class LockedBus : public IScsiDriver {
-public:
+  public:
     bool OpenAdapter(uint8_t adapter) override { return adapter == 0; }
     bool ListDevices(uint8_t, std::vector<ScsiDeviceInfo>& out) override {
         ScsiDeviceInfo info;
@@ -51,7 +52,7 @@ public:
 
 // The emulated bus, but every command waits until the test opens the gate: a search that takes its time.
 class GatedBus : public IScsiDriver {
-public:
+  public:
     GatedBus() {
         std::string error;
         m_bus = CEmulatedBus::Create("0:5=A3000", error);
@@ -71,7 +72,7 @@ public:
         return m_bus->Execute(device, command);
     }
 
-private:
+  private:
     std::shared_ptr<CEmulatedBus> m_bus;
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -79,7 +80,7 @@ private:
 };
 
 class Page {
-public:
+  public:
     explicit Page(UiTestApp& t) : t(t) {}
     CPreferencesPage* page() const { return t.Find<CPreferencesPage>("preferencesPage"); }
     QPushButton* button() const { return t.Find<QPushButton>("searchButton"); }
@@ -103,7 +104,7 @@ public:
 
 class PreferencesTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void firstRunShowsNoSampler();
     void windowKeepsWorkingDuringASearch();
     void closingDuringASearchWaitsForIt();
@@ -113,6 +114,7 @@ private slots:
     void movedSamplerIsFoundByAFullSearch();
     void failedSearchSaysWhatToDo_data();
     void failedSearchSaysWhatToDo();
+    void failedSearchShowsTheSetupCheck();
     void vanishedSamplerShowsNotVerified();
     void pauseBetweenPacketsIsStored();
     void ctrlSearchWritesAndOpensTheListing();
@@ -314,6 +316,23 @@ void PreferencesTest::failedSearchSaysWhatToDo() {
     QVERIFY(!t.Ini()->contains("Settings/TimeStamp"));
 }
 
+void PreferencesTest::failedSearchShowsTheSetupCheck() {
+    kestrova::test::FakeSysfs tree;
+    tree.AddHost(4, "uas", true);
+    UiTestApp t("0:0=disk");
+    t.m_setupCheck = [&tree] { return RunSetupCheck(tree.Sys(), tree.Dev()); };
+    QVERIFY(t.Start());
+    Page p(t);
+    QVERIFY(p.Search());
+    const QString text = p.advice()->text();
+    QVERIFY2(text.contains("No Yamaha A3000/A4000/A5000 answered"), qPrintable(text));
+    // The same findings as kestrova-cli doctor: the driver to load, the adapter to rescan, the reminders.
+    QVERIFY2(text.contains("sudo modprobe sg"), qPrintable(text));
+    QVERIFY2(text.contains("/sys/class/scsi_host/host4/scan"), qPrintable(text));
+    QVERIFY2(text.contains("terminated at both ends"), qPrintable(text));
+    QVERIFY2(!text.contains("Adapter host4"), qPrintable(text)); // what is fine is not repeated
+}
+
 void PreferencesTest::vanishedSamplerShowsNotVerified() {
     UiTestApp t;
     QVERIFY(t.Start());
@@ -382,10 +401,11 @@ void PreferencesTest::listingThatCannotBeWrittenIsReported() {
     QVERIFY(t.m_opener->m_opened.isEmpty());
     // The sampler could not be remembered either (the settings file has no folder): a box says so first.
     QCOMPARE(t.m_boxes->m_shown.size(), 2);
-    QVERIFY2(t.m_boxes->m_shown[0].text.startsWith("The sampler was found, but it could not be remembered for "
-                                                   "the next start: the settings file ") &&
-                 t.m_boxes->m_shown[0].text.contains("/blocker is not a folder"),
-             qPrintable(t.m_boxes->m_shown[0].text));
+    QVERIFY2(
+        t.m_boxes->m_shown[0].text.startsWith("The sampler was found, but it could not be remembered for "
+                                              "the next start: the settings file ") &&
+            t.m_boxes->m_shown[0].text.contains("/blocker is not a folder"),
+        qPrintable(t.m_boxes->m_shown[0].text));
     QVERIFY2(t.m_boxes->m_shown[1].text.startsWith("The device listing could not be written: "),
              qPrintable(t.m_boxes->m_shown[1].text));
     for (const auto& box : t.m_boxes->m_shown)

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "ScriptedFileChooser.h"
 #include "SampleTransferTestApp.h"
 #include "ui/CSamplerMemoryPage.h"
 #include "ui/CTransferNumbering.h"

@@ -372,7 +372,7 @@ void SampleTransferBatchTest::faults() {
     QVERIFY(t.Start());
     std::vector<std::string> paths;
     for (int i = 1; i <= 5; ++i)
-        paths.push_back(t.MakeWav("s" + std::to_string(i) + ".wav", i == 3 ? 8000 : 1000));
+        paths.push_back(t.MakeWav(std::string("s").append(std::to_string(i)) + ".wav", i == 3 ? 8000 : 1000));
     t.Page()->AddFiles(paths);
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
     QVERIFY(WaitForEnd(t));

@@ -13,10 +13,10 @@
 #include <QtTest>
 
 #include "SampleTransferTestApp.h"
+#include "ScriptedFileChooser.h"
 #include "ui/CAutoTuneDialog.h"
 #include "ui/CSpinButtonCtrl.h"
 #include "ui/CValueEdit.h"
-#include "ui/FileIntake.h"
 
 namespace {
 

@@ -19,7 +19,7 @@ namespace {
 std::vector<std::string> MakeFiles(SampleTransferTestApp& t, int count) {
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i)
-        paths.push_back(t.MakeWav("w" + std::to_string(i + 1) + ".wav"));
+        paths.push_back(t.MakeWav(std::string("w").append(std::to_string(i + 1)) + ".wav"));
     return paths;
 }
 

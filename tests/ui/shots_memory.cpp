@@ -3,6 +3,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include "ScriptedFileChooser.h"
 #include "SampleTransferTestApp.h"
 #include "Shots.h"
 #include "ui/CSamplerMemoryPage.h"

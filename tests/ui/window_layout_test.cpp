@@ -98,7 +98,7 @@ void WindowLayoutTest::everyControlFits() {
     // A full list, so the pictures and the list have something to draw.
     std::vector<std::string> paths;
     for (int i = 0; i < 10; ++i)
-        paths.push_back(t.MakeWav("s" + std::to_string(i) + ".wav"));
+        paths.push_back(t.MakeWav(std::string("s").append(std::to_string(i)) + ".wav"));
     t.Page()->AddFiles(paths);
     t.Window()->resize(size);
     QTRY_COMPARE(t.Window()->size(), size);
@@ -170,7 +170,7 @@ void WindowLayoutTest::ctrlQQuitsAndAsksDuringATransfer() {
     QVERIFY(t.Start());
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i)
-        paths.push_back(t.MakeWav("q" + std::to_string(i) + ".wav"));
+        paths.push_back(t.MakeWav(std::string("q").append(std::to_string(i)) + ".wav"));
     t.Page()->AddFiles(paths);
     // Ctrl+Q during the batch asks as "&Beenden" does; No keeps the window and the batch.
     t.m_boxes->m_answers = {QMessageBox::No};

@@ -198,6 +198,29 @@ TEST_F(LinuxSgDriverTest, NodeWithoutPermissionIsListedButRefused) {
     EXPECT_EQ(port->LastErrorText(), sampler.accessError);
 }
 
+// A USB adapter plugged in twice leaves gaps: addresses keep the kernel's host numbers, as lsscsi shows them.
+TEST(LinuxSgDriverGapsTest, AddressesKeepTheKernelsHostNumbers) {
+    ASSERT_TRUE(UnderUmockdev());
+    UmockdevBus bus;
+    ASSERT_TRUE(bus.AddScsiHost(0));
+    ASSERT_TRUE(bus.AddScsiHost(4));
+    ASSERT_FALSE(bus.AddSgDevice(0, 0, 0, 0, 0, 0, "ATA     ", "DISK            ").empty());
+    ASSERT_FALSE(bus.AddSgDevice(1, 4, 0, 5, 0, 3, "YAMAHA  ", "Sampler A3000   ").empty());
+    CScsiPort port(std::make_shared<CLinuxSgDriver>());
+    port.Rescan(0);
+    EXPECT_EQ(port.m_adapterCount, 5);
+    EXPECT_EQ(port.m_addresses,
+              (std::list<uint32_t>{MakeScsiAddress(4, 0, 5, 0), MakeScsiAddress(0, 0, 0, 0)}));
+    ASSERT_EQ(port.Devices().size(), 2u);
+    EXPECT_EQ(port.Devices()[1].info.adapter, 4);
+    EXPECT_EQ(port.Devices()[1].info.node, "/dev/sg1");
+    ScsiRequestBlock gap;
+    gap.SRB_HaId = 2;
+    gap.SRB_Cmd = SC_HA_INQUIRY;
+    port.ExecuteRequest(gap);
+    EXPECT_EQ(gap.SRB_Status, SS_NO_DEVICE);
+}
+
 TEST(LinuxSgDriverEmptyTest, NoScsiGenericClassMeansNoAdapter) {
     ASSERT_TRUE(UnderUmockdev());
     UmockdevBus empty;

@@ -1,4 +1,4 @@
-#include "detect/QtSettingsStore.h"
+#include "qtsettings/QtSettingsStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,93 @@
+#include <iostream>
+
+#include <nlohmann/json.hpp>
+
+#include "cli/CliCommand.h"
+#include "scsi/SetupCheck.h"
+
+namespace {
+
+struct DoctorOptions {
+    bool json = false;
+    std::string sysRoot = "/sys";
+    std::string devRoot = "/dev";
+};
+
+const char* LevelName(SetupFindingLevel level) {
+    switch (level) {
+    case SetupFindingLevel::Ok:
+        return "ok";
+    case SetupFindingLevel::Problem:
+        return "problem";
+    case SetupFindingLevel::Hint:
+        return "hint";
+    }
+    return "ok";
+}
+
+nlohmann::ordered_json ToJson(const SetupReport& report) {
+    nlohmann::ordered_json adapters = nlohmann::ordered_json::array();
+    for (const auto& adapter : report.adapters) {
+        nlohmann::ordered_json devices = nlohmann::ordered_json::array();
+        for (const auto& d : adapter.devices) {
+            devices.push_back({{"address", d.Address()},
+                               {"host", d.host},
+                               {"channel", d.channel},
+                               {"target", d.target},
+                               {"lun", d.lun},
+                               {"type", d.type},
+                               {"vendor", d.vendor},
+                               {"product", d.product},
+                               {"node", d.node},
+                               {"node_exists", d.nodeExists},
+                               {"may_open", d.mayOpen},
+                               {"group", d.group},
+                               {"to_get_access", d.joinCommand},
+                               {"sampler", d.isSampler}});
+        }
+        adapters.push_back(
+            {{"host", adapter.host}, {"driver", adapter.driver}, {"usb", adapter.usb}, {"devices", devices}});
+    }
+    nlohmann::ordered_json findings = nlohmann::ordered_json::array();
+    for (const auto& f : report.findings)
+        findings.push_back({{"level", LevelName(f.level)}, {"check", f.check}, {"text", f.text}});
+    return {{"sg_driver", {{"loaded", report.sgLoaded}, {"how", report.sgHow}}},
+            {"adapters", adapters},
+            {"sampler_found", report.samplerFound},
+            {"sampler_ready", report.samplerReady},
+            {"udev_rule", kUdevRulePath},
+            {"findings", findings}};
+}
+
+int RunDoctor(const DoctorOptions& options) {
+    const SetupReport report = RunSetupCheck(options.sysRoot, options.devRoot);
+    if (options.json) {
+        std::cout << ToJson(report).dump(2) << "\n";
+    } else {
+        for (const auto& finding : report.findings) {
+            const char* mark = finding.level == SetupFindingLevel::Ok        ? "[ok]   "
+                               : finding.level == SetupFindingLevel::Problem ? "[fix]  "
+                                                                             : "[note] ";
+            std::cout << mark << finding.text << "\n";
+        }
+        std::cout << (report.samplerReady ? "The sampler is ready: kestrova-cli find\n"
+                                          : "No sampler is ready yet: fix the lines marked [fix], then run "
+                                            "kestrova-cli doctor again.\n");
+    }
+    return report.samplerReady ? 0 : 1;
+}
+
+CliCommandRegistrar registrar{
+    {"doctor", [](CLI::App& app) {
+         auto options = std::make_shared<DoctorOptions>();
+         auto* command = app.add_subcommand(
+             "doctor", "Check what a real sampler needs: the sg driver, adapters, devices, permissions");
+         command->add_flag("--json", options->json, "Print the findings as JSON");
+         command->add_option("--sys-root", options->sysRoot, "Read sysfs from this folder (default /sys)");
+         command->add_option("--dev-root", options->devRoot,
+                             "Look for the nodes in this folder (default /dev)");
+         command->footer("Exit status: 0 a sampler is ready to use, 1 otherwise.");
+         return std::function<int()>([options] { return RunDoctor(*options); });
+     }}};
+
+} // namespace

@@ -1,0 +1,301 @@
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+#include <dirent.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "scsi/SetupCheck.h"
+
+namespace {
+
+std::string ReadAttribute(const std::string& path) {
+    struct stat st {};
+    // Regular files only: a FIFO planted in a fake tree must not block the check.
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+    std::FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) return {};
+    char buffer[256] = {};
+    size_t got = std::fread(buffer, 1, sizeof buffer - 1, file);
+    std::fclose(file);
+    std::string text(buffer, got);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\0'))
+        text.pop_back();
+    // What a device calls itself reaches a terminal: keep printable ASCII only.
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+    return text;
+}
+
+bool IsDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return names;
+    while (struct dirent* entry = readdir(d)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(d);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool ParseHctl(const std::string& name, SetupDevice& device) {
+    char tail = 0;
+    return std::sscanf(name.c_str(), "%d:%d:%d:%d%c", &device.host, &device.channel, &device.target,
+                       &device.lun, &tail) == 4 &&
+           device.host >= 0 && device.channel >= 0 && device.target >= 0 && device.lun >= 0;
+}
+
+bool ParseHost(const std::string& name, int& host) {
+    char tail = 0;
+    return std::sscanf(name.c_str(), "host%d%c", &host, &tail) == 1 && host >= 0;
+}
+
+bool Contains(const std::vector<unsigned>& list, unsigned value) {
+    return std::find(list.begin(), list.end(), value) != list.end();
+}
+
+std::string ShellWord(const std::string& word) {
+    bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+               c == '-' || c == '.';
+    });
+    if (plain) return word;
+    std::string quoted = "'";
+    for (char c : word)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+void CheckNode(SetupDevice& device, const SetupIdentity& identity) {
+    struct stat st {};
+    device.nodeExists = stat(device.node.c_str(), &st) == 0;
+    if (!device.nodeExists) return;
+    device.group = identity.groupName ? identity.groupName(st.st_gid) : std::to_string(st.st_gid);
+    const unsigned mode = st.st_mode;
+    if (identity.uid == 0)
+        device.mayOpen = true;
+    else if (st.st_uid == identity.uid)
+        device.mayOpen = (mode & 0600) == 0600;
+    else if (Contains(identity.groups, st.st_gid))
+        device.mayOpen = (mode & 0060) == 0060;
+    else
+        device.mayOpen = (mode & 0006) == 0006;
+    if (device.mayOpen) return;
+    // A node of the group root with no group access is not for joining: the udev rule is the way.
+    const bool groupMayWrite = (mode & 0060) == 0060 && device.group != "root";
+    if (!groupMayWrite) {
+        device.joinCommand = std::string("install the udev rule ") + kUdevRulePath +
+                             " (it comes with the Kestrova package), then: sudo udevadm trigger";
+        return;
+    }
+    const bool listed = std::find(identity.memberOf.begin(), identity.memberOf.end(), device.group) !=
+                        identity.memberOf.end();
+    if (listed)
+        device.joinCommand = "you are in the group " + device.group +
+                             " already, but this login began before: log out and in again";
+    else
+        device.joinCommand = "sudo usermod -aG " + ShellWord(device.group) + " " +
+                             ShellWord(identity.userName.empty() ? "$USER" : identity.userName) +
+                             ", then log out and in again (a new login is needed)";
+}
+
+std::string Describe(const SetupDevice& d) {
+    std::string name = d.vendor;
+    if (!d.product.empty()) name += (name.empty() ? "" : " ") + d.product;
+    if (name.empty()) name = "(no name)";
+    std::string type = d.type < 0 ? "type ?" : "type " + std::to_string(d.type);
+    if (d.type == 3) type += " (processor)";
+    if (d.type == 0) type += " (disk)";
+    if (d.type == 5) type += " (CD/DVD)";
+    return d.Address() + "  " + type + "  " + name + "  " + (d.node.empty() ? "no /dev/sg node" : d.node);
+}
+
+} // namespace
+
+SetupIdentity SetupIdentity::OfThisProcess() {
+    SetupIdentity identity;
+    identity.uid = geteuid();
+    if (struct passwd* pw = getpwuid(identity.uid); pw != nullptr && pw->pw_name != nullptr)
+        identity.userName = pw->pw_name;
+    identity.groups.push_back(getegid());
+    int count = getgroups(0, nullptr);
+    if (count > 0) {
+        std::vector<gid_t> list(static_cast<size_t>(count));
+        count = getgroups(count, list.data());
+        for (int i = 0; i < count; ++i)
+            identity.groups.push_back(list[size_t(i)]);
+    }
+    if (!identity.userName.empty()) {
+        int n = 64;
+        std::vector<gid_t> listed(static_cast<size_t>(n));
+        if (getgrouplist(identity.userName.c_str(), getegid(), listed.data(), &n) < 0 && n > 0) {
+            listed.resize(size_t(n));
+            getgrouplist(identity.userName.c_str(), getegid(), listed.data(), &n);
+        }
+        for (int i = 0; i < n && i < int(listed.size()); ++i)
+            if (struct group* gr = getgrgid(listed[size_t(i)]); gr != nullptr && gr->gr_name != nullptr)
+                identity.memberOf.push_back(gr->gr_name);
+    }
+    identity.groupName = [](unsigned gid) {
+        struct group* gr = getgrgid(gid);
+        return gr != nullptr && gr->gr_name != nullptr ? std::string(gr->gr_name) : std::to_string(gid);
+    };
+    return identity;
+}
+
+SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot,
+                          const SetupIdentity& identity) {
+    SetupReport report;
+    auto add = [&report](SetupFindingLevel level, const char* check, std::string text) {
+        report.findings.push_back({level, check, std::move(text)});
+    };
+
+    // 1. The SCSI generic driver.
+    const bool classDir = IsDirectory(sysRoot + "/class/scsi_generic");
+    const bool module = IsDirectory(sysRoot + "/module/sg");
+    report.sgLoaded = classDir || module;
+    if (report.sgLoaded) {
+        report.sgHow = Exists(sysRoot + "/module/sg/initstate") || !module ? "module" : "built in";
+        if (!module) report.sgHow.clear();
+        add(SetupFindingLevel::Ok, "driver",
+            "SCSI generic driver (sg): loaded" + (report.sgHow.empty() ? "" : " (" + report.sgHow + ")"));
+    } else {
+        add(SetupFindingLevel::Problem, "driver",
+            "SCSI generic driver (sg): not loaded. Load it: sudo modprobe sg; load it at every start: "
+            "echo sg | sudo tee /etc/modules-load.d/sg.conf");
+    }
+
+    // 2. Adapters with their drivers, and the devices on each.
+    const std::string hostDir = sysRoot + "/class/scsi_host";
+    for (const std::string& name : Entries(hostDir)) {
+        SetupAdapter adapter;
+        if (!ParseHost(name, adapter.host)) continue;
+        std::string dir = hostDir;
+        dir.append("/").append(name);
+        adapter.driver = ReadAttribute(dir + "/proc_name");
+        char real[PATH_MAX];
+        if (realpath(dir.c_str(), real) != nullptr)
+            adapter.usb = std::string(real).find("/usb") != std::string::npos;
+        report.adapters.push_back(std::move(adapter));
+    }
+    const std::string busDir = sysRoot + "/bus/scsi/devices";
+    for (const std::string& name : Entries(busDir)) {
+        SetupDevice device;
+        if (!ParseHctl(name, device)) continue;
+        std::string base = busDir;
+        base.append("/").append(name);
+        std::string type = ReadAttribute(base + "/type");
+        char tail = 0;
+        if (std::sscanf(type.c_str(), "%d%c", &device.type, &tail) != 1) device.type = -1;
+        device.vendor = ReadAttribute(base + "/vendor");
+        device.product = ReadAttribute(base + "/model");
+        for (const std::string& sg : Entries(base + "/scsi_generic")) {
+            if (sg.size() > 2 && sg.compare(0, 2, "sg") == 0 &&
+                sg.find_first_not_of("0123456789", 2) == std::string::npos) {
+                device.node = devRoot;
+                device.node.append("/").append(sg);
+                break;
+            }
+        }
+        device.isSampler = device.type == 3 && device.vendor == "YAMAHA";
+        if (!device.node.empty()) CheckNode(device, identity);
+        auto it = std::find_if(report.adapters.begin(), report.adapters.end(),
+                               [&](const SetupAdapter& a) { return a.host == device.host; });
+        if (it == report.adapters.end()) {
+            SetupAdapter adapter;
+            adapter.host = device.host;
+            report.adapters.push_back(adapter);
+            it = report.adapters.end() - 1;
+        }
+        it->devices.push_back(std::move(device));
+    }
+    std::sort(report.adapters.begin(), report.adapters.end(),
+              [](const SetupAdapter& a, const SetupAdapter& b) { return a.host < b.host; });
+    for (auto& adapter : report.adapters)
+        std::sort(adapter.devices.begin(), adapter.devices.end(),
+                  [](const SetupDevice& a, const SetupDevice& b) {
+                      return std::tie(a.channel, a.target, a.lun) < std::tie(b.channel, b.target, b.lun);
+                  });
+
+    if (report.adapters.empty()) {
+        add(SetupFindingLevel::Problem, "adapters",
+            "SCSI adapters: none. Connect a PCI SCSI card or a USB-SCSI adapter; if one is connected, its "
+            "driver did not load (see: sudo dmesg | grep -i scsi)");
+    }
+    for (const auto& adapter : report.adapters) {
+        add(SetupFindingLevel::Ok, "adapters",
+            "Adapter host" + std::to_string(adapter.host) + ": " +
+                (adapter.driver.empty() ? std::string("driver unknown") : "driver " + adapter.driver) +
+                (adapter.usb ? " (USB)" : "") + ", " + std::to_string(adapter.devices.size()) + " device(s)");
+        for (const auto& device : adapter.devices) {
+            add(SetupFindingLevel::Ok, "device", "  " + Describe(device));
+            // 3. May this user open the node?
+            if (device.node.empty()) {
+                if (report.sgLoaded)
+                    add(SetupFindingLevel::Problem, "permission",
+                        "  " + device.Address() +
+                            " has no SCSI generic node: the sg driver did not take it "
+                            "(sudo modprobe -r sg && sudo modprobe sg)");
+            } else if (!device.nodeExists) {
+                add(SetupFindingLevel::Problem, "permission",
+                    "  " + device.node + " is missing: udev did not create it (sudo udevadm trigger)");
+            } else if (device.mayOpen) {
+                add(SetupFindingLevel::Ok, "permission", "  " + device.node + ": you may open it");
+            } else {
+                add(SetupFindingLevel::Problem, "permission",
+                    "  " + device.node + ": you may not open it (group " + device.group +
+                        "): " + device.joinCommand);
+            }
+        }
+    }
+
+    // 4. The sampler.
+    const SetupDevice* sampler = nullptr;
+    for (const auto& adapter : report.adapters)
+        for (const auto& device : adapter.devices)
+            if (device.isSampler && (sampler == nullptr || (!sampler->mayOpen && device.mayOpen)))
+                sampler = &device;
+    report.samplerFound = sampler != nullptr;
+    report.samplerReady = sampler != nullptr && sampler->nodeExists && sampler->mayOpen;
+    if (report.samplerReady) {
+        add(SetupFindingLevel::Ok, "sampler",
+            "Sampler: YAMAHA " + sampler->product + " at " + sampler->Address() + " (" + sampler->node +
+                "), ready");
+    } else if (sampler != nullptr) {
+        add(SetupFindingLevel::Problem, "sampler",
+            "Sampler: YAMAHA " + sampler->product + " at " + sampler->Address() +
+                ", but not ready: see its node above. The udev rule " + kUdevRulePath +
+                " gives the group audio access to it");
+    } else if (!report.adapters.empty()) {
+        std::string rescan;
+        for (const auto& adapter : report.adapters)
+            rescan += (rescan.empty() ? "" : "; ") +
+                      std::string("sudo sh -c 'echo \"- - -\" > /sys/class/scsi_host/host") +
+                      std::to_string(adapter.host) + "/scan'";
+        add(SetupFindingLevel::Problem, "sampler",
+            "Sampler: no processor-type device from YAMAHA. Switch the sampler on, then rescan: " + rescan);
+        add(SetupFindingLevel::Hint, "sampler",
+            "Check: the sampler is switched on (before the rescan), its SCSI ID is not used twice on the "
+            "chain (the adapter usually has 7), and the chain is terminated at both ends");
+    } else {
+        add(SetupFindingLevel::Problem, "sampler", "Sampler: not found (no SCSI adapter)");
+    }
+    return report;
+}
