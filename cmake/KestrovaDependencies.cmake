@@ -1,3 +1,8 @@
+# The Windows cross-build finds its dependencies its own way.
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  include(KestrovaWindowsDependencies)
+  return()
+endif()
 find_package(Threads REQUIRED)
 find_package(CLI11 CONFIG REQUIRED)
 find_package(nlohmann_json CONFIG REQUIRED)

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <iostream>
 
-#include <unistd.h>
+#include "cli/CliPlatform.h"
 
 #include "samples/CSampleList.h"
 #include "samples/SampleEntry.h"
@@ -32,7 +32,7 @@ void AddConvertOptions(CLI::App* command, CliConvertOptions& options) {
 
 CliConversion::CliConversion(const CliConvertOptions& options, std::FILE* barStream)
     : m_options(options), m_converter(SettingsFrom(options), m_cache) {
-    if (!barStream || isatty(fileno(barStream)) == 0) return;
+    if (!barStream || !CliIsTerminal(barStream)) return;
     // Only a terminal gets the bar; a pipe or a log file stays clean.
     m_progress = [barStream](const std::string& path, uint64_t done, uint64_t total) {
         const int width = 30;

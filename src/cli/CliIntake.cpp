@@ -12,6 +12,7 @@
 #include "samples/CSampleList.h"
 #include "samples/NoteNames.h"
 #include "samples/SampleEntry.h"
+#include "samples/Utf8Path.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
     namespace fs = std::filesystem;
     for (const std::string& path : paths) {
         std::error_code ec;
-        fs::file_status status = fs::status(path, ec);
+        const fs::path where = PathFromUtf8(path);
+        fs::file_status status = fs::status(where, ec);
         if (ec && ec != std::errc::no_such_file_or_directory) {
             Skip(report, path, WhyNotReadable(path) + "; skipped");
             continue;
@@ -59,14 +61,15 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
         }
         std::vector<std::string> files;
         std::vector<std::string> unreadable;
-        for (fs::directory_iterator it(path, ec), end; !ec && it != end; it.increment(ec)) {
-            if (!(anyAudio ? IsConvertibleFileName(it->path().string()) : IsWavName(it->path()))) continue;
+        for (fs::directory_iterator it(where, ec), end; !ec && it != end; it.increment(ec)) {
+            if (!(anyAudio ? IsConvertibleFileName(Utf8FromPath(it->path())) : IsWavName(it->path())))
+                continue;
             std::error_code fileError;
             if (it->is_regular_file(fileError)) {
-                files.push_back(it->path().string());
+                files.push_back(Utf8FromPath(it->path()));
             } else if (fileError || !it->is_directory(fileError)) {
                 // A link that leads nowhere or in a circle, a pipe: said as for a file named on its own.
-                unreadable.push_back(it->path().string());
+                unreadable.push_back(Utf8FromPath(it->path()));
             }
         }
         std::sort(unreadable.begin(), unreadable.end());

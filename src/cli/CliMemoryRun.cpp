@@ -3,10 +3,10 @@
 #include <chrono>
 #include <iostream>
 #include <thread>
-#include <unistd.h>
 
 #include "cli/CliCancel.h"
 #include "cli/CliOutput.h"
+#include "cli/CliPlatform.h"
 #include "cli/CliSampler.h"
 #include "cli/CliTransferHost.h"
 #include "emulator/EmulatorDescription.h"
@@ -20,7 +20,7 @@ void AddMemoryCommandOptions(CLI::App* command, MemoryCommandOptions& options) {
 
 CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& options)
     : m_command(command), m_options(options), m_session(options.session),
-      m_progressOut(options.json ? stderr : stdout), m_terminal(isatty(fileno(m_progressOut)) != 0) {}
+      m_progressOut(options.json ? stderr : stdout), m_terminal(CliIsTerminal(m_progressOut)) {}
 
 std::ostream& CliMemoryRun::Out() {
     EndBar();

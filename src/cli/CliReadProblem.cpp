@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "samples/CWaveFile.h"
+#include "samples/Utf8Path.h"
 
 namespace {
 
@@ -14,7 +15,8 @@ namespace {
 std::string WhyNotOpened(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::path where = PathFromUtf8(path);
+    const fs::file_status status = fs::status(where, ec);
     if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory)
         return "the path cannot be followed (" + ec.message() +
                "); check the path and its folders' permissions";
@@ -22,11 +24,11 @@ std::string WhyNotOpened(const std::string& path) {
     if (fs::is_directory(status))
         return "is a folder, not a file; name the WAV files in it (for example " + path + "/*.wav)";
     if (!fs::is_regular_file(status)) return "not a regular file (a pipe, socket or device); name a WAV file";
-    const std::uintmax_t size = fs::file_size(path, ec);
+    const std::uintmax_t size = fs::file_size(where, ec);
     if (!ec && size == 0) return "the file is empty (0 bytes); it holds no WAV data";
     if (!ec && size > UINT32_MAX) return "the file is larger than 4 GiB, more than a WAV file can hold";
     errno = 0;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    if (std::FILE* f = OpenUtf8File(path, "rb")) {
         std::fclose(f);
         return "the file cannot be mapped into memory; try again";
     }

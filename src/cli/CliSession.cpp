@@ -6,14 +6,11 @@
 #include <iostream>
 #include <system_error>
 
-#include "detect/CMemorySettingsStore.h"
+#include "cli/CliSettingsStore.h"
 #include "detect/SamplerModels.h"
 #include "emulator/CEmulatedBus.h"
 #include "emulator/SampleMemoryFolder.h"
 #include "scsi/CScsiPort.h"
-#if !defined(_WIN32)
-#include "detect/IniSettingsStore.h"
-#endif
 
 namespace {
 
@@ -84,15 +81,7 @@ bool CliSession::Open(std::string& error) {
     if (!m_driver) return false;
     m_emulated = std::dynamic_pointer_cast<CEmulatedBus>(m_driver);
     if (!m_options.emulateMemory.empty() && !LoadMemory(error)) return false;
-#if defined(_WIN32)
-    m_settings = std::make_unique<CMemorySettingsStore>();
-#else
-    // The desktop program's own file, without Qt.
-    auto store = m_emulated ? std::make_unique<IniSettingsStore>(IniSettingsStore::EmulatedFileName())
-                            : std::make_unique<IniSettingsStore>();
-    m_settingsFile = store->FileName();
-    m_settings = std::move(store);
-#endif
+    m_settings = OpenCliSettingsStore(m_emulated != nullptr, m_settingsFile);
     m_search = std::make_unique<CSamplerSearch>(*this, *m_settings, m_view);
     m_search->m_sleep = nullptr; // the pause only lets the page's bar show its end
     return true;

@@ -1,7 +1,6 @@
 #include "cli/CliSignals.h"
 
-#if !defined(_WIN32)
-
+#include <csignal>
 #include <cstdlib>
 #include <pthread.h>
 #include <thread>
@@ -9,6 +8,22 @@
 #include "scsi/CancelToken.h"
 
 namespace {
+
+// POSIX: Ctrl-C, SIGTERM and SIGHUP are blocked in every thread and taken by a thread of their own, so no
+// signal ever interrupts an SG_IO call (the kernel would issue the command again on restart).
+
+// The signal thread's name, as /proc/PID/task/TID/comm shows it.
+constexpr const char* kCliSignalThreadName = "kestrova-signal";
+
+// SIGINT, SIGTERM and SIGHUP.
+sigset_t CliCancelSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGHUP);
+    return signals;
+}
 
 // Puts the default action back and delivers the signal to this thread alone, which ends the process
 // with the signal's own status, as a shell expects.
@@ -36,15 +51,6 @@ void TakeSignals(sigset_t signals) {
 
 } // namespace
 
-sigset_t CliCancelSignals() {
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGHUP);
-    return signals;
-}
-
 void StartCliSignalThread() {
     sigset_t signals = CliCancelSignals();
     // Every thread started later inherits this mask.
@@ -54,5 +60,3 @@ void StartCliSignalThread() {
     pthread_setname_np(thread.native_handle(), kCliSignalThreadName);
     thread.detach();
 }
-
-#endif

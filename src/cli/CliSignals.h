@@ -2,20 +2,7 @@
 
 #include "cli/CliCancel.h"
 
-#if !defined(_WIN32)
-
-#include <csignal>
-
-// POSIX: Ctrl-C, SIGTERM and SIGHUP are blocked in every thread and taken by a thread of their own, so no
-// signal ever interrupts an SG_IO call (the kernel would issue the command again on restart).
-
-// The signal thread's name, as /proc/PID/task/TID/comm shows it.
-inline constexpr const char* kCliSignalThreadName = "kestrova-signal";
-
-// First thing in main, before any other thread starts: blocks the signals and starts their thread.
+// First thing in main, before any other thread starts. POSIX: blocks Ctrl-C, SIGTERM and SIGHUP and takes
+// them on a thread of their own (CliSignals.cpp). Windows: Ctrl-C and Ctrl-Break go to a console control
+// handler (CliSignalsWindows.cpp), which Windows runs on a thread of its own.
 void StartCliSignalThread();
-
-// SIGINT, SIGTERM and SIGHUP.
-sigset_t CliCancelSignals();
-
-#endif

@@ -1,7 +1,6 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +9,7 @@
 #include "cli/CliConversion.h"
 #include "cli/CliIntake.h"
 #include "cli/CliOutput.h"
+#include "cli/CliPlatform.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "cli/CliTransferHost.h"
@@ -197,7 +197,7 @@ int RunSend(const SendOptions& options) {
     }
 
     std::FILE* progress = options.json ? stderr : stdout;
-    CliTransferHost host(progress, isatty(fileno(progress)) != 0, list);
+    CliTransferHost host(progress, CliIsTerminal(progress), list);
     CBatchTransfer batch(list, session, session.Search());
     batch.m_packetPauseMs =
         options.packetPause >= 0 ? options.packetPause : ReadPacketPause(session.Settings());

@@ -1,7 +1,9 @@
 #include "cli/CliCommand.h"
+#include "cli/CliPlatform.h"
 #include "cli/CliSignals.h"
 #include "cli/CliUsage.h"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -22,7 +24,14 @@ int Run(int argc, char** argv) {
         runners[app.get_subcommand(command.name)] = std::move(run);
     }
     try {
-        app.parse(argc, argv);
+        // CLI11 takes the arguments in reverse order, without the program's name.
+        std::vector<std::string> arguments = CliArguments(argc, argv);
+        if (!arguments.empty()) {
+            app.name(arguments.front()); // as the parser names the program from argv[0]
+            arguments.erase(arguments.begin());
+        }
+        std::reverse(arguments.begin(), arguments.end());
+        app.parse(arguments);
     } catch (const CLI::ParseError& e) {
         // --help is a success; every usage error is status 2, whatever number the parser gives it.
         if (app.exit(e) == 0) return 0;
@@ -39,9 +48,8 @@ int Run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-#if !defined(_WIN32)
     StartCliSignalThread(); // before any other thread, so that every one inherits the blocked signals
-#endif
+    PrepareCliConsole();
     // Nothing may end the program without a word: out of memory, or a fault the commands did not expect.
     try {
         return Run(argc, argv);

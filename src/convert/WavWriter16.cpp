@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include <unistd.h>
+#include "convert/FileFlush.h"
 
 namespace {
 void Put16(std::vector<uint8_t>& b, uint32_t v) {
@@ -111,7 +111,7 @@ bool CWavWriter16::Finish(const SampleMetadata& meta) {
     if (std::fseek(m_pFile, 0, SEEK_SET) != 0) return Fail();
     if (std::fwrite(header.data(), 1, header.size(), m_pFile) != header.size()) return Fail();
     if (std::fflush(m_pFile) != 0) return Fail();
-    if (::fsync(fileno(m_pFile)) != 0) return Fail();
+    if (!FlushToDisk(m_pFile)) return Fail();
     std::FILE* file = m_pFile;
     m_pFile = nullptr;
     if (std::fclose(file) != 0) return Fail();

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "samples/Utf8Path.h"
+
 namespace {
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
@@ -39,7 +41,7 @@ bool WriteFile(const std::filesystem::path& path, const void* data, size_t size,
     if (file) file.write(static_cast<const char*>(data), std::streamsize(size));
     if (file) file.close();
     if (!file) {
-        error = "cannot write " + path.string() + ": check that the folder is writable";
+        error = "cannot write " + Utf8FromPath(path) + ": check that the folder is writable";
         return false;
     }
     return true;
@@ -97,7 +99,7 @@ std::vector<uint8_t> BuildSampleWave(const EmulatedSample& s) {
 
 bool WriteSampleDump(const std::vector<EmulatedSample>& samples, const std::string& dir, std::string& error) {
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
+    std::filesystem::create_directories(PathFromUtf8(dir), ec);
     if (ec) {
         error = "cannot create the folder " + dir + ": " + ec.message();
         return false;
@@ -108,7 +110,7 @@ bool WriteSampleDump(const std::vector<EmulatedSample>& samples, const std::stri
         char file[32];
         std::snprintf(file, sizeof file, "sample-%03zu.wav", i + 1);
         std::vector<uint8_t> wave = BuildSampleWave(s);
-        if (!WriteFile(std::filesystem::path(dir) / file, wave.data(), wave.size(), error)) return false;
+        if (!WriteFile(PathFromUtf8(dir) / file, wave.data(), wave.size(), error)) return false;
         list.push_back({{"number", s.number},
                         {"name", s.name},
                         {"bits", s.bits},
@@ -127,5 +129,5 @@ bool WriteSampleDump(const std::vector<EmulatedSample>& samples, const std::stri
     std::string text =
         nlohmann::json{{"samples", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     text += "\n";
-    return WriteFile(std::filesystem::path(dir) / "manifest.json", text.data(), text.size(), error);
+    return WriteFile(PathFromUtf8(dir) / "manifest.json", text.data(), text.size(), error);
 }

@@ -12,7 +12,7 @@ CMappedFile::~CMappedFile() {
     Close();
 }
 
-int CMappedFile::OpenChecked(const std::string& path, uint32_t& fileSize) {
+intptr_t CMappedFile::OpenChecked(const std::string& path, uint32_t& fileSize) {
     // Non-blocking, so that a FIFO given as a path cannot hang the open; it is refused below.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return -1;
@@ -31,7 +31,7 @@ int CMappedFile::OpenChecked(const std::string& path, uint32_t& fileSize) {
 bool CMappedFile::OpenUnmapped(const std::string& path) {
     Close();
     uint32_t fileSize = 0;
-    const int fd = OpenChecked(path, fileSize);
+    const intptr_t fd = OpenChecked(path, fileSize);
     if (fd < 0) return false;
     m_hFile = fd;
     m_nSize = fileSize;
@@ -42,7 +42,7 @@ size_t CMappedFile::ReadAt(uint64_t offset, uint8_t* out, size_t n) const {
     if (m_hFile < 0 || offset >= m_nSize) return 0;
     size_t done = 0;
     while (done < n) {
-        const ssize_t got = ::pread(m_hFile, out + done, n - done, static_cast<off_t>(offset + done));
+        const ssize_t got = ::pread(int(m_hFile), out + done, n - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
         done += static_cast<size_t>(got);
@@ -53,7 +53,7 @@ size_t CMappedFile::ReadAt(uint64_t offset, uint8_t* out, size_t n) const {
 bool CMappedFile::Open(const std::string& path, uint32_t size) {
     Close();
     uint32_t fileSize = 0;
-    const int fd = OpenChecked(path, fileSize);
+    const int fd = int(OpenChecked(path, fileSize));
     if (fd < 0) return false;
     // Touching a page past the end of the file would fault, so never map more than the file holds.
     uint32_t mapSize = (size == 0 || size > fileSize) ? fileSize : size;
@@ -71,7 +71,7 @@ bool CMappedFile::Open(const std::string& path, uint32_t size) {
 
 void CMappedFile::Close() {
     if (m_pView) ::munmap(const_cast<uint8_t*>(m_pView), m_nSize);
-    if (m_hFile >= 0) ::close(m_hFile);
+    if (m_hFile >= 0) ::close(int(m_hFile));
     m_pView = nullptr;
     m_hFile = -1;
     m_nSize = 0;

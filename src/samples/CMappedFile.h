@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <string>
 
-// Read-only mapping of a whole file. The only place that knows the platform's mapping calls.
+// Read-only mapping of a whole file. The only place that knows the platform's mapping calls
+// (CMappedFile.cpp for POSIX, CMappedFileWindows.cpp for Windows). Paths are UTF-8.
 class CMappedFile {
   public:
     CMappedFile() = default;
@@ -24,8 +25,10 @@ class CMappedFile {
     const uint8_t* m_pView = nullptr;
 
   private:
-    // The descriptor of a regular, non-empty file of at most 4 GiB, and its size; -1 otherwise.
-    static int OpenChecked(const std::string& path, uint32_t& fileSize);
+    // The descriptor (the HANDLE on Windows) of a regular, non-empty file of at most 4 GiB, and its
+    // size; -1 otherwise.
+    static intptr_t OpenChecked(const std::string& path, uint32_t& fileSize);
 
-    int m_hFile = -1;
+    intptr_t m_hFile = -1;      // descriptor, or the file's HANDLE on Windows; -1 while closed
+    void* m_hMapping = nullptr; // the file-mapping object (Windows only)
 };

@@ -46,9 +46,13 @@ std::string SenseKeyText(uint8_t key) {
     sg_get_sense_key_str(key, sizeof text, text);
     return Upper(text); // "ILLEGAL REQUEST", as the standard writes them
 #else
-    char text[24];
-    std::snprintf(text, sizeof text, "sense key 0x%02x", key);
-    return text;
+    // Without libsgutils2 (the Windows build): the standard's names, as the library gives them.
+    static const char* const kNames[16] = {
+        "No Sense",       "Recovered Error",    "Not Ready",      "Medium Error",
+        "Hardware Error", "Illegal Request",    "Unit Attention", "Data Protect",
+        "Blank Check",    "Vendor specific(9)", "Copy Aborted",   "Aborted Command",
+        "Equal",          "Volume Overflow",    "Miscompare",     "Completed"};
+    return Upper(kNames[key & 0x0F]);
 #endif
 }
 
@@ -64,8 +68,33 @@ std::string AscText(uint8_t asc, uint8_t ascq) {
     if (meaning.rfind(prefix, 0) == 0) meaning.erase(0, prefix.size());
     return meaning;
 #else
-    (void)asc;
-    (void)ascq;
+    // The codes a sampler, its adapter or a disk on the same bus is likely to report.
+    struct Code {
+        uint8_t asc, ascq;
+        const char* text;
+    };
+    static const Code kCodes[] = {
+        {0x04, 0x00, "Logical unit not ready, cause not reportable"},
+        {0x04, 0x01, "Logical unit is in process of becoming ready"},
+        {0x08, 0x00, "Logical unit communication failure"},
+        {0x1A, 0x00, "Parameter list length error"},
+        {0x20, 0x00, "Invalid command operation code"},
+        {0x24, 0x00, "Invalid field in cdb"},
+        {0x25, 0x00, "Logical unit not supported"},
+        {0x26, 0x00, "Invalid field in parameter list"},
+        {0x28, 0x00, "Not ready to ready change, medium may have changed"},
+        {0x29, 0x00, "Power on, reset, or bus device reset occurred"},
+        {0x29, 0x01, "Power on occurred"},
+        {0x29, 0x02, "SCSI bus reset occurred"},
+        {0x3A, 0x00, "Medium not present"},
+        {0x44, 0x00, "Internal target failure"},
+        {0x47, 0x00, "SCSI parity error"},
+        {0x48, 0x00, "Initiator detected error message received"},
+        {0x49, 0x00, "Invalid message error"},
+        {0x4E, 0x00, "Overlapped commands attempted"},
+    };
+    for (const Code& code : kCodes)
+        if (code.asc == asc && code.ascq == ascq) return code.text;
     return {};
 #endif
 }
@@ -80,6 +109,27 @@ std::string DescribeScsiStatus(uint8_t status) {
         char text[64] = {};
         sg_get_scsi_status_str(status, sizeof text, text);
         return Upper(text);
+    }
+#else
+    switch (status) {
+    case 0x00:
+        return "GOOD";
+    case 0x02:
+        return "CHECK CONDITION";
+    case 0x04:
+        return "CONDITION MET";
+    case 0x08:
+        return "BUSY";
+    case 0x18:
+        return "RESERVATION CONFLICT";
+    case 0x28:
+        return "TASK SET FULL";
+    case 0x30:
+        return "ACA ACTIVE";
+    case 0x40:
+        return "TASK ABORTED";
+    default:
+        break;
     }
 #endif
     char text[24];

@@ -11,21 +11,21 @@ CSampleReader::~CSampleReader() {
 bool CSampleReader::Open(const std::string& path, uint64_t dataOffset) {
     Close();
     // O_NONBLOCK: a FIFO put in the file's place must not hang the batch.
-    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    m_file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     m_dataOffset = dataOffset;
-    return m_fd >= 0;
+    return m_file >= 0;
 }
 
 void CSampleReader::Close() {
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = -1;
+    if (m_file >= 0) ::close(int(m_file));
+    m_file = -1;
 }
 
 bool CSampleReader::Read(uint64_t offset, uint8_t* out, uint32_t bytes) {
-    if (m_fd < 0) return false;
+    if (m_file < 0) return false;
     uint64_t at = m_dataOffset + offset;
     while (bytes > 0) {
-        ssize_t got = ::pread(m_fd, out, bytes, off_t(at));
+        ssize_t got = ::pread(int(m_file), out, bytes, off_t(at));
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) return false;
         out += got;

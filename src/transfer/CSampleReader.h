@@ -20,6 +20,7 @@ class CSampleReader {
     bool Read(uint64_t offset, uint8_t* out, uint32_t bytes);
 
   private:
-    int m_fd = -1;
+    // The file descriptor, or on Windows the HANDLE; -1 when closed.
+    intptr_t m_file = -1;
     uint64_t m_dataOffset = 0;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -112,7 +113,7 @@ TEST(ForwardTransform, FindsTheLineOfAComplexExponential) {
     const size_t n = size_t{1} << log2n;
     std::vector<Complex> y(n), twiddles(n / 2);
     for (size_t i = 0; i < n; ++i)
-        y[i] = ComplexExp({0.0, 2.0 * M_PI * 37.0 * static_cast<double>(i) / n});
+        y[i] = ComplexExp({0.0, 2.0 * std::numbers::pi * 37.0 * static_cast<double>(i) / n});
     FillTwiddles(twiddles.data(), log2n);
     ForwardTransform(y.data(), twiddles.data(), log2n);
     const Complex line = y[ReverseLowBits(37, log2n)];

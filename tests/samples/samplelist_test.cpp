@@ -312,6 +312,9 @@ TEST_F(SampleListTest, NamesFromFilesFitTheSampler) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
+#if defined(_WIN32)
+        if (std::string(c.file).find('\t') != std::string::npos) continue; // no Windows file name holds a tab
+#endif
         list.OnEraseAll();
         list.AddFiles({Write(c.file, Layout(1, 44100, 10))});
         EXPECT_EQ(Only().m_strName, c.name);

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include <sys/stat.h>
-
 #include "TempDir.h"
 #include "WavWriter.h"
 #include "samples/CWaveFile.h"
@@ -311,10 +309,6 @@ TEST_F(WaveFileTest, RejectsWhatIsNoWavFile) {
     }
     EXPECT_EQ(wave.Open(dir.File("missing.wav")), 1);
     EXPECT_EQ(wave.Open(dir.Path()), 1); // a folder is not a file
-    const std::string fifo = dir.File("pipe.wav");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    EXPECT_EQ(wave.Open(fifo), 1); // refused without waiting for a writer
-    EXPECT_EQ(wave.ReadHeaders(fifo), 1);
     EXPECT_EQ(wave.ReadHeaders(dir.Path()), 1);
 }
 

@@ -20,8 +20,9 @@ struct Progress {
     CProgressCallback step{[this](int) { ++steps; }};
 };
 
+// In text mode, as a text editor reads it: Windows writes the listing with CR LF line ends.
 std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
     return text.str();

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <numbers>
 #include <stdexcept>
+
+#include "samples/Utf8Path.h"
 
 namespace kestrova::test {
 
@@ -90,7 +93,8 @@ std::vector<int16_t> Sine(double hz, uint32_t rate, uint32_t frames, uint16_t ch
     std::vector<int16_t> out;
     out.reserve(static_cast<size_t>(frames) * channels);
     for (uint32_t i = 0; i < frames; ++i) {
-        auto v = static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * M_PI * hz * i / rate)));
+        auto v =
+            static_cast<int16_t>(std::lround(amplitude * std::sin(2.0 * std::numbers::pi * hz * i / rate)));
         for (uint16_t c = 0; c < channels; ++c)
             out.push_back(v);
     }
@@ -98,7 +102,8 @@ std::vector<int16_t> Sine(double hz, uint32_t rate, uint32_t frames, uint16_t ch
 }
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    // Names are UTF-8, as the reader takes them (through the wide calls on Windows).
+    std::ofstream f(PathFromUtf8(path), std::ios::binary | std::ios::trunc);
     if (!f) throw std::runtime_error("cannot write " + path);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

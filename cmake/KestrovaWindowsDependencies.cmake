@@ -1,0 +1,38 @@
+# Dependencies of the mingw-w64 cross-build. Debian's header-only CLI11 and nlohmann-json live in
+# /usr/include, which a cross-compiler must not search as a whole (its C library headers would shadow
+# mingw's): each library's own folder is linked into a staging folder that alone is put on the path.
+find_package(Threads REQUIRED)
+
+set(KESTROVA_CLI11_DIR /usr/include/CLI CACHE PATH "Folder of CLI11's headers (CLI/CLI.hpp)")
+set(KESTROVA_JSON_DIR /usr/include/nlohmann CACHE PATH "Folder of nlohmann-json's headers (nlohmann/json.hpp)")
+set(KESTROVA_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, built with this toolchain")
+
+set(_staging ${CMAKE_BINARY_DIR}/third-party-include)
+file(MAKE_DIRECTORY ${_staging})
+foreach(pair "CLI11::CLI11|${KESTROVA_CLI11_DIR}|CLI" "nlohmann_json::nlohmann_json|${KESTROVA_JSON_DIR}|nlohmann")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 _target)
+  list(GET pair 1 _dir)
+  list(GET pair 2 _name)
+  if(NOT EXISTS ${_dir})
+    message(FATAL_ERROR "${_dir} not found: install the Debian package (scripts/install-windows-deps.sh)")
+  endif()
+  file(CREATE_LINK ${_dir} ${_staging}/${_name} SYMBOLIC)
+  add_library(${_target} INTERFACE IMPORTED)
+  set_target_properties(${_target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${_staging})
+endforeach()
+
+if(KESTROVA_BUILD_TESTS)
+  if(NOT EXISTS ${KESTROVA_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    message(FATAL_ERROR "GoogleTest sources not found in ${KESTROVA_GTEST_SOURCE_DIR} (Debian package googletest)")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(${KESTROVA_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+  foreach(lib gtest gtest_main gmock gmock_main)
+    target_compile_options(${lib} PRIVATE -w)
+    if(NOT TARGET GTest::${lib})
+      add_library(GTest::${lib} ALIAS ${lib})
+    endif()
+  endforeach()
+  include(GoogleTest)
+endif()

@@ -1,0 +1,30 @@
+#include "cli/CliPlatform.h"
+
+#include <io.h>
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "samples/WindowsText.h"
+
+std::vector<std::string> CliArguments(int argc, char** argv) {
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
+    std::vector<std::string> arguments;
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(Utf8FromWide(wide[i]));
+    LocalFree(wide);
+    return arguments;
+}
+
+void PrepareCliConsole() {
+    SetConsoleOutputCP(CP_UTF8);
+}
+
+bool CliIsTerminal(std::FILE* stream) {
+    // _isatty is also true for NUL and serial ports; only a console has a console mode.
+    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
+}

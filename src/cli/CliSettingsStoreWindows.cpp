@@ -1,0 +1,9 @@
+#include "cli/CliSettingsStore.h"
+#include "detect/WindowsRegistrySettingsStore.h"
+
+std::unique_ptr<ISettingsStore> OpenCliSettingsStore(bool emulated, std::string& location) {
+    auto store = std::make_unique<CWindowsRegistrySettingsStore>(emulated ? kRegistryEmulatedSettingsKey
+                                                                          : kRegistrySettingsKey);
+    location = store->Location();
+    return store;
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+// File names travel through the program as UTF-8 text. On Windows they reach the file system through
+// the wide calls; elsewhere the bytes are the name, whatever they are.
+std::filesystem::path PathFromUtf8(const std::string& text);
+std::string Utf8FromPath(const std::filesystem::path& path);
+// std::fopen with a UTF-8 name.
+std::FILE* OpenUtf8File(const std::string& path, const char* mode);
