@@ -30,5 +30,5 @@ class CMappedFile {
     static intptr_t OpenChecked(const std::string& path, uint32_t& fileSize);
 
     intptr_t m_hFile = -1;      // descriptor, or the file's HANDLE on Windows; -1 while closed
-    void* m_hMapping = nullptr; // the file-mapping object (Windows only)
+    [[maybe_unused]] void* m_hMapping = nullptr; // the file-mapping object (Windows only)
 };
