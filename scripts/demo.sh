@@ -11,7 +11,7 @@ DUMP=out/emulated-sampler
 # What the list would show for each file.
 "$CLI" info examples/*.wav
 
-# The batch: an emulated A3000 at 0:5 beside a disk at 0:0; the 24-bit example is left out.
+# The batch: an emulated A3000 at 0:5 beside a disk at 0:0; the 24-bit example is converted on the way in.
 rm -rf "$DUMP"
 "$CLI" send --emulate "0:0=disk,0:5=A3000" --emulate-dump "$DUMP" --skip-invalid --auto-map examples
 
