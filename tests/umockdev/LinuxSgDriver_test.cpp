@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <linux/capability.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -232,3 +233,22 @@ TEST(LinuxSgDriverEmptyTest, NoScsiGenericClassMeansNoAdapter) {
 }
 
 } // namespace
+
+// The lock on a plain file: the same flock path as on a node, without the emulated node in between.
+TEST(LinuxSgDriverLockTest, ADeviceHeldByAnotherOpenIsRefusedAndNamesTheHolder) {
+    char path[] = "/tmp/kestrova-lock-XXXXXX";
+    const int held = mkstemp(path);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    CLinuxSgDriver driver;
+    ScsiDeviceInfo device;
+    device.node = path;
+    std::string error;
+    EXPECT_EQ(driver.LockDevice(device, error), nullptr);
+    EXPECT_NE(error.find(std::string(path) + " is in use by another program"), std::string::npos) << error;
+    close(held);
+    auto lock = driver.LockDevice(device, error);
+    EXPECT_NE(lock, nullptr);
+    EXPECT_TRUE(error.empty()) << error;
+    unlink(path);
+}
