@@ -29,6 +29,6 @@ mapfile -t sources < <(for f in "${files[@]}"; do
 done || true)
 if [ "${#sources[@]}" -gt 0 ]; then
   echo "-- clang-tidy on ${#sources[@]} file(s)"
-  printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$BUILD_DIR" --quiet --warnings-as-errors='*' \
+  printf '%s\n' "${sources[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$BUILD_DIR" --quiet --warnings-as-errors='*' --extra-arg=-Wno-unknown-warning-option \
     2> >(grep -v "warnings generated" >&2)
 fi
