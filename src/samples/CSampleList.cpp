@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "samples/CWaveFile.h"
+#include "samples/EntryLoop.h"
 #include "samples/FileNames.h"
 #include "samples/ISampleConverter.h"
 #include "samples/ISampleListView.h"
@@ -64,9 +65,6 @@ int CSampleList::ReadWaveInfo(SampleEntry& entry) {
     entry.m_nRootKey = static_cast<uint16_t>(wave.m_smpl.midiUnityNote & 0xFFFF);
     entry.m_dFineCents = static_cast<double>(wave.m_smpl.midiPitchFraction) * 2.3283064365386963e-08;
     entry.m_nFineSteps = static_cast<int32_t>(RoundHalfAway(entry.m_dFineCents * 0.8533333333333334));
-    entry.m_nLoopMode = static_cast<uint8_t>(wave.m_loop.type & 0xFF);
-    entry.m_nLoopStart = wave.m_loop.start;
-    entry.m_nLoopEnd = wave.m_loop.end;
     entry.m_bValid = 1;
 
     entry.m_nSampleRate = wave.SampleRate();
@@ -97,21 +95,8 @@ int CSampleList::ReadWaveInfo(SampleEntry& entry) {
 
     entry.m_nLowKey = entry.m_nHighKey = entry.m_nRootKey;
 
-    if (entry.m_nLoopStart == 0 && entry.m_nLoopEnd == 0 && entry.m_nLoopMode == 0) entry.m_nLoopMode = 1;
-    if (entry.m_nLoopMode == 1) {
-        entry.m_nLoopStart = 0;
-        entry.m_nLoopEnd = entry.m_nFrames;
-    }
-
-    // The sampler loses the last four frames of a sample that is not looped over its whole length,
-    // so four zero frames follow the audio.
-    if (entry.m_nLoopMode == 0 && entry.m_nLoopStart == 0 && entry.m_nLoopEnd == entry.m_nFrames) {
-        entry.m_nPadWords = 0;
-    } else {
-        entry.m_nPadWords = static_cast<uint8_t>(4 * entry.m_nChannels);
-        entry.m_nDataWords += entry.m_nPadWords;
-        entry.m_nFrames = entry.m_nChannels ? entry.m_nDataWords / entry.m_nChannels : 0;
-    }
+    entry.m_nPadWords = 0;
+    SetEntryLoop(entry, static_cast<uint8_t>(wave.m_loop.type & 0xFF), wave.m_loop.start, wave.m_loop.end);
     return 1;
 }
 

@@ -1,0 +1,118 @@
+#include "instrument/InstrumentIntake.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+
+#include "instrument/Sf2Reader.h"
+#include "instrument/SfzReader.h"
+#include "samples/CSampleList.h"
+#include "samples/EntryLoop.h"
+#include "samples/FileNames.h"
+#include "samples/NoteNames.h"
+#include "samples/Utf8Path.h"
+
+namespace {
+
+bool HasExtension(const std::string& path, const char* wanted) {
+    std::string ext = std::filesystem::path(PathFromUtf8(path)).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == wanted;
+}
+
+// false when the region's pitch puts the root below key 0 (the problem is said).
+bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, std::vector<std::string>& problems) {
+    int root = region.m_bRootSet ? region.m_nRootKey : entry.m_nRootKey;
+    double fine = region.m_bFineSet ? region.m_dFineCents : entry.m_dFineCents;
+    root -= region.m_nTranspose;
+    // Whole semitones of the tune move the root instead: playback raised by 150 cents is the root a key
+    // lower and 50 cents.
+    const double semitones = std::trunc(fine / 100.0);
+    root -= static_cast<int>(semitones);
+    fine -= semitones * 100.0;
+    if (root < 0 || root > 0xFFFF) {
+        problems.push_back(region.m_strWhere + ": the tuning puts the root key at " + std::to_string(root) +
+                           ", below the keyboard; the region is left out");
+        return false;
+    }
+    entry.m_nRootKey = static_cast<uint16_t>(root);
+    entry.m_dFineCents = fine;
+    entry.m_nFineSteps = static_cast<int32_t>(RoundHalfAway(fine * 0.8533333333333334));
+    NoteName(entry.m_nRootKey, entry.m_strRootName);
+    entry.m_nLowKey = static_cast<uint16_t>(region.m_nLowKey);
+    entry.m_nHighKey = static_cast<uint16_t>(region.m_nHighKey);
+    if (!region.m_strName.empty()) entry.m_strName = SamplerName(region.m_strName);
+
+    const uint32_t frames = AudioFrames(entry);
+    const bool fileLoops = entry.m_nLoopMode != 1;
+    switch (region.m_eLoop) {
+    case InstrumentRegion::Loop::FromFile:
+        break;
+    case InstrumentRegion::Loop::None:
+        SetEntryLoop(entry, 1, 0, 0);
+        break;
+    case InstrumentRegion::Loop::Forward:
+    case InstrumentRegion::Loop::Backward: {
+        const uint8_t mode = region.m_eLoop == InstrumentRegion::Loop::Forward ? 0 : 2;
+        if (region.m_bLoopPointsSet)
+            SetEntryLoop(entry, mode, region.m_nLoopStart, region.m_nLoopEnd);
+        else if (fileLoops)
+            SetEntryLoop(entry, mode, entry.m_nLoopStart, entry.m_nLoopEnd);
+        else
+            SetEntryLoop(entry, mode, 0, frames);
+        break;
+    }
+    }
+    return true;
+}
+
+} // namespace
+
+bool IsSfzFileName(const std::string& path) { return HasExtension(path, ".sfz"); }
+bool IsSoundFontFileName(const std::string& path) { return HasExtension(path, ".sf2"); }
+bool IsInstrumentFileName(const std::string& path) { return IsSfzFileName(path) || IsSoundFontFileName(path); }
+
+InstrumentIntake AddInstrumentRegions(CSampleList& list, const InstrumentContent& content) {
+    InstrumentIntake intake;
+    intake.m_problems = content.m_problems;
+    intake.m_notes = content.m_notes;
+    namespace fs = std::filesystem;
+    for (const InstrumentRegion& region : content.m_regions) {
+        std::error_code ec;
+        // A converted sample is made again from its source when that is still there: the same file as
+        // before comes out of the cache, and the entry names the source as it did.
+        std::string path = region.m_strSample;
+        if (!region.m_strSource.empty() && fs::is_regular_file(PathFromUtf8(region.m_strSource), ec))
+            path = region.m_strSource;
+        else if (!fs::exists(PathFromUtf8(path), ec)) {
+            intake.m_problems.push_back(region.m_strWhere + ": the sample " + path +
+                                        " is not there; the region is left out");
+            continue;
+        }
+        const size_t before = list.m_sampleList.size();
+        list.AddFiles({path});
+        if (list.m_sampleList.size() == before) {
+            intake.m_problems.push_back(region.m_strWhere + ": the sample " + path +
+                                        " cannot be read as audio; the region is left out");
+            continue;
+        }
+        if (!ApplyRegion(list.m_sampleList.back(), region, intake.m_problems)) {
+            list.m_sampleList.pop_back();
+            --list.m_nNextNumber;
+            continue;
+        }
+        ++intake.m_nAdded;
+    }
+    list.RebuildRows();
+    return intake;
+}
+
+InstrumentContent ReadInstrument(const std::string& path, const InstrumentOptions& options) {
+    if (IsSoundFontFileName(path)) return ReadSoundFontPreset(path, options);
+    return ReadSfzFile(path, options);
+}
+
+InstrumentIntake AddInstrument(CSampleList& list, const std::string& path, const InstrumentOptions& options) {
+    return AddInstrumentRegions(list, ReadInstrument(path, options));
+}
