@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "instrument/InstrumentIntake.h"
 #include "samples/AudioFileNames.h"
 #include "samples/CSampleList.h"
 #include "samples/NoteNames.h"
@@ -29,7 +30,17 @@ void Skip(IntakeReport& report, const std::string& path, const std::string& why)
 }
 
 void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
-            const std::function<std::string(const std::string&)>& whySkipped) {
+            const std::function<std::string(const std::string&)>& whySkipped, const InstrumentOptions& instrument) {
+    if (IsInstrumentFileName(path)) {
+        const InstrumentIntake intake = AddInstrument(list, path, instrument);
+        for (const std::string& problem : intake.m_problems) {
+            report.skipped.push_back(problem);
+            report.skippedJson.push_back({{"path", path}, {"reason", problem}});
+        }
+        report.notes.insert(report.notes.end(), intake.m_notes.begin(), intake.m_notes.end());
+        if (intake.m_nAdded == 0 && intake.m_problems.empty()) Skip(report, path, "the instrument holds no region");
+        return;
+    }
     size_t before = list.m_sampleList.size();
     list.AddFiles({path});
     if (list.m_sampleList.size() != before) return;
@@ -40,7 +51,8 @@ void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
 } // namespace
 
 IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, bool anyAudio,
-                      const std::function<std::string(const std::string&)>& whySkipped) {
+                      const std::function<std::string(const std::string&)>& whySkipped,
+                      const InstrumentOptions& instrument) {
     IntakeReport report;
     namespace fs = std::filesystem;
     for (const std::string& path : paths) {
@@ -56,7 +68,7 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
             continue;
         }
         if (!fs::is_directory(status)) {
-            AddOne(list, report, path, whySkipped);
+            AddOne(list, report, path, whySkipped, instrument);
             continue;
         }
         std::vector<std::string> files;
@@ -80,7 +92,7 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
         if (files.empty() && unreadable.empty() && !ec)
             Skip(report, path, anyAudio ? "the folder holds no audio file" : "the folder holds no .wav file");
         for (const auto& file : files)
-            AddOne(list, report, file, whySkipped);
+            AddOne(list, report, file, whySkipped, instrument);
     }
     return report;
 }

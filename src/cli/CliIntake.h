@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "instrument/InstrumentOptions.h"
+
 class CSampleList;
 struct SampleEntry;
 
@@ -13,12 +15,15 @@ struct SampleEntry;
 struct IntakeReport {
     std::vector<std::string> skipped; // "path: why"
     nlohmann::json skippedJson = nlohmann::json::array();
+    std::vector<std::string> notes; // what an instrument file held that the sampler cannot
 };
 
 // Files are added in the order given; a folder adds its .wav files (any case) sorted by name, or every
-// audio file the converter reads when `anyAudio`. `whySkipped` may explain a file that gave no entry.
+// audio file the converter reads when `anyAudio`. An .sfz or .sf2 file adds its regions. `whySkipped` may
+// explain a file that gave no entry.
 IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, bool anyAudio = false,
-                      const std::function<std::string(const std::string&)>& whySkipped = {});
+                      const std::function<std::string(const std::string&)>& whySkipped = {},
+                      const InstrumentOptions& instrument = {});
 
 // Why the sampler would not take the entry ("" when it is valid).
 std::string InvalidReason(const SampleEntry& entry);

@@ -78,6 +78,10 @@ InstrumentIntake AddInstrumentRegions(CSampleList& list, const InstrumentContent
     intake.m_problems = content.m_problems;
     intake.m_notes = content.m_notes;
     namespace fs = std::filesystem;
+    // The entries are made in a list of their own and then appended, so that a view of the list sees each
+    // row once, with the instrument's values.
+    CSampleList scratch;
+    scratch.SetConverter(list.Converter());
     for (const InstrumentRegion& region : content.m_regions) {
         std::error_code ec;
         // A converted sample is made again from its source when that is still there: the same file as
@@ -90,21 +94,25 @@ InstrumentIntake AddInstrumentRegions(CSampleList& list, const InstrumentContent
                                         " is not there; the region is left out");
             continue;
         }
-        const size_t before = list.m_sampleList.size();
-        list.AddFiles({path});
-        if (list.m_sampleList.size() == before) {
+        const size_t before = scratch.m_sampleList.size();
+        scratch.AddFiles({path});
+        if (scratch.m_sampleList.size() == before) {
             intake.m_problems.push_back(region.m_strWhere + ": the sample " + path +
                                         " cannot be read as audio; the region is left out");
             continue;
         }
-        if (!ApplyRegion(list.m_sampleList.back(), region, intake.m_problems)) {
-            list.m_sampleList.pop_back();
-            --list.m_nNextNumber;
+        if (!ApplyRegion(scratch.m_sampleList.back(), region, intake.m_problems)) {
+            scratch.m_sampleList.pop_back();
             continue;
         }
         ++intake.m_nAdded;
     }
-    list.RebuildRows();
+    for (SampleEntry& entry : scratch.m_sampleList) {
+        entry.m_nNumber = list.m_nNextNumber++;
+        list.InsertRow(entry);
+        list.m_sampleList.push_back(std::move(entry));
+    }
+    list.UpdateCounts(false);
     return intake;
 }
 

@@ -22,7 +22,7 @@ struct InstrumentIntake {
 
 // Appends one entry per region, through the list's own intake (so files in other formats are converted),
 // with the region's root key, fine tune, key range, loop and name. A region whose sample cannot be read is
-// a problem; the other regions still come in. Ends with the rows rebuilt.
+// a problem; the other regions still come in. Each entry gets its row once, as AddFiles gives it.
 InstrumentIntake AddInstrumentRegions(CSampleList& list, const InstrumentContent& content);
 
 // Reads the .sfz or .sf2 file and adds its regions.

@@ -21,13 +21,16 @@ std::string ForwardSlashes(std::string path) {
     return path;
 }
 
-// A sample path as the SFZ file names it: relative to its folder where both lie on one root, with '/'.
+// A sample path as the SFZ file names it, with '/': relative to its folder when the sample lies near it
+// (below it, or at most two folders up), so that the instrument's folder can move as a whole; a sample
+// further away (the cache of converted files) by its full path.
 std::string SamplePath(const std::string& sample, const fs::path& folder) {
     std::error_code ec;
     const fs::path file = fs::absolute(PathFromUtf8(sample), ec).lexically_normal();
     if (!ec && !folder.empty() && file.root_name() == folder.root_name()) {
         const fs::path relative = file.lexically_relative(folder);
-        if (!relative.empty()) return ForwardSlashes(Utf8FromPath(relative));
+        const auto up = std::count(relative.begin(), relative.end(), fs::path(".."));
+        if (!relative.empty() && up <= 2) return ForwardSlashes(Utf8FromPath(relative));
     }
     return ForwardSlashes(Utf8FromPath(file));
 }

@@ -20,7 +20,8 @@ void SelectVelocityLayer(InstrumentContent& content, int layer, const std::strin
     const size_t count = regions.size();
     std::vector<size_t> parent(count);
     std::iota(parent.begin(), parent.end(), size_t(0));
-    auto velocity = [&](size_t i) { return std::make_pair(regions[i].m_nLowVelocity, regions[i].m_nHighVelocity); };
+    // Ordered by the highest velocity first: the layer reaching the hardest notes is the loudest.
+    auto velocity = [&](size_t i) { return std::make_pair(regions[i].m_nHighVelocity, regions[i].m_nLowVelocity); };
     for (size_t a = 0; a < count; ++a)
         for (size_t b = a + 1; b < count; ++b) {
             const bool keysMeet = regions[a].m_nLowKey <= regions[b].m_nHighKey &&
@@ -53,5 +54,5 @@ void SelectVelocityLayer(InstrumentContent& content, int layer, const std::strin
                               std::to_string(mostLayers) + "); " +
                               (loudest ? std::string("the loudest layer") : "layer " + std::to_string(layer)) +
                               " is taken and " + std::to_string(dropped) +
-                              " regions are left out (--sfz-layer N, 1 the softest, takes another)");
+                              (dropped == 1 ? " region is" : " regions are") + " left out (--sfz-layer N, 1 the softest, takes another)");
 }

@@ -33,7 +33,9 @@ TEST(SfzKeyTest, NumbersAndNoteNamesWithC4AsSixty) {
     for (const auto& c : cases) {
         int key = -99;
         EXPECT_EQ(ParseSfzKey(c.text, key), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(key, c.key) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(key, c.key) << c.text;
+        }
     }
 }
 

@@ -96,8 +96,12 @@ TEST_F(SfzWriterTest, WrittenOpcodesAreThoseOfTheSfzFormatsWithValuesInTheirRang
         const std::string opcode = line.substr(0, eq), value = line.substr(eq + 1);
         ++seen[opcode];
         if (textual.count(opcode)) {
-            if (opcode == "loop_mode") EXPECT_TRUE(loopModes.count(value)) << line;
-            if (opcode == "loop_type") EXPECT_TRUE(value == "forward" || value == "backward" || value == "alternate");
+            if (opcode == "loop_mode") {
+                EXPECT_TRUE(loopModes.count(value)) << line;
+            }
+            if (opcode == "loop_type") {
+                EXPECT_TRUE(value == "forward" || value == "backward" || value == "alternate") << line;
+            }
             continue;
         }
         ASSERT_TRUE(ranges.count(opcode)) << "not an SFZ opcode: " << line;
