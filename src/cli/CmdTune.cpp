@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliConversion.h"
+#include "cli/CliInstrument.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
+#include "instrument/InstrumentIntake.h"
 #include "pitch/PitchDetector.h"
 #include "samples/CSampleList.h"
 #include "samples/CWaveFile.h"
@@ -26,6 +28,7 @@ struct TuneOptions {
     bool json = false;
     std::vector<std::string> files;
     CliConvertOptions convert;
+    CliInstrumentOptions instrument;
 };
 
 struct TuneOutcome {
@@ -34,12 +37,19 @@ struct TuneOutcome {
     std::string why; // what the text output says when nothing was detected
 };
 
-// The entry the file would become in the list, then its detection; null values where the entry
-// would stay unchanged. Reasons go to stderr.
-TuneOutcome TuneOne(const std::string& path, CliConversion& conversion) {
+TuneOutcome Blank(const std::string& path) {
     TuneOutcome out;
     out.result = Json{{"path", path},    {"frequency", nullptr}, {"note", nullptr},
                       {"name", nullptr}, {"cents", nullptr},     {"steps", nullptr}};
+    return out;
+}
+
+TuneOutcome TuneEntry(const SampleEntry& entry, TuneOutcome out);
+
+// The entry the file would become in the list, then its detection; null values where the entry
+// would stay unchanged. Reasons go to stderr.
+TuneOutcome TuneOne(const std::string& path, CliConversion& conversion) {
+    TuneOutcome out = Blank(path);
     SampleEntry entry;
     entry.m_strPath = path;
     const bool readable = CSampleList::ReadWaveInfo(entry) != 0;
@@ -64,6 +74,12 @@ TuneOutcome TuneOne(const std::string& path, CliConversion& conversion) {
         std::cerr << path << ": " << WhyNotReadable(path) << "\n";
         return out;
     }
+    return TuneEntry(entry, std::move(out));
+}
+
+// The detection of an entry as the list holds it; `out` names the file.
+TuneOutcome TuneEntry(const SampleEntry& entry, TuneOutcome out) {
+    const std::string path = out.result["path"].get<std::string>();
     // No channels counts as unreadable for the exit status, as it does for the detector.
     out.readable = entry.m_nChannels != 0;
     if (entry.m_bValid == 0) {
@@ -105,13 +121,33 @@ int RunTune(const TuneOptions& options) {
     CliConversion conversion(options.convert, stderr);
     Json results = Json::array();
     bool anyReadable = false;
-    for (const std::string& path : options.files) {
-        const TuneOutcome out = TuneOne(path, conversion);
+    auto report = [&](const TuneOutcome& out) {
         anyReadable = anyReadable || out.readable;
         if (options.json) {
             results.push_back(out.result);
         } else {
             PrintText(out);
+        }
+    };
+    for (const std::string& path : options.files) {
+        if (!IsInstrumentFileName(path)) {
+            report(TuneOne(path, conversion));
+            continue;
+        }
+        // Each region as the list would hold it, converted where it must be.
+        CSampleList list;
+        conversion.Attach(list);
+        const InstrumentIntake intake = AddInstrument(list, path, InstrumentOptionsFrom(options.instrument));
+        for (const auto& line : intake.m_problems)
+            std::cerr << PrintableText(line) << "\n";
+        for (const auto& line : intake.m_notes)
+            std::cerr << PrintableText(line) << "\n";
+        conversion.Converter().TakeProblems();
+        for (const SampleEntry& entry : list.m_sampleList) {
+            TuneOutcome out = Blank(entry.m_strPath);
+            out.result["instrument"] = path;
+            out.result["region"] = entry.m_strName;
+            report(TuneEntry(entry, std::move(out)));
         }
     }
     // nlohmann_json prints doubles so that they read back to the same value.
@@ -127,7 +163,9 @@ CliCommandRegistrar registrar{
          sub->add_flag("--json", options->json, "Print the results as JSON");
          AddIgnoredBusOptions(sub);
          AddConvertOptions(sub, options->convert);
-         sub->add_option("FILE", options->files, "WAV files (or other audio files, converted) to analyse")
+         AddInstrumentOptions(sub, options->instrument);
+         sub->add_option("FILE", options->files,
+                         "WAV files (or other audio files, converted) and instruments (.sfz, .sf2) to analyse")
              ->required();
          return std::function<int()>([options] { return RunTune(*options); });
      }}};

@@ -197,4 +197,16 @@ TEST_F(CliInstrumentTest, ReceiveWritesAnInstrumentOfTheBackup) {
     EXPECT_EQ(nlohmann::json::parse(opened.out)["rows"].size(), 2u);
 }
 
+TEST_F(CliInstrumentTest, TuneAnalysesEachRegionOfAnInstrument) {
+    Wav("a440.wav", 16384, 60);
+    std::ofstream(files + "/one.sfz") << "<region> sample=a440.wav key=60 region_label=Tone\n";
+    CliResult run = Cli({"tune", "--json", files + "/one.sfz"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    auto results = nlohmann::json::parse(run.out)["results"];
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]["note"], 69);
+    EXPECT_EQ(results[0]["region"], "Tone");
+    EXPECT_EQ(results[0]["path"], files + "/a440.wav");
+}
+
 } // namespace
