@@ -9,15 +9,13 @@
 #include <SF.h>
 
 #include "convert/ConvertCache.h"
-#include "convert/WavWriter16.h"
+#include "instrument/Sf2SampleExport.h"
 #include "instrument/VelocityLayers.h"
 #include "samples/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr size_t kChunkFrames = 16384;
 
 // libgig leaves a generator it did not find at this value.
 int OrDefault(int value, int fallback) { return value == int(sf2::NONE) ? fallback : value; }
@@ -65,63 +63,6 @@ bool SampleFits(sf2::Sample* sample) {
     if (!sample->pCkSmpl || sample->End <= sample->Start) return false;
     const uint64_t bankFrames = sample->pCkSmpl->GetSize() / 2;
     return sample->End <= bankFrames;
-}
-
-// Writes one mono sample, or a left and right pair, as a 16-bit WAV in the cache; false with `error`.
-bool Extract(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2::Sample* right, int rightIndex,
-             CConvertCache& cache, std::string& out, std::string& error) {
-    std::error_code ec;
-    const fs::path file = PathFromUtf8(bankPath);
-    const uint64_t size = fs::file_size(file, ec);
-    const auto mtime = fs::last_write_time(file, ec).time_since_epoch().count();
-    const std::string key = CConvertCache::Key(bankPath + "\nsf2 sample " + std::to_string(leftIndex) + " " +
-                                                   std::to_string(rightIndex),
-                                               size, int64_t(mtime), ConvertSettings{});
-    if (cache.Lookup(key, out)) return true;
-    if (!cache.Prepare(error)) return false;
-    const std::string temp = cache.TempPath(key);
-    const int channels = right ? 2 : 1;
-    CWavWriter16 writer;
-    if (!writer.Open(temp, left->SampleRate, channels)) {
-        error = writer.Error();
-        return false;
-    }
-    const uint32_t frames = left->End - left->Start;
-    // The smpl chunk holds 16-bit words (of 24-bit data its upper 16 bits; sm24 holds the rest). It is read
-    // directly, in pieces: libgig's own reading takes a left or right sample as two channels.
-    std::vector<int16_t> l(kChunkFrames), r(kChunkFrames), words(kChunkFrames * 2);
-    bool ok = true;
-    for (uint32_t done = 0; ok && done < frames;) {
-        const uint32_t want = std::min<uint32_t>(uint32_t(kChunkFrames), frames - done);
-        left->pCkSmpl->SetPos((uint64_t(left->Start) + done) * 2);
-        ok = left->pCkSmpl->ReadInt16(l.data(), want) == want;
-        if (ok && right) {
-            right->pCkSmpl->SetPos((uint64_t(right->Start) + done) * 2);
-            ok = right->pCkSmpl->ReadInt16(r.data(), want) == want;
-        }
-        for (uint32_t f = 0; ok && f < want; ++f) {
-            words[f * uint32_t(channels)] = l[f];
-            if (right) words[f * 2 + 1] = r[f];
-        }
-        if (ok && !writer.Write(words.data(), want)) {
-            error = writer.Error();
-            fs::remove(temp, ec);
-            return false;
-        }
-        done += want;
-    }
-    if (!ok) {
-        error = "its sample data ends early";
-        writer.Finish(SampleMetadata{});
-        fs::remove(temp, ec);
-        return false;
-    }
-    if (!writer.Finish(SampleMetadata{})) {
-        error = writer.Error();
-        fs::remove(temp, ec);
-        return false;
-    }
-    return cache.Commit(temp, key, out, error);
 }
 
 } // namespace
@@ -263,7 +204,7 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
             sf2::Sample* rightSide = partner;
             if (partner && (sample->SampleType & sf2::Sample::RIGHT_SAMPLE)) std::swap(leftSide, rightSide);
             std::string file;
-            if (!Extract(path, leftSide, indexes[leftSide], rightSide, rightSide ? indexes[rightSide] : -1, cache,
+            if (!ExportSoundFontSample(path, leftSide, indexes[leftSide], rightSide, rightSide ? indexes[rightSide] : -1, cache,
                          file, error)) {
                 content.m_problems.push_back(where + ": the sample \"" + sample->Name + "\" cannot be taken out (" +
                                              error + "); it is left out");

@@ -4,6 +4,7 @@
 #include "InstrumentFixture.h"
 #include "Sf2Writer.h"
 #include "instrument/Sf2Reader.h"
+#include "convert/CSampleConverter.h"
 #include "samples/CWaveFile.h"
 
 namespace {
@@ -183,6 +184,39 @@ TEST_F(Sf2ReaderTest, ASampleOutsideTheBankIsNamedAsTheReason) {
               std::string::npos)
         << Joined(intake.m_problems);
     EXPECT_TRUE(list.m_sampleList.empty());
+}
+
+// 24-bit data goes through the list's conversion as any 24-bit file does; the sampler gets 16 bits.
+TEST_F(Sf2ReaderTest, TwentyFourBitDataIsConvertedOnTheWayIn) {
+    Sf2Bank bank = Bank();
+    bank.sm24 = true;
+    kestrova::test::WriteSf2(dir.File("wide.sf2"), bank);
+    CConvertCache cache(dir.File("converted"));
+    CSampleConverter converter(ConvertSettings{}, cache);
+    CSampleList list;
+    list.SetConverter(&converter);
+    InstrumentIntake intake = OpenPreset(list, dir.File("wide.sf2"), "Grand Piano");
+    EXPECT_TRUE(intake.m_problems.empty()) << Joined(intake.m_problems);
+    ASSERT_EQ(list.m_sampleList.size(), 2u);
+    const SampleEntry& low = At(list, 0);
+    EXPECT_TRUE(low.IsConverted());
+    EXPECT_EQ(low.m_strConvertedBits, "24");
+    EXPECT_EQ(low.m_nBitsPerSample, 16);
+    EXPECT_EQ(low.m_bValid, 1);
+    EXPECT_EQ(low.m_nRootKey, 63); // the zone's values still apply
+    EXPECT_EQ(low.m_nLoopStart, 102u);
+    CWaveFile wide;
+    ASSERT_EQ(wide.Open(low.m_strPath), 0);
+    EXPECT_EQ(wide.BitsPerSample(), 24);
+    // The first point's three bytes: sm24's 0, then smpl's word 0; the tenth: 9, then word 9.
+    EXPECT_EQ(wide.m_pCursor[27], 9);
+    EXPECT_EQ(wide.m_pCursor[28], 9);
+    EXPECT_EQ(wide.m_pCursor[29], 0);
+
+    CSampleList plain;
+    OpenPreset(plain, dir.File("wide.sf2"), "Grand Piano");
+    ASSERT_EQ(plain.m_sampleList.size(), 2u);
+    EXPECT_EQ(At(plain, 0).m_bValid, 0); // without a converter the list holds it as the 24-bit file it is
 }
 
 } // namespace

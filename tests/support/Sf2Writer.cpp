@@ -130,16 +130,18 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
     AppendChunk(pdta, "shdr", shdr);
 
     const uint64_t smplBytes = at * 2;
+    const uint64_t sm24Bytes = bank.sm24 ? at + (at & 1) : 0;
+    const uint64_t sm24Chunk = bank.sm24 ? 8 + sm24Bytes : 0;
     std::vector<uint8_t> head;
     head.insert(head.end(), {'R', 'I', 'F', 'F'});
-    const uint64_t riffSize = 4 + (8 + 4 + info.size()) + (8 + 4 + 8 + smplBytes) + (8 + 4 + pdta.size());
+    const uint64_t riffSize = 4 + (8 + 4 + info.size()) + (8 + 4 + 8 + smplBytes + sm24Chunk) + (8 + 4 + pdta.size());
     PutLe32(head, uint32_t(riffSize));
     head.insert(head.end(), {'s', 'f', 'b', 'k', 'L', 'I', 'S', 'T'});
     PutLe32(head, uint32_t(4 + info.size()));
     head.insert(head.end(), {'I', 'N', 'F', 'O'});
     head.insert(head.end(), info.begin(), info.end());
     head.insert(head.end(), {'L', 'I', 'S', 'T'});
-    PutLe32(head, uint32_t(4 + 8 + smplBytes));
+    PutLe32(head, uint32_t(4 + 8 + smplBytes + sm24Chunk));
     head.insert(head.end(), {'s', 'd', 't', 'a', 's', 'm', 'p', 'l'});
     PutLe32(head, uint32_t(smplBytes));
 
@@ -161,6 +163,13 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
             std::fwrite(piece.data(), 1, piece.size(), file);
             done += n;
         }
+    }
+    if (bank.sm24) {
+        std::vector<uint8_t> sm24 = {'s', 'm', '2', '4'};
+        PutLe32(sm24, uint32_t(at));
+        for (uint64_t i = 0; i < sm24Bytes; ++i)
+            sm24.push_back(uint8_t(i));
+        std::fwrite(sm24.data(), 1, sm24.size(), file);
     }
     std::vector<uint8_t> tail;
     tail.insert(tail.end(), {'L', 'I', 'S', 'T'});

@@ -48,6 +48,7 @@ struct Sf2Bank {
     std::vector<Sf2Sample> samples;
     std::vector<Sf2Instrument> instruments;
     std::vector<Sf2Preset> presets;
+    bool sm24 = false; // a sm24 chunk follows smpl: the low byte of each point is the point's index
 };
 
 // Writes the bank to `path`, the sample data in pieces (a bank of hundreds of MB needs little memory).
