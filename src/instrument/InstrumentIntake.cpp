@@ -5,6 +5,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "convert/ConversionPlan.h"
+#include "convert/FileConversion.h"
 #include "instrument/Sf2Reader.h"
 #include "instrument/SfzReader.h"
 #include "samples/CSampleList.h"
@@ -22,7 +24,10 @@ bool HasExtension(const std::string& path, const char* wanted) {
 }
 
 // false when the region's pitch puts the root below key 0 (the problem is said).
-bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, std::vector<std::string>& problems) {
+// `sourceFrames`: the loop points count frames of the file the entry was converted from (the instrument
+// names that file), not of the converted one.
+bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool sourceFrames,
+                 std::vector<std::string>& problems) {
     int root = region.m_bRootSet ? region.m_nRootKey : entry.m_nRootKey;
     double fine = region.m_bFineSet ? region.m_dFineCents : entry.m_dFineCents;
     root -= region.m_nTranspose;
@@ -55,8 +60,18 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, std::vector
     case InstrumentRegion::Loop::Forward:
     case InstrumentRegion::Loop::Backward: {
         const uint8_t mode = region.m_eLoop == InstrumentRegion::Loop::Forward ? 0 : 2;
-        if (region.m_bLoopPointsSet)
-            SetEntryLoop(entry, mode, region.m_nLoopStart, region.m_nLoopEnd);
+        if (region.m_bLoopPointsSet) {
+            uint32_t start = region.m_nLoopStart, end = region.m_nLoopEnd;
+            // A resampled entry has other frames than the file the instrument names.
+            if (entry.IsConverted() && sourceFrames) {
+                const ConversionProbe probe = ProbeConversion(entry.m_strPath, ConvertSettings{});
+                if (probe.m_bReadable && probe.m_source.m_nFrames != frames && probe.m_source.m_nFrames > 0) {
+                    start = ScalePosition(start, probe.m_source.m_nFrames, frames);
+                    end = ScalePosition(end, probe.m_source.m_nFrames, frames);
+                }
+            }
+            SetEntryLoop(entry, mode, start, end);
+        }
         else if (fileLoops)
             SetEntryLoop(entry, mode, entry.m_nLoopStart, entry.m_nLoopEnd);
         else
@@ -101,7 +116,7 @@ InstrumentIntake AddInstrumentRegions(CSampleList& list, const InstrumentContent
                                         " cannot be read as audio; the region is left out");
             continue;
         }
-        if (!ApplyRegion(scratch.m_sampleList.back(), region, intake.m_problems)) {
+        if (!ApplyRegion(scratch.m_sampleList.back(), region, path == region.m_strSample, intake.m_problems)) {
             scratch.m_sampleList.pop_back();
             continue;
         }
