@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QStyle>
 
+#include "instrument/InstrumentIntake.h"
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
 #include "samples/KeyAllocation.h"
@@ -246,9 +247,22 @@ void CSampleTransferPage::OnOpenFolder() {
 
 // --- ISampleListSink ---
 
-void CSampleTransferPage::AddFiles(const std::vector<std::string>& paths) {
+void CSampleTransferPage::AddFiles(const std::vector<std::string>& given) {
     if (IsTransferRunning()) return;        // the list must not change under a running batch
     if (m_pConversion->IsRunning()) return; // one intake at a time
+    // Instruments among the files (a drop) add their regions.
+    std::vector<std::string> paths;
+    for (const std::string& path : given) {
+        if (!IsInstrumentFileName(path)) {
+            paths.push_back(path);
+        } else if (!m_pConversion->IsRunning()) {
+            OpenInstrumentFile(path, false);
+        } else {
+            SetStatus(QStringLiteral("%1 was not opened while files are converted; drop it again afterwards")
+                          .arg(QFileInfo(QString::fromStdString(path)).fileName()));
+        }
+    }
+    if (paths.empty() || m_pConversion->IsRunning()) return;
     if (m_pApp) m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
     const bool convert = m_pConversion->Settings().m_bEnabled;
     m_sampleList.SetConverter(convert ? &m_pConversion->Converter() : nullptr);
@@ -314,6 +328,7 @@ void CSampleTransferPage::AddReadFiles(const std::vector<std::string>& paths) {
 
 void CSampleTransferPage::OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]) {
     m_sampleList.OnCellEdited(row, column, text, results);
+    MarkInstrumentModified();
     // The list writes the answered cells itself; the pictures follow the entry.
     SchedulePictures();
 }
@@ -368,6 +383,7 @@ void CSampleTransferPage::SetCellTip(int row, int column, const std::string& tex
 void CSampleTransferPage::SetTransferCaption(const std::string& caption, bool enabled) {
     m_btnTransfer->setText(QString::fromStdString(caption));
     m_btnTransfer->setEnabled(enabled);
+    MarkInstrumentModified(); // every change of the list ends in UpdateCounts
 }
 
 void CSampleTransferPage::SetEraseButton(const std::string& caption, bool enabled) {

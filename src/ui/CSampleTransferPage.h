@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QWidget>
 
+#include "instrument/InstrumentRegion.h"
 #include "samples/CSampleList.h"
 #include "samples/ISampleListSink.h"
 #include "samples/ISampleListView.h"
@@ -70,6 +71,19 @@ public:
     // The long operations of this page (the batch, auto-tune) run here, one at a time.
     CWorkerThread& Worker() { return m_worker; }
 
+    // The instrument file the list was opened from or saved as (empty for none), and whether the list has
+    // changed since. Every change of the list ends in SetTransferCaption or OnCellEdited, which mark it.
+    const std::string& InstrumentPath() const { return m_strInstrumentPath; }
+    bool IsInstrumentModified() const { return m_bInstrumentModified; }
+    // File menu: Open Instrument... replaces the list (asking first when it has unsaved changes), Save
+    // Instrument writes the SFZ file it came from (or asks for a name), Save Instrument As... asks.
+    void OnOpenInstrument();
+    void OnSaveInstrument();
+    void OnSaveInstrumentAs();
+    // Reads an .sfz or .sf2 into the list (after the list is emptied when `replace`). A bank with several
+    // presets and no `preset` given shows the preset chooser first.
+    void OpenInstrumentFile(const std::string& path, bool replace, const std::string& preset = {});
+
     // Commands of the page's buttons.
     void OnTransfer();
     void OnCancelTransfer();
@@ -114,6 +128,8 @@ public:
     void ShowMessage(const std::string& text);
 
 signals:
+    // The instrument file or its unsaved state changed.
+    void instrumentChanged();
     // The batch is over; the page is enabled again.
     void transferFinished();
     void cancelRequested();
@@ -151,6 +167,11 @@ private:
     // After a conversion: the files go into the list, and what could not be converted is told.
     void AddConvertedFiles(const std::vector<std::string>& paths, bool cancelled);
     void ShowConversionProblems();
+    void MarkInstrumentModified();
+    void SetInstrument(const std::string& path, bool modified);
+    bool SaveInstrumentTo(const std::string& path);
+    // After the samples were converted: the regions go into the list.
+    void AddInstrumentContent(const InstrumentContent& content, const std::string& path, bool replace);
 
     CKestrovaApp* m_pApp;
     CPreferencesPage* m_pPreferencesPage = nullptr;
@@ -172,6 +193,8 @@ private:
     QString m_strBatchAddress; // adapter:target:lun
     QElapsedTimer m_batchClock;
     bool m_bWaitShown = false;
+    std::string m_strInstrumentPath;
+    bool m_bInstrumentModified = false;
 
     // Controls, named as in the page's dialog.
     QPushButton* m_btnOpenFiles = nullptr;   // 1001

@@ -11,6 +11,7 @@
 class CKestrovaApp;
 class CMemoryWorker;
 class IFileChooser;
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -70,6 +71,7 @@ class CSamplerMemoryPage : public QWidget {
     QPushButton* m_btnReceive = nullptr;
     QPushButton* m_btnReceiveAll = nullptr;
     QPushButton* m_btnDelete = nullptr;
+    QCheckBox* m_chkReceiveSfz = nullptr; // a received batch also gets an SFZ instrument
     QPushButton* m_btnCancel = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
