@@ -59,7 +59,8 @@ template <typename Work> double PeakMegabytesOf(Work work) {
     if (child == 0) _exit(work() ? 0 : 1);
     int status = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
     return double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
 }
 

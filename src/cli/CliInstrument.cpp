@@ -5,8 +5,9 @@ void AddInstrumentOptions(CLI::App* command, CliInstrumentOptions& options) {
                         "The SoundFont 2 preset to take from a .sf2 bank: its name or BANK:PROGRAM "
                         "(kestrova-cli info BANK.sf2 lists them)");
     command
-        ->add_option("--sfz-layer", options.layer,
-                     "Where regions differ only by velocity, take layer N (1 the softest; default the loudest)")
+        ->add_option(
+            "--sfz-layer", options.layer,
+            "Where regions differ only by velocity, take layer N (1 the softest; default the loudest)")
         ->check(CLI::Range(1, 127));
 }
 

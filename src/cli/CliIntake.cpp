@@ -30,7 +30,8 @@ void Skip(IntakeReport& report, const std::string& path, const std::string& why)
 }
 
 void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
-            const std::function<std::string(const std::string&)>& whySkipped, const InstrumentOptions& instrument) {
+            const std::function<std::string(const std::string&)>& whySkipped,
+            const InstrumentOptions& instrument) {
     if (IsInstrumentFileName(path)) {
         const InstrumentIntake intake = AddInstrument(list, path, instrument);
         for (const std::string& problem : intake.m_problems) {
@@ -38,7 +39,8 @@ void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
             report.skippedJson.push_back({{"path", path}, {"reason", problem}});
         }
         report.notes.insert(report.notes.end(), intake.m_notes.begin(), intake.m_notes.end());
-        if (intake.m_nAdded == 0 && intake.m_problems.empty()) Skip(report, path, "the instrument holds no region");
+        if (intake.m_nAdded == 0 && intake.m_problems.empty())
+            Skip(report, path, "the instrument holds no region");
         return;
     }
     size_t before = list.m_sampleList.size();

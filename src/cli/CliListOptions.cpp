@@ -28,9 +28,11 @@ std::string ListOptionsError(const CliListOptions& options) {
         return "--step and --white-keys count from the note of --renumber; give --renumber NOTE too";
     if (options.step < 1 || options.step > 24) return "--step must lie between 1 and 24";
     if (!options.renumber.empty() && !ParseNote(options.renumber, note))
-        return "--renumber \"" + options.renumber + "\" is not a key: give 0 to 127 or a note name such as C3";
+        return "--renumber \"" + options.renumber +
+               "\" is not a key: give 0 to 127 or a note name such as C3";
     if (!options.resetAll.empty() && !ParseNote(options.resetAll, note))
-        return "--reset-all \"" + options.resetAll + "\" is not a key: give 0 to 127 or a note name such as C3";
+        return "--reset-all \"" + options.resetAll +
+               "\" is not a key: give 0 to 127 or a note name such as C3";
     return {};
 }
 

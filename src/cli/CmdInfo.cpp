@@ -185,10 +185,13 @@ int RunInfo(const InfoOptions& options) {
                               " preset(s); take one with --preset NAME or BANK:PROGRAM\n";
                 for (const SoundFontPreset& p : listing.m_presets) {
                     char line[64];
-                    std::snprintf(line, sizeof line, "  %3d:%-3d  %3d zone(s)  ", p.m_nBank, p.m_nProgram, p.m_nZones);
+                    std::snprintf(line, sizeof line, "  %3d:%-3d  %3d zone(s)  ", p.m_nBank, p.m_nProgram,
+                                  p.m_nZones);
                     presetText += line + PrintableText(p.m_strName) + "\n";
-                    presets.push_back(
-                        Json{{"bank", p.m_nBank}, {"program", p.m_nProgram}, {"name", p.m_strName}, {"zones", p.m_nZones}});
+                    presets.push_back(Json{{"bank", p.m_nBank},
+                                           {"program", p.m_nProgram},
+                                           {"name", p.m_strName},
+                                           {"zones", p.m_nZones}});
                 }
             }
             files.push_back(Json{{"path", path}, {"in_list", false}, {"presets", presets}});
@@ -218,7 +221,8 @@ int RunInfo(const InfoOptions& options) {
             file.update(conversion.FileJson(path, &entry));
             files.push_back(file);
             if (entry.m_bValid != 1 && !conversion.WhySkipped(path).empty())
-                std::cerr << PrintableText(path) << ": not converted, " << conversion.WhySkipped(path) << "\n";
+                std::cerr << PrintableText(path) << ": not converted, " << conversion.WhySkipped(path)
+                          << "\n";
             const std::string note = ReadNote(entry);
             if (!note.empty()) {
                 std::cerr << PrintableText(path) << ": " << note << "\n";
@@ -231,7 +235,8 @@ int RunInfo(const InfoOptions& options) {
         file.update(conversion.FileJson(path, nullptr));
         files.push_back(file);
         const std::string why = conversion.WhySkipped(path);
-        std::cerr << PrintableText(path) << ": skipped, " << (why.empty() ? WhyNotReadable(path) : why) << "\n";
+        std::cerr << PrintableText(path) << ": skipped, " << (why.empty() ? WhyNotReadable(path) : why)
+                  << "\n";
     }
     // Every file named gives a line of the table's caption, even when none was read.
     list.UpdateCounts(false);
@@ -269,9 +274,10 @@ CliCommandRegistrar registrar{
          AddIgnoredBusOptions(sub);
          AddConvertOptions(sub, options->convert);
          AddInstrumentOptions(sub, options->instrument);
-         sub->add_option("FILE", options->files,
-                         "WAV files (or other audio files to convert) and instruments (.sfz, .sf2), in list order; "
-                         "a .sf2 bank without --preset lists its presets")
+         sub->add_option(
+                "FILE", options->files,
+                "WAV files (or other audio files to convert) and instruments (.sfz, .sf2), in list order; "
+                "a .sf2 bank without --preset lists its presets")
              ->required();
          return std::function<int()>([options] { return RunInfo(*options); });
      }}};

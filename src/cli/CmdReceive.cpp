@@ -95,9 +95,10 @@ CliCommandRegistrar registrar{
              ->required();
          command->add_option("-o,--output", options->folder, "The folder for the WAV files (default: here)");
          command->add_flag("--force", options->force, "Replace WAV files that exist already");
-         command->add_flag("--sfz", options->sfz,
-                           "Also write DIR/<folder name>.sfz mapping the received files by root key, fine tune "
-                           "and loop (key ranges as Auto Map lays them out)");
+         command->add_flag(
+             "--sfz", options->sfz,
+             "Also write DIR/<folder name>.sfz mapping the received files by root key, fine tune "
+             "and loop (key ranges as Auto Map lays them out)");
          AddMemoryCommandOptions(command, options->memory);
          command->footer("A file is complete or not there: a failed or cancelled sample leaves no file.\n"
                          "Exit status: 0 all received, 1 failure (some or none received), 130 cancelled.\n\n"

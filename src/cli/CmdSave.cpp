@@ -30,15 +30,16 @@ int RunSave(const SaveOptions& options) {
     if (std::string usage = ListOptionsError(options.list); !usage.empty())
         return CliUsageError("save", usage, options.json);
     if (!IsSfzFileName(options.output))
-        return CliUsageError("save", "-o names the SFZ file to write: give a name ending in .sfz", options.json);
+        return CliUsageError("save", "-o names the SFZ file to write: give a name ending in .sfz",
+                             options.json);
     nlohmann::json result = nlohmann::json::object();
     CSampleList list;
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
-    IntakeReport intake =
-        AddPaths(list, options.paths, conversion.Enabled(),
-                 [&conversion](const std::string& path) { return conversion.WhySkipped(path); },
-                 InstrumentOptionsFrom(options.instrument));
+    IntakeReport intake = AddPaths(
+        list, options.paths, conversion.Enabled(),
+        [&conversion](const std::string& path) { return conversion.WhySkipped(path); },
+        InstrumentOptionsFrom(options.instrument));
     for (const auto& line : intake.skipped)
         std::cerr << "kestrova-cli save: " << PrintableText(line) << "\n";
     for (const auto& line : intake.notes)
@@ -66,7 +67,8 @@ int RunSave(const SaveOptions& options) {
     } else if (error.empty()) {
         for (const auto& e : list.m_sampleList)
             std::cout << PrintableText(EntryLine(e)) << "\n";
-        std::cout << "Saved " << list.m_sampleList.size() << " sample(s) as " << PrintableText(options.output) << "\n";
+        std::cout << "Saved " << list.m_sampleList.size() << " sample(s) as " << PrintableText(options.output)
+                  << "\n";
     }
     return error.empty() ? 0 : 1;
 }
@@ -75,8 +77,11 @@ CliCommandRegistrar registrar{
     {"save", [](CLI::App& app) {
          auto options = std::make_shared<SaveOptions>();
          auto* command = app.add_subcommand(
-             "save", "Prepare the list as send would, and save it as an SFZ instrument instead of sending it");
-         command->add_option("files", options->paths, "WAV files, instruments (.sfz, .sf2) or folders, in list order")
+             "save",
+             "Prepare the list as send would, and save it as an SFZ instrument instead of sending it");
+         command
+             ->add_option("files", options->paths,
+                          "WAV files, instruments (.sfz, .sf2) or folders, in list order")
              ->required();
          command->add_option("-o,--output", options->output, "The SFZ file to write (replaced as a whole)")
              ->required();

@@ -84,10 +84,10 @@ int RunSend(const SendOptions& options) {
     CSampleList list;
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
-    IntakeReport intake =
-        AddPaths(list, options.paths, conversion.Enabled(),
-                 [&conversion](const std::string& path) { return conversion.WhySkipped(path); },
-                 InstrumentOptionsFrom(options.instrument));
+    IntakeReport intake = AddPaths(
+        list, options.paths, conversion.Enabled(),
+        [&conversion](const std::string& path) { return conversion.WhySkipped(path); },
+        InstrumentOptionsFrom(options.instrument));
     for (const auto& line : intake.skipped)
         std::cerr << "kestrova-cli send: " << PrintableText(line) << "\n";
     for (const auto& line : intake.notes)
@@ -226,8 +226,8 @@ int RunSend(const SendOptions& options) {
 CliCommandRegistrar registrar{
     {"send", [](CLI::App& app) {
          auto options = std::make_shared<SendOptions>();
-         auto* command = app.add_subcommand(
-             "send", "Send WAV files, instruments (.sfz, .sf2) or every .wav file of a folder to the sampler in one batch");
+         auto* command = app.add_subcommand("send", "Send WAV files, instruments (.sfz, .sf2) or every .wav "
+                                                    "file of a folder to the sampler in one batch");
          command->add_option("files", options->paths, "WAV files or folders, sent in the order given")
              ->required();
          AddSessionOptions(command, options->session);

@@ -164,8 +164,9 @@ CliCommandRegistrar registrar{
          AddIgnoredBusOptions(sub);
          AddConvertOptions(sub, options->convert);
          AddInstrumentOptions(sub, options->instrument);
-         sub->add_option("FILE", options->files,
-                         "WAV files (or other audio files, converted) and instruments (.sfz, .sf2) to analyse")
+         sub->add_option(
+                "FILE", options->files,
+                "WAV files (or other audio files, converted) and instruments (.sfz, .sf2) to analyse")
              ->required();
          return std::function<int()>([options] { return RunTune(*options); });
      }}};

@@ -17,7 +17,8 @@ std::string BackupInstrumentPath(const std::string& folder) {
     return Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(name + ".sfz"));
 }
 
-bool WriteBackupInstrument(const std::vector<BackupSample>& samples, const std::string& sfzPath, std::string& error) {
+bool WriteBackupInstrument(const std::vector<BackupSample>& samples, const std::string& sfzPath,
+                           std::string& error) {
     CSampleList list;
     for (const BackupSample& sample : samples) {
         const size_t before = list.m_sampleList.size();
@@ -29,7 +30,8 @@ bool WriteBackupInstrument(const std::vector<BackupSample>& samples, const std::
         list.m_sampleList.back().m_strName = sample.m_strName;
     }
     OnAutoMap(list);
-    return SaveSfz(list.m_sampleList, sfzPath, error,
-                   "Received from the sampler. Its key ranges cannot be read over SMDI: the ranges below are\n"
-                   "laid out as Auto Map lays them out, each key going to the nearest root key.");
+    return SaveSfz(
+        list.m_sampleList, sfzPath, error,
+        "Received from the sampler. Its key ranges cannot be read over SMDI: the ranges below are\n"
+        "laid out as Auto Map lays them out, each key going to the nearest root key.");
 }

@@ -15,4 +15,5 @@ std::string BackupInstrumentPath(const std::string& folder);
 // Writes an SFZ instrument beside received WAV files: root key, fine tune and loop from each file, the
 // key ranges laid out as Auto Map lays them out (the sampler's own ranges cannot be read over SMDI, and
 // the file says so). false with a sentence in `error`.
-bool WriteBackupInstrument(const std::vector<BackupSample>& samples, const std::string& sfzPath, std::string& error);
+bool WriteBackupInstrument(const std::vector<BackupSample>& samples, const std::string& sfzPath,
+                           std::string& error);

@@ -19,7 +19,8 @@ namespace {
 
 bool HasExtension(const std::string& path, const char* wanted) {
     std::string ext = std::filesystem::path(PathFromUtf8(path)).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return ext == wanted;
 }
 
@@ -71,8 +72,7 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
                 }
             }
             SetEntryLoop(entry, mode, start, end);
-        }
-        else if (fileLoops)
+        } else if (fileLoops)
             SetEntryLoop(entry, mode, entry.m_nLoopStart, entry.m_nLoopEnd);
         else
             SetEntryLoop(entry, mode, 0, frames);
@@ -84,9 +84,15 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
 
 } // namespace
 
-bool IsSfzFileName(const std::string& path) { return HasExtension(path, ".sfz"); }
-bool IsSoundFontFileName(const std::string& path) { return HasExtension(path, ".sf2"); }
-bool IsInstrumentFileName(const std::string& path) { return IsSfzFileName(path) || IsSoundFontFileName(path); }
+bool IsSfzFileName(const std::string& path) {
+    return HasExtension(path, ".sfz");
+}
+bool IsSoundFontFileName(const std::string& path) {
+    return HasExtension(path, ".sf2");
+}
+bool IsInstrumentFileName(const std::string& path) {
+    return IsSfzFileName(path) || IsSoundFontFileName(path);
+}
 
 InstrumentIntake AddInstrumentRegions(CSampleList& list, const InstrumentContent& content) {
     InstrumentIntake intake;
@@ -116,7 +122,8 @@ InstrumentIntake AddInstrumentRegions(CSampleList& list, const InstrumentContent
                                         " cannot be read as audio; the region is left out");
             continue;
         }
-        if (!ApplyRegion(scratch.m_sampleList.back(), region, path == region.m_strSample, intake.m_problems)) {
+        if (!ApplyRegion(scratch.m_sampleList.back(), region, path == region.m_strSample,
+                         intake.m_problems)) {
             scratch.m_sampleList.pop_back();
             continue;
         }

@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 namespace {
 
 // libgig leaves a generator it did not find at this value.
-int OrDefault(int value, int fallback) { return value == int(sf2::NONE) ? fallback : value; }
+int OrDefault(int value, int fallback) {
+    return value == int(sf2::NONE) ? fallback : value;
+}
 
 struct OpenBank {
     std::unique_ptr<RIFF::File> riff;
@@ -50,7 +52,8 @@ int ZoneCount(sf2::Preset* preset) {
 }
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -95,15 +98,17 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
         sf2::Preset* p = open.bank->GetPreset(i);
         if (!p) continue;
         const std::string number = std::to_string(p->Bank) + ":" + std::to_string(p->PresetNum);
-        if (options.m_strPreset.empty() ? count == 1
-                                        : (options.m_strPreset == number || Lower(options.m_strPreset) == Lower(p->Name)))
+        if (options.m_strPreset.empty()
+                ? count == 1
+                : (options.m_strPreset == number || Lower(options.m_strPreset) == Lower(p->Name)))
             preset = p;
     }
     if (!preset) {
         content.m_problems.push_back(
             name + ": " +
             (options.m_strPreset.empty()
-                 ? "the bank holds " + std::to_string(count) + " presets; choose one with --preset NAME or BANK:PROGRAM"
+                 ? "the bank holds " + std::to_string(count) +
+                       " presets; choose one with --preset NAME or BANK:PROGRAM"
                  : "no preset \"" + options.m_strPreset + "\" in the bank (kestrova-cli info lists them)"));
         return content;
     }
@@ -111,7 +116,8 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
     for (int i = 0; i < open.bank->GetSampleCount(); ++i)
         indexes[open.bank->GetSample(i)] = i;
 
-    CConvertCache cache(options.m_strCacheDir.empty() ? CConvertCache::DefaultFolder() : options.m_strCacheDir);
+    CConvertCache cache(options.m_strCacheDir.empty() ? CConvertCache::DefaultFolder()
+                                                      : options.m_strCacheDir);
     int zone = 0;
     for (int p = 0; p < preset->GetRegionCount(); ++p) {
         sf2::Region* outer = preset->GetRegion(p);
@@ -122,7 +128,8 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
             ++zone;
             if (taken[size_t(z)]) continue;
             sf2::Region* inner = instrument->GetRegion(z);
-            const std::string where = name + ": preset " + PresetText(preset) + ", zone " + std::to_string(zone);
+            const std::string where =
+                name + ": preset " + PresetText(preset) + ", zone " + std::to_string(zone);
             sf2::Sample* sample = inner ? inner->GetSample() : nullptr;
             if (!sample) {
                 content.m_problems.push_back(where + " has no sample; it is left out");
@@ -138,8 +145,9 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
             const int lo = std::max(OrDefault(inner->loKey, 0), OrDefault(outer->loKey, 0));
             const int hi = std::min(OrDefault(inner->hiKey, 127), OrDefault(outer->hiKey, 127));
             if (OrDefault(inner->loKey, 0) > OrDefault(inner->hiKey, 127)) {
-                content.m_problems.push_back(where + ": the key range " + std::to_string(inner->loKey) + " to " +
-                                             std::to_string(inner->hiKey) + " is the other way round; it is left out");
+                content.m_problems.push_back(where + ": the key range " + std::to_string(inner->loKey) +
+                                             " to " + std::to_string(inner->hiKey) +
+                                             " is the other way round; it is left out");
                 continue;
             }
             if (lo > hi) continue; // the preset zone does not reach this instrument zone
@@ -150,8 +158,8 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
             region.m_bRootSet = true;
             const int overriding = OrDefault(inner->overridingRootKey, -1);
             region.m_nRootKey = overriding >= 0 && overriding <= 127 ? overriding
-                                : sample->OriginalPitch <= 127  ? sample->OriginalPitch
-                                                                : 60;
+                                : sample->OriginalPitch <= 127       ? sample->OriginalPitch
+                                                                     : 60;
             region.m_bFineSet = true;
             region.m_dFineCents = double(int8_t(sample->PitchCorrection)) + OrDefault(inner->fineTune, 0) +
                                   OrDefault(outer->fineTune, 0) +
@@ -159,14 +167,16 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
             region.m_strName = sample->Name;
             const int32_t frames = int32_t(sample->End - sample->Start);
             if (inner->HasLoop) {
-                const int64_t start = int64_t(sample->StartLoop) - sample->Start + OrDefault(inner->startloopAddrsOffset, 0) +
+                const int64_t start = int64_t(sample->StartLoop) - sample->Start +
+                                      OrDefault(inner->startloopAddrsOffset, 0) +
                                       32768ll * OrDefault(inner->startloopAddrsCoarseOffset, 0);
-                const int64_t end = int64_t(sample->EndLoop) - sample->Start + OrDefault(inner->endloopAddrsOffset, 0) +
+                const int64_t end = int64_t(sample->EndLoop) - sample->Start +
+                                    OrDefault(inner->endloopAddrsOffset, 0) +
                                     32768ll * OrDefault(inner->endloopAddrsCoarseOffset, 0);
                 if (start < 0 || end <= start || end > frames) {
                     content.m_problems.push_back(where + ": the loop " + std::to_string(start) + " to " +
-                                                 std::to_string(end) + " does not fit the sample \"" + sample->Name +
-                                                 "\"; it is taken without a loop");
+                                                 std::to_string(end) + " does not fit the sample \"" +
+                                                 sample->Name + "\"; it is taken without a loop");
                     region.m_eLoop = InstrumentRegion::Loop::None;
                 } else {
                     region.m_eLoop = InstrumentRegion::Loop::Forward;
@@ -180,7 +190,8 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
 
             // A left sample whose linked right sample plays the same keys becomes one stereo entry.
             sf2::Sample* partner = nullptr;
-            const bool stereoSide = (sample->SampleType & (sf2::Sample::LEFT_SAMPLE | sf2::Sample::RIGHT_SAMPLE)) != 0;
+            const bool stereoSide =
+                (sample->SampleType & (sf2::Sample::LEFT_SAMPLE | sf2::Sample::RIGHT_SAMPLE)) != 0;
             if (stereoSide && sample->SampleLink < open.bank->GetSampleCount()) {
                 sf2::Sample* linked = open.bank->GetSample(sample->SampleLink);
                 for (int other = z + 1; other < instrument->GetRegionCount() && linked; ++other) {
@@ -193,9 +204,9 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
                         partner = linked;
                         taken[size_t(other)] = true;
                     } else {
-                        content.m_notes.push_back(where + ": the stereo pair \"" + sample->Name + "\" and \"" +
-                                                  linked->Name +
-                                                  "\" differ in length or rate; they come in as two mono entries");
+                        content.m_notes.push_back(
+                            where + ": the stereo pair \"" + sample->Name + "\" and \"" + linked->Name +
+                            "\" differ in length or rate; they come in as two mono entries");
                     }
                     break;
                 }
@@ -204,17 +215,18 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
             sf2::Sample* rightSide = partner;
             if (partner && (sample->SampleType & sf2::Sample::RIGHT_SAMPLE)) std::swap(leftSide, rightSide);
             std::string file;
-            if (!ExportSoundFontSample(path, leftSide, indexes[leftSide], rightSide, rightSide ? indexes[rightSide] : -1, cache,
-                         file, error)) {
-                content.m_problems.push_back(where + ": the sample \"" + sample->Name + "\" cannot be taken out (" +
-                                             error + "); it is left out");
+            if (!ExportSoundFontSample(path, leftSide, indexes[leftSide], rightSide,
+                                       rightSide ? indexes[rightSide] : -1, cache, file, error)) {
+                content.m_problems.push_back(where + ": the sample \"" + sample->Name +
+                                             "\" cannot be taken out (" + error + "); it is left out");
                 continue;
             }
             region.m_strSample = file;
             content.m_regions.push_back(std::move(region));
         }
     }
-    if (zone == 0) content.m_problems.push_back(name + ": the preset " + PresetText(preset) + " has no zones");
+    if (zone == 0)
+        content.m_problems.push_back(name + ": the preset " + PresetText(preset) + " has no zones");
     SelectVelocityLayer(content, options.m_nLayer, name);
     return content;
 }

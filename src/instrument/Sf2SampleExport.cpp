@@ -22,8 +22,8 @@ std::string CacheKey(const std::string& bankPath, int leftIndex, int rightIndex,
     const fs::path file = PathFromUtf8(bankPath);
     const uint64_t size = fs::file_size(file, ec);
     const auto mtime = fs::last_write_time(file, ec).time_since_epoch().count();
-    return CConvertCache::Key(bankPath + "\nsf2 sample " + std::to_string(leftIndex) + " " + std::to_string(rightIndex) +
-                                  (wide ? " 24" : " 16"),
+    return CConvertCache::Key(bankPath + "\nsf2 sample " + std::to_string(leftIndex) + " " +
+                                  std::to_string(rightIndex) + (wide ? " 24" : " 16"),
                               size, int64_t(mtime), ConvertSettings{});
 }
 
@@ -38,8 +38,8 @@ bool ReadPoints(sf2::Sample* sample, uint32_t done, uint32_t count, int16_t* wor
     return sample->pCkSm24->ReadUint8(low, count) == count;
 }
 
-bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2::Sample* right, int rightIndex,
-              CConvertCache& cache, std::string& out, std::string& error) {
+bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2::Sample* right,
+              int rightIndex, CConvertCache& cache, std::string& out, std::string& error) {
     std::error_code ec;
     const std::string key = CacheKey(bankPath, leftIndex, rightIndex, false);
     if (cache.Lookup(key, out)) return true;
@@ -56,7 +56,8 @@ bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
     bool ok = true;
     for (uint32_t done = 0; ok && done < frames;) {
         const uint32_t want = std::min<uint32_t>(uint32_t(kChunkFrames), frames - done);
-        ok = ReadPoints(left, done, want, l.data(), nullptr) && (!right || ReadPoints(right, done, want, r.data(), nullptr));
+        ok = ReadPoints(left, done, want, l.data(), nullptr) &&
+             (!right || ReadPoints(right, done, want, r.data(), nullptr));
         for (uint32_t f = 0; ok && f < want; ++f) {
             words[f * uint32_t(channels)] = l[f];
             if (right) words[f * 2 + 1] = r[f];
@@ -82,10 +83,9 @@ bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
     return cache.Commit(temp, key, out, error);
 }
 
-
 // The 24 bits of smpl and sm24 as a 24-bit WAV, which the list converts as any other such file.
-bool Export24(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2::Sample* right, int rightIndex,
-              CConvertCache& cache, std::string& out, std::string& error) {
+bool Export24(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2::Sample* right,
+              int rightIndex, CConvertCache& cache, std::string& out, std::string& error) {
     const std::string key = CacheKey(bankPath, leftIndex, rightIndex, true);
     if (cache.Lookup(key, out)) return true;
     if (!cache.Prepare(error)) return false;
@@ -112,7 +112,8 @@ bool Export24(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
         // libsndfile takes ints at full scale: the 24 bits in the upper three bytes.
         for (uint32_t f = 0; ok && f < want; ++f) {
             points[size_t(f) * channels] = int(uint32_t(uint16_t(lw[f])) << 16 | uint32_t(lb[f]) << 8);
-            if (right) points[size_t(f) * 2 + 1] = int(uint32_t(uint16_t(rw[f])) << 16 | uint32_t(rb[f]) << 8);
+            if (right)
+                points[size_t(f) * 2 + 1] = int(uint32_t(uint16_t(rw[f])) << 16 | uint32_t(rb[f]) << 8);
         }
         if (ok && sf_writef_int(file, points.data(), want) != sf_count_t(want)) {
             error = sf_strerror(file);

@@ -75,7 +75,9 @@ class CSfzBuilder {
     }
 
   private:
-    void Problem(const std::string& where, const std::string& what) { m_doc.m_problems.push_back(where + ": " + what); }
+    void Problem(const std::string& where, const std::string& what) {
+        m_doc.m_problems.push_back(where + ": " + what);
+    }
     void Header(const std::string& header, const std::string& where);
     void Opcode(const std::string& name, const std::string& value, const std::string& where);
     void EndRegion();
@@ -89,7 +91,7 @@ class CSfzBuilder {
     SfzRegion m_region;
     bool m_bInRegion = false;
     std::vector<std::pair<std::string, std::string>> m_defines; // longest names first
-    std::set<std::string> m_open;                                // files being read, against circles
+    std::set<std::string> m_open;                               // files being read, against circles
 };
 
 std::string CSfzBuilder::Expand(std::string text) const {
@@ -280,7 +282,8 @@ void CSfzBuilder::ReadText(const std::string& text, const std::string& name, int
         if (c == '#') {
             const size_t end = lineEnd(i);
             std::string directive = text.substr(i, end - i);
-            if (size_t comment = directive.find("//"); comment != std::string::npos) directive.resize(comment);
+            if (size_t comment = directive.find("//"); comment != std::string::npos)
+                directive.resize(comment);
             directive = Trim(directive);
             i = end;
             if (directive.rfind("#define", 0) == 0) {
@@ -310,8 +313,9 @@ void CSfzBuilder::ReadText(const std::string& text, const std::string& name, int
                 }
                 Include(rest.substr(1, rest.size() - 2), where(line), depth);
             } else {
-                Problem(where(line), "\"" + directive.substr(0, directive.find_first_of(" \t")) +
-                                         "\" is no directive (#define and #include are); the line is skipped");
+                Problem(where(line),
+                        "\"" + directive.substr(0, directive.find_first_of(" \t")) +
+                            "\" is no directive (#define and #include are); the line is skipped");
             }
             continue;
         }
@@ -333,7 +337,8 @@ void CSfzBuilder::ReadText(const std::string& text, const std::string& name, int
         size_t valueEnd = nameEnd + 1;
         while (valueEnd < end) {
             const char v = text[valueEnd];
-            if (v == '<' || text.compare(valueEnd, 2, "//") == 0 || text.compare(valueEnd, 2, "/*") == 0) break;
+            if (v == '<' || text.compare(valueEnd, 2, "//") == 0 || text.compare(valueEnd, 2, "/*") == 0)
+                break;
             if (std::isspace(static_cast<unsigned char>(v))) {
                 size_t next = valueEnd;
                 while (next < end && std::isspace(static_cast<unsigned char>(text[next])))

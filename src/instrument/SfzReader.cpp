@@ -32,7 +32,8 @@ bool ParseReal(const std::string& text, double& value) {
 }
 
 std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
 
@@ -40,16 +41,17 @@ std::string Lower(std::string text) {
 // ignored: the sampler plays the sample at every velocity.
 const std::set<std::string>& UsedOpcodes() {
     static const std::set<std::string> used = {
-        "sample",     "pitch_keycenter", "key",       "lokey",       "hikey",    "transpose",
-        "tune",       "pitch",           "loop_mode", "loopmode",    "loop_type", "looptype",
-        "loop_start", "loopstart",       "loop_end",  "loopend",     "region_label", "default_path",
+        "sample",      "pitch_keycenter", "key",       "lokey",    "hikey",        "transpose",
+        "tune",        "pitch",           "loop_mode", "loopmode", "loop_type",    "looptype",
+        "loop_start",  "loopstart",       "loop_end",  "loopend",  "region_label", "default_path",
         "note_offset", "octave_offset"};
     return used;
 }
 
 class CRegionReader {
   public:
-    CRegionReader(const SfzRegion& region, InstrumentContent& content) : m_region(region), m_content(content) {}
+    CRegionReader(const SfzRegion& region, InstrumentContent& content)
+        : m_region(region), m_content(content) {}
 
     const SfzValue* Find(std::initializer_list<const char*> names) const {
         for (const char* name : names) {
@@ -58,7 +60,9 @@ class CRegionReader {
         }
         return nullptr;
     }
-    void Problem(const SfzValue& at, const std::string& what) { m_content.m_problems.push_back(at.m_strWhere + ": " + what); }
+    void Problem(const SfzValue& at, const std::string& what) {
+        m_content.m_problems.push_back(at.m_strWhere + ": " + what);
+    }
 
     // false (with a problem said) when the opcode is there and not a key.
     bool Key(std::initializer_list<const char*> names, int offset, bool& set, int& key) {
@@ -66,8 +70,10 @@ class CRegionReader {
         if (!v) return true;
         int read = 0;
         if (!ParseSfzKey(v->m_strValue, read) || read + offset < 0 || read + offset > 127) {
-            Problem(*v, *names.begin() + std::string("=") + v->m_strValue +
-                            " is no key from 0 to 127 (a number or a note name such as c4); the region is left out");
+            Problem(
+                *v,
+                *names.begin() + std::string("=") + v->m_strValue +
+                    " is no key from 0 to 127 (a number or a note name such as c4); the region is left out");
             return false;
         }
         set = true;
@@ -105,14 +111,17 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
         return false;
     }
     if (sample->m_strValue[0] == '*') {
-        reader.Problem(*sample, "sample=" + sample->m_strValue +
-                                    " is a generated sound, not a file the sampler can take; the region is left out");
+        reader.Problem(*sample,
+                       "sample=" + sample->m_strValue +
+                           " is a generated sound, not a file the sampler can take; the region is left out");
         return false;
     }
     out.m_strSample = SamplePath(folder, region, sample->m_strValue);
-    if (auto source = region.m_kestrova.find("source"); source != region.m_kestrova.end() && !source->second.empty()) {
+    if (auto source = region.m_kestrova.find("source");
+        source != region.m_kestrova.end() && !source->second.empty()) {
         fs::path path = PathFromUtf8(source->second);
-        out.m_strSource = Utf8FromPath(path.is_absolute() ? path : (PathFromUtf8(folder) / path).lexically_normal());
+        out.m_strSource =
+            Utf8FromPath(path.is_absolute() ? path : (PathFromUtf8(folder) / path).lexically_normal());
     }
 
     long long offset = 0;
@@ -146,8 +155,8 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
         }
     }
     if (out.m_nLowKey > out.m_nHighKey) {
-        content.m_problems.push_back(region.m_strWhere + ": the key range " + std::to_string(out.m_nLowKey) + " to " +
-                                     std::to_string(out.m_nHighKey) +
+        content.m_problems.push_back(region.m_strWhere + ": the key range " + std::to_string(out.m_nLowKey) +
+                                     " to " + std::to_string(out.m_nHighKey) +
                                      " is the other way round (lokey above hikey); the region is left out");
         return false;
     }
@@ -156,7 +165,8 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
         long long value = 0;
         if (!v) continue;
         if (!ParseInt(v->m_strValue, value) || value < 0 || value > 127) {
-            reader.Problem(*v, std::string(name) + "=" + v->m_strValue + " is no velocity from 0 to 127; not used");
+            reader.Problem(*v, std::string(name) + "=" + v->m_strValue +
+                                   " is no velocity from 0 to 127; not used");
             continue;
         }
         (low ? out.m_nLowVelocity : out.m_nHighVelocity) = int(value);
@@ -186,10 +196,13 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
         else if (mode == "loop_continuous" || mode == "loop_sustain")
             out.m_eLoop = InstrumentRegion::Loop::Forward;
         else
-            reader.Problem(*v, "loop_mode=" + v->m_strValue +
-                                   " is none of no_loop, one_shot, loop_continuous, loop_sustain; the file's loop is kept");
+            reader.Problem(
+                *v,
+                "loop_mode=" + v->m_strValue +
+                    " is none of no_loop, one_shot, loop_continuous, loop_sustain; the file's loop is kept");
     }
-    if (const SfzValue* v = reader.Find({"loop_type", "looptype"}); v && out.m_eLoop != InstrumentRegion::Loop::None) {
+    if (const SfzValue* v = reader.Find({"loop_type", "looptype"});
+        v && out.m_eLoop != InstrumentRegion::Loop::None) {
         const std::string type = Lower(v->m_strValue);
         if (type == "backward") out.m_eLoop = InstrumentRegion::Loop::Backward;
     }
@@ -197,17 +210,20 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
     const SfzValue* end = reader.Find({"loop_end", "loopend"});
     if (start || end) {
         long long first = 0, last = 0;
-        const bool good = start && end && ParseInt(start->m_strValue, first) && ParseInt(end->m_strValue, last) &&
-                          first >= 0 && last >= first && last < 0xFFFFFFFFll;
+        const bool good = start && end && ParseInt(start->m_strValue, first) &&
+                          ParseInt(end->m_strValue, last) && first >= 0 && last >= first &&
+                          last < 0xFFFFFFFFll;
         if (!good) {
-            reader.Problem(start ? *start : *end,
-                           "the loop needs both loop_start and loop_end, as frame numbers with the start first; "
-                           "the file's loop is kept");
+            reader.Problem(
+                start ? *start : *end,
+                "the loop needs both loop_start and loop_end, as frame numbers with the start first; "
+                "the file's loop is kept");
         } else {
             out.m_bLoopPointsSet = true;
             out.m_nLoopStart = uint32_t(first);
             out.m_nLoopEnd = uint32_t(last) + 1; // loop_end names the loop's last frame
-            if (out.m_eLoop == InstrumentRegion::Loop::FromFile) out.m_eLoop = InstrumentRegion::Loop::Forward;
+            if (out.m_eLoop == InstrumentRegion::Loop::FromFile)
+                out.m_eLoop = InstrumentRegion::Loop::Forward;
         }
     }
     if (const SfzValue* label = reader.Find({"region_label"})) out.m_strName = label->m_strValue;
@@ -242,8 +258,8 @@ bool ParseSfzKey(const std::string& text, int& key) {
     return true;
 }
 
-InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string& name, const std::string& folder,
-                                 const InstrumentOptions& options) {
+InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string& name,
+                                 const std::string& folder, const InstrumentOptions& options) {
     InstrumentContent content;
     content.m_problems = document.m_problems;
     std::map<std::string, int> ignored;
@@ -260,13 +276,15 @@ InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string&
     }
     if (!ignored.empty() || !document.m_ignoredHeaders.empty()) {
         std::vector<std::pair<std::string, int>> list(ignored.begin(), ignored.end());
-        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
         std::string text;
         for (const auto& [opcode, count] : list)
             text += (text.empty() ? "" : ", ") + opcode + " on " + std::to_string(count) +
                     (count == 1 ? " region" : " regions");
         for (const auto& [header, count] : document.m_ignoredHeaders)
-            text += (text.empty() ? "" : ", ") + header + (count == 1 ? "" : " (" + std::to_string(count) + ")");
+            text +=
+                (text.empty() ? "" : ", ") + header + (count == 1 ? "" : " (" + std::to_string(count) + ")");
         content.m_notes.push_back(name + ": ignored: " + text +
                                   "; the sampler takes one sample per key range and plays it as it is");
     }

@@ -58,7 +58,8 @@ std::string Quoted(const std::string& text) {
 
 } // namespace
 
-std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sfzPath, const std::string& comment) {
+std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sfzPath,
+                    const std::string& comment) {
     std::error_code ec;
     const fs::path folder = fs::absolute(PathFromUtf8(sfzPath), ec).lexically_normal().parent_path();
     std::ostringstream out;
@@ -80,7 +81,8 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
             out << "loop_mode=loop_continuous\n";
             if (e.m_nLoopMode == 2) out << "loop_type=backward\n";
             // The list counts the loop's end as the first frame after it; SFZ names its last frame.
-            out << "loop_start=" << e.m_nLoopStart << "\nloop_end=" << (e.m_nLoopEnd ? e.m_nLoopEnd - 1 : 0) << "\n";
+            out << "loop_start=" << e.m_nLoopStart << "\nloop_end=" << (e.m_nLoopEnd ? e.m_nLoopEnd - 1 : 0)
+                << "\n";
         }
     }
     return out.str();

@@ -21,7 +21,9 @@ void SelectVelocityLayer(InstrumentContent& content, int layer, const std::strin
     std::vector<size_t> parent(count);
     std::iota(parent.begin(), parent.end(), size_t(0));
     // Ordered by the highest velocity first: the layer reaching the hardest notes is the loudest.
-    auto velocity = [&](size_t i) { return std::make_pair(regions[i].m_nHighVelocity, regions[i].m_nLowVelocity); };
+    auto velocity = [&](size_t i) {
+        return std::make_pair(regions[i].m_nHighVelocity, regions[i].m_nLowVelocity);
+    };
     for (size_t a = 0; a < count; ++a)
         for (size_t b = a + 1; b < count; ++b) {
             const bool keysMeet = regions[a].m_nLowKey <= regions[b].m_nHighKey &&
@@ -49,10 +51,10 @@ void SelectVelocityLayer(InstrumentContent& content, int layer, const std::strin
     const size_t dropped = count - kept.size();
     regions = std::move(kept);
     const bool loudest = layer < 1 || size_t(layer) >= mostLayers;
-    content.m_notes.push_back(name + ": " + std::to_string(layered) +
-                              " regions are velocity layers of the same keys (up to " +
-                              std::to_string(mostLayers) + "); " +
-                              (loudest ? std::string("the loudest layer") : "layer " + std::to_string(layer)) +
-                              " is taken and " + std::to_string(dropped) +
-                              (dropped == 1 ? " region is" : " regions are") + " left out (--sfz-layer N, 1 the softest, takes another)");
+    content.m_notes.push_back(
+        name + ": " + std::to_string(layered) + " regions are velocity layers of the same keys (up to " +
+        std::to_string(mostLayers) + "); " +
+        (loudest ? std::string("the loudest layer") : "layer " + std::to_string(layer)) + " is taken and " +
+        std::to_string(dropped) + (dropped == 1 ? " region is" : " regions are") +
+        " left out (--sfz-layer N, 1 the softest, takes another)");
 }

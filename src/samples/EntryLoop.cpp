@@ -4,7 +4,8 @@
 
 uint32_t AudioFrames(const SampleEntry& entry) {
     if (entry.m_nChannels == 0) return 0;
-    const uint32_t words = entry.m_nDataWords >= entry.m_nPadWords ? entry.m_nDataWords - entry.m_nPadWords : 0;
+    const uint32_t words =
+        entry.m_nDataWords >= entry.m_nPadWords ? entry.m_nDataWords - entry.m_nPadWords : 0;
     return words / entry.m_nChannels;
 }
 

@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
-#include <QSettings>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 
 #include "ui/CFeedbackDialog.h"
 #include "ui/CKestrovaApp.h"
@@ -46,7 +46,8 @@ void CMainFrame::setupActions() {
     QAction* save = file->addAction("Save Instrument", page, &CSampleTransferPage::OnSaveInstrument);
     save->setObjectName("actionSaveInstrument");
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
-    QAction* saveAs = file->addAction("Save Instrument As...", page, &CSampleTransferPage::OnSaveInstrumentAs);
+    QAction* saveAs =
+        file->addAction("Save Instrument As...", page, &CSampleTransferPage::OnSaveInstrumentAs);
     saveAs->setObjectName("actionSaveInstrumentAs");
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     for (QAction* action : {open, save, saveAs})
@@ -79,7 +80,8 @@ void CMainFrame::UpdateTitle() {
         setWindowModified(false);
         return;
     }
-    const QString name = path.empty() ? QStringLiteral("Untitled") : QFileInfo(QString::fromStdString(path)).fileName();
+    const QString name =
+        path.empty() ? QStringLiteral("Untitled") : QFileInfo(QString::fromStdString(path)).fileName();
     setWindowTitle(name + QStringLiteral("[*] - ") + QString::fromUtf8(kWindowTitle));
     setWindowModified(page->IsInstrumentModified());
 }

@@ -6,14 +6,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CPresetChooser::CPresetChooser(const QString& bankName, const std::vector<SoundFontPreset>& presets, QWidget* parent)
+CPresetChooser::CPresetChooser(const QString& bankName, const std::vector<SoundFontPreset>& presets,
+                               QWidget* parent)
     : QDialog(parent), m_presets(presets) {
     setObjectName("presetChooser");
     setWindowTitle("Open Preset");
-    auto* label = new QLabel(QString("%1 holds %2 presets. The sampler takes one: choose it.")
-                                 .arg(bankName)
-                                 .arg(presets.size()),
-                             this);
+    auto* label = new QLabel(
+        QString("%1 holds %2 presets. The sampler takes one: choose it.").arg(bankName).arg(presets.size()),
+        this);
     label->setWordWrap(true);
     m_list = new QListWidget(this);
     m_list->setObjectName("presetList");

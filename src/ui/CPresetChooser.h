@@ -12,14 +12,15 @@ class QListWidget;
 // chosen. Opened with open(); accepted() means ChosenPreset() holds the answer.
 class CPresetChooser : public QDialog {
     Q_OBJECT
-public:
-    CPresetChooser(const QString& bankName, const std::vector<SoundFontPreset>& presets, QWidget* parent = nullptr);
+  public:
+    CPresetChooser(const QString& bankName, const std::vector<SoundFontPreset>& presets,
+                   QWidget* parent = nullptr);
 
     // "BANK:PROGRAM" of the chosen row.
     QString ChosenPreset() const;
     QListWidget* List() const { return m_list; }
 
-private:
+  private:
     std::vector<SoundFontPreset> m_presets;
     QListWidget* m_list = nullptr;
 };

@@ -128,11 +128,11 @@ public:
     void ShowMessage(const std::string& text);
 
 signals:
-    // The instrument file or its unsaved state changed.
-    void instrumentChanged();
-    // The batch is over; the page is enabled again.
-    void transferFinished();
-    void cancelRequested();
+  // The instrument file or its unsaved state changed.
+  void instrumentChanged();
+  // The batch is over; the page is enabled again.
+  void transferFinished();
+  void cancelRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;

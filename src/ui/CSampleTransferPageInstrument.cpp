@@ -21,7 +21,9 @@
 
 namespace {
 
-QString FileName(const std::string& path) { return QFileInfo(QString::fromStdString(path)).fileName(); }
+QString FileName(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName();
+}
 
 QString Lines(const std::vector<std::string>& lines, size_t most = 12) {
     QString text;
@@ -58,16 +60,17 @@ void CSampleTransferPage::OnOpenInstrument() {
     if (!path.empty()) OpenInstrumentFile(path, true);
 }
 
-void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool replace, const std::string& preset) {
+void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool replace,
+                                             const std::string& preset) {
     if (IsTransferRunning() || m_pConversion->IsRunning()) return;
     if (IsSoundFontFileName(path) && preset.empty()) {
         const SoundFontListing listing = ListSoundFontPresets(path);
         if (!listing.m_bRead || listing.m_presets.empty()) {
             if (m_pApp)
-                m_pApp->MessageBox().Show(this, QMessageBox::Warning,
-                                          FileName(path) + " cannot be opened: " +
-                                              QString::fromStdString(listing.m_bRead ? "it holds no preset"
-                                                                                     : listing.m_strError));
+                m_pApp->MessageBox().Show(
+                    this, QMessageBox::Warning,
+                    FileName(path) + " cannot be opened: " +
+                        QString::fromStdString(listing.m_bRead ? "it holds no preset" : listing.m_strError));
             return;
         }
         if (listing.m_presets.size() > 1) {
@@ -82,7 +85,8 @@ void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool repla
             return;
         }
         const SoundFontPreset& only = listing.m_presets.front();
-        OpenInstrumentFile(path, replace, std::to_string(only.m_nBank) + ":" + std::to_string(only.m_nProgram));
+        OpenInstrumentFile(path, replace,
+                           std::to_string(only.m_nBank) + ":" + std::to_string(only.m_nProgram));
         return;
     }
     InstrumentOptions options;
@@ -99,22 +103,25 @@ void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool repla
     std::vector<std::string> samples;
     for (const InstrumentRegion& region : content.m_regions) {
         std::error_code ec;
-        const bool source = !region.m_strSource.empty() && std::filesystem::is_regular_file(PathFromUtf8(region.m_strSource), ec);
+        const bool source = !region.m_strSource.empty() &&
+                            std::filesystem::is_regular_file(PathFromUtf8(region.m_strSource), ec);
         samples.push_back(source ? region.m_strSource : region.m_strSample);
     }
-    if (convert && m_pConversion->Begin(samples, this, [this, content, path, replace](const std::vector<std::string>&, bool cancelled) {
-            m_listSamples->setEnabled(true);
-            m_btnOpenFiles->setEnabled(true);
-            m_btnOpenFolder->setEnabled(true);
-            SetStatus(QString());
-            if (cancelled) {
-                m_pConversion->Converter().TakeProblems();
-                m_sampleList.UpdateCounts(false);
-                SetStatus(QStringLiteral("Conversion cancelled; the instrument was not opened"));
-                return;
-            }
-            AddInstrumentContent(content, path, replace);
-        })) {
+    if (convert &&
+        m_pConversion->Begin(
+            samples, this, [this, content, path, replace](const std::vector<std::string>&, bool cancelled) {
+                m_listSamples->setEnabled(true);
+                m_btnOpenFiles->setEnabled(true);
+                m_btnOpenFolder->setEnabled(true);
+                SetStatus(QString());
+                if (cancelled) {
+                    m_pConversion->Converter().TakeProblems();
+                    m_sampleList.UpdateCounts(false);
+                    SetStatus(QStringLiteral("Conversion cancelled; the instrument was not opened"));
+                    return;
+                }
+                AddInstrumentContent(content, path, replace);
+            })) {
         m_listSamples->setEnabled(false);
         m_btnOpenFiles->setEnabled(false);
         m_btnOpenFolder->setEnabled(false);

@@ -99,9 +99,10 @@ void CSamplerMemoryPage::setupUi() {
     m_chkReceiveSfz = new QCheckBox("Write an SFZ &instrument of what is received", this);
     m_chkReceiveSfz->setObjectName("checkReceiveSfz");
     m_chkReceiveSfz->setChecked(true);
-    m_chkReceiveSfz->setToolTip("Beside the WAV files, FOLDER/<folder name>.sfz maps them by root key, fine tune "
-                                "and loop.\nThe sampler's key ranges cannot be read over SMDI: the file lays "
-                                "them out as Auto Map would.");
+    m_chkReceiveSfz->setToolTip(
+        "Beside the WAV files, FOLDER/<folder name>.sfz maps them by root key, fine tune "
+        "and loop.\nThe sampler's key ranges cannot be read over SMDI: the file lays "
+        "them out as Auto Map would.");
     m_btnCancel = button("btnMemoryCancel", "Cancel");
     m_btnCancel->hide();
     m_progress = new QProgressBar(this);
@@ -350,7 +351,8 @@ void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
         }
         return std::function<void()>([this, result, folder, instrument] {
             Report(result->result,
-                   QString("Received %1 sample(s) into %2.").arg(result->received.size()).arg(folder) + instrument);
+                   QString("Received %1 sample(s) into %2.").arg(result->received.size()).arg(folder) +
+                       instrument);
         });
     });
     UpdateControls();

@@ -82,10 +82,13 @@ QString CQtFileChooser::ChooseSaveFile(QWidget* parent, const QString& start, co
 CFileIntake::CFileIntake(std::shared_ptr<IFileChooser> chooser) : m_chooser(std::move(chooser)) {}
 
 QString CFileIntake::InstrumentFilter() {
-    return QStringLiteral("Instruments (*.sfz *.SFZ *.sf2 *.SF2);;SFZ (*.sfz *.SFZ);;SoundFont 2 (*.sf2 *.SF2)");
+    return QStringLiteral(
+        "Instruments (*.sfz *.SFZ *.sf2 *.SF2);;SFZ (*.sfz *.SFZ);;SoundFont 2 (*.sf2 *.SF2)");
 }
 
-QString CFileIntake::SaveInstrumentFilter() { return QStringLiteral("SFZ instrument (*.sfz)"); }
+QString CFileIntake::SaveInstrumentFilter() {
+    return QStringLiteral("SFZ instrument (*.sfz)");
+}
 
 std::string CFileIntake::OpenInstrument(QWidget* parent) {
     const QStringList chosen = m_chooser->ChooseFiles(parent, m_strFolder, InstrumentFilter());
@@ -95,7 +98,8 @@ std::string CFileIntake::OpenInstrument(QWidget* parent) {
 }
 
 std::string CFileIntake::SaveInstrumentAs(QWidget* parent, const QString& current) {
-    QString name = m_chooser->ChooseSaveFile(parent, current.isEmpty() ? m_strFolder : current, SaveInstrumentFilter());
+    QString name =
+        m_chooser->ChooseSaveFile(parent, current.isEmpty() ? m_strFolder : current, SaveInstrumentFilter());
     if (name.isEmpty()) return {};
     if (!name.endsWith(QStringLiteral(".sfz"), Qt::CaseInsensitive)) name += QStringLiteral(".sfz");
     m_strFolder = QFileInfo(name).absolutePath();

@@ -51,8 +51,9 @@ class CliInstrumentTest : public ::testing::Test {
     void SetUp() override { mkdir(files.c_str(), 0700); }
 
     CliResult Cli(const std::vector<std::string>& args) {
-        return kestrova::test::RunProgram(KESTROVA_CLI_PATH, args,
-                                          {{{"XDG_CONFIG_HOME", home.Path()}, {"XDG_CACHE_HOME", home.File("cache")}}, {}});
+        return kestrova::test::RunProgram(
+            KESTROVA_CLI_PATH, args,
+            {{{"XDG_CONFIG_HOME", home.Path()}, {"XDG_CACHE_HOME", home.File("cache")}}, {}});
     }
     void Wav(const std::string& name, uint32_t frames, uint32_t unity = 60) {
         kestrova::test::WavLayout layout;
@@ -90,7 +91,8 @@ TEST_F(CliInstrumentTest, InfoListsTheBanksPresetsAndReadsOneOfThem) {
     const std::string bank = Bank();
     CliResult listed = Cli({"info", bank});
     ASSERT_EQ(listed.status, 0) << listed.err;
-    EXPECT_NE(listed.out.find("bank.sf2: 2 preset(s); take one with --preset"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("bank.sf2: 2 preset(s); take one with --preset"), std::string::npos)
+        << listed.out;
     EXPECT_NE(listed.out.find("    0:33     2 zone(s)  Finger Bass\n"), std::string::npos) << listed.out;
     EXPECT_NE(listed.out.find("  128:0      1 zone(s)  Other\n"), std::string::npos) << listed.out;
 
@@ -140,12 +142,15 @@ TEST_F(CliInstrumentTest, SaveWritesTheListAsSendWouldPrepareItAndItOpensTheSame
     Wav("snare.wav", 600, 38);
     Wav("hat.wav", 400, 42);
     const std::string kit = home.File("kit.sfz");
-    CliResult saved = Cli({"save", "-o", kit, "--auto-map", files + "/snare.wav", files + "/hat.wav", files + "/kick.wav"});
+    CliResult saved =
+        Cli({"save", "-o", kit, "--auto-map", files + "/snare.wav", files + "/hat.wav", files + "/kick.wav"});
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_NE(saved.out.find("Saved 3 sample(s) as " + kit), std::string::npos) << saved.out;
     const std::string text = Slurp(kit);
-    EXPECT_NE(text.find("sample=files/kick.wav\nregion_label=kick\npitch_keycenter=36\ntune=0\nlokey=0\nhikey=36\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "sample=files/kick.wav\nregion_label=kick\npitch_keycenter=36\ntune=0\nlokey=0\nhikey=36\n"),
+        std::string::npos)
         << text;
     CliResult opened = Cli({"info", "--json", kit});
     ASSERT_EQ(opened.status, 0) << opened.err;
@@ -184,11 +189,14 @@ TEST_F(CliInstrumentTest, ReceiveWritesAnInstrumentOfTheBackup) {
     ASSERT_EQ(got.status, 0) << got.err;
     EXPECT_EQ(nlohmann::json::parse(got.out)["instrument"], backup + "/backup.sfz");
     const std::string text = Slurp(backup + "/backup.sfz");
-    EXPECT_NE(text.find("// Received from the sampler. Its key ranges cannot be read over SMDI"), std::string::npos)
+    EXPECT_NE(text.find("// Received from the sampler. Its key ranges cannot be read over SMDI"),
+              std::string::npos)
         << text;
     // By root key, as Auto Map orders them, each key going to the nearest root.
-    const size_t low = text.find("sample=002 low.wav\nregion_label=low\npitch_keycenter=48\ntune=0\nlokey=0\nhikey=59\n");
-    const size_t high = text.find("sample=001 high.wav\nregion_label=high\npitch_keycenter=72\ntune=0\nlokey=60\nhikey=127\n");
+    const size_t low =
+        text.find("sample=002 low.wav\nregion_label=low\npitch_keycenter=48\ntune=0\nlokey=0\nhikey=59\n");
+    const size_t high = text.find(
+        "sample=001 high.wav\nregion_label=high\npitch_keycenter=72\ntune=0\nlokey=60\nhikey=127\n");
     EXPECT_NE(low, std::string::npos) << text;
     EXPECT_NE(high, std::string::npos) << text;
     EXPECT_LT(low, high);

@@ -14,7 +14,8 @@ class InstrumentFixture {
   public:
     kestrova::test::TempDir dir;
 
-    std::string Wav(const std::string& name, uint32_t frames = 1000, uint16_t channels = 1, bool loop = false) {
+    std::string Wav(const std::string& name, uint32_t frames = 1000, uint16_t channels = 1,
+                    bool loop = false) {
         kestrova::test::WavLayout layout;
         layout.channels = channels;
         layout.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, frames, channels));

@@ -3,8 +3,8 @@
 
 #include "InstrumentFixture.h"
 #include "Sf2Writer.h"
-#include "instrument/Sf2Reader.h"
 #include "convert/CSampleConverter.h"
+#include "instrument/Sf2Reader.h"
 #include "samples/CWaveFile.h"
 
 namespace {
@@ -48,7 +48,8 @@ class Sf2ReaderTest : public ::testing::Test, public InstrumentFixture {
         reversed.sample = 1;
         reversed.lowKey = 90;
         reversed.highKey = 80;
-        bank.instruments = {{"Piano", {low, high}}, {"Pad", {left, right}}, {"Empty", {}}, {"Broken", {reversed, high}}};
+        bank.instruments = {
+            {"Piano", {low, high}}, {"Pad", {left, right}}, {"Empty", {}}, {"Broken", {reversed, high}}};
         bank.presets = {{"Grand Piano", 0, 1, {0}, 0, 127, -5},
                         {"Warm Pad", 8, 4, {1}},
                         {"Nothing", 0, 7, {2}},
@@ -156,7 +157,8 @@ TEST_F(Sf2ReaderTest, EachProblemSaysWhatAndWhereAndTheRestStillOpens) {
         const char* problem;
         size_t entries;
     } cases[] = {
-        {"Broken", "bank.sf2: preset 1:0 \"Broken\", zone 1: the key range 90 to 80 is the other way round", 1},
+        {"Broken", "bank.sf2: preset 1:0 \"Broken\", zone 1: the key range 90 to 80 is the other way round",
+         1},
         {"Nothing", "bank.sf2: the preset 0:7 \"Nothing\" has no zones", 0},
         {"Nobody", "bank.sf2: no preset \"Nobody\" in the bank", 0},
         {"", "bank.sf2: the bank holds 4 presets; choose one with --preset", 0},
@@ -179,8 +181,9 @@ TEST_F(Sf2ReaderTest, ASampleOutsideTheBankIsNamedAsTheReason) {
     kestrova::test::WriteSf2(dir.File("lost.sf2"), bank);
     CSampleList list;
     InstrumentIntake intake = OpenPreset(list, dir.File("lost.sf2"), "Broken");
-    EXPECT_NE(Joined(intake.m_problems).find("lost.sf2: not a SoundFont 2 bank that can be read (Broken SF2 file "
-                                             "(invalid sample info))"),
+    EXPECT_NE(Joined(intake.m_problems)
+                  .find("lost.sf2: not a SoundFont 2 bank that can be read (Broken SF2 file "
+                        "(invalid sample info))"),
               std::string::npos)
         << Joined(intake.m_problems);
     EXPECT_TRUE(list.m_sampleList.empty());

@@ -27,9 +27,9 @@ TEST(SfzKeyTest, NumbersAndNoteNamesWithC4AsSixty) {
         const char* text;
         bool ok;
         int key;
-    } cases[] = {{"60", true, 60}, {"c4", true, 60},   {"C4", true, 60},    {"c#4", true, 61}, {"db4", true, 61},
-                 {"b3", true, 59}, {"bb3", true, 58},  {"c-1", true, 0},    {"g9", true, 127}, {"e#4", true, 65},
-                 {"h4", false, 0}, {"c", false, 0},    {"c#x", false, 0},   {"", false, 0},    {"6O", false, 0}};
+    } cases[] = {{"60", true, 60}, {"c4", true, 60},  {"C4", true, 60},  {"c#4", true, 61}, {"db4", true, 61},
+                 {"b3", true, 59}, {"bb3", true, 58}, {"c-1", true, 0},  {"g9", true, 127}, {"e#4", true, 65},
+                 {"h4", false, 0}, {"c", false, 0},   {"c#x", false, 0}, {"", false, 0},    {"6O", false, 0}};
     for (const auto& c : cases) {
         int key = -99;
         EXPECT_EQ(ParseSfzKey(c.text, key), c.ok) << c.text;
@@ -107,8 +107,9 @@ TEST_F(SfzReaderTest, EachProblemSaysWhatAndWhereAndTheRestStillOpens) {
         const char* problem;
     } cases[] = {
         {"<region sample=a.wav\n", "kit.sfz:2: a header is not closed with '>'"},
-        {"<region> lokey=70 hikey=60 sample=a.wav\n", "kit.sfz:2: the key range 70 to 60 is the other way round"},
-        {"<region> sample=missing.wav\n", "kit.sfz:2: the sample " },
+        {"<region> lokey=70 hikey=60 sample=a.wav\n",
+         "kit.sfz:2: the key range 70 to 60 is the other way round"},
+        {"<region> sample=missing.wav\n", "kit.sfz:2: the sample "},
         {"<region> lokey=zz sample=a.wav\n", "kit.sfz:2: lokey=zz is no key from 0 to 127"},
         {"<region> sample=a.wav\nbogus\n", "kit.sfz:3: \"bogus\" is no opcode"},
         {"#pragma once\n", "kit.sfz:2: \"#pragma\" is no directive"},
@@ -153,15 +154,17 @@ TEST_F(SfzReaderTest, TheLoudestVelocityLayerIsTakenUnlessAnotherIsChosen) {
         ASSERT_EQ(list.m_sampleList.size(), 2u) << c.layer;
         EXPECT_EQ(At(list, 0).m_strName, c.taken) << c.layer;
         EXPECT_EQ(At(list, 1).m_strName, "other");
-        EXPECT_TRUE(Says(intake.m_notes, "layers.sfz: 3 regions are velocity layers")) << Joined(intake.m_notes);
+        EXPECT_TRUE(Says(intake.m_notes, "layers.sfz: 3 regions are velocity layers"))
+            << Joined(intake.m_notes);
         EXPECT_TRUE(Says(intake.m_notes, "ignored: lovel/hivel on 3 regions")) << Joined(intake.m_notes);
     }
 }
 
 TEST_F(SfzReaderTest, ValuesWithSpacesAndDefinesInNames) {
     Wav("My Piano/C 4.wav");
-    const std::string sfz = Text("spaces.sfz", "#define $DIR My Piano\n<region> sample=$DIR\\C 4.wav lokey=1 hikey=2 "
-                                               "region_label=Grand piano long name\n");
+    const std::string sfz =
+        Text("spaces.sfz", "#define $DIR My Piano\n<region> sample=$DIR\\C 4.wav lokey=1 hikey=2 "
+                           "region_label=Grand piano long name\n");
     CSampleList list;
     InstrumentIntake intake = Open(list, sfz);
     EXPECT_TRUE(intake.m_problems.empty()) << Joined(intake.m_problems);

@@ -33,8 +33,8 @@ struct Facts {
 std::vector<Facts> FactsOf(const CSampleList& list) {
     std::vector<Facts> out;
     for (const auto& e : list.m_sampleList)
-        out.push_back({e.m_strName, e.m_strPath, e.m_nRootKey, e.m_nLowKey, e.m_nHighKey, e.m_nLoopMode, e.m_dFineCents,
-                       e.m_nLoopStart, e.m_nLoopEnd, e.m_nFrames});
+        out.push_back({e.m_strName, e.m_strPath, e.m_nRootKey, e.m_nLowKey, e.m_nHighKey, e.m_nLoopMode,
+                       e.m_dFineCents, e.m_nLoopStart, e.m_nLoopEnd, e.m_nFrames});
     return out;
 }
 
@@ -42,7 +42,8 @@ TEST_F(SfzWriterTest, OpenSaveOpenGivesTheSameList) {
     Wav("a.wav");
     Wav("sub/b.wav", 3000, 2, true);
     Wav("c.wav", 500);
-    const std::string first = Text("first.sfz", R"(<region> sample=sub/b.wav lokey=0 hikey=59 pitch_keycenter=c3 tune=-33.25
+    const std::string first =
+        Text("first.sfz", R"(<region> sample=sub/b.wav lokey=0 hikey=59 pitch_keycenter=c3 tune=-33.25
 <region> sample=a.wav region_label=Snare 2 key=d4 tune=7
 <region> sample=c.wav lokey=70 hikey=127 pitch_keycenter=72 loop_mode=loop_continuous loop_start=0 loop_end=499
 <region> sample=sub/b.wav key=90 loop_type=backward loop_mode=loop_continuous loop_start=5 loop_end=2000
@@ -76,11 +77,15 @@ TEST_F(SfzWriterTest, WrittenOpcodesAreThoseOfTheSfzFormatsWithValuesInTheirRang
     second->m_dFineCents = -99.99;
     second->m_nLowKey = 0;
     second->m_nHighKey = 127;
-    const std::string text = SfzText(list.m_sampleList, dir.File("k.sfz"), "received from the sampler\nsecond line");
+    const std::string text =
+        SfzText(list.m_sampleList, dir.File("k.sfz"), "received from the sampler\nsecond line");
     const std::set<std::string> loopModes = {"no_loop", "one_shot", "loop_continuous", "loop_sustain"};
-    const std::map<std::string, std::pair<double, double>> ranges = {
-        {"pitch_keycenter", {0, 127}}, {"lokey", {0, 127}},          {"hikey", {0, 127}},
-        {"tune", {-100, 100}},         {"loop_start", {0, 4294967295.0}}, {"loop_end", {0, 4294967295.0}}};
+    const std::map<std::string, std::pair<double, double>> ranges = {{"pitch_keycenter", {0, 127}},
+                                                                     {"lokey", {0, 127}},
+                                                                     {"hikey", {0, 127}},
+                                                                     {"tune", {-100, 100}},
+                                                                     {"loop_start", {0, 4294967295.0}},
+                                                                     {"loop_end", {0, 4294967295.0}}};
     const std::set<std::string> textual = {"sample", "region_label", "loop_mode", "loop_type"};
     std::istringstream lines(text);
     int regions = 0;
@@ -112,7 +117,8 @@ TEST_F(SfzWriterTest, WrittenOpcodesAreThoseOfTheSfzFormatsWithValuesInTheirRang
         EXPECT_LE(number, ranges.at(opcode).second) << line;
     }
     EXPECT_EQ(regions, 2);
-    for (const char* opcode : {"sample", "region_label", "pitch_keycenter", "tune", "lokey", "hikey", "loop_mode"})
+    for (const char* opcode :
+         {"sample", "region_label", "pitch_keycenter", "tune", "lokey", "hikey", "loop_mode"})
         EXPECT_EQ(seen[opcode], 2) << opcode;
     EXPECT_EQ(seen["loop_start"], 1);
     EXPECT_NE(text.find("// received from the sampler\n// second line\n"), std::string::npos);

@@ -1,8 +1,8 @@
 #include "Sf2Writer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -23,7 +23,9 @@ void Gen(std::vector<uint8_t>& out, uint16_t oper, uint16_t amount) {
     PutLe16(out, amount);
 }
 
-uint16_t Range(int lo, int hi) { return uint16_t((lo & 0xFF) | ((hi & 0xFF) << 8)); }
+uint16_t Range(int lo, int hi) {
+    return uint16_t((lo & 0xFF) | ((hi & 0xFF) << 8));
+}
 
 constexpr uint32_t kZeroTail = 46;
 
@@ -134,7 +136,8 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
     const uint64_t sm24Chunk = bank.sm24 ? 8 + sm24Bytes : 0;
     std::vector<uint8_t> head;
     head.insert(head.end(), {'R', 'I', 'F', 'F'});
-    const uint64_t riffSize = 4 + (8 + 4 + info.size()) + (8 + 4 + 8 + smplBytes + sm24Chunk) + (8 + 4 + pdta.size());
+    const uint64_t riffSize =
+        4 + (8 + 4 + info.size()) + (8 + 4 + 8 + smplBytes + sm24Chunk) + (8 + 4 + pdta.size());
     PutLe32(head, uint32_t(riffSize));
     head.insert(head.end(), {'s', 'f', 'b', 'k', 'L', 'I', 'S', 'T'});
     PutLe32(head, uint32_t(4 + info.size()));

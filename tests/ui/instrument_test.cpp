@@ -16,7 +16,9 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 QString Slurp(const std::string& path) {
     QFile file(Q(path));
@@ -54,8 +56,9 @@ class InstrumentTest : public QObject {
         const std::string sfz = t.FilePath("kit.sfz");
         QFile file(Q(sfz));
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("<region> sample=kick.wav key=36 region_label=Kick\n<region> sample=snare.wav lokey=37 hikey=40 "
-                   "pitch_keycenter=38 tune=-12\n");
+        file.write(
+            "<region> sample=kick.wav key=36 region_label=Kick\n<region> sample=snare.wav lokey=37 hikey=40 "
+            "pitch_keycenter=38 tune=-12\n");
         file.close();
         chooser->m_fileAnswers = {{Q(sfz)}};
         t.Window()->findChild<QAction*>("actionOpenInstrument")->trigger();
@@ -98,7 +101,8 @@ class InstrumentTest : public QObject {
         SampleTransferTestApp t;
         QVERIFY(t.Start());
         kestrova::test::Sf2Bank bank;
-        bank.samples = {{"Low", {}, 800, 22050, 40, 0, 0, 0, 1, 0, 0}, {"High", {}, 600, 22050, 70, 0, 0, 0, 1, 0, 0}};
+        bank.samples = {{"Low", {}, 800, 22050, 40, 0, 0, 0, 1, 0, 0},
+                        {"High", {}, 600, 22050, 70, 0, 0, 0, 1, 0, 0}};
         kestrova::test::Sf2Zone low, high;
         low.sample = 0;
         high.sample = 1;
