@@ -32,6 +32,14 @@ struct TuneOptions {
 };
 
 struct TuneOutcome {
+    // The json checks its invariants as it is made and moved, which may throw: nothing is promised.
+    TuneOutcome() noexcept(false) = default;
+    TuneOutcome(const TuneOutcome&) = default;
+    TuneOutcome(TuneOutcome&&) noexcept(false) = default;
+    TuneOutcome& operator=(const TuneOutcome&) = default;
+    TuneOutcome& operator=(TuneOutcome&&) noexcept(false) = default;
+    ~TuneOutcome() = default;
+
     Json result;
     bool readable = false;
     std::string why; // what the text output says when nothing was detected
@@ -44,7 +52,8 @@ TuneOutcome Blank(const std::string& path) {
     return out;
 }
 
-TuneOutcome TuneEntry(const SampleEntry& entry, TuneOutcome out);
+// Fills `out`, which names the file, with the detection of the entry as the list holds it.
+void TuneEntry(const SampleEntry& entry, TuneOutcome& out);
 
 // The entry the file would become in the list, then its detection; null values where the entry
 // would stay unchanged. Reasons go to stderr.
@@ -74,11 +83,11 @@ TuneOutcome TuneOne(const std::string& path, CliConversion& conversion) {
         std::cerr << path << ": " << WhyNotReadable(path) << "\n";
         return out;
     }
-    return TuneEntry(entry, std::move(out));
+    TuneEntry(entry, out);
+    return out;
 }
 
-// The detection of an entry as the list holds it; `out` names the file.
-TuneOutcome TuneEntry(const SampleEntry& entry, TuneOutcome out) {
+void TuneEntry(const SampleEntry& entry, TuneOutcome& out) {
     const std::string path = out.result["path"].get<std::string>();
     // No channels counts as unreadable for the exit status, as it does for the detector.
     out.readable = entry.m_nChannels != 0;
@@ -86,21 +95,21 @@ TuneOutcome TuneEntry(const SampleEntry& entry, TuneOutcome out) {
         out.why = "not analysed";
         std::cerr << path << ": not analysed, not a sample the sampler takes: " << FormatProblem(path)
                   << "\n";
-        return out;
+        return;
     }
     const PitchDetection detection = AnalyzePitch(entry);
     if (detection.result != PitchResult::kTuned) {
         out.readable = detection.result != PitchResult::kUnreadable;
         out.why = detection.result == PitchResult::kNoPitch ? "no pitch detected" : "not analysed";
         std::cerr << path << ": " << PitchResultText(detection.result) << "\n";
-        return out;
+        return;
     }
     out.result["frequency"] = detection.frequency;
     out.result["note"] = detection.match.note;
     out.result["name"] = NoteName(detection.match.note);
     out.result["cents"] = detection.match.cents;
     out.result["steps"] = detection.fineSteps;
-    return out;
+    return;
 }
 
 void PrintText(const TuneOutcome& out) {
@@ -147,7 +156,8 @@ int RunTune(const TuneOptions& options) {
             TuneOutcome out = Blank(entry.m_strPath);
             out.result["instrument"] = path;
             out.result["region"] = entry.m_strName;
-            report(TuneEntry(entry, std::move(out)));
+            TuneEntry(entry, out);
+            report(out);
         }
     }
     // nlohmann_json prints doubles so that they read back to the same value.

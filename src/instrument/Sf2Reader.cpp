@@ -217,8 +217,10 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
             std::string file;
             if (!ExportSoundFontSample(path, leftSide, indexes[leftSide], rightSide,
                                        rightSide ? indexes[rightSide] : -1, cache, file, error)) {
-                content.m_problems.push_back(where + ": the sample \"" + sample->Name +
-                                             "\" cannot be taken out (" + error + "); it is left out");
+                std::string problem = where;
+                problem += ": the sample \"" + sample->Name + "\" cannot be taken out (" + error +
+                           "); it is left out";
+                content.m_problems.push_back(problem);
                 continue;
             }
             region.m_strSample = file;

@@ -52,15 +52,15 @@ bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
         return false;
     }
     const uint32_t frames = left->End - left->Start;
-    std::vector<int16_t> l(kChunkFrames), r(kChunkFrames), words(kChunkFrames * 2);
+    std::vector<int16_t> l(kChunkFrames), r(kChunkFrames), words(size_t(kChunkFrames) * 2);
     bool ok = true;
     for (uint32_t done = 0; ok && done < frames;) {
         const uint32_t want = std::min<uint32_t>(uint32_t(kChunkFrames), frames - done);
         ok = ReadPoints(left, done, want, l.data(), nullptr) &&
              (!right || ReadPoints(right, done, want, r.data(), nullptr));
         for (uint32_t f = 0; ok && f < want; ++f) {
-            words[f * uint32_t(channels)] = l[f];
-            if (right) words[f * 2 + 1] = r[f];
+            words[size_t(f) * size_t(channels)] = l[f];
+            if (right) words[size_t(f) * 2 + 1] = r[f];
         }
         if (ok && !writer.Write(words.data(), want)) {
             error = writer.Error();

@@ -260,7 +260,8 @@ void CSfzBuilder::ReadText(const std::string& text, const std::string& name, int
                 Problem(where(line), "a /* comment is not closed with */; the rest of the file is not read");
                 return;
             }
-            line += static_cast<int>(std::count(text.begin() + i, text.begin() + end, '\n'));
+            line += static_cast<int>(
+                std::count(text.begin() + std::ptrdiff_t(i), text.begin() + std::ptrdiff_t(end), '\n'));
             i = end + 2;
             continue;
         }

@@ -81,7 +81,7 @@ class CliInstrumentTest : public ::testing::Test {
         high.fine = -30;
         bank.instruments = {{"Bass", {low, high}}, {"Single", {high}}};
         bank.presets = {{"Finger Bass", 0, 33, {0}}, {"Other", 128, 0, {1}}};
-        const std::string path = files + "/bank.sf2";
+        std::string path = files + "/bank.sf2";
         kestrova::test::WriteSf2(path, bank);
         return path;
     }

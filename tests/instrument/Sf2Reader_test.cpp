@@ -57,7 +57,7 @@ class Sf2ReaderTest : public ::testing::Test, public InstrumentFixture {
         return bank;
     }
     std::string BankFile() {
-        const std::string path = dir.File("bank.sf2");
+        std::string path = dir.File("bank.sf2");
         kestrova::test::WriteSf2(path, Bank());
         return path;
     }
@@ -147,7 +147,7 @@ TEST_F(Sf2ReaderTest, LinkedLeftAndRightSamplesBecomeOneStereoEntry) {
     auto word = [&](size_t i) { return int16_t(uint16_t(data[2 * i] | (data[2 * i + 1] << 8))); };
     EXPECT_EQ(word(0), 10);  // left first
     EXPECT_EQ(word(1), -10); // then right
-    EXPECT_EQ(word(2 * 599), 10 + 599);
+    EXPECT_EQ(word(size_t(2) * 599), 10 + 599);
 }
 
 TEST_F(Sf2ReaderTest, EachProblemSaysWhatAndWhereAndTheRestStillOpens) {
