@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliSession.h"
-#include "scsi/CancelToken.h"
-#include "transfer/SamplerMemoryResult.h"
+#include "base/CancelToken.h"
+#include "memory/SamplerMemoryResult.h"
 
 struct MemoryCommandOptions {
     CliSessionOptions session;

@@ -10,8 +10,8 @@
 #include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
 #include "instrument/BackupInstrument.h"
-#include "transfer/SampleReceive.h"
-#include "transfer/SamplerMemoryList.h"
+#include "memory/SampleReceive.h"
+#include "memory/SamplerMemoryList.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include "samples/CSampleList.h"
 #include "samples/LoopCheck.h"
 #include "scsi/CScsiPort.h"
-#include "scsi/CancelToken.h"
+#include "base/CancelToken.h"
 #include "transfer/CBatchTransfer.h"
-#include "transfer/PacketPauseSetting.h"
-#include "transfer/SamplerMemoryList.h"
+#include "settings/PacketPauseSetting.h"
+#include "memory/SamplerMemoryList.h"
 #include "transfer/TransferTexts.h"
 
 namespace {

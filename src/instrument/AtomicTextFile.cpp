@@ -4,30 +4,20 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "convert/FileFlush.h"
-#include "samples/Utf8Path.h"
-
-#ifdef _WIN32
-#include <process.h>
-#define KESTROVA_GETPID _getpid
-#else
-#include <unistd.h>
-#define KESTROVA_GETPID getpid
-#endif
+#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
 bool WriteFileAtomically(const std::string& path, const std::string& text, std::string& error) {
     const fs::path target = PathFromUtf8(path);
-    fs::path temp = target;
-    temp += ".tmp-" + std::to_string(KESTROVA_GETPID());
-#ifdef _WIN32
-    std::FILE* file = _wfopen(temp.c_str(), L"wb");
-#else
-    std::FILE* file = std::fopen(temp.c_str(), "wb");
-#endif
+    // A name of its own beside the target, so the rename stays on one file system.
+    const std::string tempName = path + ".tmp-" + std::to_string(std::random_device{}());
+    const fs::path temp = PathFromUtf8(tempName);
+    std::FILE* file = OpenUtf8File(tempName, "wb");
     if (!file) {
         error = "cannot write in the folder of " + path + " (" + std::strerror(errno) + ")";
         return false;

@@ -5,7 +5,7 @@
 #include "instrument/SfzWriter.h"
 #include "samples/AutoMap.h"
 #include "samples/CSampleList.h"
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 

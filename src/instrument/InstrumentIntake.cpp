@@ -13,7 +13,7 @@
 #include "samples/EntryLoop.h"
 #include "samples/FileNames.h"
 #include "samples/NoteNames.h"
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "convert/ConvertCache.h"
 #include "instrument/Sf2SampleExport.h"
 #include "instrument/VelocityLayers.h"
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 

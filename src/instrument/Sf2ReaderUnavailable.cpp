@@ -1,6 +1,6 @@
 #include "instrument/Sf2Reader.h"
 
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 // The Windows cross-build has no libgig: SoundFont banks are refused with a reason.
 SoundFontListing ListSoundFontPresets(const std::string&) {

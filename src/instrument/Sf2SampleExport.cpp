@@ -9,7 +9,7 @@
 
 #include "convert/ConvertCache.h"
 #include "convert/WavWriter16.h"
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <set>
 
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 

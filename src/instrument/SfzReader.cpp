@@ -10,7 +10,7 @@
 #include <set>
 
 #include "instrument/VelocityLayers.h"
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 

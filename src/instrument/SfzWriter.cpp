@@ -8,7 +8,7 @@
 
 #include "instrument/AtomicTextFile.h"
 #include "samples/EntryLoop.h"
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 

@@ -12,7 +12,7 @@
 #include "SampleTransferTestApp.h"
 #include "ScriptedFileChooser.h"
 #include "Sf2Writer.h"
-#include "ui/CPresetChooser.h"
+#include "ui/pages/transfer/CPresetChooser.h"
 
 namespace {
 
