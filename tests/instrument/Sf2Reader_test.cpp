@@ -222,4 +222,21 @@ TEST_F(Sf2ReaderTest, TwentyFourBitDataIsConvertedOnTheWayIn) {
     EXPECT_EQ(At(plain, 0).m_bValid, 0); // without a converter the list holds it as the 24-bit file it is
 }
 
+TEST_F(Sf2ReaderTest, AStereoPairOfUnequalLengthComesInAsTwoMonoEntriesWithANote) {
+    Sf2Bank bank = Bank();
+    bank.samples[3].data = Ramp(500, -10);
+    kestrova::test::WriteSf2(dir.File("uneven.sf2"), bank);
+    CSampleList list;
+    InstrumentIntake intake = OpenPreset(list, dir.File("uneven.sf2"), "Warm Pad");
+    ASSERT_EQ(list.m_sampleList.size(), 2u);
+    EXPECT_EQ(At(list, 0).m_nChannels, 1);
+    EXPECT_EQ(At(list, 0).m_strName, "Pad L");
+    EXPECT_EQ(At(list, 1).m_strName, "Pad R");
+    EXPECT_EQ(At(list, 1).m_nFrames, 504u); // 500 and the zero tail
+    EXPECT_NE(Joined(intake.m_notes).find("the stereo pair \"Pad L\" and \"Pad R\" differ in length or rate; they "
+                                          "come in as two mono entries"),
+              std::string::npos)
+        << Joined(intake.m_notes);
+}
+
 } // namespace

@@ -107,14 +107,17 @@ std::string CFileIntake::SaveInstrumentAs(QWidget* parent, const QString& curren
 }
 
 QString CFileIntake::FileFilter() {
-    if (!IntakeTakesAudioFiles()) return QStringLiteral("Wave (Microsoft) (*.wav)");
+    // Instruments come in the same way as the files they name.
+    const QString instruments = QStringLiteral(";;Instruments (*.sfz *.SFZ *.sf2 *.SF2)");
+    if (!IntakeTakesAudioFiles()) return QStringLiteral("Wave (Microsoft) (*.wav)") + instruments;
     // Both cases: the chooser's patterns match letter case on some systems.
     QString patterns;
     for (const std::string& ext : ConvertibleExtensions()) {
         const QString e = QString::fromStdString(ext);
         patterns += QStringLiteral(" *") + e + QStringLiteral(" *") + e.toUpper();
     }
-    return QStringLiteral("Audio files (") + patterns.trimmed() + QStringLiteral(");;Wave (Microsoft) (*.wav)");
+    return QStringLiteral("Audio files (") + patterns.trimmed() + QStringLiteral(");;Wave (Microsoft) (*.wav)") +
+           instruments;
 }
 
 std::vector<std::string> CFileIntake::OpenFiles(QWidget* parent) {
