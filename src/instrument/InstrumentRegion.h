@@ -28,6 +28,9 @@ struct InstrumentRegion {
     std::string m_strWhere;  // "kit.sfz:12", for messages
 };
 
+// Far more regions than the sampler has samples: a file with more is read up to here.
+inline constexpr size_t kMaxInstrumentRegions = 4096;
+
 // What opening an instrument gave: the regions in file order, and what the user should be told.
 struct InstrumentContent {
     std::vector<InstrumentRegion> m_regions;

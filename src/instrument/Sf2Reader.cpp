@@ -126,7 +126,7 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
         std::vector<bool> taken(size_t(instrument->GetRegionCount()), false);
         for (int z = 0; z < instrument->GetRegionCount(); ++z) {
             ++zone;
-            if (taken[size_t(z)]) continue;
+            if (taken[size_t(z)] || content.m_regions.size() >= kMaxInstrumentRegions) continue;
             sf2::Region* inner = instrument->GetRegion(z);
             const std::string where =
                 name + ": preset " + PresetText(preset) + ", zone " + std::to_string(zone);

@@ -16,6 +16,7 @@ namespace {
 // Instruments are text; anything larger is no instrument (and would be read into memory whole).
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 constexpr int kMaxIncludeDepth = 16;
+constexpr size_t kMaxValueBytes = 4096;
 
 enum class Level { None, Control, Global, Master, Group, Region, Other };
 
@@ -97,8 +98,11 @@ class CSfzBuilder {
 std::string CSfzBuilder::Expand(std::string text) const {
     if (text.find('$') == std::string::npos) return text;
     for (const auto& [name, value] : m_defines) {
-        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size()))
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
             text.replace(at, name.size(), value);
+            // Defines made of defines can double at each step: no value of an instrument is that long.
+            if (text.size() > kMaxValueBytes) return text.substr(0, kMaxValueBytes);
+        }
     }
     return text;
 }

@@ -263,7 +263,11 @@ InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string&
     InstrumentContent content;
     content.m_problems = document.m_problems;
     std::map<std::string, int> ignored;
+    if (document.m_regions.size() > kMaxInstrumentRegions)
+        content.m_problems.push_back(name + ": " + std::to_string(document.m_regions.size()) + " regions; the first " +
+                                     std::to_string(kMaxInstrumentRegions) + " are read");
     for (const SfzRegion& region : document.m_regions) {
+        if (content.m_regions.size() >= kMaxInstrumentRegions) break;
         std::set<std::string> here;
         for (const auto& [opcode, value] : region.m_opcodes) {
             if (UsedOpcodes().count(opcode)) continue;
