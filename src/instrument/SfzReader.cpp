@@ -116,7 +116,9 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
                            " is a generated sound, not a file the sampler can take; the region is left out");
         return false;
     }
-    out.m_strSample = SamplePath(folder, region, sample->m_strValue);
+    // Kestrova's own comment holds the name whole where the opcode could not.
+    auto whole = region.m_kestrova.find("sample");
+    out.m_strSample = SamplePath(folder, region, whole != region.m_kestrova.end() ? whole->second : sample->m_strValue);
     if (auto source = region.m_kestrova.find("source");
         source != region.m_kestrova.end() && !source->second.empty()) {
         fs::path path = PathFromUtf8(source->second);
@@ -227,6 +229,7 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
         }
     }
     if (const SfzValue* label = reader.Find({"region_label"})) out.m_strName = label->m_strValue;
+    if (auto name = region.m_kestrova.find("name"); name != region.m_kestrova.end()) out.m_strName = name->second;
     return true;
 }
 

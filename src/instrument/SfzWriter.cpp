@@ -1,6 +1,7 @@
 #include "instrument/SfzWriter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +57,34 @@ std::string Quoted(const std::string& text) {
     return out + "\"";
 }
 
+// Text that an SFZ value cannot hold as it is: it would end the value early (" b=", "//", "<") or lose its
+// spaces at the ends.
+bool NeedsComment(const std::string& text) {
+    if (text.empty()) return false;
+    if (text.front() == ' ' || text.back() == ' ') return true;
+    if (text.find("//") != std::string::npos || text.find("/*") != std::string::npos) return true;
+    if (text.find_first_of("<\r\n") != std::string::npos) return true;
+    for (size_t eq = text.find('='); eq != std::string::npos; eq = text.find('=', eq + 1)) {
+        size_t start = eq;
+        while (start > 0 && (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
+            --start;
+        if (start < eq && start > 0 && std::isspace(static_cast<unsigned char>(text[start - 1]))) return true;
+    }
+    return false;
+}
+
+// A label other players can read: what would end it early becomes '_' (the comment keeps it whole).
+std::string SafeLabel(std::string text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const bool comment = text[i] == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*');
+        if (text[i] == '<' || text[i] == '>' || text[i] == '=' || text[i] == '\r' || text[i] == '\n' || comment)
+            text[i] = '_';
+    }
+    const size_t begin = text.find_first_not_of(' ');
+    const size_t end = text.find_last_not_of(' ');
+    return begin == std::string::npos ? "_" : text.substr(begin, end - begin + 1);
+}
+
 } // namespace
 
 std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sfzPath,
@@ -69,9 +98,15 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
         out << "// " << line << "\n";
     for (const SampleEntry& e : entries) {
         out << "\n<region>\n";
-        if (e.IsConverted()) out << "// kestrova: source=" << Quoted(e.m_strPath) << "\n";
-        out << "sample=" << SamplePath(e.SendPath(), folder) << "\n";
-        out << "region_label=" << e.m_strName << "\n";
+        const std::string sample = SamplePath(e.SendPath(), folder);
+        // What other players cannot read back as it is goes into the comment as well, whole.
+        std::string facts;
+        if (e.IsConverted()) facts += " source=" + Quoted(e.m_strPath);
+        if (NeedsComment(sample)) facts += " sample=" + Quoted(sample);
+        if (NeedsComment(e.m_strName)) facts += " name=" + Quoted(e.m_strName);
+        if (!facts.empty()) out << "// kestrova:" << facts << "\n";
+        out << "sample=" << sample << "\n";
+        out << "region_label=" << (NeedsComment(e.m_strName) ? SafeLabel(e.m_strName) : e.m_strName) << "\n";
         out << "pitch_keycenter=" << e.m_nRootKey << "\n";
         out << "tune=" << Cents(e.m_dFineCents) << "\n";
         out << "lokey=" << e.m_nLowKey << "\nhikey=" << e.m_nHighKey << "\n";

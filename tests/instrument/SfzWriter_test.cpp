@@ -126,6 +126,26 @@ TEST_F(SfzWriterTest, WrittenOpcodesAreThoseOfTheSfzFormatsWithValuesInTheirRang
     EXPECT_NE(text.find("loop_start=100\nloop_end=899\n"), std::string::npos) << text;
 }
 
+// Names and paths that an SFZ value would cut short come back whole through Kestrova's comment.
+TEST_F(SfzWriterTest, NamesAndPathsThatAValueCannotHoldComeBackWhole) {
+    Wav("odd x=1 name.wav");
+    Wav("plain.wav");
+    CSampleList list;
+    list.AddFiles({dir.File("odd x=1 name.wav"), dir.File("plain.wav")});
+    const char* names[] = {"a b=c", "one//two", " lead", "x<y", "plain=ok"};
+    for (const char* name : names) {
+        list.m_sampleList.back().m_strName = name;
+        std::string error;
+        ASSERT_TRUE(SaveSfz(list.m_sampleList, dir.File("odd.sfz"), error)) << error;
+        CSampleList again;
+        InstrumentIntake intake = Open(again, dir.File("odd.sfz"));
+        EXPECT_TRUE(intake.m_problems.empty()) << name;
+        ASSERT_EQ(again.m_sampleList.size(), 2u) << name;
+        EXPECT_EQ(FactsOf(again), FactsOf(list)) << name;
+    }
+    EXPECT_EQ(Slurp(dir.File("odd.sfz")).find("name=\"plain=ok\""), std::string::npos); // no word before '='
+}
+
 TEST_F(SfzWriterTest, SavingReplacesTheFileWholeOrLeavesItAsItWas) {
     Wav("a.wav");
     CSampleList list;
