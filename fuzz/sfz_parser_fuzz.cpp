@@ -16,7 +16,8 @@ namespace {
 const std::string& EmptyFolder() {
     static const std::string folder = [] {
         const char* tmp = std::getenv("TMPDIR");
-        std::string p = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrova_sfz_fuzz_" + std::to_string(getpid());
+        std::string p =
+            std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrova_sfz_fuzz_" + std::to_string(getpid());
         std::filesystem::create_directories(p);
         return p;
     }();
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.m_nLayer = size % 4;
     const InstrumentContent content = ReadSfzRegions(document, "fuzz.sfz", EmptyFolder(), options);
     for (const InstrumentRegion& region : content.m_regions)
-        if (region.m_nLowKey > region.m_nHighKey || region.m_nLowKey < 0 || region.m_nHighKey > 127) std::abort();
+        if (region.m_nLowKey > region.m_nHighKey || region.m_nLowKey < 0 || region.m_nHighKey > 127)
+            std::abort();
     return 0;
 }

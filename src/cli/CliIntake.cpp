@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/Utf8Path.h"
 #include "instrument/InstrumentIntake.h"
 #include "samples/AudioFileNames.h"
 #include "samples/CSampleList.h"
 #include "samples/NoteNames.h"
 #include "samples/SampleEntry.h"
-#include "base/Utf8Path.h"
 
 namespace {
 

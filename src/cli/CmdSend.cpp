@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/CancelToken.h"
 #include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
 #include "cli/CliConversion.h"
@@ -17,13 +18,12 @@
 #include "cli/CliTransferHost.h"
 #include "cli/CliUsage.h"
 #include "emulator/EmulatorDescription.h"
+#include "memory/SamplerMemoryList.h"
 #include "samples/CSampleList.h"
 #include "samples/LoopCheck.h"
 #include "scsi/CScsiPort.h"
-#include "base/CancelToken.h"
-#include "transfer/CBatchTransfer.h"
 #include "settings/PacketPauseSetting.h"
-#include "memory/SamplerMemoryList.h"
+#include "transfer/CBatchTransfer.h"
 #include "transfer/TransferTexts.h"
 
 namespace {

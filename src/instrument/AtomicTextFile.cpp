@@ -7,8 +7,8 @@
 #include <random>
 #include <system_error>
 
-#include "convert/FileFlush.h"
 #include "base/Utf8Path.h"
+#include "convert/FileFlush.h"
 
 namespace fs = std::filesystem;
 

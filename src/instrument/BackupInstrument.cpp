@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "base/Utf8Path.h"
 #include "instrument/SfzWriter.h"
 #include "samples/AutoMap.h"
 #include "samples/CSampleList.h"
-#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 

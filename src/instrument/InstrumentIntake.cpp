@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "base/Utf8Path.h"
 #include "convert/ConversionPlan.h"
 #include "convert/FileConversion.h"
 #include "instrument/Sf2Reader.h"
@@ -13,7 +14,6 @@
 #include "samples/EntryLoop.h"
 #include "samples/FileNames.h"
 #include "samples/NoteNames.h"
-#include "base/Utf8Path.h"
 
 namespace {
 

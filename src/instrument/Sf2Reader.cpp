@@ -8,10 +8,10 @@
 
 #include <SF.h>
 
+#include "base/Utf8Path.h"
 #include "convert/ConvertCache.h"
 #include "instrument/Sf2SampleExport.h"
 #include "instrument/VelocityLayers.h"
-#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 

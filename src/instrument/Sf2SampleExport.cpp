@@ -7,9 +7,9 @@
 #include <SF.h>
 #include <sndfile.h>
 
+#include "base/Utf8Path.h"
 #include "convert/ConvertCache.h"
 #include "convert/WavWriter16.h"
-#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 

@@ -9,8 +9,8 @@
 #include <map>
 #include <set>
 
-#include "instrument/VelocityLayers.h"
 #include "base/Utf8Path.h"
+#include "instrument/VelocityLayers.h"
 
 namespace fs = std::filesystem;
 
@@ -118,7 +118,8 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
     }
     // Kestrova's own comment holds the name whole where the opcode could not.
     auto whole = region.m_kestrova.find("sample");
-    out.m_strSample = SamplePath(folder, region, whole != region.m_kestrova.end() ? whole->second : sample->m_strValue);
+    out.m_strSample =
+        SamplePath(folder, region, whole != region.m_kestrova.end() ? whole->second : sample->m_strValue);
     if (auto source = region.m_kestrova.find("source");
         source != region.m_kestrova.end() && !source->second.empty()) {
         fs::path path = PathFromUtf8(source->second);
@@ -229,7 +230,8 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
         }
     }
     if (const SfzValue* label = reader.Find({"region_label"})) out.m_strName = label->m_strValue;
-    if (auto name = region.m_kestrova.find("name"); name != region.m_kestrova.end()) out.m_strName = name->second;
+    if (auto name = region.m_kestrova.find("name"); name != region.m_kestrova.end())
+        out.m_strName = name->second;
     return true;
 }
 
@@ -267,8 +269,9 @@ InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string&
     content.m_problems = document.m_problems;
     std::map<std::string, int> ignored;
     if (document.m_regions.size() > kMaxInstrumentRegions)
-        content.m_problems.push_back(name + ": " + std::to_string(document.m_regions.size()) + " regions; the first " +
-                                     std::to_string(kMaxInstrumentRegions) + " are read");
+        content.m_problems.push_back(name + ": " + std::to_string(document.m_regions.size()) +
+                                     " regions; the first " + std::to_string(kMaxInstrumentRegions) +
+                                     " are read");
     for (const SfzRegion& region : document.m_regions) {
         if (content.m_regions.size() >= kMaxInstrumentRegions) break;
         std::set<std::string> here;

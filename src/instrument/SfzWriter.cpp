@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/Utf8Path.h"
 #include "instrument/AtomicTextFile.h"
 #include "samples/EntryLoop.h"
-#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 
@@ -66,7 +66,8 @@ bool NeedsComment(const std::string& text) {
     if (text.find_first_of("<\r\n") != std::string::npos) return true;
     for (size_t eq = text.find('='); eq != std::string::npos; eq = text.find('=', eq + 1)) {
         size_t start = eq;
-        while (start > 0 && (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
+        while (start > 0 &&
+               (std::isalnum(static_cast<unsigned char>(text[start - 1])) || text[start - 1] == '_'))
             --start;
         if (start < eq && start > 0 && std::isspace(static_cast<unsigned char>(text[start - 1]))) return true;
     }
@@ -76,8 +77,10 @@ bool NeedsComment(const std::string& text) {
 // A label other players can read: what would end it early becomes '_' (the comment keeps it whole).
 std::string SafeLabel(std::string text) {
     for (size_t i = 0; i < text.size(); ++i) {
-        const bool comment = text[i] == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*');
-        if (text[i] == '<' || text[i] == '>' || text[i] == '=' || text[i] == '\r' || text[i] == '\n' || comment)
+        const bool comment =
+            text[i] == '/' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '*');
+        if (text[i] == '<' || text[i] == '>' || text[i] == '=' || text[i] == '\r' || text[i] == '\n' ||
+            comment)
             text[i] = '_';
     }
     const size_t begin = text.find_first_not_of(' ');

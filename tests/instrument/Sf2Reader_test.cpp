@@ -233,8 +233,9 @@ TEST_F(Sf2ReaderTest, AStereoPairOfUnequalLengthComesInAsTwoMonoEntriesWithANote
     EXPECT_EQ(At(list, 0).m_strName, "Pad L");
     EXPECT_EQ(At(list, 1).m_strName, "Pad R");
     EXPECT_EQ(At(list, 1).m_nFrames, 504u); // 500 and the zero tail
-    EXPECT_NE(Joined(intake.m_notes).find("the stereo pair \"Pad L\" and \"Pad R\" differ in length or rate; they "
-                                          "come in as two mono entries"),
+    EXPECT_NE(Joined(intake.m_notes)
+                  .find("the stereo pair \"Pad L\" and \"Pad R\" differ in length or rate; they "
+                        "come in as two mono entries"),
               std::string::npos)
         << Joined(intake.m_notes);
 }

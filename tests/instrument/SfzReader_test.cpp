@@ -179,13 +179,15 @@ TEST_F(SfzReaderTest, DefinesThatGrowWithoutEndAndEndlessRegionsAreCut) {
     Wav("a.wav");
     std::string text = "#define $D0 abcdefgh\n";
     for (int i = 1; i < 40; ++i)
-        text += "#define $D" + std::to_string(i) + " $D" + std::to_string(i - 1) + "$D" + std::to_string(i - 1) + "\n";
+        text += "#define $D" + std::to_string(i) + " $D" + std::to_string(i - 1) + "$D" +
+                std::to_string(i - 1) + "\n";
     text += "<region> sample=$D39.wav\n";
     for (int i = 0; i < 5000; ++i)
         text += "<region> sample=a.wav key=60\n";
     CSampleList list;
     InstrumentIntake intake = Open(list, Text("hostile.sfz", text));
-    EXPECT_TRUE(Says(intake.m_problems, "hostile.sfz: 5001 regions; the first 4096 are read")) << Joined(intake.m_problems);
+    EXPECT_TRUE(Says(intake.m_problems, "hostile.sfz: 5001 regions; the first 4096 are read"))
+        << Joined(intake.m_problems);
     EXPECT_TRUE(Says(intake.m_problems, "hostile.sfz:41: the sample ")) << Joined(intake.m_problems);
     EXPECT_EQ(list.m_sampleList.size(), 4095u);
 }

@@ -16,15 +16,16 @@ std::string Kit(SampleTransferTestApp& t) {
     const char* names[] = {"Kick 808.wav", "Snare Tight.wav", "HiHat Closed.wav", "Pad C3.wav"};
     for (const char* name : names)
         t.MakeWav(name, 22050);
-    const std::string sfz = t.FilePath("Drum Kit.sfz");
+    std::string sfz = t.FilePath("Drum Kit.sfz");
     QFile file(QString::fromStdString(sfz));
     if (!file.open(QIODevice::WriteOnly)) return {};
-    file.write("// a small kit\n<control> default_path=./\n<group> ampeg_release=0.3\n"
-               "<region> sample=Kick 808.wav key=c2 region_label=Kick 808\n"
-               "<region> sample=Snare Tight.wav lokey=37 hikey=39 pitch_keycenter=d2 tune=-12\n"
-               "<region> sample=HiHat Closed.wav key=f#2 lovel=1 hivel=127\n"
-               "<group>\n<region> sample=Pad C3.wav lokey=48 hikey=84 pitch_keycenter=c4 loop_mode=loop_continuous "
-               "loop_start=2000 loop_end=20000\n");
+    file.write(
+        "// a small kit\n<control> default_path=./\n<group> ampeg_release=0.3\n"
+        "<region> sample=Kick 808.wav key=c2 region_label=Kick 808\n"
+        "<region> sample=Snare Tight.wav lokey=37 hikey=39 pitch_keycenter=d2 tune=-12\n"
+        "<region> sample=HiHat Closed.wav key=f#2 lovel=1 hivel=127\n"
+        "<group>\n<region> sample=Pad C3.wav lokey=48 hikey=84 pitch_keycenter=c4 loop_mode=loop_continuous "
+        "loop_start=2000 loop_end=20000\n");
     return sfz;
 }
 
@@ -50,13 +51,17 @@ bool PresetChooser(const QString& shot) {
     bank.samples = {{"Piano C4", {}, 800, 22050, 60, 0, 0, 0, 1, 0, 0}};
     kestrova::test::Sf2Zone zone;
     bank.instruments = {{"Piano", {zone, zone}}, {"Bass", {zone}}, {"Pad", {zone, zone, zone}}};
-    bank.presets = {{"Grand Piano", 0, 0, {0}}, {"Finger Bass", 0, 33, {1}}, {"Warm Pad", 0, 89, {2}},
+    bank.presets = {{"Grand Piano", 0, 0, {0}},
+                    {"Finger Bass", 0, 33, {1}},
+                    {"Warm Pad", 0, 89, {2}},
                     {"Drum Kit", 128, 0, {1}}};
     const std::string path = t.FilePath("General.sf2");
     kestrova::test::WriteSf2(path, bank);
     t.Page()->OpenInstrumentFile(path, true);
     CPresetChooser* dialog = nullptr;
-    if (!WaitFor([&] { return (dialog = t.Page()->findChild<CPresetChooser*>("presetChooser")) && dialog->isVisible(); }))
+    if (!WaitFor([&] {
+            return (dialog = t.Page()->findChild<CPresetChooser*>("presetChooser")) && dialog->isVisible();
+        }))
         return false;
     dialog->List()->setCurrentRow(1);
     return SaveGrab(dialog, shot);

@@ -8,16 +8,16 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "base/Utf8Path.h"
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
 #include "instrument/SfzWriter.h"
-#include "base/Utf8Path.h"
-#include "ui/pages/transfer/CConversionIntake.h"
 #include "ui/app/CKestrovaApp.h"
+#include "ui/app/MessageBoxes.h"
+#include "ui/pages/preferences/ConversionSettings.h"
+#include "ui/pages/transfer/CConversionIntake.h"
 #include "ui/pages/transfer/CPresetChooser.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
-#include "ui/pages/preferences/ConversionSettings.h"
-#include "ui/app/MessageBoxes.h"
 
 namespace {
 

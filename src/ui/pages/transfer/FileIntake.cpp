@@ -116,8 +116,8 @@ QString CFileIntake::FileFilter() {
         const QString e = QString::fromStdString(ext);
         patterns += QStringLiteral(" *") + e + QStringLiteral(" *") + e.toUpper();
     }
-    return QStringLiteral("Audio files (") + patterns.trimmed() + QStringLiteral(");;Wave (Microsoft) (*.wav)") +
-           instruments;
+    return QStringLiteral("Audio files (") + patterns.trimmed() +
+           QStringLiteral(");;Wave (Microsoft) (*.wav)") + instruments;
 }
 
 std::vector<std::string> CFileIntake::OpenFiles(QWidget* parent) {
