@@ -23,6 +23,13 @@ void Gen(std::vector<uint8_t>& out, uint16_t oper, uint16_t amount) {
     PutLe16(out, amount);
 }
 
+// Chunk ids and list types, byte by byte (GCC 12 at -O3 takes a vector insert of a brace list for an
+// overflow).
+void PutText(std::vector<uint8_t>& out, const char* text) {
+    for (; *text; ++text)
+        out.push_back(uint8_t(*text));
+}
+
 uint16_t Range(int lo, int hi) {
     return uint16_t((lo & 0xFF) | ((hi & 0xFF) << 8));
 }
@@ -135,17 +142,17 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
     const uint64_t sm24Bytes = bank.sm24 ? at + (at & 1) : 0;
     const uint64_t sm24Chunk = bank.sm24 ? 8 + sm24Bytes : 0;
     std::vector<uint8_t> head;
-    head.insert(head.end(), {'R', 'I', 'F', 'F'});
+    PutText(head, "RIFF");
     const uint64_t riffSize =
         4 + (8 + 4 + info.size()) + (8 + 4 + 8 + smplBytes + sm24Chunk) + (8 + 4 + pdta.size());
     PutLe32(head, uint32_t(riffSize));
-    head.insert(head.end(), {'s', 'f', 'b', 'k', 'L', 'I', 'S', 'T'});
+    PutText(head, "sfbkLIST");
     PutLe32(head, uint32_t(4 + info.size()));
-    head.insert(head.end(), {'I', 'N', 'F', 'O'});
+    PutText(head, "INFO");
     head.insert(head.end(), info.begin(), info.end());
-    head.insert(head.end(), {'L', 'I', 'S', 'T'});
+    PutText(head, "LIST");
     PutLe32(head, uint32_t(4 + 8 + smplBytes + sm24Chunk));
-    head.insert(head.end(), {'s', 'd', 't', 'a', 's', 'm', 'p', 'l'});
+    PutText(head, "sdtasmpl");
     PutLe32(head, uint32_t(smplBytes));
 
     std::FILE* file = std::fopen(path.c_str(), "wb");
@@ -168,16 +175,17 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
         }
     }
     if (bank.sm24) {
-        std::vector<uint8_t> sm24 = {'s', 'm', '2', '4'};
+        std::vector<uint8_t> sm24;
+        PutText(sm24, "sm24");
         PutLe32(sm24, uint32_t(at));
         for (uint64_t i = 0; i < sm24Bytes; ++i)
             sm24.push_back(uint8_t(i));
         std::fwrite(sm24.data(), 1, sm24.size(), file);
     }
     std::vector<uint8_t> tail;
-    tail.insert(tail.end(), {'L', 'I', 'S', 'T'});
+    PutText(tail, "LIST");
     PutLe32(tail, uint32_t(4 + pdta.size()));
-    tail.insert(tail.end(), {'p', 'd', 't', 'a'});
+    PutText(tail, "pdta");
     tail.insert(tail.end(), pdta.begin(), pdta.end());
     std::fwrite(tail.data(), 1, tail.size(), file);
     std::fclose(file);
