@@ -120,6 +120,10 @@ std::string FileShrank(const std::string& path, uint64_t bytesRead, uint64_t byt
 }
 
 std::string ContinueNote(int start, int next) {
+    // Nothing arrived: there is nothing "sent so far", only a number that may hold a broken sample.
+    if (next <= start)
+        return "No sample arrived; the next Transfer starts at " + std::to_string(start) + " (number " +
+               std::to_string(start) + " may hold part of a sample).";
     std::string sent = next - 1 > start
                            ? "numbers " + std::to_string(start) + " to " + std::to_string(next - 1)
                            : "number " + std::to_string(start);

@@ -140,8 +140,9 @@ void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
     probe.stop();
 
     QVERIFY(sawLocked);
-    QCOMPARE(totals.last(), 5);
-    QCOMPARE(total->maximum(), 5);
+    // The bar counts kilobytes, the label samples.
+    QCOMPARE(totals.last(), total->maximum());
+    QVERIFY(total->maximum() > 5);
     QCOMPARE(t.Find<QLabel>("ctlTotalLabel")->text(), QString("Total: 5/5"));
     QVERIFY(maxPacket >= 1);
     QCOMPARE(t.List()->rowCount(), 0);
@@ -151,12 +152,12 @@ void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
     // Back to the start: Transfer shown with the counts of the empty list, everything unlocked.
     QVERIFY(transfer->isVisible());
     QVERIFY(!t.Find<QPushButton>("btnCancel")->isVisible());
-    QCOMPARE(transfer->text(), QString("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"));
+    QCOMPARE(Caption(transfer), QString("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"));
     QVERIFY(!transfer->isEnabled());
     QVERIFY(t.List()->isEnabled());
     QVERIFY(t.App()->GetAllowSwitch());
     // The status line says what became of the list that just emptied.
-    const QRegularExpression done("^5 samples sent to Yamaha A3000 at 0:5:0 in \\d+ s$");
+    const QRegularExpression done("^5 samples sent to Yamaha A3000 at 0:5:0 as numbers 1\u20135 in \\d+ s$");
     QVERIFY2(done.match(t.Page()->Status()).hasMatch(), qPrintable(t.Page()->Status()));
 }
 
@@ -168,7 +169,7 @@ void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
     bool pressed = false;
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
-        if (!pressed && t.Find<QProgressBar>("ctlTotalProgress")->value() == 2 &&
+        if (!pressed && t.Find<QLabel>("ctlTotalLabel")->text() == "Total: 2/5" &&
             t.Find<QProgressBar>("ctlPacketProgress")->value() >= 2) {
             pressed = true;
             QTest::mouseClick(t.Find<QPushButton>("btnCancel"), Qt::LeftButton);
@@ -189,7 +190,7 @@ void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
     QVERIFY2(t.m_boxes->m_shown[0].text.contains("Transfer continues at number 3"),
              qPrintable(t.m_boxes->m_shown[0].text));
     QVERIFY(t.Find<QPushButton>("btnTransfer")->isEnabled());
-    QCOMPARE(t.Page()->Status(), QString("Cancelled after sample 3 of 5; 3 remain in the list"));
+    QCOMPARE(t.Page()->Status(), QString("Cancelled after sample 3 of 5; 3 remain in the list; 2 sent as numbers 1\u20132"));
 
     // What was left can be sent by pressing Transfer again, without overwriting the first two.
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
@@ -271,7 +272,7 @@ void SampleTransferBatchTest::waitLineGoesWithTheNextPacket() {
     QVERIFY(sawWait);
     QVERIFY(clearedAfterPacket);
     QCOMPARE(ReceivedNames(t).size(), 5);
-    QVERIFY2(t.Page()->Status().startsWith("5 samples sent to Yamaha A3000 at 0:5:0 in "),
+    QVERIFY2(t.Page()->Status().startsWith("5 samples sent to Yamaha A3000 at 0:5:0 as numbers 1\u20135 in "),
              qPrintable(t.Page()->Status()));
 }
 

@@ -23,6 +23,10 @@ public:
     // Sets the minimum size and the size and place to open at.
     void FitAndCentre();
 
+    // Before the window closes: when the sample list holds unsaved work, asks whether to throw it
+    // away, naming it. true: go on closing.
+    bool ConfirmDiscardUnsavedWork();
+
 protected:
     // While samples are being sent, closing asks first.
     void closeEvent(QCloseEvent* event) override;
