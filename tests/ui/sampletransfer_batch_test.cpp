@@ -1,4 +1,5 @@
 // The batch transfer from the Transfer button over the emulated sampler: progress, lock, Cancel, faults.
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "SampleTransferTestApp.h"
+#include "ui/pages/transfer/CTransferNumbering.h"
 #include "ui/widgets/CValueEdit.h"
 
 namespace {
@@ -107,6 +109,8 @@ private slots:
     void fileGoneBeforeItsTurn();
     void faults_data();
     void faults();
+    void totalBarCountsBytes();
+    void statusNamesTheNumbersAndUndoPutsTheSentEntriesBack();
 };
 
 void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
@@ -426,6 +430,51 @@ void SampleTransferBatchTest::faults() {
     QVERIFY(t.List()->isEnabled());
     QVERIFY(t.Find<QPushButton>("btnTransfer")->isVisible());
     QCOMPARE(t.Find<QPushButton>("btnTransfer")->isEnabled(), !left.isEmpty());
+}
+
+void SampleTransferBatchTest::totalBarCountsBytes() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    t.App()->SetPacketPause(20);
+    // A short sample, then one thirty times as long: after the first the batch is far from half done.
+    t.Page()->AddFiles({t.MakeWav("short.wav", 1000), t.MakeWav("long.wav", 30000)});
+    auto* total = t.Find<QProgressBar>("ctlTotalProgress");
+    auto* label = t.Find<QLabel>("ctlTotalLabel");
+    double during = -1;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (during < 0 && label->text() == "Total: 1/2" && total->maximum() > 0)
+            during = double(total->value()) / total->maximum();
+    });
+    probe.start(2);
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    probe.stop();
+    QVERIFY(during >= 0);
+    QVERIFY2(during < 0.2, qPrintable(QString::number(during)));
+    QCOMPARE(total->value(), total->maximum());
+    // 31000 frames plus the zero tails of 2 bytes a frame, in kilobytes.
+    QCOMPARE(total->maximum(), int((31008 * 2 + 1023) / 1024));
+}
+
+void SampleTransferBatchTest::statusNamesTheNumbersAndUndoPutsTheSentEntriesBack() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    const QStringList names = FillFive(t);
+    t.Page()->Numbering()->SetMode(CTransferNumbering::StartAt);
+    t.Page()->Numbering()->SetStartNumber(14);
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    QVERIFY2(t.Page()->Status().contains(QString("5 samples sent to Yamaha A3000 at 0:5:0 as numbers 14\u201318 in ")),
+             qPrintable(t.Page()->Status()));
+    QCOMPARE(t.List()->rowCount(), 0);
+    QAction* undo = t.Page()->UndoAction();
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(undo->text(), QString("&Undo Transfer (put the sent entries back into the list)"));
+    undo->trigger();
+    QCOMPARE(t.Column(1), names);
+    // The sampler keeps what it got.
+    QCOMPARE(ReceivedNames(t), names);
 }
 
 QTEST_MAIN(SampleTransferBatchTest)

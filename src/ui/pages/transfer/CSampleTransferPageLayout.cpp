@@ -210,7 +210,11 @@ void CSampleTransferPage::setupUi() {
 
     // Transfer, and in its place while a batch runs: the two bars, their labels and Cancel.
     m_btnTransfer = MakeButton(this, "btnTransfer", QStringLiteral("Transfer 4 Sample(s) to Yamaha A5000"));
-    m_btnTransfer->setDefault(true);
+    // Not a default button: on a page that only draws the focus outline for it all the time, so the
+    // focus could not be seen on it. The bold caption keeps it the main button.
+    QFont bold = m_btnTransfer->font();
+    bold.setBold(true);
+    m_btnTransfer->setFont(bold);
     m_btnTransfer->setProperty("mnemonicBefore", QStringLiteral("Transfer"));
     m_btnTransfer->setMinimumHeight(38);
     m_ctlPacketProgress = new QProgressBar(this);
