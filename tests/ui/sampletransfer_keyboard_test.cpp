@@ -9,6 +9,7 @@
 
 #include <map>
 
+#include "DarkPalette.h"
 #include "SampleTransferTestApp.h"
 
 namespace {
@@ -16,20 +17,6 @@ namespace {
 QImage Picture(QWidget* w) {
     QCoreApplication::processEvents();
     return w->grab().toImage();
-}
-
-QPalette DarkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(45, 45, 48));
-    p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-    p.setColor(QPalette::Base, QColor(30, 30, 30));
-    p.setColor(QPalette::AlternateBase, QColor(45, 45, 48));
-    p.setColor(QPalette::Text, QColor(230, 230, 230));
-    p.setColor(QPalette::Button, QColor(60, 60, 64));
-    p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-    p.setColor(QPalette::Highlight, QColor(38, 110, 200));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    return p;
 }
 
 // The mnemonic letter of a caption ("E&rase" -> 'R'), 0 for none.
@@ -64,8 +51,7 @@ void SampleTransferKeyboardTest::everyFocusableControlShowsFocus_data() {
 
 void SampleTransferKeyboardTest::everyFocusableControlShowsFocus() {
     QFETCH(bool, dark);
-    const QPalette saved = QApplication::palette();
-    if (dark) QApplication::setPalette(DarkPalette());
+    DarkPalette palette(dark);
     SampleTransferTestApp t;
     QVERIFY(t.Start());
     t.Page()->AddFiles({t.MakeWav("a.wav"), t.MakeWav("b.wav")});
@@ -89,7 +75,6 @@ void SampleTransferKeyboardTest::everyFocusableControlShowsFocus() {
         ++looked;
         if (with == without) unseen << w->objectName();
     }
-    if (dark) QApplication::setPalette(saved);
     QVERIFY(looked >= 15);
     QVERIFY2(unseen.isEmpty(), qPrintable("no visible focus: " + unseen.join(", ")));
 }
