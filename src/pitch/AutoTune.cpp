@@ -26,7 +26,8 @@ int CountAutoTuneCandidates(const CSampleList& list, AutoTuneScope scope) {
     return count;
 }
 
-AutoTuneSummary AutoTuneAll(CSampleList& list, const AutoTuneProgress& progress, const AutoTuneChoice& choice) {
+AutoTuneSummary AutoTuneAll(CSampleList& list, const AutoTuneProgress& progress,
+                            const AutoTuneChoice& choice) {
     // The rows are taken first, so the count and the detections cover the same entries.
     std::vector<int> rows;
     for (const SampleEntry& entry : list.m_sampleList) {
@@ -69,11 +70,14 @@ PitchResult AutoTuneRow(CSampleList& list, int row) {
 AutoTuneSummary AutoTuneAll(CSampleList& list, const CancelToken& cancel,
                             const std::function<void(const OperationProgress&)>& progress,
                             const AutoTuneChoice& choice) {
-    return AutoTuneAll(list, [&](int done, int total) {
-        OperationProgress p;
-        p.item = done;
-        p.itemCount = total;
-        if (progress) progress(p);
-        return !cancel.IsCancelled();
-    }, choice);
+    return AutoTuneAll(
+        list,
+        [&](int done, int total) {
+            OperationProgress p;
+            p.item = done;
+            p.itemCount = total;
+            if (progress) progress(p);
+            return !cancel.IsCancelled();
+        },
+        choice);
 }

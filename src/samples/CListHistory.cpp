@@ -36,9 +36,10 @@ void CListHistory::Clear() {
 bool CListHistory::SameList(const std::list<SampleEntry>& a, const std::list<SampleEntry>& b) {
     if (a.size() != b.size()) return false;
     auto same = [](const SampleEntry& x, const SampleEntry& y) {
-        return x.m_strPath == y.m_strPath && x.m_strSendPath == y.m_strSendPath && x.m_strName == y.m_strName &&
-               x.m_nRootKey == y.m_nRootKey && x.m_nLowKey == y.m_nLowKey && x.m_nHighKey == y.m_nHighKey &&
-               x.m_dFineCents == y.m_dFineCents && x.m_nFineSteps == y.m_nFineSteps && x.m_bValid == y.m_bValid &&
+        return x.m_strPath == y.m_strPath && x.m_strSendPath == y.m_strSendPath &&
+               x.m_strName == y.m_strName && x.m_nRootKey == y.m_nRootKey && x.m_nLowKey == y.m_nLowKey &&
+               x.m_nHighKey == y.m_nHighKey && x.m_dFineCents == y.m_dFineCents &&
+               x.m_nFineSteps == y.m_nFineSteps && x.m_bValid == y.m_bValid &&
                x.m_eRootSource == y.m_eRootSource;
     };
     for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)

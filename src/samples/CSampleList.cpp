@@ -4,9 +4,9 @@
 
 #include "samples/CWaveFile.h"
 #include "samples/FileNames.h"
-#include "samples/ListDuplicates.h"
 #include "samples/ISampleConverter.h"
 #include "samples/ISampleListView.h"
+#include "samples/ListDuplicates.h"
 #include "samples/LoopCheck.h"
 #include "samples/NoteNames.h"
 #include "samples/ValueRules.h"

@@ -16,11 +16,13 @@ ListDuplicates FindDuplicates(const std::list<SampleEntry>& entries) {
         numbers.push_back(e.m_nNumber);
         ++i;
     }
-    auto mark = [&](const std::map<std::string, std::vector<size_t>>& groups, std::vector<int>& as, int& count) {
+    auto mark = [&](const std::map<std::string, std::vector<size_t>>& groups, std::vector<int>& as,
+                    int& count) {
         for (const auto& [key, positions] : groups) {
             if (positions.size() < 2) continue;
             count += static_cast<int>(positions.size()) - 1;
-            for (size_t p : positions) as[p] = numbers[positions[p == positions.front() ? 1 : 0]];
+            for (size_t p : positions)
+                as[p] = numbers[positions[p == positions.front() ? 1 : 0]];
         }
     };
     mark(byPath, d.samePathAs, d.samePathCount);

@@ -21,7 +21,8 @@ std::list<SampleEntry> Entries(std::initializer_list<const char*> names) {
 
 std::string Names(const std::list<SampleEntry>& list) {
     std::string names;
-    for (const SampleEntry& e : list) names += e.m_strName + " ";
+    for (const SampleEntry& e : list)
+        names += e.m_strName + " ";
     return names;
 }
 
@@ -57,7 +58,8 @@ TEST(ListHistoryTest, UndoAndRedoWalkTheStepsAndANewStepForgetsTheRedo) {
 TEST(ListHistoryTest, OnlyTheNewestStepsAreKept) {
     CListHistory history(2);
     std::list<SampleEntry> list;
-    for (const char* step : {"one", "two", "three"}) history.Record(list, step);
+    for (const char* step : {"one", "two", "three"})
+        history.Record(list, step);
     list = history.Undo(list);
     list = history.Undo(list);
     EXPECT_FALSE(history.CanUndo());

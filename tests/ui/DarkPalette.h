@@ -5,7 +5,7 @@
 
 // A dark palette like a dark desktop theme gives, for as long as the object lives (off: nothing changes).
 class DarkPalette {
-public:
+  public:
     explicit DarkPalette(bool on = true) : m_on(on), m_saved(QApplication::palette()) {
         if (!on) return;
         QPalette p;
@@ -33,7 +33,7 @@ public:
     DarkPalette(const DarkPalette&) = delete;
     DarkPalette& operator=(const DarkPalette&) = delete;
 
-private:
+  private:
     bool m_on;
     QPalette m_saved;
 };

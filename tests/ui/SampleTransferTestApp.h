@@ -25,7 +25,9 @@
 #include "ui/app/MessageBoxes.h"
 
 // A button's caption as read, without the '&' that marks its Alt key.
-inline QString Caption(const QAbstractButton* button) { return QString(button->text()).remove(QLatin1Char('&')); }
+inline QString Caption(const QAbstractButton* button) {
+    return QString(button->text()).remove(QLatin1Char('&'));
+}
 
 // A player that only records what it was asked to do.
 class CFakeSoundPlayer : public ISoundPlayer {

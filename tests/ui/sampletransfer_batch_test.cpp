@@ -194,7 +194,8 @@ void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
     QVERIFY2(t.m_boxes->m_shown[0].text.contains("Transfer continues at number 3"),
              qPrintable(t.m_boxes->m_shown[0].text));
     QVERIFY(t.Find<QPushButton>("btnTransfer")->isEnabled());
-    QCOMPARE(t.Page()->Status(), QString("Cancelled after sample 3 of 5; 3 remain in the list; 2 sent as numbers 1\u20132"));
+    QCOMPARE(t.Page()->Status(),
+             QString("Cancelled after sample 3 of 5; 3 remain in the list; 2 sent as numbers 1\u20132"));
 
     // What was left can be sent by pressing Transfer again, without overwriting the first two.
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
@@ -465,7 +466,8 @@ void SampleTransferBatchTest::statusNamesTheNumbersAndUndoPutsTheSentEntriesBack
     t.Page()->Numbering()->SetStartNumber(14);
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
     QVERIFY(WaitForEnd(t));
-    QVERIFY2(t.Page()->Status().contains(QString("5 samples sent to Yamaha A3000 at 0:5:0 as numbers 14\u201318 in ")),
+    QVERIFY2(t.Page()->Status().contains(
+                 QString("5 samples sent to Yamaha A3000 at 0:5:0 as numbers 14\u201318 in ")),
              qPrintable(t.Page()->Status()));
     QCOMPARE(t.List()->rowCount(), 0);
     QAction* undo = t.Page()->UndoAction();

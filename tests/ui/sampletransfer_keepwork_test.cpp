@@ -18,7 +18,8 @@
 namespace {
 
 void ClickCell(CSampleListCtrl* list, int row, int column) {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row, column)).center());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      list->visualItemRect(list->item(row, column)).center());
 }
 
 // A file with a smpl chunk that names its root key.
@@ -36,7 +37,8 @@ QStringList Rows(SampleTransferTestApp& t) {
     QStringList rows;
     for (int r = 0; r < t.List()->rowCount(); ++r) {
         QStringList cells;
-        for (int c = 0; c < 16; ++c) cells << t.List()->CellText(r, c);
+        for (int c = 0; c < 16; ++c)
+            cells << t.List()->CellText(r, c);
         rows << cells.join("|");
     }
     return rows;
@@ -60,7 +62,7 @@ bool RunAutoTune(SampleTransferTestApp& t, CAutoTuneDialog* dialog) {
 
 class SampleTransferKeepWorkTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void eraseTakesTheRowClickedOnAnyCell();
     void everyListStepCanBeUndoneAndRedone_data();
     void everyListStepCanBeUndoneAndRedone();
@@ -78,7 +80,8 @@ void SampleTransferKeepWorkTest::eraseTakesTheRowClickedOnAnyCell() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
     std::vector<std::string> paths;
-    for (const char* n : {"a", "b", "c", "d", "e"}) paths.push_back(t.MakeWav(std::string(n) + ".wav"));
+    for (const char* n : {"a", "b", "c", "d", "e"})
+        paths.push_back(t.MakeWav(std::string(n) + ".wav"));
     t.Page()->AddFiles(paths);
     CSampleListCtrl* list = t.List();
     ClickCell(list, 1, 1); // Name of row 2: the editor opens
@@ -98,9 +101,9 @@ void SampleTransferKeepWorkTest::eraseTakesTheRowClickedOnAnyCell() {
 
 void SampleTransferKeepWorkTest::everyListStepCanBeUndoneAndRedone_data() {
     QTest::addColumn<QString>("step");
-    for (const char* s : {"Erase Nr. 2", "Erase Invalid", "Erase All", "Sort", "Auto Map", "Renumber", "Reset All",
-                          "Auto Tune", "Auto Tune of Nr. 1", "Edit Name of Nr. 1", "Edit Root Key of Nr. 2",
-                          "Add 1 File"})
+    for (const char* s :
+         {"Erase Nr. 2", "Erase Invalid", "Erase All", "Sort", "Auto Map", "Renumber", "Reset All",
+          "Auto Tune", "Auto Tune of Nr. 1", "Edit Name of Nr. 1", "Edit Root Key of Nr. 2", "Add 1 File"})
         QTest::newRow(s) << QString(s);
 }
 
@@ -108,12 +111,16 @@ void SampleTransferKeepWorkTest::everyListStepCanBeUndoneAndRedone() {
     QFETCH(QString, step);
     SampleTransferTestApp t;
     QVERIFY(t.Start());
-    t.Page()->AddFiles({t.MakeWav("b.wav", 3000, 44100, 16, 440.0), t.MakeWav("a.wav", 3000, 44100, 16, 880.0),
-                        t.MakeWav("bad.wav", 300, 44100, 24)});
+    t.Page()->AddFiles({t.MakeWav("b.wav", 3000, 44100, 16, 440.0),
+                        t.MakeWav("a.wav", 3000, 44100, 16, 880.0), t.MakeWav("bad.wav", 300, 44100, 24)});
     CSampleTransferPage* page = t.Page();
     const QStringList before = Rows(t);
     const std::map<QString, std::function<void()>> steps = {
-        {"Erase Nr. 2", [&] { page->OnItemSelected(1); page->OnEraseNr(); }},
+        {"Erase Nr. 2",
+         [&] {
+             page->OnItemSelected(1);
+             page->OnEraseNr();
+         }},
         {"Erase Invalid", [&] { page->OnEraseInvalid(); }},
         {"Erase All", [&] { page->OnEraseAll(); }},
         {"Sort", [&] { page->OnSortSamples(); }},
@@ -122,12 +129,14 @@ void SampleTransferKeepWorkTest::everyListStepCanBeUndoneAndRedone() {
         {"Reset All", [&] { page->OnResetAll(); }},
         {"Auto Tune", [&] { QVERIFY(RunAutoTune(t, OpenAutoTune(t))); }},
         {"Auto Tune of Nr. 1", [&] { page->OnAutoTuneKey(0); }},
-        {"Edit Name of Nr. 1", [&] {
+        {"Edit Name of Nr. 1",
+         [&] {
              ClickCell(t.List(), 0, 1);
              t.List()->Editor()->setText("Kick");
              t.List()->EndEdit(true);
          }},
-        {"Edit Root Key of Nr. 2", [&] {
+        {"Edit Root Key of Nr. 2",
+         [&] {
              ClickCell(t.List(), 1, 2);
              t.List()->Editor()->setText("72");
              t.List()->EndEdit(true);
@@ -217,7 +226,8 @@ void SampleTransferKeepWorkTest::autoTuneLeavesChosenKeysAloneByDefault() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
     // A file's own C3, a file without a key, and one whose key gets typed.
-    t.Page()->AddFiles({MakeKeyed(t, "keyed.wav", 60, 440.0), t.MakeWav("plain.wav", 8000), t.MakeWav("typed.wav", 8000)});
+    t.Page()->AddFiles(
+        {MakeKeyed(t, "keyed.wav", 60, 440.0), t.MakeWav("plain.wav", 8000), t.MakeWav("typed.wav", 8000)});
     ClickCell(t.List(), 2, 2);
     t.List()->Editor()->setText("50");
     t.List()->EndEdit(true);
@@ -234,7 +244,8 @@ void SampleTransferKeepWorkTest::autoTuneLeavesChosenKeysAloneByDefault() {
     QVERIFY(dialog->AllButton()->text().contains("(3)"));
     QVERIFY(dialog->UnchosenButton()->text().contains("(1)"));
     QVERIFY(!dialog->ResetRangesBox()->isChecked());
-    QCOMPARE(dialog->TuneAllButton()->text(), QString("Auto - Detect the Pitch of 1 Sample(s) without a chosen root key"));
+    QCOMPARE(dialog->TuneAllButton()->text(),
+             QString("Auto - Detect the Pitch of 1 Sample(s) without a chosen root key"));
     QVERIFY(RunAutoTune(t, dialog));
     // Only the plain file was tuned (440 Hz is A3, 69), and every range stays.
     int plain = t.Column(1).indexOf("plain");
@@ -289,8 +300,9 @@ void SampleTransferKeepWorkTest::numericColumnsFitTheirTexts() {
     QCOMPARE(list->CellText(0, 11), QString("300.00"));
     for (int c : {0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}) {
         const QString text = list->CellText(0, c);
-        QVERIFY2(list->columnWidth(c) >= list->fontMetrics().horizontalAdvance(text) + 6,
-                 qPrintable(QString("column %1 is %2 px for \"%3\"").arg(c).arg(list->columnWidth(c)).arg(text)));
+        QVERIFY2(
+            list->columnWidth(c) >= list->fontMetrics().horizontalAdvance(text) + 6,
+            qPrintable(QString("column %1 is %2 px for \"%3\"").arg(c).arg(list->columnWidth(c)).arg(text)));
     }
 }
 

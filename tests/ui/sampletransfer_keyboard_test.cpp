@@ -36,7 +36,7 @@ QChar Mnemonic(const QString& text) {
 
 class SampleTransferKeyboardTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void everyFocusableControlShowsFocus_data();
     void everyFocusableControlShowsFocus();
     void altKeysAreUniqueAndReachTheirControl();
@@ -62,9 +62,11 @@ void SampleTransferKeyboardTest::everyFocusableControlShowsFocus() {
     QStringList unseen;
     int looked = 0;
     for (QWidget* w : t.Page()->findChildren<QWidget*>()) {
-        if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+        if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
         if (w->objectName().isEmpty() || w->objectName() == "cellEditor") continue;
-        QWidget* elsewhere = w == t.List() ? t.Find<QWidget>("btnOpenFiles") : static_cast<QWidget*>(t.List());
+        QWidget* elsewhere =
+            w == t.List() ? t.Find<QWidget>("btnOpenFiles") : static_cast<QWidget*>(t.List());
         elsewhere->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         const QImage without = Picture(w);
@@ -98,10 +100,12 @@ void SampleTransferKeyboardTest::altKeysAreUniqueAndReachTheirControl() {
     };
     for (QPushButton* b : t.Page()->findChildren<QPushButton*>())
         if (b->objectName() != "btnCancel") take(b->objectName(), b->text());
-    for (QGroupBox* g : t.Page()->findChildren<QGroupBox*>()) take(g->objectName(), g->title());
+    for (QGroupBox* g : t.Page()->findChildren<QGroupBox*>())
+        take(g->objectName(), g->title());
     QVERIFY2(without.isEmpty(), qPrintable("no Alt key: " + without.join(", ")));
     // Cancel shares the letter of Erase Nr, which is locked whenever Cancel shows.
-    QCOMPARE(Mnemonic(t.Find<QPushButton>("btnCancel")->text()), Mnemonic(t.Find<QPushButton>("btnEraseRow")->text()));
+    QCOMPARE(Mnemonic(t.Find<QPushButton>("btnCancel")->text()),
+             Mnemonic(t.Find<QPushButton>("btnEraseRow")->text()));
 
     // Alt+S goes to the Sort group, Alt+P presses Sort; Alt+L erases all.
     QTest::keyClick(t.Window(), Qt::Key_S, Qt::AltModifier);

@@ -305,11 +305,26 @@ void SampleTransferPicturesTest::tabFollowsTheVisualOrder() {
     }
     // Top row left to right, the list and its keymap, then the groups left to right and top to bottom,
     // then where the samples go and Transfer (Erase Nr is skipped while no row is chosen).
-    const QStringList expected = {"btnOpenFolder",   "btnAutoMap",  "btnAutoTune",   "listSamples",
-                                  "keymapView",      "btnRenumber", "editStartNote", "radWhiteKeys",
-                                  "radStep",         "editStep",    "btnResetAll",   "editResetNote",
-                                  "btnSort",         "radSortName", "radSortRoot",   "radSortInvalid",
-                                  "btnEraseInvalid", "btnEraseAll", "comboTransferNumbering", "btnTransfer"};
+    const QStringList expected = {"btnOpenFolder",
+                                  "btnAutoMap",
+                                  "btnAutoTune",
+                                  "listSamples",
+                                  "keymapView",
+                                  "btnRenumber",
+                                  "editStartNote",
+                                  "radWhiteKeys",
+                                  "radStep",
+                                  "editStep",
+                                  "btnResetAll",
+                                  "editResetNote",
+                                  "btnSort",
+                                  "radSortName",
+                                  "radSortRoot",
+                                  "radSortInvalid",
+                                  "btnEraseInvalid",
+                                  "btnEraseAll",
+                                  "comboTransferNumbering",
+                                  "btnTransfer"};
     QCOMPARE(seen, expected);
 }
 

@@ -8,8 +8,8 @@
 
 #include <functional>
 
-#include "SampleTransferTestApp.h"
 #include "DarkPalette.h"
+#include "SampleTransferTestApp.h"
 #include "Shots.h"
 #include "ui/dialogs/CAutoTuneDialog.h"
 
@@ -79,11 +79,13 @@ bool Duplicates(const QString& file, bool dark) {
 
 const ShotRegistrar keepWorkShots[] = {
     ShotRegistrar({"keepwork-focus-transfer", [](const QString& f) { return FocusOnTransfer(f, false); }}),
-    ShotRegistrar({"keepwork-focus-transfer-dark", [](const QString& f) { return FocusOnTransfer(f, true); }}),
+    ShotRegistrar(
+        {"keepwork-focus-transfer-dark", [](const QString& f) { return FocusOnTransfer(f, true); }}),
     ShotRegistrar({"keepwork-edit-menu", [](const QString& f) { return EditMenu(f, false); }}),
     ShotRegistrar({"keepwork-edit-menu-dark", [](const QString& f) { return EditMenu(f, true); }}),
     ShotRegistrar({"keepwork-autotune-choice", [](const QString& f) { return AutoTuneChoice(f, false); }}),
-    ShotRegistrar({"keepwork-autotune-choice-dark", [](const QString& f) { return AutoTuneChoice(f, true); }}),
+    ShotRegistrar(
+        {"keepwork-autotune-choice-dark", [](const QString& f) { return AutoTuneChoice(f, true); }}),
     ShotRegistrar({"keepwork-duplicates", [](const QString& f) { return Duplicates(f, false); }}),
     ShotRegistrar({"keepwork-duplicates-dark", [](const QString& f) { return Duplicates(f, true); }}),
 };

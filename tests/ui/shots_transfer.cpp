@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "SampleTransferTestApp.h"
 #include "DarkPalette.h"
+#include "SampleTransferTestApp.h"
 #include "Shots.h"
 #include "ui/dialogs/CAutoTuneDialog.h"
 #include "ui/dialogs/CFeedbackDialog.h"

@@ -27,7 +27,7 @@ public:
     // away, naming it. true: go on closing.
     bool ConfirmDiscardUnsavedWork();
 
-protected:
+  protected:
     // While samples are being sent, closing asks first.
     void closeEvent(QCloseEvent* event) override;
 

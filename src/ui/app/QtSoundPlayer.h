@@ -19,7 +19,6 @@ public:
     bool IsPlaying() override;
     bool HasOutput() override;
 
-private:
-
+  private:
     std::unique_ptr<QSoundEffect> m_pEffect;
 };

@@ -2,9 +2,9 @@
 
 #include <QCheckBox>
 #include <QLabel>
-#include <QRadioButton>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -28,13 +28,15 @@ CAutoTuneDialog::CAutoTuneDialog(CSampleList& list, QWidget* parent) : QDialog(p
     m_nUnchosenCount = CountAutoTuneCandidates(m_sampleList, AutoTuneScope::WithoutChosenRoot);
     m_radAll = new QRadioButton(QStringLiteral("&All valid samples (%1)").arg(m_nValidCount), this);
     m_radAll->setObjectName(QStringLiteral("radTuneAll"));
-    m_radUnchosen = new QRadioButton(
-        QStringLiteral("&Only samples without a root key from the file or from editing (%1)").arg(m_nUnchosenCount),
-        this);
+    m_radUnchosen =
+        new QRadioButton(QStringLiteral("&Only samples without a root key from the file or from editing (%1)")
+                             .arg(m_nUnchosenCount),
+                         this);
     m_radUnchosen->setObjectName(QStringLiteral("radTuneUnchosen"));
     // Keys that came with the file or were typed are kept unless all are asked for.
     (m_nUnchosenCount < m_nValidCount ? m_radUnchosen : m_radAll)->setChecked(true);
-    m_chkResetRanges = new QCheckBox(QStringLiteral("Also set key ranges wider than one key to the new &root key"), this);
+    m_chkResetRanges =
+        new QCheckBox(QStringLiteral("Also set key ranges wider than one key to the new &root key"), this);
     m_chkResetRanges->setObjectName(QStringLiteral("chkResetRanges"));
     m_btnTuneAll = new QPushButton(this);
     m_btnTuneAll->setObjectName(QStringLiteral("btnTuneAll"));
@@ -73,9 +75,9 @@ AutoTuneChoice CAutoTuneDialog::Choice() const {
 void CAutoTuneDialog::UpdateTuneButton() {
     const bool all = m_radAll->isChecked();
     const int count = all ? m_nValidCount : m_nUnchosenCount;
-    m_btnTuneAll->setText(all ? QStringLiteral("Auto - Detect the Pitch of %1 valid Sample(s)").arg(count)
-                              : QStringLiteral("Auto - Detect the Pitch of %1 Sample(s) without a chosen root key")
-                                    .arg(count));
+    m_btnTuneAll->setText(
+        all ? QStringLiteral("Auto - Detect the Pitch of %1 valid Sample(s)").arg(count)
+            : QStringLiteral("Auto - Detect the Pitch of %1 Sample(s) without a chosen root key").arg(count));
 }
 
 void CAutoTuneDialog::OnTuneAll() {
@@ -84,7 +86,8 @@ void CAutoTuneDialog::OnTuneAll() {
     const AutoTuneChoice choice = Choice();
     const int count = choice.scope == AutoTuneScope::AllValid ? m_nValidCount : m_nUnchosenCount;
     m_btnTuneAll->setEnabled(false);
-    for (QWidget* w : std::initializer_list<QWidget*>{m_radAll, m_radUnchosen, m_chkResetRanges}) w->setEnabled(false);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_radAll, m_radUnchosen, m_chkResetRanges})
+        w->setEnabled(false);
     m_ctlWarning->hide();
     m_ctlProgress->show();
     m_ctlProgress->setRange(0, count);

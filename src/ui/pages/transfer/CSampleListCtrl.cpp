@@ -4,7 +4,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QUrl>
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -14,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QUrl>
 
 #include <algorithm>
 

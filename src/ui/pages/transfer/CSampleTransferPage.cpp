@@ -4,14 +4,14 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTimer>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
@@ -21,17 +21,17 @@
 #include "samples/NoteNames.h"
 #include "samples/SampleSorting.h"
 #include "scsi/CScsiPort.h"
-#include "ui/dialogs/CAutoTuneDialog.h"
-#include "ui/pages/transfer/CConversionIntake.h"
 #include "ui/app/CKestrovaApp.h"
-#include "ui/pages/transfer/CKeymapView.h"
-#include "ui/pages/transfer/CSampleListCtrl.h"
-#include "ui/widgets/CSpinButtonCtrl.h"
-#include "ui/widgets/CValueEdit.h"
-#include "ui/pages/transfer/CWaveformView.h"
-#include "ui/pages/preferences/ConversionSettings.h"
 #include "ui/app/MessageBoxes.h"
 #include "ui/app/QtSoundPlayer.h"
+#include "ui/dialogs/CAutoTuneDialog.h"
+#include "ui/pages/preferences/ConversionSettings.h"
+#include "ui/pages/transfer/CConversionIntake.h"
+#include "ui/pages/transfer/CKeymapView.h"
+#include "ui/pages/transfer/CSampleListCtrl.h"
+#include "ui/pages/transfer/CWaveformView.h"
+#include "ui/widgets/CSpinButtonCtrl.h"
+#include "ui/widgets/CValueEdit.h"
 
 CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     : QWidget(parent), m_pApp(app), m_fileIntake(std::make_shared<CQtFileChooser>()) {
@@ -106,7 +106,8 @@ void CSampleTransferPage::setupConnections() {
     m_actUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_actRedo = new QAction(QStringLiteral("&Redo"), this);
     m_actRedo->setObjectName(QStringLiteral("actionRedo"));
-    m_actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_actRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     for (QAction* a : {m_actUndo, m_actRedo}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
@@ -195,19 +196,21 @@ void CSampleTransferPage::OnStepMode() {
 
 void CSampleTransferPage::OnRenumber() {
     const int start = m_editStartNote->Value();
-    ChangeList(QStringLiteral("Renumber"),
-               [&] { Renumber(m_sampleList, start, m_editStep->Value(), m_radWhiteKeys->isChecked()); },
-               QStringLiteral("Renumbered %1 sample(s) from %2")
-                   .arg(m_sampleList.m_sampleList.size())
-                   .arg(QString::fromStdString(NoteName(start))));
+    ChangeList(
+        QStringLiteral("Renumber"),
+        [&] { Renumber(m_sampleList, start, m_editStep->Value(), m_radWhiteKeys->isChecked()); },
+        QStringLiteral("Renumbered %1 sample(s) from %2")
+            .arg(m_sampleList.m_sampleList.size())
+            .arg(QString::fromStdString(NoteName(start))));
 }
 
 void CSampleTransferPage::OnResetAll() {
     const int note = m_editResetNote->Value();
-    ChangeList(QStringLiteral("Reset All"), [&] { ResetAll(m_sampleList, note); },
-               QStringLiteral("Root key of %1 sample(s) set to %2")
-                   .arg(m_sampleList.m_sampleList.size())
-                   .arg(QString::fromStdString(NoteName(note))));
+    ChangeList(
+        QStringLiteral("Reset All"), [&] { ResetAll(m_sampleList, note); },
+        QStringLiteral("Root key of %1 sample(s) set to %2")
+            .arg(m_sampleList.m_sampleList.size())
+            .arg(QString::fromStdString(NoteName(note))));
 }
 
 // --- Sort, erase, auto map ---
@@ -230,11 +233,12 @@ void CSampleTransferPage::OnSortSamples() {
     radios.bName = m_radSortName->isChecked();
     radios.bRoot = m_radSortRoot->isChecked();
     radios.bInvalidReverse = m_radSortInvalid->isChecked();
-    const QString by = radios.bName ? QStringLiteral("by name")
+    const QString by = radios.bName   ? QStringLiteral("by name")
                        : radios.bRoot ? QStringLiteral("by root key")
                                       : QStringLiteral("invalid first, the others reversed");
-    ChangeList(QStringLiteral("Sort"), [&] { ::OnSortSamples(m_sampleList, radios); },
-               QStringLiteral("Sorted %1 sample(s) %2").arg(m_sampleList.m_sampleList.size()).arg(by));
+    ChangeList(
+        QStringLiteral("Sort"), [&] { ::OnSortSamples(m_sampleList, radios); },
+        QStringLiteral("Sorted %1 sample(s) %2").arg(m_sampleList.m_sampleList.size()).arg(by));
 }
 
 void CSampleTransferPage::OnEraseNr() {
@@ -242,15 +246,18 @@ void CSampleTransferPage::OnEraseNr() {
     if (!entry) return;
     const QString what = QStringLiteral("Nr. %1").arg(entry->m_nNumber);
     const QString name = QString::fromStdString(entry->m_strName);
-    ChangeList(QStringLiteral("Erase %1").arg(what), [&] { m_sampleList.OnEraseNr(); },
-               QStringLiteral("Erased %1 (%2)").arg(what, name));
+    ChangeList(
+        QStringLiteral("Erase %1").arg(what), [&] { m_sampleList.OnEraseNr(); },
+        QStringLiteral("Erased %1 (%2)").arg(what, name));
 }
 
 void CSampleTransferPage::OnEraseInvalid() {
     int invalid = 0;
-    for (const SampleEntry& e : m_sampleList.m_sampleList) invalid += e.m_bValid != 1;
-    ChangeList(QStringLiteral("Erase Invalid"), [&] { m_sampleList.OnEraseInvalid(); },
-               QStringLiteral("Erased %1 invalid sample(s)").arg(invalid));
+    for (const SampleEntry& e : m_sampleList.m_sampleList)
+        invalid += e.m_bValid != 1;
+    ChangeList(
+        QStringLiteral("Erase Invalid"), [&] { m_sampleList.OnEraseInvalid(); },
+        QStringLiteral("Erased %1 invalid sample(s)").arg(invalid));
 }
 
 void CSampleTransferPage::OnEraseAll() {
@@ -267,14 +274,16 @@ void CSampleTransferPage::OnEraseAll() {
         SetStatus(QStringLiteral("Nothing erased"));
         return;
     }
-    ChangeList(QStringLiteral("Erase All"), [&] { m_sampleList.OnEraseAll(); },
-               QStringLiteral("Erased all %1 sample(s)").arg(count));
+    ChangeList(
+        QStringLiteral("Erase All"), [&] { m_sampleList.OnEraseAll(); },
+        QStringLiteral("Erased all %1 sample(s)").arg(count));
 }
 
 void CSampleTransferPage::OnAutoMap() {
-    ChangeList(QStringLiteral("Auto Map"), [&] { ::OnAutoMap(m_sampleList); },
-               QStringLiteral("Auto Map: the key ranges of %1 sample(s) cover the keyboard")
-                   .arg(m_sampleList.m_sampleList.size()));
+    ChangeList(
+        QStringLiteral("Auto Map"), [&] { ::OnAutoMap(m_sampleList); },
+        QStringLiteral("Auto Map: the key ranges of %1 sample(s) cover the keyboard")
+            .arg(m_sampleList.m_sampleList.size()));
 }
 
 // --- Undo ---
@@ -323,15 +332,18 @@ void CSampleTransferPage::UpdateUndoActions() {
     const bool free = isVisible() && !IsTransferRunning() && !(m_pConversion && m_pConversion->IsRunning());
     m_actUndo->setEnabled(free && m_history.CanUndo());
     m_actRedo->setEnabled(free && m_history.CanRedo());
-    m_actUndo->setText(m_history.CanUndo() ? QStringLiteral("&Undo %1").arg(QString::fromStdString(m_history.UndoName()))
-                                           : QStringLiteral("&Undo"));
-    m_actRedo->setText(m_history.CanRedo() ? QStringLiteral("&Redo %1").arg(QString::fromStdString(m_history.RedoName()))
-                                           : QStringLiteral("&Redo"));
+    m_actUndo->setText(m_history.CanUndo()
+                           ? QStringLiteral("&Undo %1").arg(QString::fromStdString(m_history.UndoName()))
+                           : QStringLiteral("&Undo"));
+    m_actRedo->setText(m_history.CanRedo()
+                           ? QStringLiteral("&Redo %1").arg(QString::fromStdString(m_history.RedoName()))
+                           : QStringLiteral("&Redo"));
 }
 
 int CSampleTransferPage::EditedCount() const {
     int edited = 0;
-    for (const SampleEntry& e : m_sampleList.m_sampleList) edited += e.m_bEdited ? 1 : 0;
+    for (const SampleEntry& e : m_sampleList.m_sampleList)
+        edited += e.m_bEdited ? 1 : 0;
     return edited;
 }
 
@@ -440,7 +452,8 @@ void CSampleTransferPage::AddReadFiles(const std::vector<std::string>& paths) {
     int again = 0;
     for (const std::string& path : paths) {
         bool there = false;
-        for (const SampleEntry& e : before) there = there || e.m_strPath == path;
+        for (const SampleEntry& e : before)
+            there = there || e.m_strPath == path;
         again += there ? 1 : 0;
     }
     m_sampleList.AddFiles(paths);
@@ -466,7 +479,8 @@ void CSampleTransferPage::AddReadFiles(const std::vector<std::string>& paths) {
                              : QStringLiteral("%1 files are in the list already; added again").arg(again));
     const ListDuplicates duplicates = FindDuplicates(m_sampleList.m_sampleList);
     if (duplicates.sameNameCount > duplicates.samePathCount)
-        parts << QStringLiteral("some samples will have the same name on the sampler (see the Name tooltips)");
+        parts << QStringLiteral(
+            "some samples will have the same name on the sampler (see the Name tooltips)");
     SetStatus(parts.join(QStringLiteral("; ")));
 }
 
@@ -478,7 +492,9 @@ void CSampleTransferPage::OnCellEdited(int row, int column, const std::string& t
         const QString what = column == 1 ? QStringLiteral("Name") : QStringLiteral("Root Key");
         KeepStep(before, QStringLiteral("Edit %1 of Nr. %2").arg(what).arg(row + 1));
         if (entry)
-            SetStatus(column == 1 ? QStringLiteral("Nr. %1 is named %2").arg(row + 1).arg(QString::fromStdString(entry->m_strName))
+            SetStatus(column == 1 ? QStringLiteral("Nr. %1 is named %2")
+                                        .arg(row + 1)
+                                        .arg(QString::fromStdString(entry->m_strName))
                                   : QStringLiteral("Nr. %1 has the root key %2 (%3)")
                                         .arg(row + 1)
                                         .arg(entry->m_nRootKey)
@@ -497,7 +513,8 @@ void CSampleTransferPage::OnPlayKey(int row) {
     UpdatePlayhead();
     const bool started = m_sampleList.m_nPlayingRow == row && row >= 0;
     if (started && m_pPlayer && !m_pPlayer->HasOutput())
-        SetStatus(QStringLiteral("Nr. %1 cannot be heard: this computer has no audio output device").arg(row + 1));
+        SetStatus(
+            QStringLiteral("Nr. %1 cannot be heard: this computer has no audio output device").arg(row + 1));
 }
 
 void CSampleTransferPage::OnAutoTuneKey(int row) {

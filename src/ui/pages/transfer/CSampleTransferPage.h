@@ -140,10 +140,11 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
     // Runs `change` as one step of the undo history named `step`, then says `status` (or the step)
     // on the status line. A change that leaves the list as it was is not kept.
-    void ChangeList(const QString& step, const std::function<void()>& change, const QString& status = QString());
+    void ChangeList(const QString& step, const std::function<void()>& change,
+                    const QString& status = QString());
     void KeepStep(const std::list<SampleEntry>& before, const QString& step);
     void UpdateUndoActions();
     // Puts '&' before the shortcut letter of a caption made by the list ("Erase Nr: 3").
@@ -202,8 +203,8 @@ private:
     CListHistory m_history;
     std::list<SampleEntry> m_batchBefore; // the list when the batch started, for "Undo Transfer"
     std::list<SampleEntry> m_tuneBefore;  // the list when the Auto Tune dialog opened
-    int m_nRevision = 0;      // counts the changes of the list
-    int m_nSavedRevision = 0; // m_nRevision when the list was last saved
+    int m_nRevision = 0;                  // counts the changes of the list
+    int m_nSavedRevision = 0;             // m_nRevision when the list was last saved
     QAction* m_actUndo = nullptr;
     QAction* m_actRedo = nullptr;
 

@@ -257,7 +257,8 @@ void CSampleTransferPage::OnBatchEnded(const BatchResult& result) {
     FinishBatchList(m_sampleList);
     m_bWaitShown = false;
     // What was sent is on the sampler; the entries can still come back into the list.
-    if (!result.sent.empty()) KeepStep(m_batchBefore, QStringLiteral("Transfer (put the sent entries back into the list)"));
+    if (!result.sent.empty())
+        KeepStep(m_batchBefore, QStringLiteral("Transfer (put the sent entries back into the list)"));
     m_batchBefore.clear();
     SetStatus(BatchStatus(result));
     if (!m_pApp) return;
@@ -276,10 +277,12 @@ QString NumbersUsed(const std::vector<SentSample>& sent) {
     if (sent.empty()) return QString();
     if (sent.size() == 1) return QStringLiteral(" as number %1").arg(sent.front().number);
     bool run = true;
-    for (size_t i = 1; i < sent.size(); ++i) run = run && sent[i].number == sent[i - 1].number + 1;
+    for (size_t i = 1; i < sent.size(); ++i)
+        run = run && sent[i].number == sent[i - 1].number + 1;
     if (run) return QStringLiteral(" as numbers %1\u2013%2").arg(sent.front().number).arg(sent.back().number);
     QStringList numbers;
-    for (const SentSample& s : sent) numbers << QString::number(s.number);
+    for (const SentSample& s : sent)
+        numbers << QString::number(s.number);
     return QStringLiteral(" as numbers ") + numbers.join(QStringLiteral(", "));
 }
 } // namespace

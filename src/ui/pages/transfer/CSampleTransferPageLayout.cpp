@@ -293,10 +293,10 @@ void CSampleTransferPage::setupColumns() {
 
 void CSampleTransferPage::setupTabOrder() {
     const std::initializer_list<QWidget*> order = {
-        m_btnOpenFiles,  m_btnOpenFolder, m_btnAutoMap,     m_btnAutoTune,   m_listSamples,   m_keymap,
-        m_btnRenumber,   m_editStartNote, m_radWhiteKeys,   m_radStep,       m_editStep,      m_btnResetAll,
-        m_editResetNote, m_btnSort,       m_radSortName,    m_radSortRoot,   m_radSortInvalid, m_btnEraseRow,
-        m_btnEraseInvalid, m_btnEraseAll};
+        m_btnOpenFiles, m_btnOpenFolder,  m_btnAutoMap,    m_btnAutoTune,     m_listSamples,
+        m_keymap,       m_btnRenumber,    m_editStartNote, m_radWhiteKeys,    m_radStep,
+        m_editStep,     m_btnResetAll,    m_editResetNote, m_btnSort,         m_radSortName,
+        m_radSortRoot,  m_radSortInvalid, m_btnEraseRow,   m_btnEraseInvalid, m_btnEraseAll};
     QWidget* previous = nullptr;
     for (QWidget* w : order) {
         if (previous) setTabOrder(previous, w);
