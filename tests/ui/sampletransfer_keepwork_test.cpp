@@ -28,7 +28,7 @@ std::string MakeKeyed(SampleTransferTestApp& t, const std::string& name, uint32_
     layout.data = kestrova::test::Pcm16(kestrova::test::Sine(hz, 44100, 8000));
     layout.withSmpl = true;
     layout.unityNote = root;
-    const std::string path = t.FilePath(name);
+    std::string path = t.FilePath(name);
     kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
     return path;
 }
@@ -212,7 +212,9 @@ void SampleTransferKeepWorkTest::quittingAsksWhenTheListHoldsUnsavedWork() {
              qPrintable(t.m_boxes->m_shown[0].text));
     QVERIFY(t.Window()->isVisible());
     // Saved (the instrument file does this): nothing to ask.
+    QSignalSpy changed(t.Page(), &CSampleTransferPage::unsavedWorkChanged);
     t.Page()->MarkSaved();
+    QCOMPARE(changed.count(), 1);
     QVERIFY(!t.Page()->HasUnsavedWork());
     t.Page()->OnAutoMap();
     QVERIFY(t.Page()->HasUnsavedWork());

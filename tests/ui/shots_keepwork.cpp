@@ -22,7 +22,7 @@ std::string Keyed(SampleTransferTestApp& t, const std::string& name, uint32_t ro
         layout.withSmpl = true;
         layout.unityNote = root;
     }
-    const std::string path = t.FilePath(name + ".wav");
+    std::string path = t.FilePath(name + ".wav");
     kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
     return path;
 }

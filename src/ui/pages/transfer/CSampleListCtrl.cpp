@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 #include "samples/ISampleListSink.h"
 #include "ui/pages/transfer/FileIntake.h"
@@ -161,7 +162,7 @@ void CSampleListCtrl::FitColumnsToTexts() {
     }
 }
 
-int CSampleListCtrl::ScaledWidth(int width) const { return int(width * m_dWidthScale + 0.5); }
+int CSampleListCtrl::ScaledWidth(int width) const { return int(std::lround(width * m_dWidthScale)); }
 
 void CSampleListCtrl::DeleteAllRows() {
     // The rows go away under the editor: what it holds belongs to a row that no longer exists.

@@ -302,6 +302,12 @@ void CSampleTransferPage::KeepStep(const std::list<SampleEntry>& before, const Q
     m_history.Record(before, step.toStdString());
     ++m_nRevision;
     UpdateUndoActions();
+    emit unsavedWorkChanged();
+}
+
+void CSampleTransferPage::MarkSaved() {
+    m_nSavedRevision = m_nRevision;
+    emit unsavedWorkChanged();
 }
 
 void CSampleTransferPage::OnUndo() {
@@ -313,6 +319,7 @@ void CSampleTransferPage::OnUndo() {
     m_sampleList.RebuildRows();
     SetStatus(QStringLiteral("Undone: %1").arg(step));
     UpdateUndoActions();
+    emit unsavedWorkChanged();
 }
 
 void CSampleTransferPage::OnRedo() {
@@ -324,6 +331,7 @@ void CSampleTransferPage::OnRedo() {
     m_sampleList.RebuildRows();
     SetStatus(QStringLiteral("Done again: %1").arg(step));
     UpdateUndoActions();
+    emit unsavedWorkChanged();
 }
 
 void CSampleTransferPage::UpdateUndoActions() {

@@ -85,7 +85,7 @@ public:
     // "5 samples in the list, 2 of them edited (names, keys or tuning)".
     QString UnsavedWorkText() const;
     // The list as it is now has been saved.
-    void MarkSaved() { m_nSavedRevision = m_nRevision; }
+    void MarkSaved();
     int EditedCount() const;
 
     // Commands of the page's buttons.
@@ -135,6 +135,8 @@ signals:
     // The batch is over; the page is enabled again.
     void transferFinished();
     void cancelRequested();
+    // HasUnsavedWork() may have changed (a step, Undo, Redo, MarkSaved).
+    void unsavedWorkChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
