@@ -250,7 +250,7 @@ void SampleTransferKeepWorkTest::autoTuneLeavesChosenKeysAloneByDefault() {
              QString("Auto - Detect the Pitch of 1 Sample(s) without a chosen root key"));
     QVERIFY(RunAutoTune(t, dialog));
     // Only the plain file was tuned (440 Hz is A3, 69), and every range stays.
-    int plain = t.Column(1).indexOf("plain");
+    const int plain = int(t.Column(1).indexOf("plain"));
     QCOMPARE(t.List()->CellText(plain, 2), QString("69"));
     for (int r = 0; r < 3; ++r) {
         QCOMPARE(t.List()->CellText(r, 13) + "-" + t.List()->CellText(r, 14), ranges[r]);

@@ -162,7 +162,9 @@ void CSampleListCtrl::FitColumnsToTexts() {
     }
 }
 
-int CSampleListCtrl::ScaledWidth(int width) const { return int(std::lround(width * m_dWidthScale)); }
+int CSampleListCtrl::ScaledWidth(int width) const {
+    return int(std::lround(width * m_dWidthScale));
+}
 
 void CSampleListCtrl::DeleteAllRows() {
     // The rows go away under the editor: what it holds belongs to a row that no longer exists.

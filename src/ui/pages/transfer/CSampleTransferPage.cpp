@@ -29,6 +29,7 @@
 #include "ui/pages/transfer/CConversionIntake.h"
 #include "ui/pages/transfer/CKeymapView.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
+#include "ui/pages/transfer/CTransferNumbering.h"
 #include "ui/pages/transfer/CWaveformView.h"
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
@@ -311,7 +312,7 @@ void CSampleTransferPage::MarkSaved() {
 }
 
 void CSampleTransferPage::OnUndo() {
-    if (!m_history.CanUndo() || IsTransferRunning() || m_pConversion->IsRunning()) return;
+    if (!m_history.CanUndo() || ListLocked()) return;
     m_listSamples->EndEdit(true);
     const QString step = QString::fromStdString(m_history.UndoName());
     m_sampleList.m_sampleList = m_history.Undo(m_sampleList.m_sampleList);
@@ -323,7 +324,7 @@ void CSampleTransferPage::OnUndo() {
 }
 
 void CSampleTransferPage::OnRedo() {
-    if (!m_history.CanRedo() || IsTransferRunning() || m_pConversion->IsRunning()) return;
+    if (!m_history.CanRedo() || ListLocked()) return;
     m_listSamples->EndEdit(true);
     const QString step = QString::fromStdString(m_history.RedoName());
     m_sampleList.m_sampleList = m_history.Redo(m_sampleList.m_sampleList);
@@ -334,10 +335,16 @@ void CSampleTransferPage::OnRedo() {
     emit unsavedWorkChanged();
 }
 
+bool CSampleTransferPage::ListLocked() const {
+    // A batch (or the memory list that picks its first number) or a conversion holds the list.
+    return IsTransferRunning() || (m_pNumbering && m_pNumbering->IsResolving()) ||
+           (m_pConversion && m_pConversion->IsRunning()) || !m_listSamples->isEnabled();
+}
+
 void CSampleTransferPage::UpdateUndoActions() {
     if (!m_actUndo) return;
     // Only while the list can be seen and changed: Ctrl+Z on another page must not change it unseen.
-    const bool free = isVisible() && !IsTransferRunning() && !(m_pConversion && m_pConversion->IsRunning());
+    const bool free = isVisible() && !ListLocked();
     m_actUndo->setEnabled(free && m_history.CanUndo());
     m_actRedo->setEnabled(free && m_history.CanRedo());
     m_actUndo->setText(m_history.CanUndo()
@@ -422,6 +429,7 @@ void CSampleTransferPage::AddFiles(const std::vector<std::string>& paths) {
         m_btnOpenFolder->setEnabled(false);
         m_btnTransfer->setEnabled(false);
         SetStatus(QStringLiteral("Converting files the sampler cannot take as they are..."));
+        UpdateUndoActions();
         return;
     }
     AddReadFiles(paths);
@@ -433,6 +441,7 @@ void CSampleTransferPage::AddConvertedFiles(const std::vector<std::string>& path
     m_btnOpenFiles->setEnabled(true);
     m_btnOpenFolder->setEnabled(true);
     SetStatus(QString());
+    UpdateUndoActions();
     if (cancelled) {
         m_pConversion->Converter().TakeProblems();
         m_sampleList.UpdateCounts(false); // the Transfer button as the list has it

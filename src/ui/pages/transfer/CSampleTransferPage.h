@@ -138,7 +138,7 @@ signals:
     // HasUnsavedWork() may have changed (a step, Undo, Redo, MarkSaved).
     void unsavedWorkChanged();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -149,6 +149,7 @@ protected:
                     const QString& status = QString());
     void KeepStep(const std::list<SampleEntry>& before, const QString& step);
     void UpdateUndoActions();
+    bool ListLocked() const;
     // Puts '&' before the shortcut letter of a caption made by the list ("Erase Nr: 3").
     void SetCaption(QPushButton* button, const std::string& caption);
     void setupShortcuts();

@@ -109,6 +109,7 @@ void CSampleTransferPage::OnTransfer() {
     EnableControls(false);
     if (m_pApp) m_pApp->SetAllowSwitch(false);
     m_btnTransfer->setEnabled(false);
+    UpdateUndoActions();
     m_pNumbering->Resolve(
         [this](int32_t start) {
             m_btnTransfer->setEnabled(true);
@@ -123,7 +124,6 @@ void CSampleTransferPage::OnTransfer() {
             m_batchClock.start();
             m_bWaitShown = false;
             m_batchBefore = m_sampleList.m_sampleList;
-            UpdateUndoActions();
             SetStatus(QString());
             m_pWaitPort = port;
             if (port) port->m_waitSleep = m_waitFunction;
@@ -134,12 +134,14 @@ void CSampleTransferPage::OnTransfer() {
                              if (m_btnTransfer->isVisible()) m_listSamples->setFocus(Qt::OtherFocusReason);
                              emit transferFinished();
                          });
+            UpdateUndoActions(); // nothing is undone under a running batch
         },
         [this] {
             m_btnTransfer->setEnabled(true);
             EnableControls(true);
             if (m_pApp) m_pApp->SetAllowSwitch(true);
             m_sampleList.UpdateCounts(false);
+            UpdateUndoActions();
         });
 }
 
