@@ -129,7 +129,7 @@ TEST_F(ConvertFixture, AiffLoopAndBaseNoteAreKeptAndTheLoopScalesWithTheRate) {
     spec.baseNote = 64;
     spec.loop = true;
     spec.loopStart = 9600;
-    spec.loopEnd = 76801;
+    spec.loopEnd = 76801; // the marker after the loop's last frame, 76800
     const SampleEntry* e = Add(Make("loop.aif", spec));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->m_nSampleRate, 48000u);
@@ -137,22 +137,26 @@ TEST_F(ConvertFixture, AiffLoopAndBaseNoteAreKeptAndTheLoopScalesWithTheRate) {
     EXPECT_EQ(e->m_nLowKey, 64);
     EXPECT_EQ(e->m_nLoopMode, 0);
     EXPECT_EQ(e->m_nLoopStart, 4800u);
-    EXPECT_EQ(e->m_nLoopEnd, 38401u); // 38400.5 rounds away from zero
+    EXPECT_EQ(e->m_nLoopEnd, 38400u); // start, then the length of 67200 frames, halved
     EXPECT_EQ(CSampleList::CellTexts(*e)[9], "0");
 }
 
-TEST_F(ConvertFixture, AiffDetuneBelowTheBaseNoteBecomesTheKeyBelowPlusCents) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
-    spec.frames = Tones({{440.0, 0.5}}, 44100, 1000);
-    spec.instrument = true;
-    spec.baseNote = 60;
-    spec.detune = -25;
-    const SampleEntry* e = Add(Make("detune.aiff", spec));
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->m_nRootKey, 59);
-    EXPECT_NEAR(e->m_dFineCents, 75.0, 1e-6);
-    EXPECT_EQ(e->m_nLoopMode, 1); // no loop: as a WAV file without one
+// AIFF detune means what the Fine cell means (positive raises): it is the fine tune as it is, to the cent.
+TEST_F(ConvertFixture, AiffDetuneIsTheFineTuneToTheCent) {
+    for (int detune : {-25, 10, 7, -50, 50, 1, -1}) {
+        SCOPED_TRACE(detune);
+        SoundSpec spec;
+        spec.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+        spec.frames = Tones({{440.0, 0.5}}, 44100, 1000);
+        spec.instrument = true;
+        spec.baseNote = 60;
+        spec.detune = detune;
+        const SampleEntry* e = Add(Make("detune" + std::to_string(detune) + ".aiff", spec));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->m_nRootKey, 60);
+        EXPECT_NEAR(e->m_dFineCents, double(detune), 1e-6);
+        EXPECT_EQ(e->m_nLoopMode, 1); // no loop: as a WAV file without one
+    }
 }
 
 // A WAV file's smpl chunk is read by Kestrova's own reader and carried over as it was, loop scaled.
@@ -178,7 +182,7 @@ TEST_F(ConvertFixture, WavSmplChunkIsCarriedOverWithTheLoopScaled) {
     const SampleEntry* e = Add(path);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->m_nRootKey, 62);
-    EXPECT_NEAR(e->m_dFineCents, 50.0, 1e-6);
+    EXPECT_NEAR(e->m_dFineCents, -50.0, 1e-6);
     EXPECT_EQ(e->m_nLoopStart, 0u);
     EXPECT_EQ(e->m_nLoopEnd, 4800u);
     // A loop over the whole length stays whole: no zero tail, as for Kestrova's own WAV files.
