@@ -158,6 +158,13 @@ std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
     return cells;
 }
 
+const char* CSampleList::FineToolTip() {
+    return "Fine tune in cents that the sampler applies when it plays the sample: positive raises the "
+           "pitch, as auto-tune sets it and as SFZ tune and AIFF detune store it (Kn: the same in the "
+           "sampler's steps of 150/128 cent). A WAV smpl chunk says how far the sample lies above its root "
+           "key instead: a sample 30 cents sharp of A3 shows -30.00.";
+}
+
 std::string CSampleList::ConvertedToolTip(const SampleEntry& e) {
     if (!e.IsConverted()) return "";
     char rate[32];

@@ -8,6 +8,7 @@
 #include "ConvertFixture.h"
 #include "pitch/PitchDetector.h"
 #include "samples/CWaveFile.h"
+#include "samples/LoopCheck.h"
 
 using kestrova::test::ReadWave16;
 using kestrova::test::SoundSpec;
@@ -188,6 +189,46 @@ TEST_F(ConvertFixture, WavSmplChunkIsCarriedOverWithTheLoopScaled) {
     // A loop over the whole length stays whole: no zero tail, as for Kestrova's own WAV files.
     EXPECT_EQ(e->m_nPadWords, 0);
     EXPECT_EQ(e->m_nFrames, 4800u);
+    // The converted file is the one writer's: the name inside, the pitch exactly as read.
+    CWaveFile sent;
+    ASSERT_EQ(sent.Open(e->SendPath()), 0);
+    EXPECT_TRUE(sent.WrittenByKestrova());
+    EXPECT_EQ(sent.InfoName(), "smpl");
+    EXPECT_EQ(sent.m_smpl.midiUnityNote, 62u);
+    EXPECT_EQ(sent.m_smpl.midiPitchFraction, 0x80000000u);
+}
+
+// A loop that runs past the end ends at the end, with the same note whether or not the file was resampled.
+TEST_F(ConvertFixture, ALoopPastTheEndIsClampedWithAndWithoutResampling) {
+    for (const uint32_t rate : {96000u, 44100u}) {
+        SCOPED_TRACE(rate);
+        kestrova::test::WavLayout layout;
+        layout.channels = 1;
+        layout.sampleRate = rate;
+        layout.bitsPerSample = 24;
+        for (int i = 0; i < 9600; ++i) {
+            const int v = int(std::lround(2000000.0 * std::sin(i * 0.05)));
+            layout.data.push_back(uint8_t(v));
+            layout.data.push_back(uint8_t(v >> 8));
+            layout.data.push_back(uint8_t(v >> 16));
+        }
+        layout.withSmpl = true;
+        layout.loopCount = 1;
+        layout.loopStart = 96;
+        layout.loopEnd = 20000;
+        const std::string path = dir.File("past" + std::to_string(rate) + ".wav");
+        kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
+        const SampleEntry* e = Add(path);
+        ASSERT_NE(e, nullptr);
+        const uint32_t frames = rate == 96000 ? 4800u : 9600u;
+        EXPECT_EQ(e->m_nLoopStart, rate == 96000 ? 48u : 96u);
+        EXPECT_EQ(e->m_nLoopEnd, frames);
+        EXPECT_EQ(CSampleList::CellTexts(*e)[9], "0?");
+        EXPECT_NE(LoopClampNote(*e).find("ran past the end of the sample of " + std::to_string(frames) +
+                                         " frames; it ends at the end"),
+                  std::string::npos)
+            << LoopClampNote(*e);
+    }
 }
 
 TEST_F(ConvertFixture, ConvertedRowsCountAsValidAndSurviveEraseInvalid) {
