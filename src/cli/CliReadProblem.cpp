@@ -69,7 +69,8 @@ std::string FormatProblem(const std::string& path) {
     auto add = [&why](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
     if (!wave.IsPcm()) {
         char tag[96];
-        std::snprintf(tag, sizeof tag, "format tag 0x%04X, not PCM (turn on conversion, or convert it to PCM)",
+        std::snprintf(tag, sizeof tag,
+                      "format tag 0x%04X, not PCM (turn on conversion, or convert it to PCM)",
                       unsigned(wave.FormatTag()));
         add(tag);
     }

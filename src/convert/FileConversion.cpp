@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/CancelToken.h"
 #include "convert/Dither.h"
 #include "convert/Resampler.h"
 #include "convert/SndfileSource.h"
-#include "base/CancelToken.h"
 #include "samples/FileNames.h"
 #include "samples/SampleLoop.h"
 #include "samples/WaveWriter.h"

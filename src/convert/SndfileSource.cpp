@@ -157,7 +157,7 @@ WaveFacts CSndfileSource::Metadata(const std::string& path) {
             inst.loops[0].mode == SF_LOOP_ALTERNATING ? 1 : (inst.loops[0].mode == SF_LOOP_BACKWARD ? 2 : 0);
         // Marker positions lie between frames; a WAV file's smpl chunk names the frames themselves.
         meta.m_loop = (m_bMarkerLoops ? LoopFromMarkers(inst.loops[0].start, inst.loops[0].end)
-                           : LoopPoints{inst.loops[0].start, inst.loops[0].end});
+                                      : LoopPoints{inst.loops[0].start, inst.loops[0].end});
     }
     return meta;
 }

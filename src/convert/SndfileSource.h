@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "samples/WaveWriter.h"
 #include "convert/SourceFormat.h"
+#include "samples/WaveWriter.h"
 
 // One sound file opened for reading with libsndfile. Only this file and its .cpp know the library.
 class CSndfileSource {

@@ -76,7 +76,8 @@ void CReceivedWaveFile::Discard() {
 
 bool CReceivedWaveFile::Write(const uint8_t* data, size_t size, std::string& error) {
     if (!m_writer.WriteBytes(data, size)) {
-        error = "cannot write " + m_tempPath + ": " + m_writer.Error() + " (is the disk full?); nothing was kept";
+        error =
+            "cannot write " + m_tempPath + ": " + m_writer.Error() + " (is the disk full?); nothing was kept";
         Discard();
         return false;
     }

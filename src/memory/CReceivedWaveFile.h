@@ -14,9 +14,9 @@
 std::string ReceivedFileName(uint32_t number, const std::string& sampleName);
 
 // A 16-bit PCM WAV file with root key, fine tune, loop and the sampler's name for the sample, written
-// while the sample arrives (by the one WAV writer). A zero tail that a send appended is left out. It is written under a
-// temporary name in the same folder and takes its real name only in Commit, so a failed or cancelled
-// receive leaves no half file; the destructor removes an uncommitted temporary file.
+// while the sample arrives (by the one WAV writer). A zero tail that a send appended is left out. It is
+// written under a temporary name in the same folder and takes its real name only in Commit, so a failed or
+// cancelled receive leaves no half file; the destructor removes an uncommitted temporary file.
 class CReceivedWaveFile {
   public:
     CReceivedWaveFile() = default;

@@ -147,8 +147,9 @@ std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
     cells.push_back(e.IsConverted() ? e.m_strConvertedBits + "\u2192" + FormatInt(e.m_nBitsPerSample)
                                     : FormatInt(e.m_nBitsPerSample));
     // A loop that cannot lie inside the sample is shown as doubtful, so it can be mended before sending.
-    cells.push_back(e.m_nLoopMode == 1 ? "-" : FormatInt(e.m_nLoopMode) +
-                                               (LoopDoesNotFit(e) || !LoopClampNote(e).empty() ? "?" : ""));
+    cells.push_back(e.m_nLoopMode == 1 ? "-"
+                                       : FormatInt(e.m_nLoopMode) +
+                                             (LoopDoesNotFit(e) || !LoopClampNote(e).empty() ? "?" : ""));
     cells.push_back(e.m_bValid == 1 ? "+" : "-");
     cells.push_back(FormatReal(e.m_dSeconds, 2));
     cells.push_back(FormatReal(e.m_dKBytes, 1));
@@ -191,7 +192,8 @@ bool CSampleList::InsertRow(SampleEntry& entry) {
         m_pView->SetCellTip(row, kLoopColumn,
                             "The " + loop + "; the sampler may refuse it. Mend the loop points in the file.");
     else if (const std::string moved = LoopClampNote(entry); !moved.empty())
-        m_pView->SetCellTip(row, kLoopColumn, "The " + moved + ". Mend the loop points in the file for another end.");
+        m_pView->SetCellTip(row, kLoopColumn,
+                            "The " + moved + ". Mend the loop points in the file for another end.");
     return true;
 }
 

@@ -35,7 +35,8 @@ LoopPoints ScaleLoop(LoopPoints loop, uint64_t sourceFrames, uint64_t outFrames)
         return out;
     }
     const uint64_t length =
-        loop.end == loop.start ? 0 : std::max<uint64_t>(1, Scale(loop.end - loop.start, sourceFrames, outFrames));
+        loop.end == loop.start ? 0
+                               : std::max<uint64_t>(1, Scale(loop.end - loop.start, sourceFrames, outFrames));
     uint64_t end = start + length;
     // A loop inside the sample stays inside it.
     if (loop.end < sourceFrames && end > outFrames) end = outFrames;

@@ -37,7 +37,8 @@ SamplePitch PitchFromSmpl(uint32_t unityNote, uint32_t pitchFraction, int writte
     const SamplePitch plain = PitchFromSmpl(unityNote, pitchFraction);
     if (writtenRootKey < 0 || writtenRootKey > 127 || unityNote > 127) return plain;
     // Exact: whole cents and a fraction that is a multiple of 2^-30 cent fit a double.
-    const double fine = double(writtenRootKey) * 100.0 - (double(unityNote) * 100.0 + SmplFractionCents(pitchFraction));
+    const double fine =
+        double(writtenRootKey) * 100.0 - (double(unityNote) * 100.0 + SmplFractionCents(pitchFraction));
     if (fine < -100.0 || fine > 100.0) return plain;
     SamplePitch pitch;
     pitch.rootKey = uint16_t(writtenRootKey);

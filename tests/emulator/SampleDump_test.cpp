@@ -78,7 +78,8 @@ TEST(SampleDump, WavWithSmplAndManifestInTheOrderReceived) {
     EXPECT_EQ(Le32(wav, smpl + 8 + 36 + 12), 3u); // loop end as received
     // The sampler's name inside the file, as the one WAV writer puts it.
     const std::string text(wav.begin(), wav.end());
-    EXPECT_NE(text.find(std::string("INAM") + char(first["name"].get<std::string>().size() + 1)), std::string::npos);
+    EXPECT_NE(text.find(std::string("INAM") + char(first["name"].get<std::string>().size() + 1)),
+              std::string::npos);
     EXPECT_NE(text.find(first["name"].get<std::string>() + '\0'), std::string::npos);
     EXPECT_NE(text.find("ISFT"), std::string::npos);
 

@@ -49,8 +49,7 @@ TEST_P(ReceiveRoundTripTest, ReceiveThenSendGivesTheSamplerTheSameSamples) {
         WavFile f;
         f.channels = r.channels;
         f.words = Sine(330, 44100, r.frames, r.channels);
-        if (std::string(r.file) == "quiet.wav")
-            std::fill(f.words.end() - 8, f.words.end(), int16_t(0));
+        if (std::string(r.file) == "quiet.wav") std::fill(f.words.end() - 8, f.words.end(), int16_t(0));
         f.smpl = true;
         f.unityNote = r.unity;
         f.pitchFraction = Fraction(r.above);
@@ -67,8 +66,9 @@ TEST_P(ReceiveRoundTripTest, ReceiveThenSendGivesTheSamplerTheSameSamples) {
 
     const std::vector<std::string> files = ReceiveAll({1, 2, 3, 4});
     ASSERT_EQ(files.size(), 4u);
-    EXPECT_EQ(FilesIn(out.Path()), (std::vector<std::string>{"001 Piano_A4 soft.wav", "002 Pad_strings_16ch.wav",
-                                                             "003 Whole.wav", "004 Ends in silence.wav"}));
+    EXPECT_EQ(FilesIn(out.Path()),
+              (std::vector<std::string>{"001 Piano_A4 soft.wav", "002 Pad_strings_16ch.wav", "003 Whole.wav",
+                                        "004 Ends in silence.wav"}));
 
     // The received files come into the list under the sampler's names, then go back.
     list.AddFiles(files);
@@ -107,6 +107,8 @@ TEST_P(ReceiveRoundTripTest, ReceiveThenSendGivesTheSamplerTheSameSamples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Samplers, ReceiveRoundTripTest, ::testing::Values("A3000", "A3000+quirk-lose4"),
-                         [](const auto& info) { return std::string(info.index == 0 ? "keepsAll" : "losesFour"); });
+                         [](const auto& info) {
+                             return std::string(info.index == 0 ? "keepsAll" : "losesFour");
+                         });
 
 } // namespace

@@ -17,7 +17,8 @@ std::vector<uint8_t> Extensible(uint16_t subformat, bool standardGuid, uint16_t 
     layout.fmtSize = 40;
     layout.data = Pcm16(Sine(440, 44100, 100));
     std::vector<uint8_t> bytes = BuildWav(layout);
-    const uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                              0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     bytes[36] = uint8_t(cbSize);
     bytes[38] = 16; // valid bits
     bytes[40] = 4;  // channel mask: front centre

@@ -38,9 +38,9 @@ TEST(SamplePitch, TheHeaderTakesTheNearestWholeCentHalvesAwayFromZero) {
     const struct {
         double cents;
         int16_t sent;
-    } rows[] = {{6.99999998, 7},  {-6.99999998, -7}, {-30.51, -31}, {30.49, 30}, {0.5, 1},
-                {-0.5, -1},       {-0.49, 0},        {0.0, 0},      {99.5, 100}, {1e9, 32767},
-                {-1e9, -32768},   {NAN, 0},          {INFINITY, 0}};
+    } rows[] = {{6.99999998, 7}, {-6.99999998, -7}, {-30.51, -31}, {30.49, 30}, {0.5, 1},
+                {-0.5, -1},      {-0.49, 0},        {0.0, 0},      {99.5, 100}, {1e9, 32767},
+                {-1e9, -32768},  {NAN, 0},          {INFINITY, 0}};
     for (const auto& r : rows)
         EXPECT_EQ(HeaderFineCents(r.cents), r.sent) << r.cents;
 }
@@ -53,12 +53,12 @@ TEST(SamplePitch, SmplIsReadAsTheFineTuneTheSamplerApplies) {
         double fine;
         int32_t steps;
     } rows[] = {
-        {60, 0x80000000u, 60, -50.0, -43},      // exactly half: the unity note stays the root
-        {69, Nearest(30), 69, -30.0, -26},      // an A3 30 cents sharp is lowered by 30
-        {60, Nearest(70), 61, 30.0, 26},        // 70 above C3 is 30 below C#3
-        {60, Truncated(7), 60, -7.0, -6},       // shown -7.00, sent -7
+        {60, 0x80000000u, 60, -50.0, -43}, // exactly half: the unity note stays the root
+        {69, Nearest(30), 69, -30.0, -26}, // an A3 30 cents sharp is lowered by 30
+        {60, Nearest(70), 61, 30.0, 26},   // 70 above C3 is 30 below C#3
+        {60, Truncated(7), 60, -7.0, -6},  // shown -7.00, sent -7
         {60, 0, 60, 0.0, 0},
-        {127, Nearest(80), 127, -80.0, -68},    // no key above 127
+        {127, Nearest(80), 127, -80.0, -68}, // no key above 127
         {59, Nearest(51), 60, 49.0, 42},
     };
     for (const auto& r : rows) {

@@ -51,14 +51,16 @@ TEST(WaveWriter, TheFileHoldsAudioPitchLoopAndName) {
     EXPECT_EQ(Id(b, at + 8), "INFO");
     EXPECT_EQ(Id(b, at + 12), "INAM");
     EXPECT_EQ(Le32(b, at + 16), 9u);
-    EXPECT_EQ(std::string(b.begin() + long(at) + 20, b.begin() + long(at) + 29), std::string("Piano A4\0", 9));
+    EXPECT_EQ(std::string(b.begin() + long(at) + 20, b.begin() + long(at) + 29),
+              std::string("Piano A4\0", 9));
     EXPECT_EQ(Id(b, at + 30), "ISFT");
     EXPECT_EQ(at + 8 + Le32(b, at + 4), b.size());
 
     // Kestrova's reader and the list read back what was written.
     kestrova::test::TempDir dir;
     const std::string path = dir.File("w.wav");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     SampleEntry e;
     e.m_strPath = path;
     e.m_strName = "w";
@@ -77,8 +79,10 @@ TEST(WaveWriter, StreamedFilesAreTheSameBytes) {
         size_t words;
         bool smpl;
         std::string sampleName;
-    } rows[] = {{"stereoNamed", 2, 8, true, "Pad"}, {"monoNoSmpl", 1, 5, false, ""},
-                {"oddNameLength", 1, 4, true, "Kick"}, {"empty", 1, 0, true, "x"}};
+    } rows[] = {{"stereoNamed", 2, 8, true, "Pad"},
+                {"monoNoSmpl", 1, 5, false, ""},
+                {"oddNameLength", 1, 4, true, "Kick"},
+                {"empty", 1, 0, true, "x"}};
     kestrova::test::TempDir dir;
     for (const auto& r : rows) {
         SCOPED_TRACE(r.name);
@@ -98,7 +102,8 @@ TEST(WaveWriter, StreamedFilesAreTheSameBytes) {
         ASSERT_TRUE(writer.Write(words.data() + frames / 2 * r.channels, frames - frames / 2));
         ASSERT_TRUE(writer.Finish(facts));
         std::ifstream file(path, std::ios::binary);
-        const std::vector<uint8_t> streamed{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+        const std::vector<uint8_t> streamed{std::istreambuf_iterator<char>(file),
+                                            std::istreambuf_iterator<char>()};
         EXPECT_EQ(streamed, BuildWave(22050, r.channels, words.data(), words.size(), facts));
     }
     // An exclusive open never goes through an existing file.

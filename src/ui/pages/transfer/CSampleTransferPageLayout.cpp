@@ -1,13 +1,13 @@
 // The controls of the Sample Transfer page and their arrangement.
 #include <QGridLayout>
-#include <QHeaderView>
-#include <QSplitter>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStyle>
 #include <QTableWidgetItem>
 #include <QVBoxLayout>
@@ -17,9 +17,9 @@
 #include "ui/pages/transfer/CSampleListCtrl.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
+#include "ui/pages/transfer/CWaveformView.h"
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
-#include "ui/pages/transfer/CWaveformView.h"
 
 namespace {
 
