@@ -147,8 +147,8 @@ WaveFacts CSndfileSource::Metadata(const std::string& path) {
         return meta;
     meta.m_bSmpl = true;
     // AIFF detune has the sampler's meaning of a fine tune: it is taken as it is.
-    const int note = static_cast<signed char>(inst.basenote);
-    meta.m_nRootKey = uint16_t(note < 0 ? 0 : (note > 127 ? 127 : note));
+    const int note = static_cast<unsigned char>(inst.basenote);
+    meta.m_nRootKey = uint16_t(note > 127 ? 127 : note);
     meta.m_dFineCents = static_cast<signed char>(inst.detune);
     if (inst.loop_count > 0 && inst.loops[0].mode != SF_LOOP_NONE &&
         inst.loops[0].end > inst.loops[0].start) {

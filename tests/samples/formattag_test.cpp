@@ -25,7 +25,7 @@ std::vector<uint8_t> Extensible(uint16_t subformat, bool standardGuid, uint16_t 
     bytes[44] = uint8_t(subformat);
     bytes[45] = uint8_t(subformat >> 8);
     for (int i = 0; i < 14; ++i)
-        bytes[size_t(46 + i)] = standardGuid ? tail[i] : uint8_t(i + 1);
+        bytes[46 + size_t(i)] = standardGuid ? tail[i] : uint8_t(i + 1);
     return bytes;
 }
 
