@@ -4,6 +4,8 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "ConvertFixture.h"
 #include "pitch/PitchDetector.h"
@@ -295,3 +297,37 @@ TEST_F(ConvertFixture, AChosenRateResamplesSixteenBitWavFilesAboveIt) {
 }
 
 } // namespace
+
+// An A-law WAV whose fmt chunk claims 16 bits: taken as PCM it would be noise. The format tag sends it to
+// the conversion, which decodes it; without conversion it is invalid.
+TEST_F(ConvertFixture, ANonPcmFormatTagIsConvertedNotSentAsNoise) {
+    kestrova::test::SoundSpec spec;
+    spec.format = SF_FORMAT_WAV | SF_FORMAT_ALAW;
+    spec.frames = Tones({{440.0, 0.5}}, 44100, 4410);
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(Make("alaw.wav", spec), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 36u);
+    EXPECT_EQ(bytes[20], 6); // WAVE_FORMAT_ALAW
+    bytes[34] = 16;
+    const std::string path = dir.File("alaw16.wav");
+    kestrova::test::WriteFile(path, bytes);
+
+    SampleEntry plain;
+    plain.m_strPath = path;
+    ASSERT_EQ(CSampleList::ReadWaveInfo(plain), 1);
+    EXPECT_EQ(plain.m_bValid, 0);
+    EXPECT_EQ(plain.m_nFormatTag, 6);
+
+    const SampleEntry* e = Add(path);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->IsConverted());
+    EXPECT_EQ(e->m_bValid, 1);
+    EXPECT_EQ(e->m_nFrames, 4410u + 4u);
+    // The decoded tone, not the A-law bytes read as words.
+    const kestrova::test::Wave16 sent = kestrova::test::ReadWave16(e->SendPath());
+    std::vector<double> x(sent.samples.begin(), sent.samples.end());
+    EXPECT_GT(kestrova::test::ToneAmplitude(x, 440.0, 44100.0), 0.45 * 32768.0);
+}
