@@ -23,7 +23,8 @@ class DarkPalette {
         p.setColor(QPalette::ToolTipBase, QColor(60, 60, 64));
         p.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
         p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
-        p.setColor(QPalette::Disabled, QPalette::Light, QColor(45, 45, 48)); // no light emboss under grey text
+        // No light emboss under grey text.
+        p.setColor(QPalette::Disabled, QPalette::Light, QColor(45, 45, 48));
         p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
         p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
         QApplication::setPalette(p);

@@ -134,7 +134,8 @@ void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
         if (!t.Page()->IsTransferRunning()) return;
         // While it runs: Cancel and the bars in place of Transfer, the tools and the tabs locked.
         sawLocked = !transfer->isVisible() && t.Find<QPushButton>("btnCancel")->isVisible() &&
-                    total->isVisible() && !t.List()->isEnabled() && !t.Find<QPushButton>("btnSort")->isEnabled() &&
+                    total->isVisible() && !t.List()->isEnabled() &&
+                    !t.Find<QPushButton>("btnSort")->isEnabled() &&
                     !t.Find<CValueEdit>("editStep")->isEnabled() && !t.App()->GetAllowSwitch() &&
                     !t.Page()->UndoAction()->isEnabled(); // nothing is undone under the batch
         rowsSeen << QString::number(t.List()->rowCount());
