@@ -23,6 +23,7 @@
 #include "ui/app/CKestrovaApp.h"
 #include "ui/pages/transfer/CKeymapView.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
+#include "ui/pages/transfer/CTransferNumbering.h"
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
 #include "ui/pages/transfer/CWaveformView.h"
@@ -102,8 +103,9 @@ void CSampleTransferPage::setupConnections() {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (IsTransferRunning()) OnCancelTransfer();
+        if (IsTransferRunning() || m_pNumbering->IsResolving()) OnCancelTransfer();
     });
+    connect(m_pNumbering, &CTransferNumbering::lookupStatus, this, &CSampleTransferPage::SetStatus);
 }
 
 void CSampleTransferPage::InitPage() {
