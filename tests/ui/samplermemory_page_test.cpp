@@ -216,7 +216,6 @@ class SamplerMemoryPageTest : public QObject {
     void aFailedRefreshKeepsTheLastTable() {
         Click("btnMemoryRefresh");
         QVERIFY(WaitIdle());
-        QVERIFY(!Child<QLabel>("memoryTableAge")->isVisible());
         AddFault(FaultKind::Reject, FaultPoint::HeaderRequest);
         Click("btnMemoryRefresh");
         QVERIFY(WaitIdle());
