@@ -103,7 +103,8 @@ bool CSamplerExchange::Open(MemoryResult& result) {
         }
         status = m_port.SendMasterIdentify();
     }
-    if (!Exchange("Master Identify", [status] { return status; }, reply, sizeof reply, code, result))
+    if (!Exchange(
+            "Master Identify", [status] { return status; }, reply, sizeof reply, code, result))
         return false;
     if (code == SMDIM_SLAVEIDENTIFY) return true;
     result.outcome = MemoryOutcome::Failed;

@@ -2,15 +2,15 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
-#include <QRegularExpression>
-#include <QUrl>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QUrl>
 
 #include <filesystem>
 #include <fstream>
@@ -439,7 +439,8 @@ class SamplerMemoryPageTest : public QObject {
         Click("btnMemoryReceive");
         QVERIFY(WaitIdle());
         QCOMPARE(FileBytes(urls[1].toLocalFile().toStdString()), FileBytes(out->File("004 Hat.wav")));
-        QCOMPARE(std::filesystem::file_size(urls[1].toLocalFile().toStdString()), uintmax_t(44 + 1600 + 8 + 36));
+        QCOMPARE(std::filesystem::file_size(urls[1].toLocalFile().toStdString()),
+                 uintmax_t(44 + 1600 + 8 + 36));
         // Asked again (the drop target reads twice), the same files, not a second receive.
         const size_t after = Sampler().MessagesReceived().size();
         QCOMPARE(data->urls(), urls);

@@ -5,8 +5,8 @@
 #include <QTableWidget>
 #include <QTest>
 
-#include "ScriptedFileChooser.h"
 #include "SampleTransferTestApp.h"
+#include "ScriptedFileChooser.h"
 #include "Shots.h"
 #include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
@@ -121,9 +121,12 @@ bool TransferLookingForTheLast(const QString& file) {
 }
 
 const ShotRegistrar shots[] = {
-    ShotRegistrar({"sampler-memory-read-failed", [](const QString& file) { return MemoryPageSecondRead(file, false); }}),
-    ShotRegistrar({"sampler-memory-wait", [](const QString& file) { return MemoryPageSecondRead(file, true); }}),
-    ShotRegistrar({"transfer-after-last-lookup", [](const QString& file) { return TransferLookingForTheLast(file); }}),
+    ShotRegistrar({"sampler-memory-read-failed",
+                   [](const QString& file) { return MemoryPageSecondRead(file, false); }}),
+    ShotRegistrar(
+        {"sampler-memory-wait", [](const QString& file) { return MemoryPageSecondRead(file, true); }}),
+    ShotRegistrar(
+        {"transfer-after-last-lookup", [](const QString& file) { return TransferLookingForTheLast(file); }}),
     ShotRegistrar({"sampler-memory", [](const QString& file) { return MemoryPage(file, false); }}),
     ShotRegistrar({"sampler-memory-receiving", [](const QString& file) { return MemoryPage(file, true); }}),
 };

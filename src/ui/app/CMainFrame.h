@@ -26,7 +26,7 @@ public:
     // question asked first; empty when nothing runs.
     QString CloseQuestion() const;
 
-protected:
+  protected:
     // While an operation runs, closing asks first.
     void closeEvent(QCloseEvent* event) override;
 

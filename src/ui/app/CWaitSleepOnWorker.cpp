@@ -6,7 +6,8 @@
 #include "base/CancelToken.h"
 #include "scsi/CScsiPort.h"
 
-CWaitSleepOnWorker::CWaitSleepOnWorker(CScsiPort& port, const CancelToken& cancel, std::function<void()> onWait)
+CWaitSleepOnWorker::CWaitSleepOnWorker(CScsiPort& port, const CancelToken& cancel,
+                                       std::function<void()> onWait)
     : m_port(port), m_saved(port.m_waitSleep) {
     port.m_waitSleep = [&cancel, onWait = std::move(onWait)](uint32_t ms) {
         if (onWait) onWait();

@@ -12,10 +12,10 @@
 #include "base/CancelToken.h"
 #include "base/OperationProgress.h"
 
-// Runs one long operation (a batch, a search, an auto-tune run, one of the sampler's memory) on a thread of its own while the
-// window goes on painting and taking clicks. The operation reports through Report, which hands each
-// call to the window's thread in the order made; `done` runs there last, after the thread has ended.
-// One operation at a time; the destructor cancels a running one and waits for it.
+// Runs one long operation (a batch, a search, an auto-tune run, one of the sampler's memory) on a thread of
+// its own while the window goes on painting and taking clicks. The operation reports through Report, which
+// hands each call to the window's thread in the order made; `done` runs there last, after the thread has
+// ended. One operation at a time; the destructor cancels a running one and waits for it.
 class CWorkerThread : public QObject {
     Q_OBJECT
   public:
@@ -34,7 +34,8 @@ class CWorkerThread : public QObject {
     void Report(std::function<void()> apply);
     // From the operation's thread: Report for progress, which may come every few microseconds. Within
     // 30 ms of the last one a report is dropped, except the first and the last packet of an item.
-    void ReportProgress(const OperationProgress& progress, std::function<void(const OperationProgress&)> show);
+    void ReportProgress(const OperationProgress& progress,
+                        std::function<void(const OperationProgress&)> show);
     // Cancels the operation and waits until its thread has ended (its reports are dropped).
     void CancelAndWait();
 

@@ -50,7 +50,9 @@ QString Name(const std::string& name) {
 // A cell that sorts by its value, not by its text ("800 (0.02 s)" before "3000 (0.07 s)").
 class CSortedCell : public QTableWidgetItem {
   public:
-    CSortedCell(const QString& text, const QVariant& key) : QTableWidgetItem(text) { setData(kSortRole, key); }
+    CSortedCell(const QString& text, const QVariant& key) : QTableWidgetItem(text) {
+        setData(kSortRole, key);
+    }
     bool operator<(const QTableWidgetItem& other) const override {
         const QVariant a = data(kSortRole), b = other.data(kSortRole);
         if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
@@ -237,8 +239,9 @@ void CSamplerMemoryPage::FillTable() {
         number->setData(kNumberRole, h.number);
         m_table->setItem(row, ColNumber, number);
         m_table->setItem(row, ColName, Cell(Name(h.name), Name(h.name), true));
-        m_table->setItem(row, ColLength,
-                         Cell(QString("%1 (%2 s)").arg(h.length).arg(seconds, 0, 'f', 2), h.length, false, right));
+        m_table->setItem(
+            row, ColLength,
+            Cell(QString("%1 (%2 s)").arg(h.length).arg(seconds, 0, 'f', 2), h.length, false, right));
         m_table->setItem(row, ColRate, Cell(QString("%1 Hz").arg(h.Rate()), h.Rate(), false, right));
         m_table->setItem(row, ColChannels,
                          Cell(h.channels == 2   ? "stereo"
@@ -248,9 +251,10 @@ void CSamplerMemoryPage::FillTable() {
         // Unlooped samples sort before looped ones, these by where the loop starts.
         m_table->setItem(row, ColLoop,
                          Cell(LoopText(h), h.loopControl == 0 ? double(h.loopStart) : -1.0 - h.loopControl));
-        m_table->setItem(row, ColRoot,
-                         Cell(QString("%1 %2").arg(h.rootKey).arg(QString::fromStdString(NoteName(h.rootKey))),
-                              h.rootKey));
+        m_table->setItem(
+            row, ColRoot,
+            Cell(QString("%1 %2").arg(h.rootKey).arg(QString::fromStdString(NoteName(h.rootKey))),
+                 h.rootKey));
         m_table->setItem(row, ColFine, Cell(FineText(h.fineCents), h.fineCents, false, right));
     }
     m_table->setSortingEnabled(true);
@@ -443,8 +447,8 @@ void CSamplerMemoryPage::OnRefresh() {
                 Report(list->result, kept.trimmed());
                 return;
             }
-            Report(list->result,
-                   "Reading the sampler's memory failed: " + QString::fromStdString(list->result.message) + kept);
+            Report(list->result, "Reading the sampler's memory failed: " +
+                                     QString::fromStdString(list->result.message) + kept);
         });
     });
 }
@@ -500,18 +504,21 @@ void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
             });
         if (numbers.empty()) return;
     }
-    if (!Begin(Operation::Receiving, QString("Receiving %1 sample(s) into %2...").arg(numbers.size()).arg(folder)))
+    if (!Begin(Operation::Receiving,
+               QString("Receiving %1 sample(s) into %2...").arg(numbers.size()).arg(folder)))
         return;
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
     ReceiveOptions options;
     options.folder = folder.toStdString();
     options.overwrite = overwrite;
-    Start([this, port, search, numbers, options, folder](const CancelToken& cancel, const MemoryProgress& progress) {
-        auto result =
-            std::make_shared<ReceiveResult>(ReceiveSamples(*port, *search, numbers, options, progress, cancel));
+    Start([this, port, search, numbers, options, folder](const CancelToken& cancel,
+                                                         const MemoryProgress& progress) {
+        auto result = std::make_shared<ReceiveResult>(
+            ReceiveSamples(*port, *search, numbers, options, progress, cancel));
         return std::function<void()>([this, result, folder] {
-            Report(result->result, QString("Received %1 sample(s) into %2.").arg(result->received.size()).arg(folder));
+            Report(result->result,
+                   QString("Received %1 sample(s) into %2.").arg(result->received.size()).arg(folder));
         });
     });
 }
@@ -528,7 +535,8 @@ QList<QUrl> CSamplerMemoryPage::ReceiveForDrop(const std::vector<uint32_t>& numb
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
     if (IsBusy() || port == nullptr || search == nullptr || !search->IsSamplerIdentified(*port)) {
-        m_status->setText("Nothing was received for the drop: no sampler is verified, or another operation runs.");
+        m_status->setText(
+            "Nothing was received for the drop: no sampler is verified, or another operation runs.");
         return {};
     }
     m_pDragFolder = std::make_unique<QTemporaryDir>(QDir::temp().filePath("kestrova-drag-XXXXXX"));
@@ -569,7 +577,8 @@ void CSamplerMemoryPage::OnDelete() {
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
     Start([this, port, search, numbers](const CancelToken& cancel, const MemoryProgress& progress) {
-        auto deleted = std::make_shared<DeleteResult>(DeleteSamples(*port, *search, numbers, progress, cancel));
+        auto deleted =
+            std::make_shared<DeleteResult>(DeleteSamples(*port, *search, numbers, progress, cancel));
         // Read again, so the table shows what the sampler holds now whatever happened.
         CancelToken none;
         auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, {}, none));

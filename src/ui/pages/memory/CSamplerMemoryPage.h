@@ -60,8 +60,8 @@ class CSamplerMemoryPage : public QWidget {
 
   private:
     enum class Operation { None, Listing, Receiving, Deleting, Renaming };
-    using Job = std::function<std::function<void()>(const CancelToken& cancel,
-                                                    const std::function<void(const OperationProgress&)>& progress)>;
+    using Job = std::function<std::function<void()>(
+        const CancelToken& cancel, const std::function<void(const OperationProgress&)>& progress)>;
 
     void setupUi();
     void setupConnections();
@@ -91,13 +91,13 @@ class CSamplerMemoryPage : public QWidget {
     std::shared_ptr<IFileChooser> m_pChooser;
     std::vector<SmdiSampleHeader> m_samples;
     bool m_bFilling = false;
-    bool m_bListed = false;      // a list was read once
-    bool m_bStale = false;       // the table may not be what the sampler holds now
+    bool m_bListed = false; // a list was read once
+    bool m_bStale = false;  // the table may not be what the sampler holds now
     bool m_bReadWhenShown = false;
-    QDateTime m_listedAt;        // when the table was read
+    QDateTime m_listedAt; // when the table was read
     Operation m_operation = Operation::None;
-    int m_nWaits = 0;            // Wait replies since the last progress
-    QString m_strProgress;       // the last progress in words, kept while the sampler answers Wait
+    int m_nWaits = 0;      // Wait replies since the last progress
+    QString m_strProgress; // the last progress in words, kept while the sampler answers Wait
     std::unique_ptr<QTemporaryDir> m_pDragFolder;
 
     CMemoryTable* m_table = nullptr;

@@ -6,14 +6,13 @@
 #include <QSpinBox>
 
 #include "detect/CSamplerSearch.h"
-#include "scsi/CScsiPort.h"
 #include "memory/SamplerMemoryList.h"
+#include "scsi/CScsiPort.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/CWaitSleepOnWorker.h"
 #include "ui/app/MessageBoxes.h"
 
-CTransferNumbering::CTransferNumbering(CKestrovaApp* app, QWidget* parent)
-    : QWidget(parent), m_pApp(app) {
+CTransferNumbering::CTransferNumbering(CKestrovaApp* app, QWidget* parent) : QWidget(parent), m_pApp(app) {
     setObjectName("transferNumbering");
     auto* label = new QLabel("Send as:", this);
     m_comboMode = new QComboBox(this);
@@ -75,9 +74,10 @@ void CTransferNumbering::Resolve(std::function<void(int32_t)> then, std::functio
                 *port, *search,
                 [this](const OperationProgress& p) {
                     m_worker.ReportProgress(p, [this](const OperationProgress& q) {
-                        emit lookupStatus(QString("Looking for the last sample: %1 numbers asked, %2 samples found")
-                                              .arg(q.packet)
-                                              .arg(q.item));
+                        emit lookupStatus(
+                            QString("Looking for the last sample: %1 numbers asked, %2 samples found")
+                                .arg(q.packet)
+                                .arg(q.item));
                     });
                 },
                 cancel);
