@@ -79,7 +79,7 @@ QString CMainFrame::CloseQuestion() const {
         return "Samples are still being sent to the sampler. Quit anyway?\n\nThe sample being "
                "sent then arrives incomplete. To stop cleanly, choose No and press Cancel.";
     if (CSamplerMemoryPage* memory = m_pTabCtrl->GetSamplerMemoryPage()) {
-        const QString question = memory->CloseQuestion();
+        QString question = memory->CloseQuestion();
         if (!question.isEmpty()) return question;
     }
     CPreferencesPage* preferences = m_pTabCtrl->GetPreferencesPage();

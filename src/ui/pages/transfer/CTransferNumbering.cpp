@@ -82,7 +82,7 @@ void CTransferNumbering::Resolve(std::function<void(int32_t)> then, std::functio
                 },
                 cancel);
         },
-        [this, list, then, failed] {
+        [this, list, then = std::move(then), failed = std::move(failed)] {
             if (list->result.outcome == MemoryOutcome::Cancelled) {
                 emit lookupStatus("Cancelled: nothing was sent.");
                 failed();
