@@ -475,6 +475,13 @@ class SamplerMemoryPageTest : public QObject {
         QVERIFY(cancel->isVisible());
         QVERIFY(cancel->isEnabled());
         QVERIFY(QTest::qWaitFor([&] { return t->Page()->Status().contains("Sampler busy (Wait)"); }, 10000));
+        // Closing meanwhile asks, as during the batch itself.
+        t->m_boxes->m_answers << QMessageBox::No;
+        t->Window()->close();
+        QCOMPARE(t->m_boxes->m_shown.size(), 1);
+        QVERIFY(t->m_boxes->m_shown[0].text.contains("being sent"));
+        t->m_boxes->m_shown.clear();
+        QVERIFY(t->Window()->isVisible());
         QTest::keyClick(cancel, Qt::Key_Escape);
         QVERIFY(QTest::qWaitFor([&] { return !t->Page()->Numbering()->IsResolving(); }, 10000));
         QVERIFY2(t->Page()->Status().contains("Cancelled"), qPrintable(t->Page()->Status()));
