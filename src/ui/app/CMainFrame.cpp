@@ -8,14 +8,15 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include "ui/dialogs/CFeedbackDialog.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/CPageTabCtrl.h"
-#include "ui/app/MessageBoxes.h"
-#include "ui/dialogs/CFeedbackDialog.h"
+#include "ui/pages/transfer/CSampleTransferPage.h"
 #include "ui/dialogs/CVersionDialog.h"
+#include "ui/app/MessageBoxes.h"
+
 #include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/preferences/CPreferencesPage.h"
-#include "ui/pages/transfer/CSampleTransferPage.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
 
 namespace {
