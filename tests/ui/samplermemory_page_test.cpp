@@ -16,8 +16,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "ScriptedFileChooser.h"
 #include "SampleTransferTestApp.h"
+#include "ScriptedFileChooser.h"
+#include "ui/pages/memory/CMemoryTable.h"
 #include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
 #include "ui/pages/transfer/FileIntake.h"
@@ -414,26 +415,25 @@ class SamplerMemoryPageTest : public QObject {
         QVERIFY(WaitIdle());
     }
 
-    // Dragging rows out: the drop target asks for file URLs, and only then are the samples received,
-    // into a folder of our own, from where the file manager moves them.
-    void draggingSamplesOutReceivesThemOnDrop() {
+    // Dragging rows out starts receiving them into a folder of our own; the drop target's ask for the
+    // file URLs waits for the rest, and the file manager moves or copies them from there.
+    void draggingSamplesOutReceivesThemForTheDrop() {
         Click("btnMemoryRefresh");
         QVERIFY(WaitIdle());
         SelectRows({0, 2});
         std::unique_ptr<QMimeData> data(Page()->MakeDragData());
         QVERIFY(data != nullptr);
         QVERIFY(data->hasUrls());
-        const size_t before = Sampler().MessagesReceived().size();
         const QList<QUrl> urls = data->urls(); // the drop
-
         QCOMPARE(urls.size(), 2);
-        QVERIFY(Sampler().MessagesReceived().size() > before);
         QCOMPARE(urls[0].fileName(), QString("001 Kick.wav"));
         QCOMPARE(urls[1].fileName(), QString("004 Hat.wav"));
         for (const QUrl& url : urls) {
             QVERIFY(url.isLocalFile());
-            QVERIFY(!url.toLocalFile().startsWith(QString::fromStdString(out->Path())));
+            QVERIFY(std::filesystem::exists(url.toLocalFile().toStdString()));
         }
+        QVERIFY(WaitIdle());
+        QVERIFY2(Status().contains("Received 2 sample(s) for the drag"), qPrintable(Status()));
         // The bytes are those a Receive into a folder writes.
         chooser->m_folderAnswers << QString::fromStdString(out->Path());
         Click("btnMemoryReceive");
@@ -441,10 +441,25 @@ class SamplerMemoryPageTest : public QObject {
         QCOMPARE(FileBytes(urls[1].toLocalFile().toStdString()), FileBytes(out->File("004 Hat.wav")));
         QCOMPARE(std::filesystem::file_size(urls[1].toLocalFile().toStdString()),
                  uintmax_t(44 + 1600 + 8 + 36));
-        // Asked again (the drop target reads twice), the same files, not a second receive.
-        const size_t after = Sampler().MessagesReceived().size();
+        // Asked again (drop targets ask more than once), the same files, not a second receive.
+        const size_t messages = Sampler().MessagesReceived().size();
         QCOMPARE(data->urls(), urls);
-        QCOMPARE(Sampler().MessagesReceived().size(), after);
+        QCOMPARE(Sampler().MessagesReceived().size(), messages);
+    }
+
+    // A drag dropped nowhere cancels its receive.
+    void aDragDroppedNowhereCancelsItsReceive() {
+        Click("btnMemoryRefresh");
+        QVERIFY(WaitIdle());
+        AddFault(FaultKind::Wait, FaultPoint::AnyNextPacket, 1000);
+        SelectRows({0});
+        std::unique_ptr<QMimeData> data(Page()->MakeDragData());
+        QVERIFY(data != nullptr);
+        QVERIFY(Page()->IsBusy());
+        static_cast<CMemoryTable*>(Table())->m_dragEnded(Qt::IgnoreAction);
+        QVERIFY(WaitIdle());
+        QVERIFY2(Status().startsWith("Cancelled"), qPrintable(Status()));
+        QVERIFY(data->urls().isEmpty());
     }
 
     // On the Sample Transfer page: after the last sample the sampler holds, so nothing it holds is replaced.

@@ -74,3 +74,7 @@ void CWorkerThread::CancelAndWait() {
     std::lock_guard lock(m_mutex);
     if (m_dropReports) m_reports.clear();
 }
+
+void CWorkerThread::Wait() {
+    if (m_thread.joinable()) m_thread.join();
+}

@@ -38,6 +38,9 @@ class CWorkerThread : public QObject {
                         std::function<void(const OperationProgress&)> show);
     // Cancels the operation and waits until its thread has ended (its reports are dropped).
     void CancelAndWait();
+    // Waits until the operation's thread has ended, without cancelling it. Its reports and `done` still
+    // come, on the window's thread's next turn. For a drop target that needs the operation's files now.
+    void Wait();
 
   signals:
     void finished();

@@ -14,5 +14,6 @@ void CMemoryTable::startDrag(Qt::DropActions) {
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     // The files lie in a folder of our own, so the file manager may move them out of it.
-    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    if (m_dragEnded) m_dragEnded(action);
 }

@@ -7,8 +7,8 @@
 class QMimeData;
 
 // The table of the Sampler Memory page. Dragging selected rows out hands a file manager the samples as
-// WAV files; the page makes the data (received only when the drop asks for it). The rows never leave
-// the table, whatever the drop target does with the files.
+// WAV files; the page makes the data (and starts receiving the samples). The rows never leave the table,
+// whatever the drop target does with the files.
 class CMemoryTable : public QTableWidget {
     Q_OBJECT
   public:
@@ -16,6 +16,8 @@ class CMemoryTable : public QTableWidget {
 
     // Null: nothing to drag.
     std::function<QMimeData*()> m_makeDragData;
+    // How the drag ended (Qt::IgnoreAction: dropped nowhere, or refused).
+    std::function<void(Qt::DropAction)> m_dragEnded;
 
   protected:
     void startDrag(Qt::DropActions supportedActions) override;

@@ -7,8 +7,8 @@
 #include <QMimeData>
 #include <QUrl>
 
-// The data of a drag out of the Sampler Memory page: file URLs, made only when a drop target asks for
-// them (the samples are received then, into a folder of our own). Asked again, it gives the same files.
+// The data of a drag out of the Sampler Memory page: file URLs, given when a drop target asks for them
+// (once the samples being received into a folder of our own have come). Asked again, the same files.
 class CReceiveOnDropData : public QMimeData {
     Q_OBJECT
   public:

@@ -1,10 +1,10 @@
 #include "ui/pages/memory/CSamplerMemoryPage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
 
-#include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -130,6 +130,7 @@ void CSamplerMemoryPage::setupUi() {
     m_table->setToolTip("Double-click a name (or press F2) to rename the sample in the sampler. Drag "
                         "samples to a file manager to receive them there; Delete deletes them.");
     m_table->m_makeDragData = [this] { return MakeDragData(); };
+    m_table->m_dragEnded = [this](Qt::DropAction action) { OnDragEnded(action); };
 
     auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -526,37 +527,43 @@ void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
 QMimeData* CSamplerMemoryPage::MakeDragData() {
     const std::vector<uint32_t> numbers = SelectedNumbers();
     if (numbers.empty() || IsBusy()) return nullptr;
-    return new CReceiveOnDropData([this, numbers] { return ReceiveForDrop(numbers); });
-}
-
-// Asked for by the drop target while it takes the drop, so the samples come on this thread and the window
-// waits for them; the drop target then moves or copies the files out of our folder.
-QList<QUrl> CSamplerMemoryPage::ReceiveForDrop(const std::vector<uint32_t>& numbers) {
+    auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath("kestrova-drag-XXXXXX"));
+    if (!folder->isValid()) {
+        m_status->setText("Nothing can be dragged out: no temporary folder could be made.");
+        return nullptr;
+    }
+    if (!Begin(Operation::Receiving, QString("Receiving %1 sample(s) for the drag...").arg(numbers.size())))
+        return nullptr;
+    // The folder of the last drag goes now: what a drop target copied from it is its own by then.
+    m_pDragFolder = std::move(folder);
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
-    if (IsBusy() || port == nullptr || search == nullptr || !search->IsSamplerIdentified(*port)) {
-        m_status->setText(
-            "Nothing was received for the drop: no sampler is verified, or another operation runs.");
-        return {};
-    }
-    m_pDragFolder = std::make_unique<QTemporaryDir>(QDir::temp().filePath("kestrova-drag-XXXXXX"));
-    if (!m_pDragFolder->isValid()) {
-        m_status->setText("Nothing was received for the drop: no temporary folder could be made.");
-        return {};
-    }
     ReceiveOptions options;
     options.folder = m_pDragFolder->path().toStdString();
     options.overwrite = true;
-    m_status->setText(QString("Receiving %1 sample(s) for the drop...").arg(numbers.size()));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CancelToken none;
-    const ReceiveResult result = ReceiveSamples(*port, *search, numbers, options, {}, none);
-    QApplication::restoreOverrideCursor();
-    QList<QUrl> urls;
-    for (const auto& file : result.received)
-        urls << QUrl::fromLocalFile(QString::fromStdString(file.path));
-    Report(result.result, QString("Received %1 sample(s) for the drop.").arg(urls.size()));
-    return urls;
+    auto received = std::make_shared<ReceiveResult>();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    Start([this, port, search, numbers, options, received, ended](const CancelToken& cancel,
+                                                                  const MemoryProgress& progress) {
+        *received = ReceiveSamples(*port, *search, numbers, options, progress, cancel);
+        *ended = true;
+        return std::function<void()>([this, received] {
+            Report(received->result,
+                   QString("Received %1 sample(s) for the drag.").arg(received->received.size()));
+        });
+    });
+    return new CReceiveOnDropData([this, received, ended] {
+        // The drop target wants the files now: the rest of the receive is waited for here.
+        if (!*ended) m_worker.Wait();
+        QList<QUrl> urls;
+        for (const auto& file : received->received)
+            urls << QUrl::fromLocalFile(QString::fromStdString(file.path));
+        return urls;
+    });
+}
+
+void CSamplerMemoryPage::OnDragEnded(Qt::DropAction action) {
+    if (action == Qt::IgnoreAction && m_operation == Operation::Receiving && IsBusy()) OnCancel();
 }
 
 void CSamplerMemoryPage::OnDelete() {

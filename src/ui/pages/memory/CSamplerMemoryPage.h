@@ -48,8 +48,11 @@ class CSamplerMemoryPage : public QWidget {
     // The Sample Transfer page sent samples: the table may no longer be what the sampler holds. It is read
     // again when the page is shown next.
     void OnSamplerChanged();
-    // The drag data for the selected rows (the samples are received when a drop asks for them).
+    // The drag data for the selected rows; receiving them into a folder of our own starts at once, so
+    // that they are there (or nearly) when the drop comes. Null when nothing can be received now.
     QMimeData* MakeDragData();
+    // A drag that ended without a drop cancels its receive.
+    void OnDragEnded(Qt::DropAction action);
 
   signals:
     // An operation ended and the page is enabled again.
@@ -75,7 +78,6 @@ class CSamplerMemoryPage : public QWidget {
     uint32_t NumberOfRow(int row) const;
     std::vector<uint32_t> SelectedNumbers() const;
     void Receive(const std::vector<uint32_t>& numbers);
-    QList<QUrl> ReceiveForDrop(const std::vector<uint32_t>& numbers);
     void OnNameEdited(QTableWidgetItem* item);
     void OnProgress(const OperationProgress& progress);
     void OnSamplerBusy();
