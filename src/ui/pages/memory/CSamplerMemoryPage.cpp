@@ -287,15 +287,20 @@ void CSamplerMemoryPage::UpdateAge() {
 void CSamplerMemoryPage::OnSamplerChanged() {
     MarkStale();
     m_bReadWhenShown = m_bListed;
-    if (isVisible()) {
-        m_bReadWhenShown = false;
-        if (m_bListed && !IsBusy()) OnRefresh();
-    }
+    if (isVisible()) ReadAgainIfDue();
 }
 
 void CSamplerMemoryPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    ReadAgainIfDue();
+}
+
+void CSamplerMemoryPage::ReadAgainIfDue() {
     if (!m_bReadWhenShown || IsBusy()) return;
+    // Without a sampler the table keeps its mark; Refresh then says what to do.
+    CScsiPort* port = m_pApp->GetScsiPort();
+    CSamplerSearch* search = m_pApp->GetSamplerSearch();
+    if (port == nullptr || search == nullptr || !search->IsSamplerIdentified(*port)) return;
     m_bReadWhenShown = false;
     OnRefresh();
 }

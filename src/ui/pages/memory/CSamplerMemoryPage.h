@@ -73,6 +73,8 @@ class CSamplerMemoryPage : public QWidget {
     // A new list read from the sampler; the table shows it.
     void TakeList(std::vector<SmdiSampleHeader> samples);
     void MarkStale();
+    // After a batch: Refresh, when a sampler is there to ask.
+    void ReadAgainIfDue();
     void UpdateAge();
     const SmdiSampleHeader* Find(uint32_t number) const;
     uint32_t NumberOfRow(int row) const;
