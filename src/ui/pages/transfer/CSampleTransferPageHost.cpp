@@ -110,6 +110,14 @@ void CSampleTransferPage::OnTransfer() {
     if (m_pApp) m_pApp->SetAllowSwitch(false);
     m_btnTransfer->setEnabled(false);
     UpdateUndoActions();
+    if (m_pNumbering->CurrentMode() == CTransferNumbering::AfterLast) {
+        // The lookup may take a while (a full memory, a sampler answering Wait): show it, with Cancel.
+        ShowProgressControls(true);
+        m_ctlTotalLabel->setText(QStringLiteral("Looking for the last sample ..."));
+        m_ctlPacketLabel->setText(QString());
+        m_ctlTotalProgress->setRange(0, 0);
+        m_ctlPacketProgress->setRange(0, 0);
+    }
     m_pNumbering->Resolve(
         [this](int32_t start) {
             m_btnTransfer->setEnabled(true);
@@ -137,6 +145,7 @@ void CSampleTransferPage::OnTransfer() {
             UpdateUndoActions(); // nothing is undone under a running batch
         },
         [this] {
+            ShowProgressControls(false);
             m_btnTransfer->setEnabled(true);
             EnableControls(true);
             if (m_pApp) m_pApp->SetAllowSwitch(true);
@@ -147,6 +156,7 @@ void CSampleTransferPage::OnTransfer() {
 
 void CSampleTransferPage::OnCancelTransfer() {
     if (IsTransferRunning()) m_worker.Cancel().Cancel();
+    m_pNumbering->Cancel();
     emit cancelRequested();
 }
 
