@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "base/Utf8Path.h"
-#include "convert/FileFlush.h"
+#include "base/FileFlush.h"
 
 namespace fs = std::filesystem;
 

@@ -6,7 +6,6 @@
 #include <filesystem>
 
 #include "base/Utf8Path.h"
-#include "convert/ConversionPlan.h"
 #include "convert/FileConversion.h"
 #include "instrument/Sf2Reader.h"
 #include "instrument/SfzReader.h"
@@ -14,6 +13,8 @@
 #include "samples/EntryLoop.h"
 #include "samples/FileNames.h"
 #include "samples/NoteNames.h"
+#include "samples/SampleLoop.h"
+#include "samples/SamplePitch.h"
 
 namespace {
 
@@ -44,7 +45,8 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
     }
     entry.m_nRootKey = static_cast<uint16_t>(root);
     entry.m_dFineCents = fine;
-    entry.m_nFineSteps = static_cast<int32_t>(RoundHalfAway(fine * 0.8533333333333334));
+    entry.m_nFineSteps = FineSteps(fine);
+    if (region.m_bRootSet) entry.m_eRootSource = SampleEntry::RootSource::File;
     NoteName(entry.m_nRootKey, entry.m_strRootName);
     entry.m_nLowKey = static_cast<uint16_t>(region.m_nLowKey);
     entry.m_nHighKey = static_cast<uint16_t>(region.m_nHighKey);
@@ -67,8 +69,9 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
             if (entry.IsConverted() && sourceFrames) {
                 const ConversionProbe probe = ProbeConversion(entry.m_strPath, ConvertSettings{});
                 if (probe.m_bReadable && probe.m_source.m_nFrames != frames && probe.m_source.m_nFrames > 0) {
-                    start = ScalePosition(start, probe.m_source.m_nFrames, frames);
-                    end = ScalePosition(end, probe.m_source.m_nFrames, frames);
+                    const LoopPoints scaled = ScaleLoop({start, end}, probe.m_source.m_nFrames, frames);
+                    start = scaled.start;
+                    end = scaled.end;
                 }
             }
             SetEntryLoop(entry, mode, start, end);

@@ -8,8 +8,8 @@
 #include <sndfile.h>
 
 #include "base/Utf8Path.h"
+#include "samples/WaveWriter.h"
 #include "convert/ConvertCache.h"
-#include "convert/WavWriter16.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +46,8 @@ bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
     if (!cache.Prepare(error)) return false;
     const std::string temp = cache.TempPath(key);
     const int channels = right ? 2 : 1;
-    CWavWriter16 writer;
-    if (!writer.Open(temp, left->SampleRate, channels)) {
+    CWaveWriter writer;
+    if (!writer.Open(temp, left->SampleRate, uint16_t(channels), true)) {
         error = writer.Error();
         return false;
     }
@@ -64,6 +64,7 @@ bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
         }
         if (ok && !writer.Write(words.data(), want)) {
             error = writer.Error();
+            writer.Close();
             fs::remove(temp, ec);
             return false;
         }
@@ -71,11 +72,15 @@ bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
     }
     if (!ok) {
         error = "its sample data ends early";
-        writer.Finish(SampleMetadata{});
+        writer.Close();
         fs::remove(temp, ec);
         return false;
     }
-    if (!writer.Finish(SampleMetadata{})) {
+    // The zones that play this sample give its pitch and loop; the file carries its name only.
+    WaveFacts facts;
+    facts.m_bSmpl = false;
+    facts.m_strName = left->Name;
+    if (!writer.Finish(facts)) {
         error = writer.Error();
         fs::remove(temp, ec);
         return false;

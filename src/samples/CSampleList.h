@@ -28,6 +28,9 @@ class CSampleList {
     static int ReadWaveInfo(SampleEntry& entry);
     bool InsertRow(SampleEntry& entry);
     void RebuildRows();
+    // The Name cells of entries with the same file or the same sampler name say so in their tooltip.
+    // clearOthers: the other Name cells lose a note they may have had (after a name changed).
+    void MarkDuplicates(bool clearOthers = false);
     void UpdateCounts(bool initial);
     void OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]);
 
@@ -35,6 +38,8 @@ class CSampleList {
     static std::vector<std::string> CellTexts(const SampleEntry& entry);
     // "24-bit 96 kHz FLAC, converted to 16-bit 48 kHz stereo"; "" for a row that is not converted.
     static std::string ConvertedToolTip(const SampleEntry& entry);
+    // What the Fine and Kn cells mean, for their tooltips.
+    static const char* FineToolTip();
     // "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)" and whether Transfer is enabled.
     std::string TransferCaption() const;
     bool TransferEnabled() const;

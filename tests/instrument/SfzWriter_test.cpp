@@ -69,7 +69,7 @@ TEST_F(SfzWriterTest, OpenSaveOpenGivesTheSameList) {
 // The opcodes of the SFZ 1 and 2 formats (and the ARIA extension region_label) with the values they allow;
 // a player that knows the formats reads everything we write.
 TEST_F(SfzWriterTest, WrittenOpcodesAreThoseOfTheSfzFormatsWithValuesInTheirRanges) {
-    Wav("a.wav", 800, 1, true);
+    Wav("a.wav", 1000, 1, true);
     Wav("b.wav");
     CSampleList list;
     list.AddFiles({dir.File("a.wav"), dir.File("b.wav")});

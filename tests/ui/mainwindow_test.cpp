@@ -65,7 +65,7 @@ void MainWindowTest::frameHasTitleMenuAndNoBars() {
         menus << menu->text() + "/" + items.join("|");
     }
     QCOMPARE(menus, (QStringList{"&Datei/Open Instrument...|Save Instrument|Save Instrument As...||&Beenden",
-                                 "Bug Report/Send", "&?/Version Inf&o"}));
+                                 "&Edit/&Undo|&Redo", "Bug Report/Send", "&?/Version Inf&o"}));
 
     QStringList tabs;
     for (int i = 0; i < t.Tabs()->count(); ++i)

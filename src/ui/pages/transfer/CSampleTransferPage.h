@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "instrument/InstrumentRegion.h"
+#include "samples/CListHistory.h"
 #include "samples/CSampleList.h"
 #include "samples/ISampleListSink.h"
 #include "samples/ISampleListView.h"
@@ -31,6 +32,7 @@ class CSpinButtonCtrl;
 class CTransferNumbering;
 class CValueEdit;
 class ISoundPlayer;
+class QAction;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -72,9 +74,9 @@ public:
     CWorkerThread& Worker() { return m_worker; }
 
     // The instrument file the list was opened from or saved as (empty for none), and whether the list has
-    // changed since. Every change of the list ends in SetTransferCaption or OnCellEdited, which mark it.
+    // changed since: the list's unsaved work, one account for both.
     const std::string& InstrumentPath() const { return m_strInstrumentPath; }
-    bool IsInstrumentModified() const { return m_bInstrumentModified; }
+    bool IsInstrumentModified() const { return HasUnsavedWork(); }
     // File menu: Open Instrument... replaces the list (asking first when it has unsaved changes), Save
     // Instrument writes the SFZ file it came from (or asks for a name), Save Instrument As... asks.
     void OnOpenInstrument();
@@ -83,6 +85,21 @@ public:
     // Reads an .sfz or .sf2 into the list (after the list is emptied when `replace`). A bank with several
     // presets and no `preset` given shows the preset chooser first.
     void OpenInstrumentFile(const std::string& path, bool replace, const std::string& preset = {});
+    // Undo and redo of the list's steps (Ctrl+Z, Ctrl+Shift+Z); the main window puts them in its Edit menu.
+    QAction* UndoAction() const { return m_actUndo; }
+    QAction* RedoAction() const { return m_actRedo; }
+    const CListHistory& History() const { return m_history; }
+    void OnUndo();
+    void OnRedo();
+
+    // The list holds entries that changed since they were last saved (or since they came in when never
+    // saved). Quitting and anything else that would throw them away asks first, naming what would go.
+    bool HasUnsavedWork() const;
+    // "5 samples in the list, 2 of them edited (names, keys or tuning)".
+    QString UnsavedWorkText() const;
+    // The list as it is now has been saved.
+    void MarkSaved();
+    int EditedCount() const;
 
     // Commands of the page's buttons.
     void OnTransfer();
@@ -128,16 +145,29 @@ public:
     void ShowMessage(const std::string& text);
 
 signals:
-  // The instrument file or its unsaved state changed.
-  void instrumentChanged();
-  // The batch is over; the page is enabled again.
-  void transferFinished();
-  void cancelRequested();
+    // The instrument file changed (its unsaved state: unsavedWorkChanged).
+    void instrumentChanged();
+    // The batch is over; the page is enabled again.
+    void transferFinished();
+    void cancelRequested();
+    // HasUnsavedWork() may have changed (a step, Undo, Redo, MarkSaved).
+    void unsavedWorkChanged();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
+    // Runs `change` as one step of the undo history named `step`, then says `status` (or the step)
+    // on the status line. A change that leaves the list as it was is not kept.
+    void ChangeList(const QString& step, const std::function<void()>& change,
+                    const QString& status = QString());
+    void KeepStep(const std::list<SampleEntry>& before, const QString& step);
+    void UpdateUndoActions();
+    bool ListLocked() const;
+    // Puts '&' before the shortcut letter of a caption made by the list ("Erase Nr: 3").
+    void SetCaption(QPushButton* button, const std::string& caption);
+    void setupShortcuts();
     void setupUi();
     void setupColumns();
     void setupTabOrder();
@@ -167,11 +197,12 @@ private:
     // After a conversion: the files go into the list, and what could not be converted is told.
     void AddConvertedFiles(const std::vector<std::string>& paths, bool cancelled);
     void ShowConversionProblems();
-    void MarkInstrumentModified();
-    void SetInstrument(const std::string& path, bool modified);
+    // The list now belongs to `path` ("" for none); `saved`: it is as that file holds it.
+    void SetInstrument(const std::string& path, bool saved);
     bool SaveInstrumentTo(const std::string& path);
     // After the samples were converted: the regions go into the list.
-    void AddInstrumentContent(const InstrumentContent& content, const std::string& path, bool replace);
+    void AddInstrumentContent(const InstrumentContent& content, const std::string& path, bool replace,
+                              const std::list<SampleEntry>& before);
 
     CKestrovaApp* m_pApp;
     CPreferencesPage* m_pPreferencesPage = nullptr;
@@ -194,7 +225,13 @@ private:
     QElapsedTimer m_batchClock;
     bool m_bWaitShown = false;
     std::string m_strInstrumentPath;
-    bool m_bInstrumentModified = false;
+    CListHistory m_history;
+    std::list<SampleEntry> m_batchBefore; // the list when the batch started, for "Undo Transfer"
+    std::list<SampleEntry> m_tuneBefore;  // the list when the Auto Tune dialog opened
+    int m_nRevision = 0;                  // counts the changes of the list
+    int m_nSavedRevision = 0;             // m_nRevision when the list was last saved
+    QAction* m_actUndo = nullptr;
+    QAction* m_actRedo = nullptr;
 
     // Controls, named as in the page's dialog.
     QPushButton* m_btnOpenFiles = nullptr;   // 1001

@@ -35,25 +35,19 @@ QString Lines(const std::vector<std::string>& lines, size_t most = 12) {
 
 } // namespace
 
-void CSampleTransferPage::MarkInstrumentModified() {
-    // The page's own first count is no change of the list.
-    if (!m_bInitDone || m_bInstrumentModified) return;
-    m_bInstrumentModified = true;
-    emit instrumentChanged();
-}
-
-void CSampleTransferPage::SetInstrument(const std::string& path, bool modified) {
+void CSampleTransferPage::SetInstrument(const std::string& path, bool saved) {
     m_strInstrumentPath = path;
-    m_bInstrumentModified = modified;
+    if (saved) MarkSaved();
     emit instrumentChanged();
 }
 
 void CSampleTransferPage::OnOpenInstrument() {
     if (IsTransferRunning() || m_pConversion->IsRunning()) return;
-    if (m_bInstrumentModified && !m_sampleList.m_sampleList.empty() && m_pApp &&
+    if (HasUnsavedWork() && m_pApp &&
         m_pApp->MessageBox().Show(this, QMessageBox::Question,
-                                  "The list has changes that are not saved. Open another instrument in its "
-                                  "place anyway?\n\nChoose No and Save Instrument to keep them.",
+                                  "The list has changes that are not saved (" + UnsavedWorkText() +
+                                      "). Open another instrument in its place anyway?\n\nChoose No and Save "
+                                      "Instrument to keep them.",
                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
         return;
     const std::string path = m_fileIntake.OpenInstrument(this);
@@ -93,10 +87,7 @@ void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool repla
     options.m_strPreset = preset;
     options.m_strCacheDir = m_pConversion->CacheFolder();
     const InstrumentContent content = ReadInstrument(path, options);
-    if (replace) {
-        m_sampleList.OnEraseAll();
-        RefreshPictures();
-    }
+    const std::list<SampleEntry> before = m_sampleList.m_sampleList;
     if (m_pApp) m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
     const bool convert = m_pConversion->Settings().m_bEnabled;
     m_sampleList.SetConverter(convert ? &m_pConversion->Converter() : nullptr);
@@ -109,7 +100,7 @@ void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool repla
     }
     if (convert &&
         m_pConversion->Begin(
-            samples, this, [this, content, path, replace](const std::vector<std::string>&, bool cancelled) {
+            samples, this, [this, content, path, replace, before](const std::vector<std::string>&, bool cancelled) {
                 m_listSamples->setEnabled(true);
                 m_btnOpenFiles->setEnabled(true);
                 m_btnOpenFolder->setEnabled(true);
@@ -120,7 +111,7 @@ void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool repla
                     SetStatus(QStringLiteral("Conversion cancelled; the instrument was not opened"));
                     return;
                 }
-                AddInstrumentContent(content, path, replace);
+                AddInstrumentContent(content, path, replace, before);
             })) {
         m_listSamples->setEnabled(false);
         m_btnOpenFiles->setEnabled(false);
@@ -129,16 +120,20 @@ void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool repla
         SetStatus(QStringLiteral("Converting the instrument's samples for the sampler..."));
         return;
     }
-    AddInstrumentContent(content, path, replace);
+    AddInstrumentContent(content, path, replace, before);
 }
 
 void CSampleTransferPage::AddInstrumentContent(const InstrumentContent& content, const std::string& path,
-                                               bool replace) {
+                                               bool replace, const std::list<SampleEntry>& before) {
+    // The list goes only now, once the samples are ready: a cancelled conversion leaves it as it was.
+    if (replace) m_sampleList.OnEraseAll();
     const InstrumentIntake intake = AddInstrumentRegions(m_sampleList, content);
     m_pConversion->Converter().TakeProblems();
     RefreshPictures();
+    // One step to undo, whether the instrument replaced the list or was added to it.
+    KeepStep(before, QString("%1 %2").arg(replace ? "Open" : "Add").arg(FileName(path)));
     // A bank is no file to save to: its list is saved under a new name.
-    if (replace) SetInstrument(IsSfzFileName(path) ? path : std::string(), !IsSfzFileName(path));
+    if (replace) SetInstrument(IsSfzFileName(path) ? path : std::string(), IsSfzFileName(path));
     QString status = QString("%1: %2 sample(s) opened").arg(FileName(path)).arg(intake.m_nAdded);
     if (!intake.m_notes.empty()) status += " - " + QString::fromStdString(intake.m_notes.front());
     SetStatus(status);
@@ -157,7 +152,7 @@ bool CSampleTransferPage::SaveInstrumentTo(const std::string& path) {
                                       "The instrument was not saved: " + QString::fromStdString(error));
         return false;
     }
-    SetInstrument(path, false);
+    SetInstrument(path, true);
     SetStatus(QString("Saved %1 sample(s) as %2").arg(m_sampleList.m_sampleList.size()).arg(FileName(path)));
     return true;
 }
