@@ -7,8 +7,8 @@
 #include <random>
 #include <system_error>
 
-#include "base/Utf8Path.h"
 #include "base/FileFlush.h"
+#include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
 

@@ -8,8 +8,8 @@
 #include <sndfile.h>
 
 #include "base/Utf8Path.h"
-#include "samples/WaveWriter.h"
 #include "convert/ConvertCache.h"
+#include "samples/WaveWriter.h"
 
 namespace fs = std::filesystem;
 

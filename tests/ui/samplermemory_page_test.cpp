@@ -1,7 +1,7 @@
 // The Sampler Memory page over the emulated sampler: refresh, receive, delete with confirmation, rename.
 #include <QCheckBox>
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>

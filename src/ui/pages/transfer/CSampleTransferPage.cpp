@@ -30,10 +30,10 @@
 #include "ui/pages/transfer/CConversionIntake.h"
 #include "ui/pages/transfer/CKeymapView.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
+#include "ui/pages/transfer/CTransferNumbering.h"
 #include "ui/pages/transfer/CWaveformView.h"
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
-#include "ui/pages/transfer/CTransferNumbering.h"
 
 CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     : QWidget(parent), m_pApp(app), m_fileIntake(std::make_shared<CQtFileChooser>()) {

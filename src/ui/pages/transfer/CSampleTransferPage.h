@@ -85,6 +85,8 @@ public:
     // Reads an .sfz or .sf2 into the list (after the list is emptied when `replace`). A bank with several
     // presets and no `preset` given shows the preset chooser first.
     void OpenInstrumentFile(const std::string& path, bool replace, const std::string& preset = {});
+    // The instrument file changed (its unsaved state: unsavedWorkChanged).
+    Q_SIGNAL void instrumentChanged();
     // Undo and redo of the list's steps (Ctrl+Z, Ctrl+Shift+Z); the main window puts them in its Edit menu.
     QAction* UndoAction() const { return m_actUndo; }
     QAction* RedoAction() const { return m_actRedo; }
@@ -145,8 +147,6 @@ public:
     void ShowMessage(const std::string& text);
 
 signals:
-    // The instrument file changed (its unsaved state: unsavedWorkChanged).
-    void instrumentChanged();
     // The batch is over; the page is enabled again.
     void transferFinished();
     void cancelRequested();

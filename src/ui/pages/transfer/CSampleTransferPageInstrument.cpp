@@ -100,7 +100,8 @@ void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool repla
     }
     if (convert &&
         m_pConversion->Begin(
-            samples, this, [this, content, path, replace, before](const std::vector<std::string>&, bool cancelled) {
+            samples, this,
+            [this, content, path, replace, before](const std::vector<std::string>&, bool cancelled) {
                 m_listSamples->setEnabled(true);
                 m_btnOpenFiles->setEnabled(true);
                 m_btnOpenFolder->setEnabled(true);
