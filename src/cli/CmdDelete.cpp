@@ -40,8 +40,8 @@ CliCommandRegistrar registrar{
              app.add_subcommand("delete", "Delete samples from the sampler's memory (asks nothing)");
          command->add_option("numbers", options->numbers, "Sample numbers or ranges (3 3-7 1,4)")->required();
          AddMemoryCommandOptions(command, options->memory);
-         command->footer("Exit status: 0 all deleted, 1 failure (an empty number, the sampler or the bus), "
-                         "130 cancelled.\n\n--emulate BUS:\n" +
+         command->footer("A number that holds no sample is a failure (status 1); the others are deleted.\n\n"
+                         "--emulate BUS:\n" +
                          std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunDelete(*options); });
      }}};

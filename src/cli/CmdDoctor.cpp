@@ -86,7 +86,7 @@ CliCommandRegistrar registrar{
          command->add_option("--sys-root", options->sysRoot, "Read sysfs from this folder (default /sys)");
          command->add_option("--dev-root", options->devRoot,
                              "Look for the nodes in this folder (default /dev)");
-         command->footer("Exit status: 0 a sampler is ready to use, 1 otherwise.");
+         command->footer("Status 0 only when a sampler is ready to use.");
          return std::function<int()>([options] { return RunDoctor(*options); });
      }}};
 

@@ -83,7 +83,7 @@ CliCommandRegistrar registrar{
              "--listing", options->listing,
              "Skip the verification, search every bus and write DeviceNames.txt (as holding Ctrl)");
          command->footer(
-             "Exit status: 0 when a sampler was identified and remembered, 1 otherwise, 2 usage error.\n\n"
+             "Status 0 only when a sampler was identified and remembered.\n\n"
              "--emulate BUS:\n" +
              std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunFind(*options); });

@@ -78,7 +78,7 @@ CliCommandRegistrar registrar{
          command->add_flag("--force", options->force, "Replace WAV files that exist already");
          AddMemoryCommandOptions(command, options->memory);
          command->footer("A file is complete or not there: a failed or cancelled sample leaves no file.\n"
-                         "Exit status: 0 all received, 1 failure (some or none received), 130 cancelled.\n\n"
+                         "Status 0 only when every sample asked for was received.\n\n"
                          "--emulate BUS:\n" +
                          std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunReceive(*options); });

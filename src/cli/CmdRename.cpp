@@ -46,7 +46,7 @@ CliCommandRegistrar registrar{
          command->add_option("number", options->number, "The sample's number")->required();
          command->add_option("name", options->name, "The new name")->required();
          AddMemoryCommandOptions(command, options->memory);
-         command->footer("Exit status: 0 renamed, 1 failure, 2 a bad number or name.\n\n--emulate BUS:\n" +
+         command->footer("A bad number or name is a usage error (status 2).\n\n--emulate BUS:\n" +
                          std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunRename(*options); });
      }}};

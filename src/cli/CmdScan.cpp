@@ -121,9 +121,8 @@ CliCommandRegistrar registrar{
          auto* command = app.add_subcommand("scan", "List every SCSI device on every adapter (INQUIRY only)");
          AddBusOptions(command, options->bus);
          command->add_flag("--json", options->json, "Print the devices as JSON");
-         command->footer("Exit status: 0 every device answered, 1 no adapter or no device, 2 usage error (a "
-                         "wrong --emulate too),\n3 a device could not be questioned (often: no "
-                         "permission on /dev/sg*).\n\n--emulate BUS:\n" +
+         command->footer("Prints [H:C:T:L], type, vendor, product, revision and node of each device, as "
+                         "lsscsi does; the address is the one --device takes.\n\n--emulate BUS:\n" +
                          std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunScan(*options); });
      }}};

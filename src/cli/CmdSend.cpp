@@ -301,7 +301,7 @@ CliCommandRegistrar registrar{
          command->footer(
              "The batch never asks a question. Ctrl-C, SIGTERM or SIGHUP cancels it after the current\n"
              "command (a second one ends the program at once).\n"
-             "Exit status: 0 all sent, 1 failure (nothing or only part sent), 2 usage error, 130 cancelled.\n"
+             "Status 0 only when every sample arrived.\n"
              "--auto-tune, --renumber and --reset-all each set every root key: give one of them.\n\n"
              "--emulate BUS:\n" +
              std::string(EmulatorDescriptionHelp()));
