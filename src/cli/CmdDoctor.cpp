@@ -55,7 +55,7 @@ nlohmann::ordered_json ToJson(const SetupReport& report) {
             {"adapters", adapters},
             {"sampler_found", report.samplerFound},
             {"sampler_ready", report.samplerReady},
-            {"udev_rule", kUdevRulePath},
+            {"udev_rule", UdevRulePath()},
             {"findings", findings}};
 }
 

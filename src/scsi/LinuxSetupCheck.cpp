@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -67,10 +68,6 @@ bool ParseHost(const std::string& name, int& host) {
     return std::sscanf(name.c_str(), "host%d%c", &host, &tail) == 1 && host >= 0;
 }
 
-bool Contains(const std::vector<unsigned>& list, unsigned value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 std::string ShellWord(const std::string& word) {
     bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -83,26 +80,27 @@ std::string ShellWord(const std::string& word) {
     return quoted + "'";
 }
 
+// udev reads packaged rules from /usr/lib (and /lib) only; one below another prefix must be copied.
+std::string RuleAdvice() {
+    const std::string rule = UdevRulePath();
+    const bool read = rule.rfind("/usr/lib/udev/", 0) == 0 || rule.rfind("/lib/udev/", 0) == 0;
+    return "install the udev rule " + rule + " (it comes with the kestrova-cli package" +
+           (read ? std::string() : "; udev reads it only from /etc/udev/rules.d, so copy it there") +
+           "), then: sudo udevadm control --reload && sudo udevadm trigger";
+}
+
 void CheckNode(SetupDevice& device, const SetupIdentity& identity) {
     struct stat st {};
     device.nodeExists = stat(device.node.c_str(), &st) == 0;
     if (!device.nodeExists) return;
     device.group = identity.groupName ? identity.groupName(st.st_gid) : std::to_string(st.st_gid);
     const unsigned mode = st.st_mode;
-    if (identity.uid == 0)
-        device.mayOpen = true;
-    else if (st.st_uid == identity.uid)
-        device.mayOpen = (mode & 0600) == 0600;
-    else if (Contains(identity.groups, st.st_gid))
-        device.mayOpen = (mode & 0060) == 0060;
-    else
-        device.mayOpen = (mode & 0006) == 0006;
+    device.mayOpen = identity.mayReadWrite && identity.mayReadWrite(device.node);
     if (device.mayOpen) return;
     // A node of the group root with no group access is not for joining: the udev rule is the way.
     const bool groupMayWrite = (mode & 0060) == 0060 && device.group != "root";
     if (!groupMayWrite) {
-        device.joinCommand = std::string("install the udev rule ") + kUdevRulePath +
-                             " (it comes with the Kestrova package), then: sudo udevadm trigger";
+        device.joinCommand = RuleAdvice();
         return;
     }
     const bool listed = std::find(identity.memberOf.begin(), identity.memberOf.end(), device.group) !=
@@ -128,6 +126,14 @@ std::string Describe(const SetupDevice& d) {
 }
 
 } // namespace
+
+const char* UdevRulePath() {
+#ifdef KESTROVA_UDEV_RULE
+    return KESTROVA_UDEV_RULE;
+#else
+    return "/usr/lib/udev/rules.d/60-kestrova-sampler.rules";
+#endif
+}
 
 SetupIdentity SetupIdentity::OfThisProcess() {
     SetupIdentity identity;
@@ -157,6 +163,9 @@ SetupIdentity SetupIdentity::OfThisProcess() {
         struct group* gr = getgrgid(gid);
         return gr != nullptr && gr->gr_name != nullptr ? std::string(gr->gr_name) : std::to_string(gid);
     };
+    identity.mayReadWrite = [](const std::string& node) {
+        return faccessat(AT_FDCWD, node.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+    };
     return identity;
 }
 
@@ -167,22 +176,7 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
         report.findings.push_back({level, check, std::move(text)});
     };
 
-    // 1. The SCSI generic driver.
-    const bool classDir = IsDirectory(sysRoot + "/class/scsi_generic");
-    const bool module = IsDirectory(sysRoot + "/module/sg");
-    report.sgLoaded = classDir || module;
-    if (report.sgLoaded) {
-        report.sgHow = Exists(sysRoot + "/module/sg/initstate") || !module ? "module" : "built in";
-        if (!module) report.sgHow.clear();
-        add(SetupFindingLevel::Ok, "driver",
-            "SCSI generic driver (sg): loaded" + (report.sgHow.empty() ? "" : " (" + report.sgHow + ")"));
-    } else {
-        add(SetupFindingLevel::Problem, "driver",
-            "SCSI generic driver (sg): not loaded. Load it: sudo modprobe sg; load it at every start: "
-            "echo sg | sudo tee /etc/modules-load.d/sg.conf");
-    }
-
-    // 2. Adapters with their drivers, and the devices on each.
+    // 1. Adapters with their drivers, and the devices on each.
     const std::string hostDir = sysRoot + "/class/scsi_host";
     for (const std::string& name : Entries(hostDir)) {
         SetupAdapter adapter;
@@ -238,7 +232,30 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
         add(SetupFindingLevel::Problem, "adapters",
             "SCSI adapters: none. Connect a PCI SCSI card or a USB-SCSI adapter; if one is connected, its "
             "driver did not load (see: sudo dmesg | grep -i scsi)");
+    } else {
+        std::string hosts;
+        for (const auto& adapter : report.adapters)
+            hosts += (hosts.empty() ? "host" : ", host") + std::to_string(adapter.host);
+        add(SetupFindingLevel::Ok, "adapters",
+            "SCSI adapters: " + std::to_string(report.adapters.size()) + " (" + hosts + ")");
     }
+    // 2. The SCSI generic driver: udev loads it for the first SCSI device, so without an adapter it is
+    // missing for a good reason.
+    const bool classDir = IsDirectory(sysRoot + "/class/scsi_generic");
+    const bool module = IsDirectory(sysRoot + "/module/sg");
+    report.sgLoaded = classDir || module;
+    if (report.sgLoaded) {
+        report.sgHow = Exists(sysRoot + "/module/sg/initstate") || !module ? "module" : "built in";
+        if (!module) report.sgHow.clear();
+        add(SetupFindingLevel::Ok, "driver",
+            "SCSI generic driver (sg): loaded" + (report.sgHow.empty() ? "" : " (" + report.sgHow + ")"));
+    } else if (report.adapters.empty()) {
+        add(SetupFindingLevel::Hint, "driver",
+            "SCSI generic driver (sg): not loaded; it loads by itself once an adapter is connected");
+    } else {
+        add(SetupFindingLevel::Problem, "driver", "SCSI generic driver (sg): not loaded. Load it: sudo modprobe sg");
+    }
+
     for (const auto& adapter : report.adapters) {
         add(SetupFindingLevel::Ok, "adapters",
             "Adapter host" + std::to_string(adapter.host) + ": " +
@@ -255,7 +272,9 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
                             "(sudo modprobe -r sg && sudo modprobe sg)");
             } else if (!device.nodeExists) {
                 add(SetupFindingLevel::Problem, "permission",
-                    "  " + device.node + " is missing: udev did not create it (sudo udevadm trigger)");
+                    "  " + device.node +
+                        " is missing: udev did not create it (sudo udevadm control --reload && sudo udevadm "
+                        "trigger)");
             } else if (device.mayOpen) {
                 add(SetupFindingLevel::Ok, "permission", "  " + device.node + ": you may open it");
             } else {
@@ -281,8 +300,8 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
     } else if (sampler != nullptr) {
         add(SetupFindingLevel::Problem, "sampler",
             "Sampler: YAMAHA " + sampler->product + " at " + sampler->Address() +
-                ", but not ready: see its node above. The udev rule " + kUdevRulePath +
-                " gives the group audio access to it");
+                ", but not ready: see its node above. The udev rule " + UdevRulePath() +
+                " gives the user at the seat and the group audio access to it");
     } else if (!report.adapters.empty()) {
         std::string rescan;
         for (const auto& adapter : report.adapters)

@@ -37,10 +37,11 @@ TEST(CliDoctorTest, AMachineWithoutScsiSaysWhatToDoAndFails) {
     FakeSysfs tree;
     auto run = RunProgram(KESTROVA_CLI_PATH, {"doctor", "--sys-root", tree.Sys(), "--dev-root", tree.Dev()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("[fix]  SCSI generic driver (sg): not loaded. Load it: sudo modprobe sg"),
-              std::string::npos)
+    // The adapter first: without one the sg driver is not loaded for a good reason.
+    EXPECT_EQ(run.out.rfind("[fix]  SCSI adapters: none", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("[note] SCSI generic driver (sg): not loaded; it loads by itself"), std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("SCSI adapters: none"), std::string::npos);
+    EXPECT_EQ(run.out.find("modprobe"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("No sampler is ready yet"), std::string::npos);
 }
 
@@ -48,6 +49,10 @@ TEST(CliDoctorTest, VersionFlagPrintsTheVersion) {
     auto run = RunProgram(KESTROVA_CLI_PATH, {"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("kestrova-cli ", 0), 0u) << run.out;
+    // One version text: the version command says the same.
+    auto version = RunProgram(KESTROVA_CLI_PATH, {"version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, run.out);
 }
 
 } // namespace
