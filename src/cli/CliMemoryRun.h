@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "cli/CliOutput.h"
 #include "cli/CliSession.h"
 #include "scsi/CancelToken.h"
 #include "transfer/SamplerMemoryResult.h"
@@ -42,7 +43,7 @@ class CliMemoryRun {
     // Keeps the emulated memory, prints the result (JSON or the message) and returns the exit status.
     int Finish(const MemoryResult& result);
 
-    nlohmann::json m_json = nlohmann::json::object();
+    nlohmann::json m_json = {{"schema", kCliJsonSchema}};
 
   private:
     void EndBar();

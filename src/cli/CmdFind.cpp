@@ -36,7 +36,7 @@ int RunFind(const FindOptions& options) {
     const std::string& settingsError = session.SettingsError();
     const bool remembered = found && settingsError.empty() && !session.SettingsFile().empty();
     if (options.json) {
-        nlohmann::json result = {{"found", found}};
+        nlohmann::json result = {{"schema", kCliJsonSchema}, {"found", found}};
         if (found)
             result["sampler"] = SamplerJson(session, outcome);
         else

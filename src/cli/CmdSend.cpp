@@ -117,7 +117,7 @@ nlohmann::json ListJson(const CSampleList& list) {
 int RunSend(const SendOptions& options) {
     if (std::string usage = KeyOptionsError(options); !usage.empty())
         return CliUsageError("send", usage, options.json);
-    nlohmann::json result = nlohmann::json::object();
+    nlohmann::json result = {{"schema", kCliJsonSchema}};
     std::ostream& out = options.json ? std::cerr : std::cout;
 
     CSampleList list;

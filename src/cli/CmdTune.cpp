@@ -115,7 +115,7 @@ int RunTune(const TuneOptions& options) {
         }
     }
     // nlohmann_json prints doubles so that they read back to the same value.
-    if (options.json) std::cout << JsonText(Json{{"results", results}}) << "\n";
+    if (options.json) std::cout << JsonText(Json{{"schema", kCliJsonSchema}, {"results", results}}) << "\n";
     return anyReadable ? 0 : 1;
 }
 

@@ -60,7 +60,9 @@ class CScsiPort {
     int ExecuteRequest(ScsiRequestBlock& srb);
 
     // Inquiry and identification.
-    void Inquiry(char product[20], char vendor[12], uint8_t& deviceType);
+    // With revision (5 bytes): the standard 36 bytes are asked for, and the product revision is kept too
+    // (the search asks for the 32 bytes it always has).
+    void Inquiry(char product[20], char vendor[12], uint8_t& deviceType, char* revision = nullptr);
     uint8_t VerifyDevice(const char* product, const char* vendor, uint8_t model,
                          const CProgressCallback& range, const CProgressCallback& step);
     // listingPath: where "DeviceNames.txt" is written when listing (the caller opens it).
