@@ -9,6 +9,7 @@
 #include "cli/CliPlatform.h"
 #include "cli/CliSampler.h"
 #include "cli/CliTransferHost.h"
+#include "cli/CliVerbosity.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/CScsiPort.h"
 
@@ -20,11 +21,16 @@ void AddMemoryCommandOptions(CLI::App* command, MemoryCommandOptions& options) {
 
 CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& options)
     : m_command(command), m_options(options), m_session(options.session),
-      m_progressOut(options.json ? stderr : stdout), m_terminal(CliIsTerminal(m_progressOut)) {}
+      m_progressOut(stderr), m_terminal(!CliQuiet() && CliIsTerminal(stderr)) {}
 
 std::ostream& CliMemoryRun::Out() {
     EndBar();
-    return m_options.json ? std::cerr : std::cout;
+    return m_options.json ? CliNotes() : std::cout;
+}
+
+std::ostream& CliMemoryRun::Note() {
+    EndBar();
+    return CliNotes();
 }
 
 const CancelToken& CliMemoryRun::Cancel() const {
@@ -41,7 +47,7 @@ bool CliMemoryRun::Start() {
     SearchOutcome found;
     if (!m_session.Identify(false, found, error)) return Fail(error), false;
     m_json["sampler"] = SamplerJson(m_session, found);
-    Out() << "Sampler: " << SamplerLine(m_session, found) << "\n";
+    Note() << "Sampler: " << SamplerLine(m_session, found) << "\n";
     CliTransferHost::InstallInterruptHandler();
     // While the sampler answers Wait the port sleeps here, and Ctrl-C still cancels.
     Port().m_waitSleep = [this](uint32_t ms) {

@@ -33,10 +33,12 @@ class CliMemoryRun {
     CSamplerSearch& Search() { return m_session.Search(); }
     // The process's token: Ctrl-C and the signals that end a program press it.
     const CancelToken& Cancel() const;
-    // The progress callback: a bar on a terminal ("what" names the work, e.g. "receiving").
+    // The progress callback: a bar on standard error when it is a terminal ("what" names the work, e.g. "receiving").
     MemoryProgress Progress(const std::string& what);
-    // Prints a line for people (stderr under --json, so that stdout holds the JSON alone).
+    // Prints a result line (to stderr under --json, so that stdout holds the JSON alone).
     std::ostream& Out();
+    // Prints a note for people on stderr (nothing under --quiet).
+    std::ostream& Note();
 
     // An error before anything was asked of the sampler.
     int Fail(const std::string& error);

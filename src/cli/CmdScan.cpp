@@ -80,10 +80,11 @@ std::string DeviceLine(const ScannedDevice& d) {
     std::snprintf(address, sizeof address, "[%d:%d:%d:%d]", d.info.adapter, d.info.path, d.info.target,
                   d.info.lun);
     const std::string node = PrintableIdentification(d.info.node.c_str(), d.info.node.size());
+    const std::string revision = TrimRight(d.revision);
     char line[160];
     std::snprintf(line, sizeof line, "%-13s %-7s %-8s %-16s %-4s  %s\n", address, TypeName(d.type).c_str(),
                   TrimRight(d.vendor).c_str(), TrimRight(d.product).c_str(),
-                  d.revision.empty() ? "-" : TrimRight(d.revision).c_str(), node.empty() ? "-" : node.c_str());
+                  revision.empty() ? "-" : revision.c_str(), node.empty() ? "-" : node.c_str());
     return line;
 }
 

@@ -13,6 +13,7 @@
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "cli/CliTransferHost.h"
+#include "cli/CliVerbosity.h"
 #include "cli/CliUsage.h"
 #include "emulator/EmulatorDescription.h"
 #include "pitch/AutoTune.h"
@@ -118,7 +119,7 @@ int RunSend(const SendOptions& options) {
     if (std::string usage = KeyOptionsError(options); !usage.empty())
         return CliUsageError("send", usage, options.json);
     nlohmann::json result = {{"schema", kCliJsonSchema}};
-    std::ostream& out = options.json ? std::cerr : std::cout;
+    std::ostream& out = CliNotes();
 
     CSampleList list;
     CliConversion conversion(options.convert, stderr);
@@ -196,8 +197,7 @@ int RunSend(const SendOptions& options) {
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 
-    std::FILE* progress = options.json ? stderr : stdout;
-    CliTransferHost host(progress, CliIsTerminal(progress), list);
+    CliTransferHost host(stderr, !CliQuiet() && CliIsTerminal(stderr), list);
     CBatchTransfer batch(list, session, session.Search());
     batch.m_packetPauseMs =
         options.packetPause >= 0 ? options.packetPause : ReadPacketPause(session.Settings());

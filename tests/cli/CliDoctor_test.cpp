@@ -26,7 +26,7 @@ TEST(CliDoctorTest, ExitZeroAndJsonOnlyWhenTheSamplerIsReady) {
     EXPECT_EQ(doc["adapters"][0]["driver"], "usb-storage");
     EXPECT_TRUE(doc["adapters"][0]["usb"]);
     const auto& device = doc["adapters"][0]["devices"][0];
-    EXPECT_EQ(device["address"], "2:0:6:0");
+    EXPECT_EQ(device["address"], (nlohmann::json{{"host", 2}, {"channel", 0}, {"target", 6}, {"lun", 0}}));
     EXPECT_EQ(device["node"], tree.Dev() + "/sg0");
     EXPECT_TRUE(device["may_open"]);
     EXPECT_TRUE(device["sampler"]);
