@@ -82,7 +82,7 @@ if(KESTROVA_BUILD_GUI AND HELP2MAN_EXECUTABLE AND GZIP_EXECUTABLE)
   add_custom_command(
     OUTPUT ${_generated}/kestrova.1.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${_generated}
-    COMMAND ${HELP2MAN_EXECUTABLE} --no-info --section=1
+    COMMAND ${HELP2MAN_EXECUTABLE} --no-info --section=1 --version-string=${PROJECT_VERSION}
             "--name=send WAV samples to a Yamaha A3000/A4000/A5000 sampler over SCSI"
             --output=${_generated}/kestrova.1 $<TARGET_FILE:kestrova>
     COMMAND ${GZIP_EXECUTABLE} -9nf ${_generated}/kestrova.1
@@ -105,7 +105,6 @@ endif()
 set(CPACK_PACKAGE_NAME kestrova)
 set(CPACK_PACKAGE_VENDOR "The Kestrova developers")
 set(CPACK_PACKAGE_CONTACT "${KESTROVA_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sample transfer to Yamaha A3000/A4000/A5000 samplers over SCSI")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

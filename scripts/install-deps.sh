@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6 libgl1-mesa-dev
   xvfb xauth imagemagick fonts-dejavu-core xdotool
-  clang-format clang-tidy help2man lintian dpkg-dev appstream
+  clang-format clang-tidy help2man lintian dpkg-dev appstream desktop-file-utils
 )
 missing=()
 for p in "${packages[@]}"; do

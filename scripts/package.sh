@@ -40,6 +40,9 @@ for needed in "kestrova-cli (= " libqt6svg6; do
   fi
 done
 
+desktop-file-validate "$root/gui/usr/share/applications/io.github.kestrova.Kestrova.desktop"
+appstreamcli validate --no-net "$root/gui/usr/share/metainfo/io.github.kestrova.Kestrova.metainfo.xml" >/dev/null
+
 # Each page names its program: a warning on standard error must never become the page.
 for page in "$root"/cli/usr/share/man/man1/kestrova-cli.1.gz "$root"/gui/usr/share/man/man1/kestrova.1.gz; do
   program=$(basename "$page" .1.gz)
