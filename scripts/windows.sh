@@ -70,6 +70,16 @@ echo "the dumps match ($(ls "$work/windows" | wc -l) files)"
 echo "== zip"
 (cd "$WIN_BUILD_DIR" && cpack -G ZIP -C Release >/dev/null)
 zip=$(ls -t "$WIN_BUILD_DIR"/Kestrova-*-win64.zip | head -n1)
+listing=$(unzip -Z1 "$zip")
+for file in kestrova-cli.exe README.md LICENSE.txt licenses/CLI11.txt licenses/nlohmann-json.txt; do
+  grep -q "/$file\$" <<<"$listing" || { echo "the zip holds no $file" >&2; exit 1; }
+done
+# The commands in --help in the same order as on Linux.
+commands() { sed -n '/^Subcommands:/,/^$/p' | awk 'NF {print $1}'; }
+if ! diff <("$BUILD_DIR/src/cli/kestrova-cli" --help | commands) <(wine "$exe" --help | tr -d '\r' | commands); then
+  echo "kestrova-cli.exe lists its commands in another order than the Linux CLI" >&2
+  exit 1
+fi
 echo "artefact: $zip ($(du -k "$zip" | cut -f1) KiB)"
 done_at=$(date +%s)
 echo "Windows part: build $((built - start)) s, tests $((tested - built)) s, CLI check and zip $((done_at - tested)) s, total $((done_at - start)) s"
