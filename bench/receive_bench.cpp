@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "detect/CMemorySettingsStore.h"
+#include "settings/CMemorySettingsStore.h"
 #include "detect/CSamplerSearch.h"
 #include "detect/IPreferencesView.h"
 #include "detect/IScsiPortHolder.h"
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
-#include "scsi/CancelToken.h"
-#include "transfer/SampleReceive.h"
+#include "base/CancelToken.h"
+#include "memory/SampleReceive.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "scsi/CancelToken.h"
+#include "base/CancelToken.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "samples/CSampleList.h"
 #include "samples/NoteNames.h"
 #include "samples/SampleEntry.h"
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "cli/CliOutput.h"
 #include "cli/CliSession.h"
-#include "scsi/CancelToken.h"
-#include "transfer/SamplerMemoryResult.h"
+#include "base/CancelToken.h"
+#include "memory/SamplerMemoryResult.h"
 
 struct MemoryCommandOptions {
     CliSessionOptions session;

@@ -5,7 +5,7 @@
 
 #include <shellapi.h>
 
-#include "samples/WindowsText.h"
+#include "base/WindowsText.h"
 
 std::vector<std::string> CliArguments(int argc, char** argv) {
     int count = 0;

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "samples/CWaveFile.h"
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "detect/ISettingsStore.h"
+#include "settings/ISettingsStore.h"
 
 // The store of the remembered sampler for this platform: the desktop program's own settings (an INI file
 // on Linux, the registry on Windows), or those of the emulated sampler beside them. location: where they

@@ -1,5 +1,5 @@
 #include "cli/CliSettingsStore.h"
-#include "detect/WindowsRegistrySettingsStore.h"
+#include "settings/CWindowsRegistrySettingsStore.h"
 
 std::unique_ptr<ISettingsStore> OpenCliSettingsStore(bool emulated, std::string& location) {
     auto store = std::make_unique<CWindowsRegistrySettingsStore>(emulated ? kRegistryEmulatedSettingsKey

@@ -1,7 +1,7 @@
 #include <windows.h>
 
 #include "cli/CliSignals.h"
-#include "scsi/CancelToken.h"
+#include "base/CancelToken.h"
 
 namespace {
 

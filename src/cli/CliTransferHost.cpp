@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "cli/CliCancel.h"
-#include "scsi/CancelToken.h"
+#include "base/CancelToken.h"
 #include "transfer/TransferListUpdate.h"
 #include "transfer/TransferTexts.h"
 

@@ -5,7 +5,7 @@
 #include "cli/CliMemoryRun.h"
 #include "cli/CliNumbers.h"
 #include "emulator/EmulatorDescription.h"
-#include "transfer/SamplerMemoryEdit.h"
+#include "memory/SamplerMemoryEdit.h"
 
 namespace {
 

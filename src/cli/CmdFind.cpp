@@ -7,7 +7,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
-#include "detect/ISettingsStore.h"
+#include "settings/ISettingsStore.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/CScsiPort.h"
 

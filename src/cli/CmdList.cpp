@@ -5,7 +5,7 @@
 #include "cli/CliMemoryJson.h"
 #include "cli/CliMemoryRun.h"
 #include "emulator/EmulatorDescription.h"
-#include "transfer/SamplerMemoryList.h"
+#include "memory/SamplerMemoryList.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "cli/CliNumbers.h"
 #include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
-#include "transfer/SampleReceive.h"
-#include "transfer/SamplerMemoryList.h"
+#include "memory/SampleReceive.h"
+#include "memory/SamplerMemoryList.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "cli/CliMemoryRun.h"
 #include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
-#include "transfer/SamplerMemoryEdit.h"
+#include "memory/SamplerMemoryEdit.h"
 
 namespace {
 

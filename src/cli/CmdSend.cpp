@@ -22,10 +22,10 @@
 #include "samples/KeyAllocation.h"
 #include "samples/LoopCheck.h"
 #include "scsi/CScsiPort.h"
-#include "scsi/CancelToken.h"
+#include "base/CancelToken.h"
 #include "transfer/CBatchTransfer.h"
-#include "transfer/PacketPauseSetting.h"
-#include "transfer/SamplerMemoryList.h"
+#include "settings/PacketPauseSetting.h"
+#include "memory/SamplerMemoryList.h"
 #include "transfer/TransferTexts.h"
 
 namespace {

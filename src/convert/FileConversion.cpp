@@ -8,7 +8,7 @@
 #include "convert/Resampler.h"
 #include "convert/SndfileSource.h"
 #include "convert/WavWriter16.h"
-#include "scsi/CancelToken.h"
+#include "base/CancelToken.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "detect/IPreferencesView.h"
 #include "detect/IScsiPortHolder.h"
-#include "detect/ISettingsStore.h"
+#include "settings/ISettingsStore.h"
 #include "detect/SamplerModels.h"
 #include "scsi/CScsiPort.h"
 

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace {
 

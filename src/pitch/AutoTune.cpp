@@ -1,6 +1,6 @@
 #include "pitch/AutoTune.h"
 
-#include "scsi/CancelToken.h"
+#include "base/CancelToken.h"
 
 #include <vector>
 

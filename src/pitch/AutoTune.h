@@ -3,7 +3,7 @@
 #include <functional>
 
 #include "pitch/PitchDetector.h"
-#include "scsi/OperationProgress.h"
+#include "base/OperationProgress.h"
 
 class CancelToken;
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "samples/WindowsText.h"
+#include "base/WindowsText.h"
 
 CMappedFile::~CMappedFile() {
     Close();

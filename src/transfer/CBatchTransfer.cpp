@@ -6,8 +6,8 @@
 #include "detect/IScsiPortHolder.h"
 #include "samples/CSampleList.h"
 #include "scsi/CScsiPort.h"
-#include "scsi/CancelToken.h"
-#include "scsi/CancellableSleep.h"
+#include "base/CancelToken.h"
+#include "base/CancellableSleep.h"
 #include "smdi/SmdiCodes.h"
 #include "transfer/TransferTexts.h"
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "samples/WindowsText.h"
+#include "base/WindowsText.h"
 
 CSampleReader::~CSampleReader() {
     Close();

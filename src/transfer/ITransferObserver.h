@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scsi/OperationProgress.h"
+#include "base/OperationProgress.h"
 
 enum class BatchOutcome {
     None,      // no batch has run

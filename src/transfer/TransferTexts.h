@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "scsi/OperationProgress.h"
+#include "base/OperationProgress.h"
 
 // The texts that a batch shows. The reply codes are formatted with "%x", as the sampler's own
 // messages are reported.

@@ -4,8 +4,8 @@
 #include <QCommandLineParser>
 #include <QMessageBox>
 
-#include "ui/CKestrovaApp.h"
-#include "ui/CMainFrame.h"
+#include "ui/app/CKestrovaApp.h"
+#include "ui/app/CMainFrame.h"
 
 namespace {
 

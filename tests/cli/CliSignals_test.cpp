@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "cli/CliSignals.h"
-#include "scsi/CancelToken.h"
+#include "base/CancelToken.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <unistd.h>
 
 #include "ConvertFixture.h"
-#include "scsi/CancelToken.h"
+#include "base/CancelToken.h"
 
 using kestrova::test::SoundSpec;
 using kestrova::test::Tones;

@@ -8,7 +8,7 @@
 #include "InquiryBus.h"
 #include "RecordingPreferencesView.h"
 #include "TempDir.h"
-#include "detect/CMemorySettingsStore.h"
+#include "settings/CMemorySettingsStore.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "TempDir.h"
 #include "WavWriter.h"
 #include "samples/CWaveFile.h"
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 using namespace kestrova::test;
 

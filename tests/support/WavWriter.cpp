@@ -5,7 +5,7 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "samples/Utf8Path.h"
+#include "base/Utf8Path.h"
 
 namespace kestrova::test {
 

@@ -8,7 +8,7 @@
 #include "TransferFixture.h"
 #include "samples/SampleSorting.h"
 #include "smdi/SmdiCodes.h"
-#include "transfer/PacketPauseSetting.h"
+#include "settings/PacketPauseSetting.h"
 #include "transfer/TransferTexts.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "ui/DesktopOpener.h"
+#include "ui/app/DesktopOpener.h"
 
 // Records the addresses instead of opening them.
 class CRecordingDesktopOpener : public IDesktopOpener {

@@ -1,6 +1,6 @@
 #include "RecordingMessageBox.h"
 
-#include "ui/CKestrovaApp.h"
+#include "ui/app/CKestrovaApp.h"
 
 QMessageBox::StandardButton CRecordingMessageBox::Show(QWidget*, QMessageBox::Icon icon, const QString& text,
                                                        QMessageBox::StandardButtons buttons,

@@ -2,7 +2,7 @@
 
 #include <QList>
 
-#include "ui/MessageBoxes.h"
+#include "ui/app/MessageBoxes.h"
 
 // Records each box and answers from a queue (empty queue: the default button, else the first).
 class CRecordingMessageBox : public IMessageBox {

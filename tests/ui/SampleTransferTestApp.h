@@ -15,13 +15,13 @@
 #include "detect/CSamplerSearch.h"
 #include "emulator/CEmulatedBus.h"
 #include "samples/ISoundPlayer.h"
-#include "ui/CKestrovaApp.h"
-#include "ui/CMainFrame.h"
-#include "ui/CPageTabCtrl.h"
-#include "ui/CPreferencesPage.h"
-#include "ui/CSampleListCtrl.h"
-#include "ui/CSampleTransferPage.h"
-#include "ui/MessageBoxes.h"
+#include "ui/app/CKestrovaApp.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/app/CPageTabCtrl.h"
+#include "ui/pages/preferences/CPreferencesPage.h"
+#include "ui/pages/transfer/CSampleListCtrl.h"
+#include "ui/pages/transfer/CSampleTransferPage.h"
+#include "ui/app/MessageBoxes.h"
 
 // A player that only records what it was asked to do.
 class CFakeSoundPlayer : public ISoundPlayer {

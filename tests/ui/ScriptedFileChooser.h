@@ -3,7 +3,7 @@
 #include <QList>
 #include <QStringList>
 
-#include "ui/FileIntake.h"
+#include "ui/pages/transfer/FileIntake.h"
 
 // Answers from queues (an empty queue answers "cancelled") and records the start folders.
 class CScriptedFileChooser : public IFileChooser {

@@ -10,9 +10,9 @@
 #include "RecordingDesktopOpener.h"
 #include "RecordingMessageBox.h"
 #include "samples/ISoundPlayer.h"
-#include "ui/CKestrovaApp.h"
-#include "ui/CMainFrame.h"
-#include "ui/CPageTabCtrl.h"
+#include "ui/app/CKestrovaApp.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/app/CPageTabCtrl.h"
 
 // The whole program over an emulated bus, with its settings in a temporary folder and recorders for
 // message boxes and the desktop. Restart() ends the program and starts it again on the same settings.

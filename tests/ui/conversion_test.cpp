@@ -12,8 +12,8 @@
 
 #include "SampleTransferTestApp.h"
 #include "SoundFixture.h"
-#include "ui/CConversionIntake.h"
-#include "ui/FileIntake.h"
+#include "ui/pages/transfer/CConversionIntake.h"
+#include "ui/pages/transfer/FileIntake.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include "UiTestApp.h"
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
-#include "ui/CFeedbackDialog.h"
-#include "ui/CPreferencesPage.h"
-#include "ui/CVersionDialog.h"
+#include "ui/dialogs/CFeedbackDialog.h"
+#include "ui/pages/preferences/CPreferencesPage.h"
+#include "ui/dialogs/CVersionDialog.h"
 
 namespace {
 

@@ -19,8 +19,8 @@
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/NullScsiDriver.h"
-#include "ui/CPreferencesPage.h"
-#include "ui/CStaticLink.h"
+#include "ui/pages/preferences/CPreferencesPage.h"
+#include "ui/widgets/CStaticLink.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 
 #include "ScriptedFileChooser.h"
 #include "SampleTransferTestApp.h"
-#include "ui/CSamplerMemoryPage.h"
-#include "ui/CTransferNumbering.h"
-#include "ui/FileIntake.h"
+#include "ui/pages/memory/CSamplerMemoryPage.h"
+#include "ui/pages/transfer/CTransferNumbering.h"
+#include "ui/pages/transfer/FileIntake.h"
 
 class SamplerMemoryPageTest : public QObject {
     Q_OBJECT

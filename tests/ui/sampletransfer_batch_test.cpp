@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "SampleTransferTestApp.h"
-#include "ui/CValueEdit.h"
+#include "ui/widgets/CValueEdit.h"
 
 namespace {
 

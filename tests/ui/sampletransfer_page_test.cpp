@@ -14,9 +14,9 @@
 
 #include "SampleTransferTestApp.h"
 #include "ScriptedFileChooser.h"
-#include "ui/CAutoTuneDialog.h"
-#include "ui/CSpinButtonCtrl.h"
-#include "ui/CValueEdit.h"
+#include "ui/dialogs/CAutoTuneDialog.h"
+#include "ui/widgets/CSpinButtonCtrl.h"
+#include "ui/widgets/CValueEdit.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "SampleTransferTestApp.h"
-#include "ui/CAutoTuneDialog.h"
-#include "ui/CKeymapView.h"
-#include "ui/CValueEdit.h"
-#include "ui/CWaveformView.h"
+#include "ui/dialogs/CAutoTuneDialog.h"
+#include "ui/pages/transfer/CKeymapView.h"
+#include "ui/widgets/CValueEdit.h"
+#include "ui/pages/transfer/CWaveformView.h"
 
 namespace {
 

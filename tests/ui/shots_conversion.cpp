@@ -9,7 +9,7 @@
 #include "SampleTransferTestApp.h"
 #include "Shots.h"
 #include "SoundFixture.h"
-#include "ui/CConversionIntake.h"
+#include "ui/pages/transfer/CConversionIntake.h"
 
 namespace {
 

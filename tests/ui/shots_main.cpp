@@ -17,9 +17,9 @@
 #include "Shots.h"
 #include "UiTestApp.h"
 #include "emulator/CEmulatedBus.h"
-#include "ui/CFeedbackDialog.h"
-#include "ui/CPreferencesPage.h"
-#include "ui/CVersionDialog.h"
+#include "ui/dialogs/CFeedbackDialog.h"
+#include "ui/pages/preferences/CPreferencesPage.h"
+#include "ui/dialogs/CVersionDialog.h"
 
 std::vector<Shot>& Shots() {
     static std::vector<Shot> shots;

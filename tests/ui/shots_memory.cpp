@@ -6,7 +6,7 @@
 #include "ScriptedFileChooser.h"
 #include "SampleTransferTestApp.h"
 #include "Shots.h"
-#include "ui/CSamplerMemoryPage.h"
+#include "ui/pages/memory/CSamplerMemoryPage.h"
 
 namespace {
 

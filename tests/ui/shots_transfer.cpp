@@ -6,9 +6,9 @@
 
 #include "SampleTransferTestApp.h"
 #include "Shots.h"
-#include "ui/CAutoTuneDialog.h"
-#include "ui/CFeedbackDialog.h"
-#include "ui/CWaveformView.h"
+#include "ui/dialogs/CAutoTuneDialog.h"
+#include "ui/dialogs/CFeedbackDialog.h"
+#include "ui/pages/transfer/CWaveformView.h"
 
 namespace {
 

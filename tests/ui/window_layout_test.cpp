@@ -12,8 +12,8 @@
 #include <QtTest>
 
 #include "SampleTransferTestApp.h"
-#include "ui/CKeymapView.h"
-#include "ui/CWaveformView.h"
+#include "ui/pages/transfer/CKeymapView.h"
+#include "ui/pages/transfer/CWaveformView.h"
 
 namespace {
 

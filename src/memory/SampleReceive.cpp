@@ -1,0 +1,240 @@
+#include "memory/SampleReceive.h"
+
+#include <chrono>
+#include <filesystem>
+#include <system_error>
+
+#include "scsi/CScsiPort.h"
+#include "smdi/SmdiCodes.h"
+#include "memory/CReceivedWaveFile.h"
+#include "memory/CSamplerExchange.h"
+
+namespace {
+
+constexpr const char* kAdvice = "\nPlease try again or check Preferences !";
+
+class CReceiver {
+  public:
+    CReceiver(CSamplerExchange& exchange, const ReceiveOptions& options, const MemoryProgress& progress,
+              ReceiveResult& out)
+        : m_exchange(exchange), m_port(exchange.Port()), m_options(options), m_progress(progress), m_out(out),
+          m_start(std::chrono::steady_clock::now()) {
+        m_packetLength = options.packetLength == 0 ? kReceivePacketLength : options.packetLength & ~1u;
+        m_buffer.resize(kSmdiHeaderLength + 3 + m_packetLength);
+    }
+
+    // false: the whole call ends (m_out.result says why); true: go on with the next number.
+    bool Receive(uint32_t number, int32_t item, int32_t items);
+
+  private:
+    bool Fail(const std::string& text, uint32_t code = 0) {
+        m_out.result.outcome = MemoryOutcome::Failed;
+        m_out.result.message = text;
+        m_out.result.code = code;
+        return false;
+    }
+    void Report();
+
+    CSamplerExchange& m_exchange;
+    CScsiPort& m_port;
+    const ReceiveOptions& m_options;
+    const MemoryProgress& m_progress;
+    ReceiveResult& m_out;
+    std::chrono::steady_clock::time_point m_start;
+    uint32_t m_packetLength = 0;
+    std::vector<uint8_t> m_buffer;
+    OperationProgress m_state;
+};
+
+void CReceiver::Report() {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    if (seconds > 0.05 && m_state.bytesDone > 0) {
+        m_state.bytesPerSecond = double(m_state.bytesDone) / seconds;
+        m_state.secondsLeft =
+            double(m_state.bytesTotal > m_state.bytesDone ? m_state.bytesTotal - m_state.bytesDone : 0) /
+            m_state.bytesPerSecond;
+    }
+    if (m_progress) m_progress(m_state);
+}
+
+bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
+    const std::string sample = "sample " + std::to_string(number);
+    m_state.item = item;
+    m_state.itemCount = items;
+    m_state.packet = 0;
+    m_state.packetCount = 0;
+    Report();
+
+    uint8_t* reply = m_buffer.data();
+    const uint32_t capacity = uint32_t(m_buffer.size());
+    uint32_t code = 0;
+    if (!m_exchange.Exchange(
+            "Sample Header Request", [&] { return m_port.SendSampleHeaderRequest(number); }, reply, capacity,
+            code, m_out.result))
+        return false;
+    if (code == SMDIM_MESSAGEREJECT) {
+        MemoryResult rejected;
+        m_exchange.Unexpected("Sample Header Request for " + sample, code, reply, capacity, rejected);
+        // An empty or missing number is that number's problem only.
+        if (rejected.rejection == 0x0020 && (rejected.rejectionSub == 0x0002 || rejected.rejectionSub == 0)) {
+            m_out.skipped.push_back("Number " + std::to_string(number) + " holds no sample (" +
+                                    RejectionText(rejected.rejection, rejected.rejectionSub) +
+                                    "); nothing was written for it.");
+            return true;
+        }
+        m_out.result = rejected;
+        return false;
+    }
+    if (code != SMDIM_SAMPLEHEADER) {
+        m_exchange.Unexpected("Sample Header Request for " + sample, code, reply, capacity, m_out.result);
+        return false;
+    }
+    SmdiSampleHeader header;
+    std::string why;
+    if (!ParseSampleHeaderReply(reply, capacity, header, why) || header.number != number) {
+        if (why.empty()) why = "it carries number " + std::to_string(header.number);
+        return Fail("The sampler's Sample Header for " + sample + " cannot be read: " + why + "." + kAdvice,
+                    code);
+    }
+    if (header.bits != 16 || (header.channels != 1 && header.channels != 2) || header.periodNs == 0) {
+        m_out.skipped.push_back("Sample " + std::to_string(number) + " (\"" + header.name + "\") has " +
+                                std::to_string(header.bits) + " bits per word, " +
+                                std::to_string(header.channels) + " channel(s) and a period of " +
+                                std::to_string(header.periodNs) +
+                                " ns; Kestrova receives 16-bit mono or stereo samples only, so nothing was "
+                                "written for it.");
+        return true;
+    }
+    const std::string path =
+        (std::filesystem::path(m_options.folder) / ReceivedFileName(number, header.name)).string();
+    CReceivedWaveFile file;
+    if (!file.Create(path, header, m_options.overwrite, why)) {
+        m_out.skipped.push_back("Sample " + std::to_string(number) + ": " + why + ".");
+        // A folder that cannot be written to fails every other sample too.
+        return why.find("exists already") != std::string::npos || why.find("too long") != std::string::npos
+                   ? true
+                   : Fail("Cannot receive " + sample + ": " + why + ".");
+    }
+    const uint64_t total = file.DataBytes();
+    m_state.bytesTotal += total;
+
+    if (!m_exchange.Exchange(
+            "Begin Sample Transfer", [&] { return m_port.SendBeginSampleTransfer(number, m_packetLength); },
+            reply, capacity, code, m_out.result))
+        return false;
+    uint32_t number2 = 0, length = 0;
+    if (code != SMDIM_TRANSFERACKNOWLEDGE) {
+        m_exchange.Unexpected("Begin Sample Transfer for " + sample, code, reply, capacity, m_out.result);
+        return false;
+    }
+    if (!SmdiReplyField24(reply, capacity, 11, number2) || !SmdiReplyField24(reply, capacity, 14, length) ||
+        number2 != number || length < 2 || length > m_packetLength || (length & 1) != 0) {
+        m_exchange.Abort();
+        return Fail("The sampler acknowledged the transfer of " + sample + " with number " +
+                        std::to_string(number2) + " and a packet length of " + std::to_string(length) +
+                        " bytes (at most " + std::to_string(m_packetLength) + ", even, was asked for)." +
+                        kAdvice,
+                    code);
+    }
+    m_state.packetCount = int32_t((total + length - 1) / length);
+    // The port clears the whole buffer before each RECEIVE: no larger than a packet can be.
+    const uint32_t packetCapacity = kSmdiHeaderLength + 3 + length;
+
+    uint64_t received = 0;
+    for (uint32_t packet = 0; received < total; packet = (packet + 1) & 0xFFFFFF) {
+        if (m_exchange.Cancelled()) {
+            m_exchange.Abort();
+            m_out.result.outcome = MemoryOutcome::Cancelled;
+            return false;
+        }
+        if (!m_exchange.Exchange(
+                "Send Next Packet", [&] { return m_port.SendNextPacketRequest(packet); }, reply,
+                packetCapacity, code, m_out.result))
+            return false;
+        const std::string at = " of " + sample + " after " + std::to_string(received) + " of " +
+                               std::to_string(total) + " bytes";
+        if (code == SMDIM_ENDOFPROCEDURE)
+            return Fail("The sampler ended the data" + at +
+                            ": the sample arrived short and nothing was kept." + kAdvice,
+                        code);
+        if (code != SMDIM_DATAPACKET) {
+            m_exchange.Unexpected("Send Next Packet " + std::to_string(packet) + at, code, reply,
+                                  packetCapacity, m_out.result);
+            m_exchange.Abort();
+            return false;
+        }
+        uint32_t got = 0, offset = 0, bytes = 0;
+        if (!ParseDataPacketReply(reply, packetCapacity, got, offset, bytes, why)) {
+            m_exchange.Abort();
+            return Fail("The sampler's Data Packet " + std::to_string(packet) + at +
+                            " cannot be read: " + why + "; nothing was kept." + kAdvice,
+                        code);
+        }
+        if (got != packet) {
+            m_exchange.Abort();
+            return Fail("The sampler sent Data Packet " + std::to_string(got) + " where packet " +
+                            std::to_string(packet) + " was asked for (" + sample + ", after " +
+                            std::to_string(received) + " of " + std::to_string(total) +
+                            " bytes); nothing was kept." + kAdvice,
+                        code);
+        }
+        if (bytes > length || bytes > total - received) {
+            m_exchange.Abort();
+            return Fail("The sampler's Data Packet " + std::to_string(packet) + at + " carries " +
+                            std::to_string(bytes) + " bytes, more than " +
+                            (bytes > length ? "the acknowledged packet length" : "the header announced") +
+                            "; nothing was kept." + kAdvice,
+                        code);
+        }
+        if (!file.Append(reply + offset, bytes, why)) {
+            m_exchange.Abort();
+            return Fail("Cannot receive " + sample + ": " + why + ".");
+        }
+        received += bytes;
+        m_state.bytesDone += bytes;
+        ++m_state.packet;
+        Report();
+    }
+    if (!file.Commit(why)) {
+        if (why.find("exists already") != std::string::npos) {
+            m_out.skipped.push_back("Sample " + std::to_string(number) + ": " + why + ".");
+            return true;
+        }
+        return Fail("Cannot receive " + sample + ": " + why + ".");
+    }
+    m_out.received.push_back(ReceivedSample{header, path});
+    return true;
+}
+
+} // namespace
+
+ReceiveResult ReceiveSamples(CScsiPort& port, CSamplerSearch& search, const std::vector<uint32_t>& numbers,
+                             const ReceiveOptions& options, const MemoryProgress& progress,
+                             const CancelToken& cancel) {
+    ReceiveResult out;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(options.folder, ec)) {
+        out.result.outcome = MemoryOutcome::Refused;
+        out.result.message = "The folder " + options.folder +
+                             " does not exist, so nothing was received.\nPlease choose an existing folder !";
+        return out;
+    }
+    CSamplerExchange exchange(port, search, cancel);
+    if (!exchange.Open(out.result)) return out;
+    CReceiver receiver(exchange, options, progress, out);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (exchange.Cancelled()) {
+            out.result.outcome = MemoryOutcome::Cancelled;
+            return out;
+        }
+        if (!receiver.Receive(numbers[i], int32_t(i + 1), int32_t(numbers.size()))) return out;
+    }
+    if (!out.skipped.empty()) {
+        out.result.outcome = MemoryOutcome::Failed;
+        out.result.message = std::to_string(out.received.size()) + " of " + std::to_string(numbers.size()) +
+                             " sample(s) received; the others were not:";
+        for (const auto& line : out.skipped)
+            out.result.message += "\n" + line;
+    }
+    return out;
+}

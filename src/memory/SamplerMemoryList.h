@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "smdi/SmdiReplies.h"
+#include "memory/SamplerMemoryResult.h"
+
+class CancelToken;
+class CSamplerSearch;
+class CScsiPort;
+
+struct MemoryListResult {
+    MemoryResult result;
+    std::vector<SmdiSampleHeader> samples; // in number order; what was read before a stop too
+    uint32_t requests = 0;                 // Sample Header Requests sent
+};
+
+// A sampler that never says "out of range" cannot keep the list going for ever.
+inline constexpr uint32_t kMemoryListMaxRequests = 65536;
+
+// What the sampler holds: a Sample Header Request for one number after another, from the lowest number
+// it answers (0, or 1 when 0 is out of range) until it answers "sample number out of range". "No sample
+// at that number" is a gap. Only to the sampler the search identified.
+MemoryListResult ListSamplerMemory(CScsiPort& port, CSamplerSearch& search, const MemoryProgress& progress,
+                                   const CancelToken& cancel);

@@ -1,7 +1,0 @@
-#include "ui/DesktopOpener.h"
-
-#include <QDesktopServices>
-
-bool CQtDesktopOpener::Open(const QUrl& url) {
-    return QDesktopServices::openUrl(url);
-}

@@ -1,0 +1,184 @@
+#include "ui/app/CKestrovaApp.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "detect/CSamplerSearch.h"
+#include "emulator/CEmulatedBus.h"
+#include "emulator/SampleMemoryFolder.h"
+#include "settings/qt/CQtSettingsStore.h"
+#include "scsi/CScsiPort.h"
+#include "scsi/PlatformScsiDriver.h"
+#include "settings/PacketPauseSetting.h"
+#include "ui/app/CMainFrame.h"
+#include "ui/app/CPageTabCtrl.h"
+#include "ui/pages/preferences/CPreferencesPage.h"
+#include "ui/app/DesktopOpener.h"
+#include "ui/app/LinkSettings.h"
+#include "ui/app/MessageBoxes.h"
+
+static void InitKestrovaResources() {
+    Q_INIT_RESOURCE(kestrova);
+}
+
+CKestrovaApp::CKestrovaApp(KestrovaAppOptions options, QObject* parent)
+    : QObject(parent), m_options(std::move(options)) {
+    InitKestrovaResources();
+    m_pMessageBox = m_options.messageBox ? m_options.messageBox : std::make_shared<CQtMessageBox>();
+    m_pOpener = m_options.opener ? m_options.opener : std::make_shared<CQtDesktopOpener>();
+}
+
+CKestrovaApp::~CKestrovaApp() {
+    // The pages may still reach the port while they go, so the window goes first.
+    m_pMainFrame.reset();
+    m_pScsiPort.reset();
+    WriteEmulatorDump();
+}
+
+bool CKestrovaApp::Init() {
+    if (!m_options.settingsFile.isEmpty()) {
+        m_pSettingsStore = std::make_unique<CQtSettingsStore>(m_options.settingsFile.toStdString());
+    } else if (!m_options.emulateBus.isEmpty() && !m_options.driverFactory) {
+        m_pSettingsStore = std::make_unique<CQtSettingsStore>(CQtSettingsStore::EmulatedFileName());
+    } else {
+        m_pSettingsStore = std::make_unique<CQtSettingsStore>();
+    }
+    // QSettings reads its file at once: never one that the store refused, which could block for ever.
+    QString windowFile = QtSettingsFileName();
+    if (!m_pSettingsStore->UsesFile()) {
+        m_pScratchDir = std::make_unique<QTemporaryDir>();
+        windowFile = m_pScratchDir->filePath("window.ini");
+    }
+    m_pQtSettings = std::make_unique<QSettings>(windowFile, QSettings::IniFormat);
+    m_strDonationUrl = ::DonationUrl(*m_pSettingsStore);
+    m_nPacketPause = ReadPacketPause(*m_pSettingsStore);
+    m_strFeedbackAddress = ::FeedbackAddress(*m_pSettingsStore);
+    return OpenBus();
+}
+
+ISettingsStore& CKestrovaApp::Settings() const {
+    return *m_pSettingsStore;
+}
+
+QString CKestrovaApp::QtSettingsFileName() const {
+    return QString::fromStdString(m_pSettingsStore->FileName());
+}
+
+CMainFrame* CKestrovaApp::CreateMainWindow() {
+    if (!m_pMainFrame) m_pMainFrame = std::make_unique<CMainFrame>(this);
+    return m_pMainFrame.get();
+}
+
+bool CKestrovaApp::OpenBus() {
+    if (m_options.driverFactory) return true;
+    if (m_options.emulateBus.isEmpty() && !m_options.emulateGiven) {
+        if (!m_options.emulateDumpDir.isEmpty()) {
+            m_strStartError =
+                "--emulate-dump needs --emulate: only the emulated sampler can show what it received";
+            return false;
+        }
+        if (!m_options.emulateMemoryDir.isEmpty()) {
+            m_strStartError =
+                "--emulate-memory needs --emulate: only the emulated sampler keeps its memory in a folder";
+            return false;
+        }
+        return true;
+    }
+    std::string error;
+    m_pEmulatedBus = CEmulatedBus::Create(m_options.emulateBus.toStdString(), error);
+    if (!m_pEmulatedBus) {
+        m_strStartError = "the --emulate description \"" + m_options.emulateBus +
+                          "\" is wrong: " + QString::fromStdString(error);
+        return false;
+    }
+    const std::string memory = m_options.emulateMemoryDir.toStdString();
+    std::error_code ec;
+    if (!memory.empty() && std::filesystem::exists(std::filesystem::path(memory) / "manifest.json", ec)) {
+        std::vector<EmulatedSample> samples;
+        if (!LoadSampleDump(memory, samples, error)) {
+            m_strStartError = "--emulate-memory " + m_options.emulateMemoryDir +
+                              " cannot be loaded: " + QString::fromStdString(error);
+            return false;
+        }
+        if (CEmulatedSampler* sampler = m_pEmulatedBus->FirstSampler())
+            sampler->SetStoredSamples(std::move(samples));
+    }
+    return true;
+}
+
+std::shared_ptr<IScsiDriver> CKestrovaApp::CreateDriver() {
+    if (m_options.driverFactory) return m_options.driverFactory();
+    if (m_pEmulatedBus) return m_pEmulatedBus;
+    return CreatePlatformScsiDriver();
+}
+
+std::optional<SetupReport> CKestrovaApp::CheckSetup() const {
+    if (m_options.setupCheck) return m_options.setupCheck();
+    if (m_options.driverFactory || m_pEmulatedBus) return std::nullopt;
+    return RunSetupCheck();
+}
+
+CScsiPort* CKestrovaApp::CreateScsiPort(int scanArg) {
+    m_pScsiPort.reset();
+    m_pScsiPort = std::make_unique<CScsiPort>(CreateDriver());
+    m_pScsiPort->m_strListingPath = m_strListingPath;
+    m_pScsiPort->Rescan(scanArg);
+    return m_pScsiPort.get();
+}
+
+CPageTabCtrl* CKestrovaApp::GetTabCtrl() const {
+    return m_pMainFrame ? m_pMainFrame->GetTabCtrl() : nullptr;
+}
+
+CPreferencesPage* CKestrovaApp::GetPreferencesPage() const {
+    CPageTabCtrl* tabs = GetTabCtrl();
+    return tabs ? tabs->GetPreferencesPage() : nullptr;
+}
+
+void CKestrovaApp::SetAllowSwitch(bool allow) {
+    if (CPageTabCtrl* tabs = GetTabCtrl()) tabs->SetAllowSwitch(allow);
+}
+
+bool CKestrovaApp::GetAllowSwitch() const {
+    CPageTabCtrl* tabs = GetTabCtrl();
+    return tabs && tabs->m_bAllowSwitch;
+}
+
+CSamplerSearch* CKestrovaApp::GetSamplerSearch() const {
+    CPreferencesPage* page = GetPreferencesPage();
+    return page ? &page->GetSearch() : nullptr;
+}
+
+void CKestrovaApp::ShowNotVerified(bool samplerGone) {
+    if (CPreferencesPage* page = GetPreferencesPage()) page->ShowNotVerified(samplerGone);
+}
+
+void CKestrovaApp::SetPacketPause(int milliseconds) {
+    m_nPacketPause = std::clamp(milliseconds, 0, kPacketPauseMax);
+    WritePacketPause(Settings(), m_nPacketPause);
+}
+
+QString CKestrovaApp::GetPrivateFormat() {
+    return QStringLiteral("application/x-kestrova");
+}
+
+void CKestrovaApp::WriteEmulatorDump() {
+    if (!m_pEmulatedBus) return;
+    std::string error;
+    CEmulatedSampler* sampler = m_pEmulatedBus->FirstSampler();
+    if (!m_options.emulateMemoryDir.isEmpty() && sampler != nullptr &&
+        !SaveSampleMemory(sampler->StoredSamples(), m_options.emulateMemoryDir.toStdString(), error))
+        std::fprintf(stderr, "kestrova: the emulated sampler's memory could not be kept: %s\n",
+                     error.c_str());
+    if (m_options.emulateDumpDir.isEmpty()) return;
+    if (!m_pEmulatedBus->WriteDump(m_options.emulateDumpDir.toStdString(), error))
+        std::fprintf(stderr, "kestrova: %s\n", error.c_str());
+    else
+        std::fprintf(stderr, "kestrova: what the emulated sampler received is in %s\n",
+                     qPrintable(m_options.emulateDumpDir));
+}

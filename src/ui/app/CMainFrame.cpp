@@ -1,0 +1,109 @@
+#include "ui/app/CMainFrame.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QIcon>
+#include <QKeySequence>
+#include <QSettings>
+#include <QMenuBar>
+#include <QScreen>
+
+#include "ui/dialogs/CFeedbackDialog.h"
+#include "ui/app/CKestrovaApp.h"
+#include "ui/app/CPageTabCtrl.h"
+#include "ui/pages/transfer/CSampleTransferPage.h"
+#include "ui/dialogs/CVersionDialog.h"
+#include "ui/app/MessageBoxes.h"
+
+namespace {
+const QString kGeometryKey = QStringLiteral("Window/Geometry");
+}
+
+CMainFrame::CMainFrame(CKestrovaApp* app, QWidget* parent) : QMainWindow(parent), m_pApp(app) {
+    setupUi();
+    setupActions();
+    FitAndCentre();
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::setupUi() {
+    setObjectName("mainFrame");
+    setWindowTitle(QString::fromUtf8(kWindowTitle));
+    m_pTabCtrl = new CPageTabCtrl(m_pApp, this);
+    setCentralWidget(m_pTabCtrl);
+    setWindowIcon(QIcon(":/icons/kestrova.svg"));
+}
+
+void CMainFrame::setupActions() {
+    QMenu* file = menuBar()->addMenu("&Datei");
+    file->setObjectName("menuDatei");
+    QAction* exit = file->addAction("&Beenden", this, &QWidget::close);
+    exit->setObjectName("actionExit");
+    // Ctrl+Q as on every desktop; it closes the window, so a running batch is asked about first.
+    exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    exit->setShortcutContext(Qt::WindowShortcut);
+
+    QMenu* bug = menuBar()->addMenu("Bug Report");
+    bug->setObjectName("menuBugReport");
+    QAction* send = bug->addAction("Send", this, &CMainFrame::OnFeedback);
+    send->setObjectName("actionFeedback");
+
+    QMenu* help = menuBar()->addMenu("&?");
+    help->setObjectName("menuHelp");
+    QAction* about = help->addAction("Version Inf&o", this, &CMainFrame::OnAbout);
+    about->setObjectName("actionAbout");
+}
+
+// Both dialogs are modal to the window but opened without a nested event loop, so the search thread's
+// queued progress keeps arriving and tests can look at the open dialog.
+void CMainFrame::OnFeedback() {
+    auto* dialog = new CFeedbackDialog(m_pApp, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void CMainFrame::OnAbout() {
+    auto* dialog = new CVersionDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    CSampleTransferPage* page = m_pTabCtrl ? m_pTabCtrl->GetSampleTransferPage() : nullptr;
+    if (page && page->IsTransferRunning() &&
+        m_pApp->MessageBox().Show(
+            this, QMessageBox::Question,
+            "Samples are still being sent to the sampler. Quit anyway?\n\nThe sample being "
+            "sent then arrives incomplete. To stop cleanly, choose No and press Cancel.",
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        event->ignore();
+        return;
+    }
+    m_pApp->QtSettings().setValue(kGeometryKey, saveGeometry());
+    m_pApp->QtSettings().sync();
+    QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::FitAndCentre() {
+    // Small enough for a 1366x768 screen with a panel; the list takes whatever more there is.
+    setMinimumSize(minimumSizeHint().boundedTo(QSize(800, 600)).expandedTo(QSize(640, 480)));
+    if (restoreGeometry(m_pApp->QtSettings().value(kGeometryKey).toByteArray())) {
+        if (QScreen* screen = this->screen()) {
+            const QRect area = screen->availableGeometry();
+            if (!area.intersects(frameGeometry())) move(area.topLeft());
+            if (width() > area.width() || height() > area.height()) resize(size().boundedTo(area.size()));
+        }
+        return;
+    }
+    QSize size = sizeHint().expandedTo(QSize(1100, 780));
+    if (QScreen* screen = this->screen()) {
+        // A size that fits the screen it starts on, with some room around it.
+        const QRect area = screen->availableGeometry();
+        size = size.boundedTo(area.size() * 0.9).expandedTo(minimumSize()).boundedTo(area.size());
+        resize(size);
+        move(area.center() - rect().center());
+    } else {
+        resize(size);
+    }
+}

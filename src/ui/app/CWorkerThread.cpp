@@ -1,0 +1,59 @@
+#include "ui/app/CWorkerThread.h"
+
+#include <QMetaObject>
+
+CWorkerThread::CWorkerThread(QObject* parent) : QObject(parent) {}
+
+CWorkerThread::~CWorkerThread() {
+    CancelAndWait();
+}
+
+bool CWorkerThread::Run(std::function<void()> work, std::function<void()> done) {
+    if (m_running) return false;
+    if (m_thread.joinable()) m_thread.join();
+    m_running = true;
+    m_dropReports = false;
+    m_cancel.Reset();
+    m_thread = std::thread([this, work = std::move(work), done = std::move(done)]() mutable {
+        work();
+        // Queued behind every report of the operation.
+        Report([this, done = std::move(done)] {
+            if (m_thread.joinable()) m_thread.join();
+            m_running = false;
+            if (done) done();
+            emit finished();
+        });
+    });
+    return true;
+}
+
+void CWorkerThread::Report(std::function<void()> apply) {
+    {
+        // The queue's own lock hands the reports over, so that a thread checker sees the hand-over too.
+        std::lock_guard lock(m_mutex);
+        m_reports.push_back(std::move(apply));
+    }
+    QMetaObject::invokeMethod(this, &CWorkerThread::RunReports, Qt::QueuedConnection);
+}
+
+void CWorkerThread::RunReports() {
+    for (;;) {
+        std::function<void()> apply;
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_reports.empty()) return;
+            apply = std::move(m_reports.front());
+            m_reports.pop_front();
+        }
+        if (!m_dropReports) apply();
+    }
+}
+
+void CWorkerThread::CancelAndWait() {
+    if (m_thread.joinable()) m_dropReports = true;
+    m_cancel.Cancel();
+    if (m_thread.joinable()) m_thread.join();
+    m_running = false;
+    std::lock_guard lock(m_mutex);
+    if (m_dropReports) m_reports.clear();
+}

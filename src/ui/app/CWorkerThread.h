@@ -1,0 +1,48 @@
+#pragma once
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <QObject>
+
+#include "base/CancelToken.h"
+
+// Runs one long operation (a batch, a search, an auto-tune run) on a thread of its own while the
+// window goes on painting and taking clicks. The operation reports through Report, which hands each
+// call to the window's thread in the order made; `done` runs there last, after the thread has ended.
+// One operation at a time; the destructor cancels a running one and waits for it.
+class CWorkerThread : public QObject {
+    Q_OBJECT
+  public:
+    explicit CWorkerThread(QObject* parent = nullptr);
+    ~CWorkerThread() override;
+    CWorkerThread(const CWorkerThread&) = delete;
+    CWorkerThread& operator=(const CWorkerThread&) = delete;
+
+    // false (and nothing runs) while an operation is still running. The token is reset first.
+    bool Run(std::function<void()> work, std::function<void()> done = {});
+    // True from Run until `done` has run.
+    bool IsRunning() const { return m_running; }
+    // The operation's Cancel: set from the window's thread, looked at by the operation.
+    CancelToken& Cancel() { return m_cancel; }
+    // From the operation's thread: runs `apply` on the window's thread.
+    void Report(std::function<void()> apply);
+    // Cancels the operation and waits until its thread has ended (its reports are dropped).
+    void CancelAndWait();
+
+  signals:
+    void finished();
+
+  private:
+    void RunReports();
+
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_reports;
+    CancelToken m_cancel;
+    bool m_running = false; // the window's thread only
+    std::atomic<bool> m_dropReports{false};
+};

@@ -1,0 +1,13 @@
+#include "ui/app/MessageBoxes.h"
+
+#include "ui/app/CKestrovaApp.h"
+
+QMessageBox::StandardButton CQtMessageBox::Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                                QMessageBox::StandardButtons buttons,
+                                                QMessageBox::StandardButton defaultButton,
+                                                const QString& caption) {
+    QMessageBox box(icon, caption.isEmpty() ? QString::fromUtf8(kApplicationTitle) : caption, text, buttons,
+                    parent);
+    if (defaultButton != QMessageBox::NoButton) box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+
+#include <QDialog>
+
+#include "pitch/AutoTune.h"
+#include "ui/app/CWorkerThread.h"
+
+class CSampleList;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// "Auto - Tune all Samples": detects the pitch of every valid sample of the list with a progress bar.
+// Accepted when a run has been made (the page then rebuilds the rows), rejected when closed before.
+// The run goes on a worker thread; the bar and Cancel work meanwhile.
+class CAutoTuneDialog : public QDialog {
+    Q_OBJECT
+  public:
+    explicit CAutoTuneDialog(CSampleList& list, QWidget* parent = nullptr);
+
+    int ValidCount() const { return m_nValidCount; }
+    bool IsRunning() const { return m_bRunning; }
+    QPushButton* TuneAllButton() const { return m_btnTuneAll; }
+    // What the last run did.
+    const AutoTuneSummary& Summary() const { return m_summary; }
+
+    void OnTuneAll();
+
+  public slots:
+    void reject() override;
+
+  private:
+    CSampleList& m_sampleList;
+    int m_nValidCount = 0;
+    bool m_bRunning = false;
+    AutoTuneSummary m_summary; // written by the run, read once it has ended
+    // The run works on a copy: the page may still read its list (pictures, tips) while it goes.
+    std::unique_ptr<CSampleList> m_pWork;
+    CWorkerThread m_worker;
+    QProgressBar* m_ctlProgress = nullptr;
+    QLabel* m_ctlWarning = nullptr;
+    QPushButton* m_btnTuneAll = nullptr;
+    QPushButton* m_btnCancel = nullptr;
+};

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QWidget>
+
+#include "detect/CSamplerSearch.h"
+#include "detect/IPreferencesView.h"
+#include "ui/app/CWorkerThread.h"
+
+class CKestrovaApp;
+class CPageTabCtrl;
+class CStaticLink;
+class QCheckBox;
+class QSpinBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The first page: finds the sampler (or verifies the remembered one) and shows what was found.
+// The search runs on a worker thread so the window keeps painting; everything it shows comes back
+// as queued calls. The button stays disabled and the tabs locked until it ends.
+class CPreferencesPage : public QWidget, public IPreferencesView {
+    Q_OBJECT
+public:
+    explicit CPreferencesPage(CKestrovaApp* app, QWidget* parent = nullptr);
+    ~CPreferencesPage() override;
+
+    // Red icon, "Not Verified", the Verify caption; called by the transfer when the sampler does not answer
+    // as expected. samplerGone: it stopped answering, and the page says what to do.
+    void ShowNotVerified(bool samplerGone = true);
+
+    // Button 1002. ctrlHeld: write the device listing and open it.
+    void OnSearch(bool ctrlHeld);
+    bool IsSearching() const { return m_bSearching; }
+    const SearchOutcome& LastOutcome() const { return m_lastOutcome; }
+    // The listing file the Ctrl search writes, and a click on the device group opens.
+    QString ListingPath() const;
+    void OnOpenDeviceListing();
+
+    CSamplerSearch& GetSearch() { return *m_pSearch; }
+    CPageTabCtrl* m_pTabCtrl = nullptr;
+
+    // IPreferencesView: may be called from the search thread.
+    void SetModelLabel(const std::string& text) override;
+    void SetDetectionLabel(const std::string& text) override;
+    void SetSearchCaption(const std::string& text) override;
+    void SetDetectedIcon(bool detected) override;
+    void SetModelHints(const std::string& xp, const std::string& vista, const std::string& group) override;
+    void SetModelPicture(bool largeModel) override;
+    void SetFixCaption(const std::string& text) override;
+    void SetProgressRange(int max) override;
+    void SetProgressPos(int pos) override;
+    void StepProgress() override;
+    void RedrawNow() override;
+    void AllowPageSwitch(bool allow) override;
+
+signals:
+    // After each search or verification, with the model found (0: none).
+    void searchFinished(int model);
+
+protected:
+    // A new palette (a dark theme, say) gives the advice line a red that can be read on it.
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void setupUi();
+    void ApplyAdviceColour();
+    void setupConnections();
+    void OnSearchFinished(const SearchOutcome& outcome);
+    void ShowAdvice(const QString& text);
+    // In the desktop's text viewer; when there is none, a box names the file.
+    void OpenListing(const QString& path);
+    void ShowDevices();
+    template <class F> void OnGuiThread(F&& apply);
+
+    CKestrovaApp* m_pApp;
+    std::unique_ptr<CSamplerSearch> m_pSearch;
+    CWorkerThread m_worker; // the search
+    bool m_bSearching = false;
+    SearchOutcome m_lastOutcome;
+    bool m_bSearchAllowsSwitch = false;
+    Qt::KeyboardModifiers m_clickModifiers;
+    std::string m_strModelShort = "Ax000";
+
+    QProgressBar* m_pProgress = nullptr;
+    QPushButton* m_pSearchButton = nullptr;
+    QLabel* m_pStateIcon = nullptr;
+    CStaticLink* m_pModelLabel = nullptr;
+    QLabel* m_pDetectionLabel = nullptr;
+    QLabel* m_pAdviceLabel = nullptr;
+    QCheckBox* m_pFixCheck = nullptr;
+    QSpinBox* m_pPacketPause = nullptr; // "Pause between packets", ms
+    QGroupBox* m_pDeviceGroup = nullptr;
+    QLabel* m_pXpHint = nullptr;
+    QLabel* m_pVistaHint = nullptr;
+    QLabel* m_pDeviceHint = nullptr;
+    CStaticLink* m_pDeviceList = nullptr;
+    QGroupBox* m_pModelGroup = nullptr;
+    QLabel* m_pBulkPicture = nullptr;
+};

@@ -1,0 +1,162 @@
+#include "settings/CIniSettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "TempDir.h"
+
+namespace {
+
+using kestrova::test::TempDir;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteAll(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
+}
+
+// The forms QSettings writes and reads for the values of a detection.
+TEST(IniSettingsStoreTest, ValuesInTheFormQSettingsWrites) {
+    struct Case {
+        std::string value;
+        std::string written;
+    } cases[] = {
+        {"2", "2"},
+        {"Yamaha A4000\nSCSI: 2:0:5:0 Time: 12-22-2026, 19:00:00",
+         "\"Yamaha A4000\\nSCSI: 2:0:5:0 Time: 12-22-2026, 19:00:00\""},
+        {"\nNone", "\\nNone"},
+        {" padded ", "\" padded \""},
+        {"a=b;c", "\"a=b;c\""},
+        {"back\\slash \"quoted\"", "back\\\\slash \\\"quoted\\\""},
+        {"@home", "@@home"},
+        {std::string("nul\0"
+                     "1",
+                     5),
+         "nul\\0\\x31"},
+        {"tab\there\x1f", "tab\\there\\x1f"},
+        {"Gr\xC3\xBC\xC3\x9F"
+         "e",
+         "Gr\xC3\xBC\xC3\x9F"
+         "e"},
+    };
+    for (const auto& c : cases) {
+        std::string escaped = CIniSettingsStore::EscapeValue(c.value);
+        EXPECT_EQ(escaped, c.written) << c.value;
+        std::string back;
+        ASSERT_TRUE(CIniSettingsStore::UnescapeValue(escaped, back)) << escaped;
+        EXPECT_EQ(back, c.value) << escaped;
+    }
+}
+
+TEST(IniSettingsStoreTest, HandEditedValuesThatAreNotTextsAreAbsent) {
+    std::string value = "kept";
+    for (const char* text : {"1, 2", "@Variant(\\0\\0\\0\\x7f)", "@ByteArray(x)", "@Invalid()"}) {
+        EXPECT_FALSE(CIniSettingsStore::UnescapeValue(text, value)) << text;
+    }
+    EXPECT_EQ(value, "kept");
+    ASSERT_TRUE(CIniSettingsStore::UnescapeValue("  5  ; a comment", value));
+    EXPECT_EQ(value, "5");
+    ASSERT_TRUE(CIniSettingsStore::UnescapeValue("\\x263a\\101", value));
+    EXPECT_EQ(value, "\xE2\x98\xBA"
+                     "A");
+}
+
+TEST(IniSettingsStoreTest, KeysAndGroupsAreEscapedAsQSettingsDoes) {
+    EXPECT_EQ(CIniSettingsStore::EscapeKey("HaId"), "HaId");
+    EXPECT_EQ(CIniSettingsStore::EscapeKey("a b/c"), "a%20b\\c");
+    EXPECT_EQ(CIniSettingsStore::EscapeKey("\xE2\x98\xBA"), "%U263A");
+    EXPECT_EQ(CIniSettingsStore::UnescapeKey("a%20b\\c"), "a b/c");
+    EXPECT_EQ(CIniSettingsStore::UnescapeKey("%U263A%zz%"), "\xE2\x98\xBA%zz%");
+}
+
+TEST(IniSettingsStoreTest, WritesBackKeepingWhatIsNotOurs) {
+    TempDir dir;
+    const std::string path = dir.File("sub/kestrova.ini");
+    ::mkdir(dir.File("sub").c_str(), 0700);
+    WriteAll(path, "; hand-written\n[Links]\nDonate=https://example.org\n\n[Settings]\nHaId=1\nOther=x\n\n"
+                   "[%General]\nz=1\n");
+    {
+        CIniSettingsStore store(path);
+        std::string value;
+        ASSERT_TRUE(store.ReadValue("Settings", "HaId", value));
+        EXPECT_EQ(value, "1");
+        ASSERT_TRUE(store.ReadValue("General", "z", value));
+        store.WriteValue("Settings", "HaId", "3");
+        store.WriteValue("Settings", "TimeStamp", "Yamaha A3000\nSCSI: 3:0:5:0");
+        store.WriteValue("New", "Key", "v");
+        EXPECT_TRUE(store.Sync()) << store.Error();
+    }
+    EXPECT_EQ(ReadAll(path),
+              "; hand-written\n[Links]\nDonate=https://example.org\n\n[Settings]\nHaId=3\nOther=x\n"
+              "TimeStamp=Yamaha A3000\\nSCSI: 3:0:5:0\n\n[%General]\nz=1\n\n[New]\nKey=v\n");
+    CIniSettingsStore again(path);
+    std::string stamp;
+    ASSERT_TRUE(again.ReadValue("Settings", "TimeStamp", stamp));
+    EXPECT_EQ(stamp, "Yamaha A3000\nSCSI: 3:0:5:0");
+}
+
+TEST(IniSettingsStoreTest, HostileFilesAreReadSafelyAndLeftAlone) {
+    TempDir dir;
+    // A FIFO would block a reader for ever; a folder is no file; neither is overwritten.
+    const std::string fifo = dir.File("fifo.ini");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = dir.File("folder.ini");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, folder}) {
+        CIniSettingsStore store(path);
+        std::string value;
+        EXPECT_FALSE(store.ReadValue("Settings", "HaId", value));
+        store.WriteValue("Settings", "HaId", "1");
+        EXPECT_FALSE(store.Sync()) << path;
+        EXPECT_FALSE(store.Error().empty());
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // Garbage: unterminated quotes, a header without its bracket, binary bytes, a key without '='.
+    const std::string garbage = dir.File("garbage.ini");
+    WriteAll(garbage,
+             std::string("[Settings\nHaId=\"2\nLun\n\x01\x02\xff=\xfe\\\n[Settings]\nTarged=\\x\n", 47));
+    CIniSettingsStore store(garbage);
+    std::string value;
+    EXPECT_TRUE(store.ReadValue("Settings", "HaId", value));
+    EXPECT_EQ(value, "2");
+    EXPECT_FALSE(store.ReadValue("Settings", "Lun", value));
+    EXPECT_TRUE(store.ReadValue("Settings", "Targed", value));
+}
+
+TEST(IniSettingsStoreTest, SyncSaysWhenTheFileCannotBeWritten) {
+    TempDir dir;
+    WriteAll(dir.File("plain"), "");
+    CIniSettingsStore store(dir.File("plain") + "/kestrova.ini"); // below a file: no folder can be made
+    store.WriteValue("Settings", "HaId", "1");
+    EXPECT_FALSE(store.Sync());
+    EXPECT_NE(store.Error().find("could not be written"), std::string::npos) << store.Error();
+}
+
+TEST(IniSettingsStoreTest, TheUsersFileIsWhereQSettingsKeepsIt) {
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string old = saved ? saved : "";
+    ::setenv("XDG_CONFIG_HOME", "/tmp/cfg", 1);
+    EXPECT_EQ(CIniSettingsStore::DefaultFileName(),
+              "/tmp/cfg/Kestrova/Kestrova - SMDI over Scsi Pass-Through Interface (SPTI).ini");
+    EXPECT_EQ(CIniSettingsStore::EmulatedFileName(),
+              "/tmp/cfg/Kestrova/Kestrova - SMDI over Scsi Pass-Through Interface (SPTI) (emulated).ini");
+    if (saved)
+        ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
+    else
+        ::unsetenv("XDG_CONFIG_HOME");
+}
+
+} // namespace
