@@ -1,5 +1,7 @@
 #include "convert/ConvertCache.h"
 
+#include "base/HomeFolder.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,8 +34,8 @@ CConvertCache::CConvertCache(std::string folder, uint64_t limitBytes)
 std::string CConvertCache::DefaultFolder() {
     const char* xdg = std::getenv("XDG_CACHE_HOME");
     if (xdg && *xdg == '/') return std::string(xdg) + "/Kestrova/converted";
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.cache/Kestrova/converted";
+    const std::string home = HomeFolder();
+    return (home.empty() ? std::string("/tmp") : home) + "/.cache/Kestrova/converted";
 }
 
 std::string CConvertCache::Key(const std::string& path, uint64_t size, int64_t mtime,

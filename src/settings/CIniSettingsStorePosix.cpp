@@ -1,5 +1,7 @@
 #include "settings/CIniSettingsStore.h"
 
+#include "base/HomeFolder.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -95,8 +97,7 @@ std::string CIniSettingsStore::DefaultFileName() {
     if (xdg != nullptr && xdg[0] == '/') {
         base = xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : "") + "/.config";
+        base = HomeFolder() + "/.config";
     }
     return base + "/Kestrova/Kestrova - SMDI over Scsi Pass-Through Interface (SPTI).ini";
 }

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "TempDir.h"
 
@@ -157,6 +161,27 @@ TEST(IniSettingsStoreTest, TheUsersFileIsWhereQSettingsKeepsIt) {
         ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Services, cron jobs and "env -i" run without HOME: the file is still the user's, from the password
+// database, not /.config.
+TEST(IniSettingsStoreTest, WithoutHomeTheFolderComesFromThePasswordDatabase) {
+    struct passwd* pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string expected = std::string(pw->pw_dir) + "/.config/Kestrova/";
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        ::unsetenv(name);
+    }
+    const std::string without = CIniSettingsStore::DefaultFileName();
+    ::setenv("HOME", "relative/home", 1); // not a folder name to build on either
+    const std::string relative = CIniSettingsStore::DefaultFileName();
+    ::unsetenv("HOME");
+    for (const auto& [name, value] : saved)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(without.rfind(expected, 0), 0u) << without;
+    EXPECT_EQ(relative.rfind(expected, 0), 0u) << relative;
 }
 
 } // namespace
