@@ -7,6 +7,7 @@
 #include "cli/CliCancel.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
+#include "cli/CliReply.h"
 #include "cli/CliSampler.h"
 #include "cli/CliTransferHost.h"
 #include "cli/CliVerbosity.h"
@@ -129,7 +130,10 @@ int CliMemoryRun::Finish(const MemoryResult& result) {
     const bool kept = m_session.WriteDump(dumpError);
     m_json["outcome"] = MemoryOutcomeName(result.outcome);
     m_json["message"] = result.message;
-    if (result.code != 0) m_json["code"] = result.code;
+    if (result.code != 0) {
+        m_json["code"] = result.code;
+        m_json["reply"] = CliReplyJson(result.code);
+    }
     if (result.rejection != 0 || result.rejectionSub != 0) {
         char text[16];
         std::snprintf(text, sizeof text, "%04x/%04x", unsigned(result.rejection),
@@ -145,6 +149,8 @@ int CliMemoryRun::Finish(const MemoryResult& result) {
                     "lists every device)";
         std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
     }
+    if (result.code != 0 && result.outcome != MemoryOutcome::Cancelled)
+        std::cerr << "kestrova-cli " << m_command << ": " << CliReplyText(result.code) << "\n";
     if (!kept) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
     if (result.outcome == MemoryOutcome::Cancelled) {
         std::cerr << "kestrova-cli " << m_command << ": cancelled\n";

@@ -19,7 +19,7 @@ int RunList(const MemoryCommandOptions& options) {
         samples.push_back(SampleHeaderJson(h));
     run.m_json["samples"] = samples;
     run.m_json["requests"] = list.requests;
-    if (!options.json) {
+    if (!options.json && list.result.Completed()) {
         if (list.samples.empty()) {
             run.Out() << "The sampler holds no sample\n";
         } else {

@@ -10,6 +10,7 @@
 #include "cli/CliIntake.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
+#include "cli/CliReply.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "cli/CliTransferHost.h"
@@ -213,7 +214,10 @@ int RunSend(const SendOptions& options) {
         sent.push_back({{"number", s.number}, {"name", s.name}, {"path", s.path}});
     result["outcome"] = OutcomeName(r.outcome);
     result["message"] = r.message;
-    if (r.code != 0) result["code"] = r.code;
+    if (r.code != 0) {
+        result["code"] = r.code;
+        result["reply"] = CliReplyJson(r.code);
+    }
     result["start_number"] = r.startNumber;
     if (r.nextNumber > 0) result["continue_at"] = r.nextNumber;
     result["sent"] = sent;
@@ -253,6 +257,8 @@ int RunSend(const SendOptions& options) {
     if (preferences)
         std::cerr << "kestrova-cli send: (Preferences: kestrova-cli find searches for the sampler again, "
                      "kestrova-cli scan lists every device)\n";
+    if (r.code != 0 && r.outcome != BatchOutcome::Cancelled)
+        std::cerr << "kestrova-cli send: " << CliReplyText(r.code) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
     if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
     if (r.outcome == BatchOutcome::Cancelled) return 130;
