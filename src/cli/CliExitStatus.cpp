@@ -7,8 +7,9 @@ const std::vector<CliExitStatusRow>& CliExitStatuses() {
         {kCliSuccess, "success: everything the command was asked to do was done"},
         {kCliFailure, "failure: not all of it was done (the message on standard error says why; doctor: no "
                       "sampler is ready; info and tune: no file could be read)"},
-        {kCliUsageStatus, "usage error: an unknown command or option, a wrong value or options that cannot go "
-                          "together; nothing was read or sent"},
+        {kCliUsageStatus,
+         "usage error: an unknown command or option, a wrong value or options that cannot go "
+         "together; nothing was read or sent"},
         {kCliDeviceUnanswered, "scan only: a device could not be questioned (often: no permission on "
                                "/dev/sg*)"},
         {kCliCancelled, "cancelled by Ctrl-C, SIGTERM or SIGHUP"},

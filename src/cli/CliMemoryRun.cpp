@@ -21,8 +21,8 @@ void AddMemoryCommandOptions(CLI::App* command, MemoryCommandOptions& options) {
 }
 
 CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& options)
-    : m_command(command), m_options(options), m_session(options.session),
-      m_progressOut(stderr), m_terminal(!CliQuiet() && CliIsTerminal(stderr)) {}
+    : m_command(command), m_options(options), m_session(options.session), m_progressOut(stderr),
+      m_terminal(!CliQuiet() && CliIsTerminal(stderr)) {}
 
 std::ostream& CliMemoryRun::Out() {
     EndBar();

@@ -6,9 +6,9 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "base/CancelToken.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSession.h"
-#include "base/CancelToken.h"
 #include "memory/SamplerMemoryResult.h"
 
 struct MemoryCommandOptions {
@@ -33,7 +33,8 @@ class CliMemoryRun {
     CSamplerSearch& Search() { return m_session.Search(); }
     // The process's token: Ctrl-C and the signals that end a program press it.
     const CancelToken& Cancel() const;
-    // The progress callback: a bar on standard error when it is a terminal ("what" names the work, e.g. "receiving").
+    // The progress callback: a bar on standard error when it is a terminal ("what" names the work, e.g.
+    // "receiving").
     MemoryProgress Progress(const std::string& what);
     // Prints a result line (to stderr under --json, so that stdout holds the JSON alone).
     std::ostream& Out();

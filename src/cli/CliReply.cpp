@@ -7,8 +7,8 @@
 std::string CliReplyText(uint32_t code) {
     char number[16];
     std::snprintf(number, sizeof number, "0x%x", unsigned(code));
-    return std::string("the sampler's reply: ") + SmdiCodeDescription(code) + " (" + SmdiCodeName(code) + ", " +
-           number + ")";
+    return std::string("the sampler's reply: ") + SmdiCodeDescription(code) + " (" + SmdiCodeName(code) +
+           ", " + number + ")";
 }
 
 nlohmann::ordered_json CliReplyJson(uint32_t code) {

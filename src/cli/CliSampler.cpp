@@ -1,7 +1,7 @@
 #include "cli/CliSampler.h"
 
-#include "cli/CliSession.h"
 #include "cli/CliOutput.h"
+#include "cli/CliSession.h"
 #include "detect/SamplerModels.h"
 
 namespace {

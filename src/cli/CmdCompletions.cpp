@@ -74,17 +74,20 @@ std::string ZshSpec(const CliOptionInfo& o) {
     const std::string text = "[" + Summary(o.description, "[]:'\\`$") + "]";
     std::string value = o.value.empty() ? "" : ":" + o.value + ":_files";
     if (o.names.size() == 1) return "'" + o.names[0] + text + value + "'";
-    return "'(" + Join(o.names) + ")'{" + [&] {
-        std::string names;
-        for (const auto& n : o.names)
-            names += (names.empty() ? "" : ",") + n;
-        return names;
-    }() + "}'" + text + value + "'";
+    return "'(" + Join(o.names) + ")'{" +
+           [&] {
+               std::string names;
+               for (const auto& n : o.names)
+                   names += (names.empty() ? "" : ",") + n;
+               return names;
+           }() +
+           "}'" + text + value + "'";
 }
 
 std::string Zsh(const std::vector<CliCommandInfo>& table, const std::vector<CliOptionInfo>& global) {
-    std::string s = "#compdef kestrova-cli\n# zsh completion for kestrova-cli (made by kestrova-cli completions "
-                    "zsh)\n_kestrova-cli() {\n    local -a commands\n    commands=(\n";
+    std::string s =
+        "#compdef kestrova-cli\n# zsh completion for kestrova-cli (made by kestrova-cli completions "
+        "zsh)\n_kestrova-cli() {\n    local -a commands\n    commands=(\n";
     for (const auto& c : table)
         s += "        '" + c.name + ":" + Summary(c.description, "'\\`$:") + "'\n";
     s += "    )\n    local context state line\n    _arguments -C \\\n";
@@ -137,23 +140,23 @@ struct CompletionOptions {
     std::string shell;
 };
 
-CliCommandRegistrar registrar{
-    {"completions", [](CLI::App& app) {
-         auto options = std::make_shared<CompletionOptions>();
-         auto* command = app.add_subcommand("completions", "Print the completion script of a shell");
-         command->group(""); // for packagers, not in --help
-         command->add_option("SHELL", options->shell, "bash, zsh or fish")
-             ->required()
-             ->check(CLI::IsMember({"bash", "zsh", "fish"}));
-         CLI::App* root = &app;
-         return std::function<int()>([options, root] {
-             const auto table = CliCommandTable(*root);
-             const auto global = CliGlobalOptions(*root);
-             std::cout << (options->shell == "bash"  ? Bash(table, global)
-                           : options->shell == "zsh" ? Zsh(table, global)
-                                                     : Fish(table, global));
-             return 0;
-         });
-     }}};
+CliCommandRegistrar registrar{{"completions", [](CLI::App& app) {
+                                   auto options = std::make_shared<CompletionOptions>();
+                                   auto* command = app.add_subcommand(
+                                       "completions", "Print the completion script of a shell");
+                                   command->group(""); // for packagers, not in --help
+                                   command->add_option("SHELL", options->shell, "bash, zsh or fish")
+                                       ->required()
+                                       ->check(CLI::IsMember({"bash", "zsh", "fish"}));
+                                   CLI::App* root = &app;
+                                   return std::function<int()>([options, root] {
+                                       const auto table = CliCommandTable(*root);
+                                       const auto global = CliGlobalOptions(*root);
+                                       std::cout << (options->shell == "bash"  ? Bash(table, global)
+                                                     : options->shell == "zsh" ? Zsh(table, global)
+                                                                               : Fish(table, global));
+                                       return 0;
+                                   });
+                               }}};
 
 } // namespace

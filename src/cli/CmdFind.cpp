@@ -82,10 +82,9 @@ CliCommandRegistrar registrar{
          command->add_flag(
              "--listing", options->listing,
              "Skip the verification, search every bus and write DeviceNames.txt (as holding Ctrl)");
-         command->footer(
-             "Status 0 only when a sampler was identified and remembered.\n\n"
-             "--emulate BUS:\n" +
-             std::string(EmulatorDescriptionHelp()));
+         command->footer("Status 0 only when a sampler was identified and remembered.\n\n"
+                         "--emulate BUS:\n" +
+                         std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunFind(*options); });
      }}};
 

@@ -97,30 +97,22 @@ void PrintRow(const std::vector<std::string>& cells, const std::vector<size_t>& 
 Json SampleJson(const SampleEntry& e) {
     Json loop = nullptr;
     if (e.m_nLoopMode != 1)
-        loop = Json{{"mode", e.m_nLoopMode == 0 ? std::string("forward") : "control " + std::to_string(e.m_nLoopMode)},
+        loop = Json{{"mode", e.m_nLoopMode == 0 ? std::string("forward")
+                                                : "control " + std::to_string(e.m_nLoopMode)},
                     {"start", e.m_nLoopStart},
                     {"end", e.m_nLoopEnd}};
     Json converted = nullptr;
     if (e.IsConverted()) converted = Json{{"from", e.m_strConvertedFrom}, {"to", e.SendPath()}};
     const std::string reason = InvalidReason(e);
-    return {{"number", e.m_nNumber},
-            {"name", e.m_strName},
-            {"root_key", e.m_nRootKey},
-            {"note", e.m_strRootName},
-            {"fine_cents", e.m_dFineCents},
-            {"fine_steps", e.m_nFineSteps},
-            {"rate", e.m_nSampleRate},
-            {"channels", e.m_nChannels},
-            {"bits", e.m_nBitsPerSample},
-            {"loop", loop},
-            {"valid", e.m_bValid == 1},
-            {"invalid_reason", reason.empty() ? Json(nullptr) : Json(reason)},
-            {"seconds", e.m_dSeconds},
-            {"kbytes", e.m_dKBytes},
-            {"frames", e.m_nFrames},
-            {"low_key", e.m_nLowKey},
-            {"high_key", e.m_nHighKey},
-            {"path", e.m_strPath},
+    return {{"number", e.m_nNumber},        {"name", e.m_strName},
+            {"root_key", e.m_nRootKey},     {"note", e.m_strRootName},
+            {"fine_cents", e.m_dFineCents}, {"fine_steps", e.m_nFineSteps},
+            {"rate", e.m_nSampleRate},      {"channels", e.m_nChannels},
+            {"bits", e.m_nBitsPerSample},   {"loop", loop},
+            {"valid", e.m_bValid == 1},     {"invalid_reason", reason.empty() ? Json(nullptr) : Json(reason)},
+            {"seconds", e.m_dSeconds},      {"kbytes", e.m_dKBytes},
+            {"frames", e.m_nFrames},        {"low_key", e.m_nLowKey},
+            {"high_key", e.m_nHighKey},     {"path", e.m_strPath},
             {"converted", converted}};
 }
 
@@ -134,8 +126,8 @@ void PrintTable(const CSampleList& list, const RowStreamView& view, const std::v
         // The V column says "-" only: the reason goes under the row.
         if (entry.m_bValid != 1) {
             const std::string reason = InvalidReason(entry);
-            std::cout << "     invalid: " << PrintableText(reason.empty() ? "the sampler cannot take it" : reason)
-                      << "\n";
+            std::cout << "     invalid: "
+                      << PrintableText(reason.empty() ? "the sampler cannot take it" : reason) << "\n";
         }
     }
     std::cout << view.m_strCaption << "\n"

@@ -37,8 +37,7 @@ CliCommandRegistrar registrar{
          auto options = std::make_shared<MemoryCommandOptions>();
          auto* command = app.add_subcommand("list", "List the samples the sampler holds");
          AddMemoryCommandOptions(command, *options);
-         command->footer("--emulate BUS:\n" +
-                         std::string(EmulatorDescriptionHelp()));
+         command->footer("--emulate BUS:\n" + std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunList(*options); });
      }}};
 

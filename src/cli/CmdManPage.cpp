@@ -28,7 +28,8 @@ std::string Roff(const std::string& text) {
 
 // Lines as they are, for the examples and the emulator's notes.
 std::string Verbatim(const std::string& text) {
-    return ".PP\n.nf\n.RS 4\n" + Roff(text) + (text.empty() || text.back() == '\n' ? "" : "\n") + ".RE\n.fi\n";
+    return ".PP\n.nf\n.RS 4\n" + Roff(text) + (text.empty() || text.back() == '\n' ? "" : "\n") +
+           ".RE\n.fi\n";
 }
 
 std::string OptionItem(const CliOptionInfo& o) {

@@ -61,10 +61,10 @@ ScannedDevice Question(CScsiPort& port, const ScsiDeviceInfo& info) {
 
 // The peripheral device types by the short names lsscsi gives them.
 std::string TypeName(uint8_t type) {
-    static const char* const names[] = {"disk",    "tape",    "printer", "process", "worm",    "cd/dvd",
-                                        "scanner", "optical", "mediumx", "comms",   "(0xa)",   "(0xb)",
-                                        "storage", "enclosu", "sim dsk", "opti rd", "bridge",  "osd",
-                                        "adi"};
+    static const char* const names[] = {"disk",    "tape",    "printer", "process", "worm",
+                                        "cd/dvd",  "scanner", "optical", "mediumx", "comms",
+                                        "(0xa)",   "(0xb)",   "storage", "enclosu", "sim dsk",
+                                        "opti rd", "bridge",  "osd",     "adi"};
     if (type < sizeof names / sizeof names[0]) return names[type];
     if (type == 0x1E) return "wlun";
     if (type == 0x1F) return "no dev";

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/CancelToken.h"
 #include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
 #include "cli/CliConversion.h"
@@ -14,19 +15,18 @@
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "cli/CliTransferHost.h"
-#include "cli/CliVerbosity.h"
 #include "cli/CliUsage.h"
+#include "cli/CliVerbosity.h"
 #include "emulator/EmulatorDescription.h"
+#include "memory/SamplerMemoryList.h"
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
 #include "samples/CSampleList.h"
 #include "samples/KeyAllocation.h"
 #include "samples/LoopCheck.h"
 #include "scsi/CScsiPort.h"
-#include "base/CancelToken.h"
-#include "transfer/CBatchTransfer.h"
 #include "settings/PacketPauseSetting.h"
-#include "memory/SamplerMemoryList.h"
+#include "transfer/CBatchTransfer.h"
 #include "transfer/TransferTexts.h"
 
 namespace {

@@ -253,7 +253,8 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
         add(SetupFindingLevel::Hint, "driver",
             "SCSI generic driver (sg): not loaded; it loads by itself once an adapter is connected");
     } else {
-        add(SetupFindingLevel::Problem, "driver", "SCSI generic driver (sg): not loaded. Load it: sudo modprobe sg");
+        add(SetupFindingLevel::Problem, "driver",
+            "SCSI generic driver (sg): not loaded. Load it: sudo modprobe sg");
     }
 
     for (const auto& adapter : report.adapters) {

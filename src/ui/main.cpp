@@ -15,21 +15,24 @@ struct Options {
         "Use an emulated SCSI bus instead of the adapters, e.g. \"0:5=A3000,0:0=disk\" "
         "(adapter:target=device, comma separated)",
         "BUS"};
-    QCommandLineOption dump{"emulate-dump",
-                            "With --emulate: write what the emulated sampler received to DIR (one WAV file per "
-                            "sample and DIR/manifest.json) when the program ends",
-                            "DIR"};
-    QCommandLineOption memory{"emulate-memory",
-                              "With --emulate: the emulated sampler starts with the samples kept in DIR (when "
-                              "DIR/manifest.json exists) and keeps what it holds there when the program ends",
-                              "DIR"};
+    QCommandLineOption dump{
+        "emulate-dump",
+        "With --emulate: write what the emulated sampler received to DIR (one WAV file per "
+        "sample and DIR/manifest.json) when the program ends",
+        "DIR"};
+    QCommandLineOption memory{
+        "emulate-memory",
+        "With --emulate: the emulated sampler starts with the samples kept in DIR (when "
+        "DIR/manifest.json exists) and keeps what it holds there when the program ends",
+        "DIR"};
 };
 
 void Describe(QCommandLineParser& parser, Options& options) {
     QCoreApplication::setOrganizationName(QString::fromUtf8(kSettingsOrganisation));
     QCoreApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     QCoreApplication::setApplicationVersion(QString::fromUtf8(kVersionText));
-    parser.setApplicationDescription("Send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI).");
+    parser.setApplicationDescription(
+        "Send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI).");
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addOption(options.emulate);

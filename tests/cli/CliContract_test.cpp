@@ -115,7 +115,8 @@ TEST_F(CliContractTest, TheReplyThatStoppedACommandIsNamed) {
     struct Case {
         const char* fault;
         const char* named;
-    } cases[] = {{"nak", "SMDIM_NAK, 0x1010000"}, {"unknown", "SMDIM_UNKNOWN"}, {"reject", "SMDIM_MESSAGEREJECT"}};
+    } cases[] = {
+        {"nak", "SMDIM_NAK, 0x1010000"}, {"unknown", "SMDIM_UNKNOWN"}, {"reject", "SMDIM_MESSAGEREJECT"}};
     for (const auto& c : cases) {
         const std::string bus = std::string("A3000+") + c.fault + "@identify";
         for (const std::vector<std::string>& args :
@@ -143,8 +144,8 @@ TEST_F(CliContractTest, CompletionsAndManPageHoldEveryCommandAndOption) {
     EXPECT_EQ(Cli({"completions", "tcsh"}).status, 2);
     // Hidden: for packagers, not in --help.
     EXPECT_EQ(Cli({"--help"}).out.find("completions"), std::string::npos);
-    for (const char* section : {".SH NAME\nkestrova\\-cli \\- ", ".SH EXIT STATUS", ".SH EXAMPLES", ".SH FILES",
-                                ".SH ENVIRONMENT", ".SH SEE ALSO", "KESTROVA_DEBUG", "lsscsi"})
+    for (const char* section : {".SH NAME\nkestrova\\-cli \\- ", ".SH EXIT STATUS", ".SH EXAMPLES",
+                                ".SH FILES", ".SH ENVIRONMENT", ".SH SEE ALSO", "KESTROVA_DEBUG", "lsscsi"})
         EXPECT_NE(man.out.find(section), std::string::npos) << section;
     const std::regex option(R"(^\s+(?:-\w,)?(--[a-z][a-z-]*))");
     for (const std::string& command : Commands()) {

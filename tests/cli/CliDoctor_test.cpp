@@ -39,7 +39,8 @@ TEST(CliDoctorTest, AMachineWithoutScsiSaysWhatToDoAndFails) {
     EXPECT_EQ(run.status, 1);
     // The adapter first: without one the sg driver is not loaded for a good reason.
     EXPECT_EQ(run.out.rfind("[fix]  SCSI adapters: none", 0), 0u) << run.out;
-    EXPECT_NE(run.out.find("[note] SCSI generic driver (sg): not loaded; it loads by itself"), std::string::npos)
+    EXPECT_NE(run.out.find("[note] SCSI generic driver (sg): not loaded; it loads by itself"),
+              std::string::npos)
         << run.out;
     EXPECT_EQ(run.out.find("modprobe"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("No sampler is ready yet"), std::string::npos);

@@ -50,8 +50,8 @@ void ExpectShape(const json& object, const Shape& shape, const std::string& wher
     }
 }
 
-const Shape kSampler = {{"model", "string"}, {"name", "string"}, {"address", "address"},
-                        {"how", "string"},   {"emulated", "bool"}};
+const Shape kSampler = {
+    {"model", "string"}, {"name", "string"}, {"address", "address"}, {"how", "string"}, {"emulated", "bool"}};
 const Shape kHeader = {{"number", "integer"},   {"name", "string"},     {"bits", "integer"},
                        {"channels", "integer"}, {"rate", "integer"},    {"frames", "integer"},
                        {"root_key", "integer"}, {"fine_tune", "number"}};
@@ -112,13 +112,21 @@ TEST_F(CliJsonSchemaTest, EveryCommandMatchesItsDescription) {
          {{"outcome", "string"}, {"sampler", "object"}, {"sent", "array"}, {"remaining", "array"}},
          "sent",
          {{"number", "integer"}, {"name", "string"}, {"path", "string"}}},
-        {"list", {}, {{"outcome", "string"}, {"sampler", "object"}, {"samples", "array"}}, "samples", kHeader},
+        {"list",
+         {},
+         {{"outcome", "string"}, {"sampler", "object"}, {"samples", "array"}},
+         "samples",
+         kHeader},
         {"receive",
          {"1", "-o", home.Path()},
          {{"outcome", "string"}, {"received", "array"}, {"skipped", "array"}},
          "received",
          {{"number", "integer"}, {"path", "string"}}},
-        {"rename", {"1", "Renamed"}, {{"outcome", "string"}, {"number", "integer"}, {"name", "string"}}, nullptr, {}},
+        {"rename",
+         {"1", "Renamed"},
+         {{"outcome", "string"}, {"number", "integer"}, {"name", "string"}},
+         nullptr,
+         {}},
         {"delete", {"1"}, {{"outcome", "string"}, {"deleted", "array"}, {"skipped", "array"}}, nullptr, {}},
         {"find",
          {},
@@ -140,12 +148,24 @@ TEST_F(CliJsonSchemaTest, EveryCommandMatchesItsDescription) {
          {"info", tone, "--json"},
          {{"rows", "array"}, {"samples", "array"}, {"files", "array"}, {"caption", "string"}},
          "samples",
-         {{"number", "integer"},       {"name", "string"},          {"root_key", "integer"},
-          {"note", "string"},          {"fine_cents", "number"},    {"fine_steps", "integer"},
-          {"rate", "integer"},         {"channels", "integer"},     {"bits", "integer"},
-          {"loop", "null|object"},     {"valid", "bool"},           {"invalid_reason", "null|string"},
-          {"seconds", "number"},       {"kbytes", "number"},        {"frames", "integer"},
-          {"low_key", "integer"},      {"high_key", "integer"},     {"path", "string"},
+         {{"number", "integer"},
+          {"name", "string"},
+          {"root_key", "integer"},
+          {"note", "string"},
+          {"fine_cents", "number"},
+          {"fine_steps", "integer"},
+          {"rate", "integer"},
+          {"channels", "integer"},
+          {"bits", "integer"},
+          {"loop", "null|object"},
+          {"valid", "bool"},
+          {"invalid_reason", "null|string"},
+          {"seconds", "number"},
+          {"kbytes", "number"},
+          {"frames", "integer"},
+          {"low_key", "integer"},
+          {"high_key", "integer"},
+          {"path", "string"},
           {"converted", "null|object"}}},
         {"tune", {"tune", tone, "--json"}, {{"results", "array"}}, "results", {{"path", "string"}}},
         {"scan",
@@ -187,7 +207,8 @@ TEST_F(CliJsonSchemaTest, EveryCommandMatchesItsDescription) {
            {{"host", "integer"}, {"driver", "string"}, {"devices", "array"}}});
     const json doctor =
         json::parse(Cli({"doctor", "--json", "--sys-root", tree.Sys(), "--dev-root", tree.Dev()}).out);
-    ExpectShape(doctor["adapters"][0]["devices"][0], {{"address", "address"}, {"node", "string"}, {"may_open", "bool"}},
+    ExpectShape(doctor["adapters"][0]["devices"][0],
+                {{"address", "address"}, {"node", "string"}, {"may_open", "bool"}},
                 "doctor.adapters[].devices[]");
 }
 

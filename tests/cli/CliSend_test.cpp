@@ -57,7 +57,8 @@ TEST_F(CliSendTest, FindRemembersTheSamplerAndVerifiesItNextTime) {
     CliResult first = Cli({"find", "--emulate", "0:0=disk,1:3=A4000", "--json"});
     ASSERT_EQ(first.status, 0) << first.err;
     auto a = nlohmann::json::parse(first.out);
-    EXPECT_EQ(a["sampler"]["address"], (nlohmann::json{{"host", 1}, {"channel", 0}, {"target", 3}, {"lun", 0}}));
+    EXPECT_EQ(a["sampler"]["address"],
+              (nlohmann::json{{"host", 1}, {"channel", 0}, {"target", 3}, {"lun", 0}}));
     EXPECT_EQ(a["sampler"]["model"], "A4000");
     EXPECT_EQ(a["sampler"]["how"], "searched");
     EXPECT_EQ(a["sampler"]["name"], "Yamaha A4000");
