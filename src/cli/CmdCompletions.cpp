@@ -32,6 +32,7 @@ bool TakesFiles(const CliCommandInfo& command) {
 
 std::string Bash(const std::vector<CliCommandInfo>& table, const std::vector<CliOptionInfo>& global) {
     std::vector<std::string> top;
+    top.reserve(table.size());
     for (const auto& c : table)
         top.push_back(c.name);
     for (const auto& o : global)

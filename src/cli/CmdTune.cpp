@@ -28,7 +28,8 @@ struct TuneOptions {
     CliConvertOptions convert;
 };
 
-struct TuneOutcome {
+// ordered_json's move constructor is not noexcept.
+struct TuneOutcome { // NOLINT(bugprone-exception-escape)
     Json result;
     bool readable = false;
     std::string why; // what the text output says when nothing was detected

@@ -28,7 +28,7 @@ class CliContractTest : public ::testing::Test {
     std::string Tone() {
         kestrova::test::WavLayout layout;
         layout.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 3000));
-        const std::string path = home.File("tone.wav");
+        std::string path = home.File("tone.wav");
         kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
         return path;
     }
