@@ -18,10 +18,29 @@ const std::vector<CliExitStatusRow>& CliExitStatuses() {
 }
 
 std::string CliExitStatusText() {
+    // Wrapped to 100 columns, continued under the meaning.
+    constexpr size_t kWidth = 100;
+    constexpr size_t kIndent = 7;
     std::string text = "Exit status:\n";
     for (const auto& row : CliExitStatuses()) {
-        std::string number = std::to_string(row.status);
-        text += "  " + number + std::string(5 - number.size(), ' ') + row.meaning + "\n";
+        const std::string number = std::to_string(row.status);
+        std::string line = "  " + number + std::string(kIndent - 2 - number.size(), ' ');
+        const std::string meaning = row.meaning;
+        size_t at = 0;
+        while (at < meaning.size()) {
+            size_t end = meaning.find(' ', at);
+            if (end == std::string::npos) end = meaning.size();
+            const std::string word = meaning.substr(at, end - at);
+            if (line.size() + word.size() + 1 > kWidth && line.size() > kIndent) {
+                text += line + "\n";
+                line = std::string(kIndent, ' ');
+            } else if (line.size() > kIndent) {
+                line += ' ';
+            }
+            line += word;
+            at = end + 1;
+        }
+        text += line + "\n";
     }
     return text;
 }
