@@ -6,6 +6,7 @@
 #include "cli/CliCommandTable.h"
 #include "cli/CliExitStatus.h"
 #include "emulator/EmulatorDescription.h"
+#include "scsi/SetupCheck.h"
 
 namespace {
 
@@ -117,7 +118,7 @@ std::string ManPage(const CLI::App& app) {
       << ".TP\n\\fI$XDG_CACHE_HOME/Kestrova/converted/\\fR\n"
       << "The converted 16\\-bit copies of the files the sampler cannot take as they are (without "
          "XDG_CACHE_HOME: \\fI~/.cache/Kestrova/converted/\\fR).\n"
-      << ".TP\n\\fI/usr/lib/udev/rules.d/60\\-kestrova\\-sampler.rules\\fR\n"
+      << ".TP\n\\fI" << Roff(UdevRulePath()) << "\\fR\n"
       << "Gives the user at the seat and the group audio access to the SCSI generic node of a Yamaha "
          "sampler.\n"
       << ".SH ENVIRONMENT\n"
