@@ -127,14 +127,6 @@ std::string Describe(const SetupDevice& d) {
 
 } // namespace
 
-const char* UdevRulePath() {
-#ifdef KESTROVA_UDEV_RULE
-    return KESTROVA_UDEV_RULE;
-#else
-    return "/usr/lib/udev/rules.d/60-kestrova-sampler.rules";
-#endif
-}
-
 SetupIdentity SetupIdentity::OfThisProcess() {
     SetupIdentity identity;
     identity.uid = geteuid();
