@@ -44,8 +44,10 @@ desktop-file-validate "$root/gui/usr/share/applications/io.github.kestrova.Kestr
 appstreamcli validate --no-net "$root/gui/usr/share/metainfo/io.github.kestrova.Kestrova.metainfo.xml" >/dev/null
 
 # Each page names its program: a warning on standard error must never become the page.
-for page in "$root"/cli/usr/share/man/man1/kestrova-cli.1.gz "$root"/gui/usr/share/man/man1/kestrova.1.gz; do
-  program=$(basename "$page" .1.gz)
+pages=$(find "$root" -path "*/usr/share/man/*" -name "*.gz" | sort)
+[ "$(wc -l <<<"$pages")" -ge 2 ] || { echo "the packages hold no man pages: $pages" >&2; exit 1; }
+for page in $pages; do
+  program=$(basename "$page" | sed 's/\.[0-9]\.gz$//')
   name=$(zcat "$page" | sed -n '/^\.SH NAME/{n;p;q}')
   case "$name" in
     "$(sed 's/-/\\-/g' <<<"$program") \\- "*) echo "-- man page $program: $name" ;;
