@@ -2,7 +2,7 @@
 # Builds the two Debian packages from BUILD_DIR (default: build, a Release build), installed below /usr:
 # kestrova-cli (no Qt) and kestrova (the desktop program). Unpacks them into a throwaway root, runs the
 # installed programs from there, checks the NAME line of every man page, and runs lintian on both
-# (errors and warnings fail).
+# (errors, warnings and any hardening tag fail).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
@@ -61,9 +61,14 @@ done
 
 echo "-- lintian"
 status=0
-report=$(lintian --fail-on error,warning --tag-display-limit 0 "$cli_deb" "$gui_deb" 2>&1) || status=$?
+report=$(lintian --fail-on error,warning --display-info --tag-display-limit 0 "$cli_deb" "$gui_deb" 2>&1) || status=$?
 grep -v "running with root privileges" <<<"$report" || true
 if [ "$status" -ne 0 ]; then
   echo "lintian found errors or warnings in the packages" >&2
+  exit 1
+fi
+# The programs read audio files from anywhere: not even an informational hardening tag.
+if grep -q "hardening-" <<<"$report"; then
+  echo "lintian finds the programs not fully hardened" >&2
   exit 1
 fi
