@@ -3,6 +3,7 @@
 #include <cctype>
 #include <iostream>
 
+#include "cli/CliCancel.h"
 #include "cli/CliPlatform.h"
 
 #include "samples/CSampleList.h"
@@ -13,6 +14,7 @@ ConvertSettings SettingsFrom(const CliConvertOptions& options) {
     settings.m_bEnabled = !options.noConvert;
     settings.m_nTargetRate = options.rate;
     ParseMixDown(options.mixdown, settings.m_eMixDown);
+    settings.m_bNormalise = options.normalize;
     return settings;
 }
 
@@ -26,8 +28,12 @@ void AddConvertOptions(CLI::App* command, CliConvertOptions& options) {
         ->check(CLI::Range(kMinTargetRate, kMaxTargetRate));
     command
         ->add_option("--mixdown", options.mixdown,
-                     "Mix files of more than two channels down to mono or stereo")
-        ->check(CLI::IsMember({"mono", "stereo"}));
+                     "Mix files of more than two channels down to mono or stereo by their speaker layout, "
+                     "or average every channel alike into mono (for files that name no layout)")
+        ->check(CLI::IsMember({"mono", "stereo", "average"}));
+    command->add_flag("--normalize", options.normalize,
+                      "Lower the level of a converted file that would clip (float files above full scale) "
+                      "instead of clipping it");
 }
 
 CliConversion::CliConversion(const CliConvertOptions& options, std::FILE* barStream)
@@ -51,6 +57,8 @@ CliConversion::CliConversion(const CliConvertOptions& options, std::FILE* barStr
 void CliConversion::Attach(CSampleList& list) {
     if (!Enabled()) return;
     list.SetConverter(&m_bridge);
+    // Ctrl-C during a conversion stops it and removes its temporary file; a second one ends at once.
+    ArmCliCancel();
 }
 
 bool CliConversion::CBarConverter::Convert(const std::string& path, const SampleEntry* wave,
@@ -60,10 +68,10 @@ bool CliConversion::CBarConverter::Convert(const std::string& path, const Sample
     if (m_owner.m_progress) {
         auto bar = m_owner.m_progress;
         result = m_owner.m_converter.Prepare(
-            path, nullptr, [bar, path](uint64_t done, uint64_t total) { bar(path, done, total); });
+            path, &CliCancelToken(), [bar, path](uint64_t done, uint64_t total) { bar(path, done, total); });
         bar(path, 1, 1);
     } else {
-        result = m_owner.m_converter.Prepare(path);
+        result = m_owner.m_converter.Prepare(path, &CliCancelToken());
     }
     if (!result.m_bConverted) return false;
     out = result.m_sample;
@@ -76,8 +84,18 @@ std::string CliConversion::WhySkipped(const std::string& path) const {
     std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
     for (char& c : ext)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".wav" && result.m_strProblem.rfind("cannot be read: ", 0) == 0) return "";
+    if (ext == ".wav" && result.m_eError == ConversionError::Unreadable) return "";
     return result.m_strProblem;
+}
+
+std::string CliConversion::Notes(const std::string& path) const {
+    const ConversionResult result = m_converter.LastResult(path);
+    if (!result.m_bConverted) return "";
+    std::string text;
+    for (const std::string& line : WarningTexts(result.m_warnings))
+        text += (text.empty() ? "" : "; ") + line;
+    if (result.m_warnings.m_nClipped) text += " (--normalize lowers the level instead)";
+    return text;
 }
 
 void CliConversion::ReportProblems(const std::string& command) {

@@ -19,9 +19,10 @@ struct CliConvertOptions {
     bool noConvert = false;
     uint32_t rate = 0;
     std::string mixdown = "none";
+    bool normalize = false;
 };
 
-// --no-convert, --rate HZ and --mixdown mono|stereo.
+// --no-convert, --rate HZ, --mixdown mono|stereo|average and --normalize.
 void AddConvertOptions(CLI::App* command, CliConvertOptions& options);
 
 // The converter of one command: its cache, and a bar on the terminal while a file is converted.
@@ -38,6 +39,8 @@ class CliConversion {
     std::string WhySkipped(const std::string& path) const;
     // Prints what could not be converted ("command: path: why") to stderr, once each.
     void ReportProblems(const std::string& command);
+    // What the conversion of this file changed ("" when nothing), with the option that avoids it.
+    std::string Notes(const std::string& path) const;
     // {"converted": true, "from": ..., "to": ..., "file": ...} or {"converted": false[, "problem": ...]}.
     nlohmann::json FileJson(const std::string& path, const SampleEntry* entry) const;
 

@@ -176,7 +176,9 @@ int RunInfo(const InfoOptions& options) {
             if (entry->m_bValid != 1 && !conversion.WhySkipped(path).empty())
                 std::cerr << PrintableText(path) << ": not converted, " << conversion.WhySkipped(path)
                           << "\n";
-            const std::string note = ReadNote(*entry);
+            std::string note = ReadNote(*entry);
+            if (const std::string converted = conversion.Notes(path); !converted.empty())
+                note += (note.empty() ? "converted, " : "; converted, ") + converted;
             if (!note.empty()) {
                 std::cerr << PrintableText(path) << ": " << note << "\n";
                 notes.push_back(Json{{"path", path}, {"note", note}});

@@ -132,6 +132,10 @@ int RunSend(const SendOptions& options) {
         if (e.m_bValid != 1 && !conversion.WhySkipped(e.m_strPath).empty())
             std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": not converted, "
                       << conversion.WhySkipped(e.m_strPath) << "\n";
+    for (const auto& e : list.m_sampleList)
+        if (const std::string notes = conversion.Notes(e.m_strPath); !notes.empty())
+            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": converted, " << notes
+                      << "\n";
     conversion.Converter().TakeProblems();
     result["skipped"] = intake.skippedJson;
     std::string error;

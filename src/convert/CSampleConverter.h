@@ -17,8 +17,16 @@ struct ConversionResult {
     bool m_bNeeded = false;    // the sampler cannot take the file as it is
     bool m_bConverted = false; // m_sample names the file to send
     bool m_bCancelled = false;
+    ConversionError m_eError = ConversionError::None; // why not, when the file needed converting
     ConvertedSample m_sample;
-    std::string m_strProblem; // "" unless the file needed converting and could not be
+    std::string m_strProblem;      // "" unless the file needed converting and could not be
+    ConversionWarnings m_warnings; // what the conversion changed that the user should hear of
+};
+
+// A file that was converted with something to say about it.
+struct ConversionNotice {
+    std::string m_strPath;
+    ConversionWarnings m_warnings;
 };
 
 // Converts files the sampler cannot take into 16-bit WAV files in the cache, for the list.
@@ -42,6 +50,8 @@ class CSampleConverter : public ISampleConverter {
 
     // "path: what went wrong" for every file since the last call.
     std::vector<std::string> TakeProblems();
+    // The files converted with warnings since the last call.
+    std::vector<ConversionNotice> TakeNotices();
     // The result of the last Prepare or Convert of this path (m_bNeeded false when there was none).
     ConversionResult LastResult(const std::string& path) const;
 
@@ -55,4 +65,5 @@ class CSampleConverter : public ISampleConverter {
     std::map<std::string, ConversionResult> m_prepared;
     std::map<std::string, ConversionResult> m_last;
     std::vector<std::string> m_problems;
+    std::vector<ConversionNotice> m_notices;
 };

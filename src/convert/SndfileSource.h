@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/FileStream.h"
 #include "convert/SampleMetadata.h"
 #include "convert/SourceFormat.h"
 
@@ -28,6 +29,7 @@ class CSndfileSource {
 
   private:
     void* m_pFile = nullptr;
+    CFileStream m_stream; // MP3 only; its feeder ends when sf_close closes the descriptor
     SourceFormat m_format;
     std::string m_strError;
 };

@@ -285,11 +285,29 @@ void CSampleTransferPage::AddConvertedFiles(const std::vector<std::string>& path
 
 void CSampleTransferPage::ShowConversionProblems() {
     const std::vector<std::string> problems = m_pConversion->Converter().TakeProblems();
-    if (problems.empty() || !m_pApp) return;
-    QString text = problems.size() == 1 ? QString("This file could not be converted for the sampler:\n\n")
-                                        : QString("These files could not be converted for the sampler:\n\n");
-    for (const std::string& line : problems)
-        text += QString::fromStdString(line) + "\n";
+    const std::vector<ConversionNotice> notices = m_pConversion->Converter().TakeNotices();
+    if ((problems.empty() && notices.empty()) || !m_pApp) return;
+    QString text;
+    if (!problems.empty()) {
+        text = problems.size() == 1 ? QString("This file could not be converted for the sampler:\n\n")
+                                    : QString("These files could not be converted for the sampler:\n\n");
+        for (const std::string& line : problems)
+            text += QString::fromStdString(line) + "\n";
+    }
+    if (!notices.empty()) {
+        if (!text.isEmpty()) text += "\n";
+        text += notices.size() == 1 ? QString("This file was converted with changes:\n\n")
+                                    : QString("These files were converted with changes:\n\n");
+        bool clipped = false;
+        for (const ConversionNotice& notice : notices) {
+            for (const std::string& line : WarningTexts(notice.m_warnings))
+                text += QString::fromStdString(notice.m_strPath + ": " + line) + "\n";
+            clipped = clipped || notice.m_warnings.m_nClipped;
+        }
+        if (clipped)
+            text += "\nTo lower the level instead of clipping, choose \"Lower the level of files that would "
+                    "clip\" on the Preferences page and add the files again.\n";
+    }
     text += "\nThe files themselves are unchanged.";
     m_pApp->MessageBox().Show(this, QMessageBox::Warning, text);
 }
