@@ -94,6 +94,44 @@ class ConversionTest : public QObject {
             0);
     }
 
+    // A float file above full scale: clipped and said so, or, chosen on the Preferences page, lowered.
+    void clippingIsToldAndNormalisingIsAChoice() {
+        SampleTransferTestApp t;
+        t.Ini()->setValue("Conversion/Convert", true);
+        QVERIFY(t.Start());
+        kestrova::test::SoundSpec spec;
+        spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        spec.frames = kestrova::test::Tones({{441.0, 1.5}}, 44100, 44100);
+        std::string error;
+        const std::string loud = t.FilePath("Loud.wav");
+        QVERIFY(kestrova::test::WriteSound(loud, spec, error));
+        t.Page()->AddFiles({loud});
+        QVERIFY(QTest::qWaitFor([&] { return !t.Page()->Conversion()->IsRunning(); }, 20000));
+        QCOMPARE(t.List()->rowCount(), 1);
+        QCOMPARE(t.m_boxes->m_shown.size(), 1);
+        const QString text = t.m_boxes->m_shown.front().text;
+        QVERIFY2(text.contains("converted with changes"), qPrintable(text));
+        QVERIFY2(text.contains("of 44100 samples lie above full scale and were clipped"), qPrintable(text));
+        QVERIFY2(text.contains("Preferences page"), qPrintable(text));
+
+        CPreferencesPage* prefs = t.Tabs()->GetPreferencesPage();
+        auto* normalise = prefs->findChild<QCheckBox*>("normaliseCheckBox");
+        QVERIFY(normalise);
+        QVERIFY(!normalise->isChecked()); // off unless chosen
+        normalise->setChecked(true);
+        QCOMPARE(t.Ini()->value("Conversion/Normalise").toBool(), true);
+        auto* mix = prefs->findChild<QComboBox*>("mixDownCombo");
+        mix->setCurrentIndex(mix->findData(int(MixDown::Average)));
+        QCOMPARE(t.Ini()->value("Conversion/MixDown").toString(), QString("average"));
+        t.m_boxes->m_shown.clear();
+        t.Page()->AddFiles({loud});
+        QVERIFY(QTest::qWaitFor([&] { return !t.Page()->Conversion()->IsRunning(); }, 20000));
+        QCOMPARE(t.m_boxes->m_shown.size(), 1);
+        const QString lowered = t.m_boxes->m_shown.front().text;
+        QVERIFY2(lowered.contains("level was lowered by 3.5 dB"), qPrintable(lowered));
+        QVERIFY2(!lowered.contains("clipped"), qPrintable(lowered));
+    }
+
     void preferencesTurnConversionOnAndOff() {
         SampleTransferTestApp t;
         QVERIFY(t.Start());
