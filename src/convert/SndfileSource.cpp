@@ -227,11 +227,9 @@ bool CSndfileSource::Open(const std::string& path) {
     const bool pcm = subtype == SF_FORMAT_PCM_S8 || subtype == SF_FORMAT_PCM_U8 ||
                      subtype == SF_FORMAT_PCM_16 || subtype == SF_FORMAT_PCM_24 ||
                      subtype == SF_FORMAT_PCM_32 || subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
-    if (pcm && m_format.m_bLengthKnown && info.channels > 0 &&
-        (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_AIFF)) {
-        const uint64_t frameBytes = uint64_t(info.channels) * uint64_t((m_format.m_nBits + 7) / 8);
-        m_format.m_nDeclaredFrames = DeclaredAudioBytes(path) / frameBytes;
-    }
+    if (pcm && m_format.m_bLengthKnown &&
+        (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_AIFF))
+        m_format.m_nDeclaredFrames = DeclaredFrames(path);
     // Integer sources read as floats are scaled to full scale 1.0, floats are taken as they are.
     sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     return true;

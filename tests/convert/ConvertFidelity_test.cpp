@@ -100,7 +100,9 @@ TEST_P(ConvertLayouts, ChannelsGoWhereTheirSpeakersAre) {
     }
     EXPECT_EQ(ChannelRms(w, 0) > 100.0, c.leftHears) << ChannelRms(w, 0);
     EXPECT_EQ(ChannelRms(w, 1) > 100.0, c.rightHears) << ChannelRms(w, 1);
-    if (c.leftHears && c.rightHears) EXPECT_NEAR(ChannelRms(w, 0), ChannelRms(w, 1), 2.0);
+    if (c.leftHears && c.rightHears) {
+        EXPECT_NEAR(ChannelRms(w, 0), ChannelRms(w, 1), 2.0);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Masks, ConvertLayouts, ::testing::ValuesIn(kLayouts),
