@@ -18,7 +18,7 @@ namespace {
 
 // Bumped whenever the converted files would come out differently.
 constexpr const char* kConversionVersion = "2";
-constexpr size_t kHashedBytes = 64 * 1024;
+constexpr size_t kHashedBytes = size_t(64) * 1024;
 
 uint64_t Fnv1a(const unsigned char* data, size_t size, uint64_t hash) {
     for (size_t i = 0; i < size; ++i) {
@@ -159,8 +159,8 @@ bool CConvertCache::Prepare(std::string& error) {
 
 std::string CConvertCache::TempPath(const std::string& key) {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const std::string temp = m_strFolder + "/" + key + ".tmp-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(++m_nTempCounter);
+    std::string temp = m_strFolder + "/" + key + ".tmp-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(++m_nTempCounter);
     // Created and locked here, so that a cleaner in another process knows it is being written.
     std::unique_ptr<std::FILE, FileCloser> file(OpenUtf8File(temp, "wb"));
     if (file) {

@@ -285,9 +285,10 @@ ConversionOutcome ConvertToWave16(const std::string& sourcePath, const std::stri
     if (readFrames == 0)
         return Failed(out, target, ConversionError::NotSendable, "cannot be sent: it holds no audio");
     if (!exactLength) {
-        wanted = plan.m_bResample
-                     ? uint64_t(double(readFrames) * plan.m_nOutRate / double(out.m_source.m_nRate) + 0.5)
-                     : readFrames;
+        wanted =
+            plan.m_bResample
+                ? uint64_t(std::llround(double(readFrames) * plan.m_nOutRate / double(out.m_source.m_nRate)))
+                : readFrames;
         out.m_plan.m_nOutFrames = wanted;
     }
     // The resampler's last frames may fall a frame short of the planned length: silence fills it.

@@ -258,8 +258,9 @@ SampleMetadata CSndfileSource::Metadata(const std::string& path) {
     if (sf_command(static_cast<SNDFILE*>(m_pFile), SFC_GET_INSTRUMENT, &inst, sizeof inst) != SF_TRUE)
         return meta;
     meta.m_bPresent = true;
-    int note = static_cast<signed char>(inst.basenote);
-    int cents = static_cast<signed char>(inst.detune);
+    // AIFF stores both as signed bytes.
+    int note = static_cast<signed char>(inst.basenote); // NOLINT(bugprone-signed-char-misuse)
+    int cents = static_cast<signed char>(inst.detune);  // NOLINT(bugprone-signed-char-misuse)
     // smpl tunes upward only: a negative detune is a semitone down and the rest up.
     if (cents < 0) {
         --note;

@@ -39,7 +39,7 @@ class CliConvert : public ::testing::Test {
         spec.channels = channels;
         spec.frames = Tones({{440.0, 0.5}}, rate, frames, channels);
         std::string error;
-        const std::string path = files + "/" + name;
+        std::string path = files + "/" + name;
         EXPECT_TRUE(kestrova::test::WriteSound(path, spec, error)) << error;
         return path;
     }
@@ -175,7 +175,7 @@ TEST_F(CliConvert, CtrlCDuringAConversionLeavesNoTemporaryFile) {
     layout.channels = 2;
     layout.sampleRate = 96000;
     layout.bitsPerSample = 24;
-    const size_t frames = 96000 * 60;
+    const size_t frames = size_t(96000) * 60;
     layout.data.resize(frames * 6);
     for (size_t i = 0; i < layout.data.size(); ++i)
         layout.data[i] = uint8_t((i * 2654435761u) >> 13);

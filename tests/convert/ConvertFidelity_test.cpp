@@ -119,7 +119,7 @@ TEST_F(ConvertFixture, AFileCutShortIsConvertedAndSaidToBeCutShort) {
         const std::string whole = Make(wav ? "whole.wav" : "whole.aiff", spec);
         const std::string cut = dir.File(wav ? "cut.wav" : "cut.aiff");
         std::vector<uint8_t> bytes = ReadBytes(whole);
-        bytes.resize(bytes.size() - 3000 * 3 - (wav ? 0 : 0));
+        bytes.resize(bytes.size() - size_t(3000) * 3); // 3000 frames of 3 bytes; both keep the audio last
         kestrova::test::WriteFile(cut, bytes);
         const ConversionResult result = converter.Prepare(cut);
         ASSERT_TRUE(result.m_bConverted) << result.m_strProblem;
@@ -171,7 +171,7 @@ TEST_F(ConvertFixture, StreamsOfUnknownLengthAreReadToTheEnd) {
     // fLaC, the block header, then STREAMINFO: the 36-bit total ends at byte 17 of it.
     bytes[8 + 13] &= 0xF0;
     for (int i = 14; i < 18; ++i)
-        bytes[size_t(8 + i)] = 0;
+        bytes[8 + size_t(i)] = 0;
     kestrova::test::WriteFile(streamed, bytes);
     ConversionResult result = converter.Prepare(streamed);
     ASSERT_TRUE(result.m_bConverted) << result.m_strProblem;
@@ -205,7 +205,7 @@ TEST_F(ConvertFixture, AnMp3WithoutXingHeaderIsDecodedToTheEnd) {
     SoundSpec spec;
     spec.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     spec.bitrateVariable = true;
-    spec.frames.resize(4 * 44100);
+    spec.frames.resize(size_t(4) * 44100);
     // Loud and busy first, then nearly silent: the first frames' rate says far more than the average.
     for (size_t i = 0; i < spec.frames.size(); ++i)
         spec.frames[i] = i < 22050 ? 0.8 * std::sin(double(i) * 0.1) * double((i * 7919) % 100) / 100.0
@@ -221,7 +221,8 @@ TEST_F(ConvertFixture, AnMp3WithoutXingHeaderIsDecodedToTheEnd) {
     static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
     static const int kRates[] = {44100, 48000, 32000};
     const size_t frameBytes =
-        size_t(144000 * kKbps[bytes[2] >> 4] / kRates[(bytes[2] >> 2) & 3] + ((bytes[2] >> 1) & 1));
+        size_t(144000) * size_t(kKbps[bytes[2] >> 4]) / size_t(kRates[(bytes[2] >> 2) & 3]) +
+        ((bytes[2] >> 1) & 1);
     const std::string text(bytes.begin(), bytes.begin() + long(frameBytes));
     ASSERT_TRUE(text.find("Xing") != std::string::npos || text.find("Info") != std::string::npos);
     bytes.erase(bytes.begin(), bytes.begin() + long(frameBytes));
