@@ -203,16 +203,19 @@ bool CSndfileSource::Open(const std::string& path) {
         return false;
     }
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
-        // Without a Xing or LAME header libsndfile stops an MP3 at its estimate of the length; as a stream
-        // it decodes to the end.
+        // libsndfile recognised it; libmpg123 decodes it to the end.
         sf_close(file);
-        const int fd = m_stream.Open(path);
-        info = SF_INFO{};
-        file = fd >= 0 ? sf_open_fd(fd, SFM_READ, &info, SF_TRUE) : nullptr;
-        if (!file) {
-            m_strError = fd >= 0 ? sf_strerror(nullptr) : "the file cannot be opened";
+        DescribeFormat(info.format, m_format);
+        if (!m_mp3.Open(path)) {
+            m_strError = m_mp3.Error();
             return false;
         }
+        m_bMp3 = true;
+        m_format.m_nRate = m_mp3.Rate();
+        m_format.m_nChannels = m_mp3.Channels();
+        m_format.m_bLengthKnown = false;
+        m_format.m_nFrames = 0;
+        return true;
     }
     m_pFile = file;
     DescribeFormat(info.format, m_format);
@@ -254,6 +257,7 @@ SampleMetadata CSndfileSource::Metadata(const std::string& path) {
         }
         return meta;
     }
+    if (m_bMp3) return meta;
     SF_INSTRUMENT inst{};
     if (sf_command(static_cast<SNDFILE*>(m_pFile), SFC_GET_INSTRUMENT, &inst, sizeof inst) != SF_TRUE)
         return meta;
@@ -280,6 +284,11 @@ SampleMetadata CSndfileSource::Metadata(const std::string& path) {
 }
 
 int64_t CSndfileSource::ReadFloat(float* out, int64_t frames) {
+    if (m_bMp3) {
+        const int64_t got = m_mp3.ReadFloat(out, frames);
+        if (got < 0) m_strError = m_mp3.Error();
+        return got;
+    }
     const sf_count_t got = sf_readf_float(static_cast<SNDFILE*>(m_pFile), out, frames);
     if (got == 0 && sf_error(static_cast<SNDFILE*>(m_pFile)) != SF_ERR_NO_ERROR) {
         m_strError = sf_strerror(static_cast<SNDFILE*>(m_pFile));
@@ -289,6 +298,10 @@ int64_t CSndfileSource::ReadFloat(float* out, int64_t frames) {
 }
 
 int64_t CSndfileSource::ReadShort(int16_t* out, int64_t frames) {
+    if (m_bMp3) {
+        m_strError = "an MP3 file is read as floats";
+        return -1;
+    }
     const sf_count_t got = sf_readf_short(static_cast<SNDFILE*>(m_pFile), out, frames);
     if (got == 0 && sf_error(static_cast<SNDFILE*>(m_pFile)) != SF_ERR_NO_ERROR) {
         m_strError = sf_strerror(static_cast<SNDFILE*>(m_pFile));

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/FileStream.h"
+#include "convert/Mp3Decoder.h"
 #include "convert/SampleMetadata.h"
 #include "convert/SourceFormat.h"
 
@@ -29,7 +29,8 @@ class CSndfileSource {
 
   private:
     void* m_pFile = nullptr;
-    CFileStream m_stream; // MP3 only; its feeder ends when sf_close closes the descriptor
+    CMp3Decoder m_mp3; // MP3 files: decoded by libmpg123 instead
+    bool m_bMp3 = false;
     SourceFormat m_format;
     std::string m_strError;
 };

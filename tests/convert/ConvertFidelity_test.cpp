@@ -229,6 +229,11 @@ TEST_F(ConvertFixture, AnMp3WithoutXingHeaderIsDecodedToTheEnd) {
     const std::string bare = dir.File("bare.mp3");
     kestrova::test::WriteFile(bare, bytes);
 
+    // With its header, the encoder's delay and padding are taken off: the frames that were written.
+    const ConversionResult whole = converter.Prepare(withHeader);
+    ASSERT_TRUE(whole.m_bConverted) << whole.m_strProblem;
+    EXPECT_EQ(ReadWave16(whole.m_sample.m_strFile).samples.size(), size_t(4) * 44100);
+
     const ConversionResult result = converter.Prepare(bare);
     ASSERT_TRUE(result.m_bConverted) << result.m_strProblem;
     const size_t frames = ReadWave16(result.m_sample.m_strFile).samples.size();
