@@ -79,6 +79,24 @@ bool CliConversion::CBarConverter::Convert(const std::string& path, const Sample
     return true;
 }
 
+namespace {
+
+// The CLI's words for what to do: its options.
+std::string CliAdvice(ConversionAdvice advice) {
+    switch (advice) {
+    case ConversionAdvice::ChooseMixDown:
+        return " (--mixdown mono|stereo|average)";
+    case ConversionAdvice::ChooseAverageMixDown:
+        return " (--mixdown average)";
+    case ConversionAdvice::FreeCacheSpace:
+    case ConversionAdvice::None:
+        break;
+    }
+    return "";
+}
+
+} // namespace
+
 std::string CliConversion::WhySkipped(const std::string& path) const {
     const ConversionResult result = m_converter.LastResult(path);
     // For a .wav file that neither reader knows, Kestrova's own reading says more than libsndfile.
@@ -86,7 +104,7 @@ std::string CliConversion::WhySkipped(const std::string& path) const {
     for (char& c : ext)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".wav" && result.m_eError == ConversionError::Unreadable) return "";
-    return result.m_strProblem;
+    return result.m_strProblem.empty() ? "" : result.m_strProblem + CliAdvice(result.m_eAdvice);
 }
 
 std::string CliConversion::Notes(const std::string& path) const {
@@ -100,8 +118,9 @@ std::string CliConversion::Notes(const std::string& path) const {
 }
 
 void CliConversion::ReportProblems(const std::string& command) {
-    for (const std::string& line : m_converter.TakeProblems())
-        std::cerr << "kestrova-cli " << command << ": " << line << "\n";
+    for (const ConversionProblem& p : m_converter.TakeProblemDetails())
+        std::cerr << "kestrova-cli " << command << ": " << p.m_strPath << ": " << p.m_strProblem
+                  << CliAdvice(p.m_eAdvice) << "\n";
 }
 
 nlohmann::json CliConversion::FileJson(const std::string& path, const SampleEntry* entry) const {

@@ -89,12 +89,14 @@ ConversionResult CSampleConverter::Run(const std::string& path, const SampleEntr
     if (!fs::is_regular_file(path, ec)) return result;
     const ConvertSettings settings = Settings();
     const FileStamp before = Stamp(path);
-    auto fail = [&](ConversionError error, const std::string& problem, bool quiet) {
+    auto fail = [&](ConversionError error, const std::string& problem, bool quiet,
+                    ConversionAdvice advice = ConversionAdvice::None) {
         result.m_eError = error;
+        result.m_eAdvice = advice;
         result.m_strProblem = problem;
         std::lock_guard<std::mutex> lock(m_mutex);
         // A file neither reader knows, with a name that does not claim to be audio, is skipped quietly.
-        if (!quiet) m_problems.push_back(path + ": " + problem);
+        if (!quiet) m_problems.push_back({path, problem, advice});
         m_last[path] = result;
         return result;
     };
@@ -113,7 +115,8 @@ ConversionResult CSampleConverter::Run(const std::string& path, const SampleEntr
     }
     result.m_bNeeded = true;
     if (!probe.m_plan.m_bPossible)
-        return fail(ConversionError::NotSendable, "cannot be sent: " + probe.m_plan.m_strProblem, false);
+        return fail(ConversionError::NotSendable, "cannot be sent: " + probe.m_plan.m_strProblem, false,
+                    probe.m_plan.m_eAdvice);
     if (!before.ok)
         return fail(ConversionError::Unreadable, "cannot be read: its size and time cannot be looked up",
                     false);
@@ -141,9 +144,10 @@ ConversionResult CSampleConverter::Run(const std::string& path, const SampleEntr
     if (!outcome.m_bDone) {
         m_cache.Discard(temp);
         std::string problem = outcome.m_strProblem;
-        if (outcome.m_eError == ConversionError::WriteFailed)
-            problem += " in the cache folder " + m_cache.Folder() + "; free some space or make it writable";
-        return fail(outcome.m_eError, problem, false);
+        if (outcome.m_eError != ConversionError::WriteFailed)
+            return fail(outcome.m_eError, problem, false, outcome.m_plan.m_eAdvice);
+        problem += " in the cache folder " + m_cache.Folder() + "; free some space or make it writable";
+        return fail(outcome.m_eError, problem, false, ConversionAdvice::FreeCacheSpace);
     }
     const FileStamp after = Stamp(path);
     if (!after.ok || !SameFile(after.source, before.source)) {
@@ -178,8 +182,15 @@ bool CSampleConverter::Convert(const std::string& path, const SampleEntry* wave,
 }
 
 std::vector<std::string> CSampleConverter::TakeProblems() {
+    std::vector<std::string> lines;
+    for (const ConversionProblem& p : TakeProblemDetails())
+        lines.push_back(p.m_strPath + ": " + p.m_strProblem);
+    return lines;
+}
+
+std::vector<ConversionProblem> CSampleConverter::TakeProblemDetails() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<std::string> problems;
+    std::vector<ConversionProblem> problems;
     problems.swap(m_problems);
     return problems;
 }

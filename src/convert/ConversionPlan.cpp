@@ -46,16 +46,18 @@ ConversionPlan PlanConversion(const SourceFormat& source, const ConvertSettings&
     }
     if (source.m_nChannels > 2) {
         if (settings.m_eMixDown == MixDown::None) {
-            plan.m_strProblem = "it has " + std::to_string(source.m_nChannels) +
-                                " channels and the sampler takes mono or stereo; choose a mix-down "
-                                "(--mixdown mono|stereo, or on the Preferences page) to send it";
+            plan.m_strProblem =
+                "it has " + std::to_string(source.m_nChannels) +
+                " channels and the sampler takes mono or stereo; choose a mix-down to send it";
+            plan.m_eAdvice = ConversionAdvice::ChooseMixDown;
             return plan;
         }
         if (settings.m_eMixDown != MixDown::Average && source.m_layout.empty()) {
             plan.m_strProblem = "it has " + std::to_string(source.m_nChannels) +
                                 " channels and does not say which speaker each is for, so they cannot be "
                                 "mixed by their layout; choose the mix-down that takes every channel alike "
-                                "(--mixdown average, or on the Preferences page) to send it";
+                                "to send it";
+            plan.m_eAdvice = ConversionAdvice::ChooseAverageMixDown;
             return plan;
         }
         plan.m_bMixDown = true;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/ConversionReport.h"
 #include "convert/ConvertSettings.h"
 #include "convert/SourceFormat.h"
 
@@ -10,6 +11,7 @@
 struct ConversionPlan {
     bool m_bPossible = false;
     std::string m_strProblem; // why not, for a person, when m_bPossible is false
+    ConversionAdvice m_eAdvice = ConversionAdvice::None;
     uint32_t m_nOutRate = 0;
     int m_nOutChannels = 0;
     uint64_t m_nOutFrames = 0; // 0 when the source's length is not known before it is read

@@ -17,6 +17,14 @@ enum class ConversionError {
     CacheFailed,   // the cache folder cannot be made or the file cannot be put there
 };
 
+// What the user can do about a refusal; the CLI names its option, the desktop program its control.
+enum class ConversionAdvice {
+    None,
+    ChooseMixDown,        // more than two channels: choose a mix-down
+    ChooseAverageMixDown, // no layout: choose the mix-down that takes every channel alike
+    FreeCacheSpace,       // the cache folder is full or not writable
+};
+
 // What a finished conversion changed that the user should hear of.
 struct ConversionWarnings {
     uint64_t m_nDeclaredFrames = 0; // frames the data chunk declares, when more than the file holds

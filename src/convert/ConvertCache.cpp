@@ -131,14 +131,13 @@ std::string CConvertCache::PathFor(const std::string& key) const {
 bool CConvertCache::Lookup(const std::string& key, std::string& path, ConversionWarnings* warnings) {
     path = PathFor(key);
     std::lock_guard<std::mutex> lock(m_mutex);
-    auto held = m_handedOut.find(path);
-    if (held == m_handedOut.end()) {
+    if (!m_held.count(path)) {
         CFileLock fileLock;
         // A file another process is removing right now cannot be locked: convert again.
         if (!fileLock.TryShared(path)) return false;
         std::error_code ec;
         if (!fs::is_regular_file(path, ec)) return false;
-        m_handedOut[path] = std::move(fileLock);
+        HandOut(path, std::move(fileLock));
     }
     std::error_code ec;
     fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
@@ -196,10 +195,22 @@ bool CConvertCache::Commit(const std::string& temp, const std::string& key,
         m_writing.erase(temp);
         CFileLock fileLock;
         fileLock.TryShared(path);
-        m_handedOut[path] = std::move(fileLock);
+        HandOut(path, std::move(fileLock));
     }
     Evict();
     return true;
+}
+
+void CConvertCache::HandOut(const std::string& path, CFileLock lock) {
+    m_handedOut.insert(path);
+    if (!lock.Held()) return;
+    const bool known = m_held.count(path) != 0;
+    m_held[path] = std::move(lock);
+    if (!known) m_heldOrder.push_back(path);
+    while (m_heldOrder.size() > kMaxHeldLocks) {
+        m_held.erase(m_heldOrder.front());
+        m_heldOrder.pop_front();
+    }
 }
 
 void CConvertCache::RemoveStaleTemporaries() {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "convert/ConversionReport.h"
@@ -61,11 +63,19 @@ class CConvertCache {
     // Temporary files whose writer is gone, removed; what remains is being written by someone.
     void RemoveStaleTemporaries();
 
+    // Locks held at most at once: each is an open file, and a long session hands out many files. Past it
+    // the oldest lock goes; this cache's own eviction still keeps the file.
+    static constexpr size_t kMaxHeldLocks = 256;
+
   private:
+    void HandOut(const std::string& path, CFileLock lock);
+
     std::string m_strFolder;
     uint64_t m_nLimit;
     std::mutex m_mutex;
-    std::map<std::string, CFileLock> m_handedOut;
+    std::set<std::string> m_handedOut;
+    std::map<std::string, CFileLock> m_held;
+    std::deque<std::string> m_heldOrder;
     std::map<std::string, CFileLock> m_writing;
     unsigned m_nTempCounter = 0;
 };

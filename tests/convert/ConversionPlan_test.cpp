@@ -73,7 +73,7 @@ TEST(ConversionPlan, DecidesWhatIsMadeAndRefusesWhatCannotBe) {
         {"six channels to stereo", Source(48000, 6, 100), stereo, true, "", 48000, 2, 100, true},
         {"no layout, no stereo", WithoutLayout(Source(48000, 6, 100)), stereo, false, "which speaker", 0, 0,
          0, false},
-        {"no layout, no mono", WithoutLayout(Source(48000, 6, 100)), mono, false, "--mixdown average", 0, 0,
+        {"no layout, no mono", WithoutLayout(Source(48000, 6, 100)), mono, false, "every channel alike", 0, 0,
          0, false},
         {"no layout, averaged", WithoutLayout(Source(48000, 6, 100)), average, true, "", 48000, 1, 100, true},
         {"rate 0", Source(0, 2, 100), plain, false, "0 Hz", 0, 0, 0, false},

@@ -89,7 +89,9 @@ TEST_P(ConvertLayouts, ChannelsGoWhereTheirSpeakersAre) {
         EXPECT_EQ(result.m_eError, ConversionError::NotSendable);
         EXPECT_NE(result.m_strProblem.find("does not say which speaker"), std::string::npos)
             << result.m_strProblem;
-        EXPECT_NE(result.m_strProblem.find("--mixdown average"), std::string::npos);
+        EXPECT_EQ(result.m_eAdvice, ConversionAdvice::ChooseAverageMixDown);
+        EXPECT_EQ(result.m_strProblem.find("--mixdown"), std::string::npos) << "the CLI words its options";
+        EXPECT_EQ(result.m_strProblem.find("Preferences"), std::string::npos) << "the desktop its controls";
         return;
     }
     const Wave16 w = ReadWave16(result.m_sample.m_strFile);

@@ -133,6 +133,28 @@ class ConversionTest : public QObject {
         QVERIFY2(!lowered.contains("clipped"), qPrintable(lowered));
     }
 
+    // The core says what is wrong; the page says which of its controls helps.
+    void aRefusedMixDownNamesThePreferencesControl() {
+        SampleTransferTestApp t;
+        t.Ini()->setValue("Conversion/Convert", true);
+        QVERIFY(t.Start());
+        kestrova::test::SoundSpec spec;
+        spec.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+        spec.channels = 6;
+        spec.frames = kestrova::test::Tones({{440.0, 0.5}}, 44100, 441, 6);
+        std::string error;
+        const std::string six = t.FilePath("Six.flac");
+        QVERIFY(kestrova::test::WriteSound(six, spec, error));
+        t.Page()->AddFiles({six});
+        QVERIFY(QTest::qWaitFor([&] { return !t.Page()->Conversion()->IsRunning(); }, 20000));
+        QCOMPARE(t.m_boxes->m_shown.size(), 1);
+        const QString text = t.m_boxes->m_shown.front().text;
+        QVERIFY2(text.contains(
+                     "choose a mix-down to send it (\"More than two channels\" on the Preferences page)"),
+                 qPrintable(text));
+        QVERIFY2(!text.contains("--mixdown"), qPrintable(text));
+    }
+
     void preferencesTurnConversionOnAndOff() {
         SampleTransferTestApp t;
         QVERIFY(t.Start());

@@ -284,15 +284,22 @@ void CSampleTransferPage::AddConvertedFiles(const std::vector<std::string>& path
 }
 
 void CSampleTransferPage::ShowConversionProblems() {
-    const std::vector<std::string> problems = m_pConversion->Converter().TakeProblems();
+    const std::vector<ConversionProblem> problems = m_pConversion->Converter().TakeProblemDetails();
     const std::vector<ConversionNotice> notices = m_pConversion->Converter().TakeNotices();
     if ((problems.empty() && notices.empty()) || !m_pApp) return;
     QString text;
     if (!problems.empty()) {
         text = problems.size() == 1 ? QString("This file could not be converted for the sampler:\n\n")
                                     : QString("These files could not be converted for the sampler:\n\n");
-        for (const std::string& line : problems)
-            text += QString::fromStdString(line) + "\n";
+        for (const ConversionProblem& p : problems) {
+            text += QString::fromStdString(p.m_strPath + ": " + p.m_strProblem);
+            // The desktop program's words for what to do: its controls.
+            if (p.m_eAdvice == ConversionAdvice::ChooseMixDown)
+                text += " (\"More than two channels\" on the Preferences page)";
+            else if (p.m_eAdvice == ConversionAdvice::ChooseAverageMixDown)
+                text += " (\"Average all channels into mono\" on the Preferences page)";
+            text += "\n";
+        }
     }
     if (!notices.empty()) {
         if (!text.isEmpty()) text += "\n";
