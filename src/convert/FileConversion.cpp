@@ -11,7 +11,9 @@
 #include "convert/Dither.h"
 #include "convert/Resampler.h"
 #include "convert/SndfileSource.h"
-#include "convert/WavWriter16.h"
+#include "samples/FileNames.h"
+#include "samples/SampleLoop.h"
+#include "samples/WaveWriter.h"
 
 namespace {
 
@@ -137,7 +139,7 @@ class CFloatPipeline {
     ConversionError m_eError = ConversionError::None;
 };
 
-std::string WriteProblem(const CWavWriter16& writer) {
+std::string WriteProblem(const CWaveWriter& writer) {
     return "cannot be converted: writing the converted file failed (" + writer.Error() + ")";
 }
 
@@ -171,7 +173,7 @@ ConversionOutcome ConvertToWave16(const std::string& sourcePath, const std::stri
     auto cancelled = [&] { return cancel && cancel->IsCancelled(); };
 
     const int outChannels = plan.m_nOutChannels;
-    SampleMetadata meta = source.Metadata(sourcePath);
+    WaveFacts meta = source.Metadata(sourcePath);
     const uint64_t promised = out.m_source.m_nFrames;
     // Frames the file will have at the end; for sources whose length is only an estimate (lossy codecs)
     // or not known it is set from what was read.
@@ -211,8 +213,8 @@ ConversionOutcome ConvertToWave16(const std::string& sourcePath, const std::stri
         }
     }
 
-    CWavWriter16 writer;
-    if (!writer.Open(target, plan.m_nOutRate, outChannels))
+    CWaveWriter writer;
+    if (!writer.Open(target, plan.m_nOutRate, uint16_t(outChannels)))
         return Failed(out, target, ConversionError::WriteFailed,
                       "cannot be converted: the converted file cannot be written (" + writer.Error() + ")");
     CTpdfQuantizer quantizer;
@@ -299,10 +301,9 @@ ConversionOutcome ConvertToWave16(const std::string& sourcePath, const std::stri
             return Failed(out, target, ConversionError::WriteFailed, WriteProblem(writer));
     }
 
-    if (meta.m_bLoop && plan.m_bResample) {
-        meta.m_nLoopStart = ScalePosition(meta.m_nLoopStart, readFrames, wanted);
-        meta.m_nLoopEnd = ScalePosition(meta.m_nLoopEnd, readFrames, wanted);
-    }
+    if (meta.m_bLoop && plan.m_bResample) meta.m_loop = ScaleLoop(meta.m_loop, readFrames, wanted);
+    // The name goes inside the file too; a source of ours keeps the sampler's name it carries.
+    if (meta.m_strName.empty()) meta.m_strName = SamplerNameFromSource(sourcePath);
     if (!writer.Finish(meta)) return Failed(out, target, ConversionError::WriteFailed, WriteProblem(writer));
     out.m_nFramesWritten = writer.FramesWritten();
     // The resampler's flush of a stream read to its end may give a frame more than the rate ratio.

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "convert/Mp3Decoder.h"
-#include "convert/SampleMetadata.h"
 #include "convert/SourceFormat.h"
+#include "samples/WaveWriter.h"
 
 // One sound file opened for reading with libsndfile. Only this file and its .cpp know the library.
 class CSndfileSource {
@@ -20,7 +20,7 @@ class CSndfileSource {
     const SourceFormat& Format() const { return m_format; }
     // Root key, fine tune and first loop: the WAV smpl chunk as Kestrova's reader sees it, else the
     // instrument data libsndfile reports (AIFF INST and MARK).
-    SampleMetadata Metadata(const std::string& path);
+    WaveFacts Metadata(const std::string& path);
 
     // Interleaved frames; full scale is 1.0 for floats. Returns the frames read (0 at the end, < 0 on error).
     int64_t ReadFloat(float* out, int64_t frames);
@@ -33,4 +33,5 @@ class CSndfileSource {
     bool m_bMp3 = false;
     SourceFormat m_format;
     std::string m_strError;
+    bool m_bMarkerLoops = false; // AIFF: loops are given by markers between frames
 };
