@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "base/CancelToken.h"
 #include "cli/CliCancel.h"
 #include "cli/CliPlatform.h"
 
@@ -96,6 +97,10 @@ std::string CliAdvice(ConversionAdvice advice) {
 }
 
 } // namespace
+
+bool CliConversion::Cancelled() const {
+    return Enabled() && CliCancelToken().IsCancelled();
+}
 
 std::string CliConversion::WhySkipped(const std::string& path) const {
     const ConversionResult result = m_converter.LastResult(path);

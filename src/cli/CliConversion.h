@@ -33,6 +33,8 @@ class CliConversion {
     // Converts on the way into the list unless --no-convert.
     void Attach(CSampleList& list);
     bool Enabled() const { return !m_options.noConvert; }
+    // Ctrl-C stopped a conversion: the command ends with 130 once it has said what it did.
+    bool Cancelled() const;
     CSampleConverter& Converter() { return m_converter; }
 
     // Why a file that gave no entry was left out; "" when the converter has nothing to say.

@@ -217,6 +217,10 @@ int RunInfo(const InfoOptions& options) {
     } else {
         PrintTable(list, view, widths);
     }
+    if (conversion.Cancelled()) {
+        std::cerr << "kestrova-cli info: cancelled\n";
+        return 130;
+    }
     return list.m_sampleList.empty() ? 1 : 0;
 }
 

@@ -182,17 +182,6 @@ TEST_F(CliConvert, CtrlCDuringAConversionLeavesNoTemporaryFile) {
     const std::string big = files + "/big.wav";
     kestrova::test::WriteFile(big, kestrova::test::BuildWav(layout));
     const std::string cache = home.File("cache") + "/Kestrova/converted";
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(open("/dev/null", O_RDONLY), 0);
-        dup2(open("/dev/null", O_WRONLY), 1);
-        dup2(open("/dev/null", O_WRONLY), 2);
-        setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", home.File("cache").c_str(), 1);
-        execl(KESTROVA_CLI_PATH, KESTROVA_CLI_PATH, "info", big.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    ASSERT_GT(pid, 0);
     auto temporaries = [&] {
         size_t n = 0;
         std::error_code ec;
@@ -201,22 +190,43 @@ TEST_F(CliConvert, CtrlCDuringAConversionLeavesNoTemporaryFile) {
                 ++n;
         return n;
     };
-    bool converting = false;
-    for (int i = 0; i < 20000 && !converting; ++i) {
-        converting = temporaries() > 0;
-        if (!converting) usleep(500);
+    const std::vector<std::vector<std::string>> commands = {{"info", big},
+                                                            {"send", big, "--emulate", "A3000"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(open("/dev/null", O_WRONLY), 1);
+            dup2(open("/dev/null", O_WRONLY), 2);
+            setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
+            setenv("XDG_CACHE_HOME", home.File("cache").c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(KESTROVA_CLI_PATH)};
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(KESTROVA_CLI_PATH, argv.data());
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        bool converting = false;
+        for (int i = 0; i < 20000 && !converting; ++i) {
+            converting = temporaries() > 0;
+            if (!converting) usleep(500);
+        }
+        kill(pid, SIGINT);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(converting) << "the conversion ended before it could be interrupted";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        EXPECT_EQ(temporaries(), 0u);
+        size_t left = 0;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec))
+            ++left;
+        EXPECT_EQ(left, 0u) << "a cancelled conversion keeps nothing";
     }
-    kill(pid, SIGINT);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(converting) << "the conversion ended before it could be interrupted";
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(temporaries(), 0u);
-    size_t left = 0;
-    std::error_code ec;
-    for (std::filesystem::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec))
-        ++left;
-    EXPECT_EQ(left, 0u) << "a cancelled conversion keeps nothing";
 }
 
 } // namespace
