@@ -28,7 +28,8 @@ struct TuneOptions {
     CliConvertOptions convert;
 };
 
-struct TuneOutcome {
+// clang-tidy cannot see that the json member's implicit special members do not throw.
+struct TuneOutcome { // NOLINT(bugprone-exception-escape)
     Json result;
     bool readable = false;
     std::string why; // what the text output says when nothing was detected
