@@ -47,6 +47,13 @@ CliConversion::CliConversion(const CliConvertOptions& options, std::FILE* barStr
         const int filled = total ? int(std::lround(double(done) / double(total) * width)) : 0;
         std::string name = path.substr(path.find_last_of('/') + 1);
         if (name.size() > 32) name = name.substr(0, 29) + "...";
+        if (total == 0) {
+            // A stream whose length is known only at its end: how far it has come.
+            std::fprintf(barStream, "\rConverting %-32s %12llu frames read", name.c_str(),
+                         static_cast<unsigned long long>(done));
+            std::fflush(barStream);
+            return;
+        }
         std::fprintf(barStream, "\rConverting %-32s [%s%s] %3d%%", name.c_str(),
                      std::string(size_t(std::min(filled, width)), '#').c_str(),
                      std::string(size_t(width - std::min(filled, width)), '.').c_str(),
