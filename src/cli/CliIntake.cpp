@@ -8,11 +8,12 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/CancelToken.h"
+#include "base/Utf8Path.h"
 #include "samples/AudioFileNames.h"
 #include "samples/CSampleList.h"
 #include "samples/NoteNames.h"
 #include "samples/SampleEntry.h"
-#include "base/Utf8Path.h"
 
 namespace {
 
@@ -29,10 +30,14 @@ void Skip(IntakeReport& report, const std::string& path, const std::string& why)
 }
 
 void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
-            const std::function<std::string(const std::string&)>& whySkipped) {
+            const std::function<std::string(const std::string&)>& whySkipped, const CancelToken* cancel) {
     size_t before = list.m_sampleList.size();
     list.AddFiles({path});
     if (list.m_sampleList.size() != before) return;
+    if (cancel && cancel->IsCancelled()) {
+        Skip(report, path, "conversion cancelled; skipped");
+        return;
+    }
     const std::string why = whySkipped ? whySkipped(path) : "";
     Skip(report, path, (why.empty() ? WhyNotReadable(path) : why) + "; skipped");
 }
@@ -40,10 +45,13 @@ void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
 } // namespace
 
 IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, bool anyAudio,
-                      const std::function<std::string(const std::string&)>& whySkipped) {
+                      const std::function<std::string(const std::string&)>& whySkipped,
+                      const CancelToken* cancel) {
     IntakeReport report;
     namespace fs = std::filesystem;
+    auto cancelled = [cancel] { return cancel && cancel->IsCancelled(); };
     for (const std::string& path : paths) {
+        if (cancelled()) break;
         std::error_code ec;
         const fs::path where = PathFromUtf8(path);
         fs::file_status status = fs::status(where, ec);
@@ -56,7 +64,7 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
             continue;
         }
         if (!fs::is_directory(status)) {
-            AddOne(list, report, path, whySkipped);
+            AddOne(list, report, path, whySkipped, cancel);
             continue;
         }
         std::vector<std::string> files;
@@ -79,8 +87,10 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
         std::sort(files.begin(), files.end());
         if (files.empty() && unreadable.empty() && !ec)
             Skip(report, path, anyAudio ? "the folder holds no audio file" : "the folder holds no .wav file");
-        for (const auto& file : files)
-            AddOne(list, report, file, whySkipped);
+        for (const auto& file : files) {
+            if (cancelled()) break;
+            AddOne(list, report, file, whySkipped, cancel);
+        }
     }
     return report;
 }

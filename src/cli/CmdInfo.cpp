@@ -211,7 +211,9 @@ int RunInfo(const InfoOptions& options) {
             if (entry->m_bValid != 1 && !conversion.WhySkipped(path).empty())
                 std::cerr << PrintableText(path) << ": not converted, " << conversion.WhySkipped(path)
                           << "\n";
-            const std::string note = ReadNote(*entry);
+            std::string note = ReadNote(*entry);
+            if (const std::string converted = conversion.Notes(path); !converted.empty())
+                note += (note.empty() ? "converted, " : "; converted, ") + converted;
             if (!note.empty()) {
                 std::cerr << PrintableText(path) << ": " << note << "\n";
                 notes.push_back(Json{{"path", path}, {"note", note}});
@@ -255,6 +257,10 @@ int RunInfo(const InfoOptions& options) {
         std::fwrite(tail.data(), 1, tail.size(), stdout);
     } else {
         PrintTable(list, view, widths);
+    }
+    if (conversion.Cancelled()) {
+        std::cerr << "kestrova-cli info: cancelled\n";
+        return 130;
     }
     return list.m_sampleList.empty() ? 1 : 0;
 }

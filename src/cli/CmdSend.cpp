@@ -125,15 +125,25 @@ int RunSend(const SendOptions& options) {
     CSampleList list;
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
-    IntakeReport intake =
-        AddPaths(list, options.paths, conversion.Enabled(),
-                 [&conversion](const std::string& path) { return conversion.WhySkipped(path); });
+    IntakeReport intake = AddPaths(
+        list, options.paths, conversion.Enabled(),
+        [&conversion](const std::string& path) { return conversion.WhySkipped(path); },
+        conversion.Enabled() ? &CliCancelToken() : nullptr);
     for (const auto& line : intake.skipped)
         std::cerr << "kestrova-cli send: " << PrintableText(line) << "\n";
+    if (conversion.Cancelled()) {
+        // Nothing was sent yet: Ctrl-C during a conversion ends the command there.
+        std::cerr << "kestrova-cli send: cancelled\n";
+        return 130;
+    }
     for (const auto& e : list.m_sampleList)
         if (e.m_bValid != 1 && !conversion.WhySkipped(e.m_strPath).empty())
             std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": not converted, "
                       << conversion.WhySkipped(e.m_strPath) << "\n";
+    for (const auto& e : list.m_sampleList)
+        if (const std::string notes = conversion.Notes(e.m_strPath); !notes.empty())
+            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": converted, " << notes
+                      << "\n";
     conversion.Converter().TakeProblems();
     result["skipped"] = intake.skippedJson;
     std::string error;

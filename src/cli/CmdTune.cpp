@@ -117,6 +117,10 @@ int RunTune(const TuneOptions& options) {
     }
     // nlohmann_json prints doubles so that they read back to the same value.
     if (options.json) std::cout << JsonText(Json{{"schema", kCliJsonSchema}, {"results", results}}) << "\n";
+    if (conversion.Cancelled()) {
+        std::cerr << "kestrova-cli tune: cancelled\n";
+        return 130;
+    }
     return anyReadable ? 0 : 1;
 }
 

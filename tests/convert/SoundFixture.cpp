@@ -87,7 +87,17 @@ bool WriteSound(const std::string& path, const SoundSpec& spec, std::string& err
         }
         sf_command(file, SFC_SET_INSTRUMENT, &inst, sizeof inst);
     }
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (!spec.channelMap.empty())
+        sf_command(file, SFC_SET_CHANNEL_MAP_INFO, const_cast<int*>(spec.channelMap.data()),
+                   int(spec.channelMap.size() * sizeof(int)));
+    if (spec.bitrateVariable) {
+        int mode = SF_BITRATE_MODE_VARIABLE;
+        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+    }
+    // Float files keep what lies above full scale, as float files from elsewhere do.
+    if ((spec.format & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT &&
+        (spec.format & SF_FORMAT_SUBMASK) != SF_FORMAT_DOUBLE)
+        sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const sf_count_t frames = sf_count_t(spec.frames.size() / size_t(spec.channels));
     const bool ok = sf_writef_double(file, spec.frames.data(), frames) == frames;
     if (!ok) error = sf_strerror(file);
