@@ -5,17 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "convert/FileFlush.h"
 
 namespace {
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 void PutId(std::vector<uint8_t>& b, const char* id) {
     for (int i = 0; i < 4; ++i)
         b.push_back(uint8_t(id[i]));
@@ -24,18 +17,18 @@ void PutId(std::vector<uint8_t>& b, const char* id) {
 std::vector<uint8_t> Header(uint32_t rate, int channels, uint32_t dataBytes, uint32_t riffSize) {
     std::vector<uint8_t> b;
     PutId(b, "RIFF");
-    Put32(b, riffSize);
+    AppendLe32(b, riffSize);
     PutId(b, "WAVE");
     PutId(b, "fmt ");
-    Put32(b, 16);
-    Put16(b, 1); // PCM
-    Put16(b, uint32_t(channels));
-    Put32(b, rate);
-    Put32(b, rate * uint32_t(channels) * 2);
-    Put16(b, uint32_t(channels) * 2);
-    Put16(b, 16);
+    AppendLe32(b, 16);
+    AppendLe16(b, 1); // PCM
+    AppendLe16(b, uint32_t(channels));
+    AppendLe32(b, rate);
+    AppendLe32(b, rate * uint32_t(channels) * 2);
+    AppendLe16(b, uint32_t(channels) * 2);
+    AppendLe16(b, 16);
     PutId(b, "data");
-    Put32(b, dataBytes);
+    AppendLe32(b, dataBytes);
     return b;
 }
 } // namespace
@@ -86,23 +79,23 @@ bool CWavWriter16::Finish(const SampleMetadata& meta) {
     std::vector<uint8_t> smpl;
     if (meta.m_bPresent) {
         PutId(smpl, "smpl");
-        Put32(smpl, 36 + (meta.m_bLoop ? 24 : 0));
-        Put32(smpl, 0);                                 // manufacturer
-        Put32(smpl, 0);                                 // product
-        Put32(smpl, uint32_t(1000000000ull / m_nRate)); // sample period in ns
-        Put32(smpl, meta.m_nUnityNote);
-        Put32(smpl, meta.m_nPitchFraction);
-        Put32(smpl, 0); // SMPTE format
-        Put32(smpl, 0); // SMPTE offset
-        Put32(smpl, meta.m_bLoop ? 1 : 0);
-        Put32(smpl, 0); // sampler data
+        AppendLe32(smpl, 36 + (meta.m_bLoop ? 24 : 0));
+        AppendLe32(smpl, 0);                                 // manufacturer
+        AppendLe32(smpl, 0);                                 // product
+        AppendLe32(smpl, uint32_t(1000000000ull / m_nRate)); // sample period in ns
+        AppendLe32(smpl, meta.m_nUnityNote);
+        AppendLe32(smpl, meta.m_nPitchFraction);
+        AppendLe32(smpl, 0); // SMPTE format
+        AppendLe32(smpl, 0); // SMPTE offset
+        AppendLe32(smpl, meta.m_bLoop ? 1 : 0);
+        AppendLe32(smpl, 0); // sampler data
         if (meta.m_bLoop) {
-            Put32(smpl, 0); // cue point id
-            Put32(smpl, meta.m_nLoopType);
-            Put32(smpl, meta.m_nLoopStart);
-            Put32(smpl, meta.m_nLoopEnd);
-            Put32(smpl, 0); // fraction
-            Put32(smpl, 0); // play count: endless
+            AppendLe32(smpl, 0); // cue point id
+            AppendLe32(smpl, meta.m_nLoopType);
+            AppendLe32(smpl, meta.m_nLoopStart);
+            AppendLe32(smpl, meta.m_nLoopEnd);
+            AppendLe32(smpl, 0); // fraction
+            AppendLe32(smpl, 0); // play count: endless
         }
     }
     if (!smpl.empty() && std::fwrite(smpl.data(), 1, smpl.size(), m_pFile) != smpl.size()) return Fail();

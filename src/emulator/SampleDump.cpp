@@ -8,19 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ByteOrder.h"
 #include "base/Utf8Path.h"
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 
 void PutId(std::vector<uint8_t>& out, const char* id) {
     for (int i = 0; i < 4; ++i)
@@ -59,40 +50,40 @@ std::vector<uint8_t> BuildSampleWave(const EmulatedSample& s) {
     std::vector<uint8_t> out;
     out.reserve(12 + 24 + 8 + dataBytes + 8 + smplBytes);
     PutId(out, "RIFF");
-    Put32(out, 4 + (8 + 16) + (8 + dataBytes + (dataBytes & 1)) + (8 + smplBytes));
+    AppendLe32(out, 4 + (8 + 16) + (8 + dataBytes + (dataBytes & 1)) + (8 + smplBytes));
     PutId(out, "WAVE");
     PutId(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, 1); // PCM
-    Put16(out, channels);
-    Put32(out, rate);
-    Put32(out, rate * channels * 2);
-    Put16(out, channels * 2);
-    Put16(out, 16);
+    AppendLe32(out, 16);
+    AppendLe16(out, 1); // PCM
+    AppendLe16(out, channels);
+    AppendLe32(out, rate);
+    AppendLe32(out, rate * channels * 2);
+    AppendLe16(out, channels * 2);
+    AppendLe16(out, 16);
     PutId(out, "data");
-    Put32(out, dataBytes);
+    AppendLe32(out, dataBytes);
     for (int16_t word : s.words)
-        Put16(out, uint16_t(word));
+        AppendLe16(out, uint16_t(word));
     PutId(out, "smpl");
-    Put32(out, smplBytes);
+    AppendLe32(out, smplBytes);
     uint32_t note = 0, fraction = 0;
     UnityNote(s.pitch, s.fraction, note, fraction);
-    Put32(out, 0); // manufacturer
-    Put32(out, 0); // product
-    Put32(out, s.period);
-    Put32(out, note);
-    Put32(out, fraction);
-    Put32(out, 0); // SMPTE format
-    Put32(out, 0); // SMPTE offset
-    Put32(out, looped ? 1 : 0);
-    Put32(out, 0); // sampler data
+    AppendLe32(out, 0); // manufacturer
+    AppendLe32(out, 0); // product
+    AppendLe32(out, s.period);
+    AppendLe32(out, note);
+    AppendLe32(out, fraction);
+    AppendLe32(out, 0); // SMPTE format
+    AppendLe32(out, 0); // SMPTE offset
+    AppendLe32(out, looped ? 1 : 0);
+    AppendLe32(out, 0); // sampler data
     if (looped) {
-        Put32(out, 0); // cue point id
-        Put32(out, 0); // forward
-        Put32(out, s.loopStart);
-        Put32(out, s.loopEnd);
-        Put32(out, 0);
-        Put32(out, 0); // play forever
+        AppendLe32(out, 0); // cue point id
+        AppendLe32(out, 0); // forward
+        AppendLe32(out, s.loopStart);
+        AppendLe32(out, s.loopEnd);
+        AppendLe32(out, 0);
+        AppendLe32(out, 0); // play forever
     }
     return out;
 }

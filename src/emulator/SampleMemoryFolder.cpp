@@ -8,16 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ByteOrder.h"
 #include "emulator/SampleDump.h"
 
 namespace {
-
-uint32_t Le16(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8);
-}
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return Le16(b, at) | (Le16(b, at + 2) << 16);
-}
 
 bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
     std::ifstream file(path, std::ios::binary);
@@ -37,14 +31,15 @@ bool ReadWords(const std::vector<uint8_t>& b, uint32_t channels, std::vector<int
     bool fmtSeen = false;
     for (size_t pos = 12; pos + 8 <= b.size();) {
         const std::string id(b.begin() + long(pos), b.begin() + long(pos) + 4);
-        const uint64_t size = Le32(b, pos + 4);
+        const uint64_t size = GetLe32(b.data() + pos + 4);
         const size_t body = pos + 8;
         if (size > b.size() - body) {
             why = "the chunk \"" + id + "\" runs past the end of the file";
             return false;
         }
         if (id == "fmt " && size >= 16) {
-            if (Le16(b, body) != 1 || Le16(b, body + 14) != 16 || Le16(b, body + 2) != channels) {
+            if (GetLe16(b.data() + body) != 1 || GetLe16(b.data() + body + 14) != 16 ||
+                GetLe16(b.data() + body + 2) != channels) {
                 why = "not 16-bit PCM with " + std::to_string(channels) + " channel(s)";
                 return false;
             }
@@ -53,7 +48,7 @@ bool ReadWords(const std::vector<uint8_t>& b, uint32_t channels, std::vector<int
             if (!fmtSeen) break;
             words.resize(size_t(size / 2));
             for (size_t i = 0; i < words.size(); ++i)
-                words[i] = int16_t(uint16_t(Le16(b, body + 2 * i)));
+                words[i] = int16_t(uint16_t(GetLe16(b.data() + body + 2 * i)));
             return true;
         }
         pos = body + size_t(size) + (size & 1);

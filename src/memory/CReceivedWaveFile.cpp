@@ -6,16 +6,10 @@
 #include <random>
 #include <system_error>
 
+#include "base/ByteOrder.h"
+
 namespace {
 
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
 void PutId(std::vector<uint8_t>& out, const char* id) {
     out.insert(out.end(), id, id + 4);
 }
@@ -123,18 +117,18 @@ bool CReceivedWaveFile::Create(const std::string& path, const SmdiSampleHeader& 
     const uint32_t channels = header.channels;
     std::vector<uint8_t> head;
     PutId(head, "RIFF");
-    Put32(head, uint32_t(4 + 24 + 8 + m_dataBytes + smpl));
+    AppendLe32(head, uint32_t(4 + 24 + 8 + m_dataBytes + smpl));
     PutId(head, "WAVE");
     PutId(head, "fmt ");
-    Put32(head, 16);
-    Put16(head, 1); // PCM
-    Put16(head, channels);
-    Put32(head, rate);
-    Put32(head, rate * channels * 2);
-    Put16(head, channels * 2);
-    Put16(head, 16);
+    AppendLe32(head, 16);
+    AppendLe16(head, 1); // PCM
+    AppendLe16(head, channels);
+    AppendLe32(head, rate);
+    AppendLe32(head, rate * channels * 2);
+    AppendLe16(head, channels * 2);
+    AppendLe16(head, 16);
     PutId(head, "data");
-    Put32(head, uint32_t(m_dataBytes));
+    AppendLe32(head, uint32_t(m_dataBytes));
     return Write(head.data(), head.size(), error);
 }
 
@@ -178,25 +172,25 @@ bool CReceivedWaveFile::Commit(std::string& error) {
     const bool looped = Looped(m_header);
     std::vector<uint8_t> smpl;
     PutId(smpl, "smpl");
-    Put32(smpl, looped ? kSmplLooped : kSmplUnlooped);
+    AppendLe32(smpl, looped ? kSmplLooped : kSmplUnlooped);
     uint32_t note = 0, fraction = 0;
     SmplPitch(m_header.rootKey, m_header.fineCents, note, fraction);
-    Put32(smpl, 0); // manufacturer
-    Put32(smpl, 0); // product
-    Put32(smpl, m_header.periodNs);
-    Put32(smpl, note);
-    Put32(smpl, fraction);
-    Put32(smpl, 0); // SMPTE format
-    Put32(smpl, 0); // SMPTE offset
-    Put32(smpl, looped ? 1 : 0);
-    Put32(smpl, 0); // sampler data
+    AppendLe32(smpl, 0); // manufacturer
+    AppendLe32(smpl, 0); // product
+    AppendLe32(smpl, m_header.periodNs);
+    AppendLe32(smpl, note);
+    AppendLe32(smpl, fraction);
+    AppendLe32(smpl, 0); // SMPTE format
+    AppendLe32(smpl, 0); // SMPTE offset
+    AppendLe32(smpl, looped ? 1 : 0);
+    AppendLe32(smpl, 0); // sampler data
     if (looped) {
-        Put32(smpl, 0); // cue point id
-        Put32(smpl, 0); // forward
-        Put32(smpl, m_header.loopStart);
-        Put32(smpl, m_header.loopEnd);
-        Put32(smpl, 0);
-        Put32(smpl, 0); // play for ever
+        AppendLe32(smpl, 0); // cue point id
+        AppendLe32(smpl, 0); // forward
+        AppendLe32(smpl, m_header.loopStart);
+        AppendLe32(smpl, m_header.loopEnd);
+        AppendLe32(smpl, 0);
+        AppendLe32(smpl, 0); // play for ever
     }
     if (!Write(smpl.data(), smpl.size(), error)) return false;
     const bool flushed = std::fflush(m_file) == 0;
