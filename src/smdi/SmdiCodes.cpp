@@ -68,18 +68,6 @@ bool SmdiReplyField24(const uint8_t* reply, uint32_t length, uint32_t offset, ui
     return true;
 }
 
-bool SmdiRejectCodes(const uint8_t* reply, uint32_t length, uint16_t& rejection, uint16_t& subCode) {
-    rejection = 0;
-    subCode = 0;
-    if (reply == nullptr || length < kSmdiHeaderLength + 4) return false;
-    uint32_t additional = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
-    if (additional < 4) return false; // the reply itself must carry both fields
-    const uint8_t* body = reply + kSmdiHeaderLength;
-    rejection = uint16_t((body[0] << 8) | body[1]);
-    subCode = uint16_t((body[2] << 8) | body[3]);
-    return true;
-}
-
 const char* SmdiRejectReason(uint16_t rejection, uint16_t subCode) {
     struct Reason {
         uint16_t code, sub;

@@ -108,26 +108,7 @@ bool ParseRejectReply(const uint8_t* reply, uint32_t capacity, uint16_t& code, u
 }
 
 std::string RejectionText(uint16_t code, uint16_t subCode) {
-    struct Reason {
-        uint16_t code, sub;
-        const char* text;
-    };
-    static const Reason kReasons[] = {
-        {0x0002, 0x0000, "message or procedure not supported"},
-        {0x0002, 0x0002, "message not appropriate now"},
-        {0x0005, 0x0000, "device busy"},
-        {0x0011, 0x0000, "packet number mismatch"},
-        {0x0020, 0x0000, "sample number out of range"},
-        {0x0020, 0x0002, "no sample at that number"},
-        {0x0020, 0x0004, "not enough sample memory"},
-        {0x0020, 0x0005, "not enough parameter memory"},
-        {0x0020, 0x0006, "bits per word not supported"},
-        {0x0020, 0x0007, "channel count not supported"},
-        {0x0022, 0x0001, "Begin Sample Transfer names another sample than the header"},
-        {0x0022, 0x0002, "data packet length not supported"},
-    };
-    for (const auto& r : kReasons)
-        if (r.code == code && r.sub == subCode) return r.text;
+    if (const char* reason = SmdiRejectReason(code, subCode)) return reason;
     char text[40];
     std::snprintf(text, sizeof text, "rejection %04x/%04x", unsigned(code), unsigned(subCode));
     return text;
