@@ -20,7 +20,7 @@ constexpr uint32_t kPacketHeaderBytes = 14; // header and packet number
 constexpr uint32_t kMaxNameLength = 16;
 
 // Whole cents toward zero; a fine tune that is no number at all is sent as 0.
-uint32_t PitchFraction(double cents) {
+uint32_t WholeCents(double cents) {
     if (!std::isfinite(cents)) return 0;
     if (cents > 65535.0) cents = 65535.0;
     if (cents < -32768.0) cents = -32768.0;
@@ -153,7 +153,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     uint8_t status = m_pScsiPort->SendSampleHeader(
         uint32_t(number), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames,
         entry.m_nLoopStart, entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
-        PitchFraction(entry.m_dFineCents), uint8_t(name.size()), name.c_str());
+        WholeCents(entry.m_dFineCents), uint8_t(name.size()), name.c_str());
     if (status != SS_COMP) {
         FailScsi("Sample Header");
         return SampleEnd::Failed;
