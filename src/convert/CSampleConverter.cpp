@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/Utf8Path.h"
 #include "samples/AudioFileNames.h"
 #include "samples/CSampleList.h"
 #include "samples/SampleEntry.h"
@@ -22,13 +23,14 @@ struct FileStamp {
 FileStamp Stamp(const std::string& path) {
     FileStamp stamp;
     std::error_code ec;
-    const fs::path full = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    stamp.path = ec ? path : full.string();
-    stamp.size = fs::file_size(path, ec);
+    const fs::path where = PathFromUtf8(path);
+    const fs::path full = fs::weakly_canonical(fs::absolute(where, ec), ec);
+    stamp.path = ec ? path : Utf8FromPath(full);
+    stamp.size = fs::file_size(where, ec);
     if (ec) return stamp;
-    stamp.time =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(fs::last_write_time(path, ec).time_since_epoch())
-            .count();
+    stamp.time = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                     fs::last_write_time(where, ec).time_since_epoch())
+                     .count();
     stamp.ok = !ec;
     return stamp;
 }
@@ -79,7 +81,7 @@ ConversionResult CSampleConverter::Run(const std::string& path, const SampleEntr
     if (!NeedsConversion(wave)) return result;
     // Missing files, folders and pipes are the intake's to explain; a pipe would block the reader.
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return result;
+    if (!fs::is_regular_file(PathFromUtf8(path), ec)) return result;
     const ConvertSettings settings = Settings();
     const FileStamp before = Stamp(path);
     auto fail = [&](const std::string& problem, bool quiet) {
@@ -131,7 +133,7 @@ ConversionResult CSampleConverter::Run(const std::string& path, const SampleEntr
     const FileStamp after = Stamp(path);
     if (!after.ok || after.size != before.size || after.time != before.time) {
         std::error_code ec;
-        fs::remove(temp, ec);
+        fs::remove(PathFromUtf8(temp), ec);
         return fail(
             "changed while it was being converted; nothing was kept, add it again when it is finished",
             false);

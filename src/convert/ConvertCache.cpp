@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include "base/Utf8Path.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -55,8 +57,8 @@ std::string CConvertCache::PathFor(const std::string& key) const {
 bool CConvertCache::Lookup(const std::string& key, std::string& path) {
     path = PathFor(key);
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return false;
-    fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
+    if (!fs::is_regular_file(PathFromUtf8(path), ec)) return false;
+    fs::last_write_time(PathFromUtf8(path), fs::file_time_type::clock::now(), ec);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_handedOut.insert(path);
     return true;
@@ -64,8 +66,9 @@ bool CConvertCache::Lookup(const std::string& key, std::string& path) {
 
 bool CConvertCache::Prepare(std::string& error) {
     std::error_code ec;
-    fs::create_directories(m_strFolder, ec);
-    if (ec || !fs::is_directory(m_strFolder)) {
+    const fs::path folder = PathFromUtf8(m_strFolder);
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
         error = "the cache folder " + m_strFolder + " cannot be made (" +
                 (ec ? ec.message() : "not a folder") + "); check its permissions or free some space";
         return false;
@@ -83,9 +86,10 @@ bool CConvertCache::Commit(const std::string& temp, const std::string& key, std:
                            std::string& error) {
     path = PathFor(key);
     std::error_code ec;
-    fs::rename(temp, path, ec);
+    fs::rename(PathFromUtf8(temp), PathFromUtf8(path), ec);
     if (ec) {
-        fs::remove(temp, ec);
+        std::error_code ignored;
+        fs::remove(PathFromUtf8(temp), ignored);
         error =
             "the converted file cannot be put in the cache folder " + m_strFolder + " (" + ec.message() + ")";
         return false;
@@ -108,14 +112,14 @@ void CConvertCache::Evict() {
     uint64_t total = 0;
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
-    for (fs::directory_iterator it(m_strFolder, ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(PathFromUtf8(m_strFolder), ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code fileError;
         if (!it->is_regular_file(fileError)) continue;
         const fs::path& p = it->path();
         const auto time = fs::last_write_time(p, fileError);
         if (fileError) continue;
         // Leftovers of a conversion that was killed: gone after a day.
-        if (p.filename().string().find(".tmp-") != std::string::npos) {
+        if (Utf8FromPath(p.filename()).find(".tmp-") != std::string::npos) {
             if (now - time > std::chrono::hours(24)) fs::remove(p, fileError);
             continue;
         }
@@ -130,7 +134,7 @@ void CConvertCache::Evict() {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const Item& item : items) {
         if (total <= m_nLimit) break;
-        if (m_handedOut.count(item.path.string())) continue;
+        if (m_handedOut.count(Utf8FromPath(item.path))) continue;
         std::error_code removeError;
         if (fs::remove(item.path, removeError)) total -= item.size;
     }

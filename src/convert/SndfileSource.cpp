@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include "convert/SndfileOpen.h"
 #include "samples/CWaveFile.h"
 
 namespace {
@@ -103,7 +104,7 @@ CSndfileSource::~CSndfileSource() {
 
 bool CSndfileSource::Open(const std::string& path) {
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = OpenSndfileForReading(path, info);
     if (!file) {
         m_strError = sf_strerror(nullptr);
         return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ByteOrder.h"
+#include "base/Utf8Path.h"
 #include "convert/FileFlush.h"
 
 namespace {
@@ -46,7 +47,7 @@ bool CWavWriter16::Open(const std::string& path, uint32_t rate, int channels) {
     m_nChannels = channels;
     m_nFrames = 0;
     errno = 0;
-    m_pFile = std::fopen(path.c_str(), "wb");
+    m_pFile = OpenUtf8File(path, "wb");
     if (!m_pFile) return Fail();
     std::setvbuf(m_pFile, nullptr, _IOFBF, 1 << 18);
     const std::vector<uint8_t> header = Header(rate, channels, 0, 0);

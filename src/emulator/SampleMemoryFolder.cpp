@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/ByteOrder.h"
+#include "base/Utf8Path.h"
 #include "emulator/SampleDump.h"
 
 namespace {
@@ -61,23 +62,24 @@ bool ReadWords(const std::vector<uint8_t>& b, uint32_t channels, std::vector<int
 
 bool LoadSampleDump(const std::string& dir, std::vector<EmulatedSample>& samples, std::string& error) {
     samples.clear();
-    const std::filesystem::path folder(dir);
+    const std::filesystem::path folder = PathFromUtf8(dir);
     std::vector<uint8_t> bytes;
     if (!ReadAll(folder / "manifest.json", bytes)) {
-        error = "cannot read " + (folder / "manifest.json").string();
+        error = "cannot read " + Utf8FromPath(folder / "manifest.json");
         return false;
     }
     nlohmann::json manifest = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("samples") ||
         !manifest["samples"].is_array()) {
-        error = (folder / "manifest.json").string() + " is not a sample manifest ({\"samples\": [...]})";
+        error = Utf8FromPath(folder / "manifest.json") + " is not a sample manifest ({\"samples\": [...]})";
         return false;
     }
     std::vector<EmulatedSample> loaded;
     size_t index = 0;
     for (const auto& item : manifest["samples"]) {
         ++index;
-        const std::string where = (folder / "manifest.json").string() + ", sample " + std::to_string(index);
+        const std::string where =
+            Utf8FromPath(folder / "manifest.json") + ", sample " + std::to_string(index);
         auto number = [&](const char* key, uint64_t max, uint64_t& value) {
             if (!item.is_object() || !item.contains(key) || !item[key].is_number_integer()) return false;
             const int64_t v = item[key].get<int64_t>();
@@ -126,12 +128,12 @@ bool LoadSampleDump(const std::string& dir, std::vector<EmulatedSample>& samples
             return false;
         }
         std::string why;
-        if (!ReadAll(folder / file, bytes)) {
-            error = where + ": cannot read " + (folder / file).string();
+        if (!ReadAll(folder / PathFromUtf8(file), bytes)) {
+            error = where + ": cannot read " + Utf8FromPath(folder / PathFromUtf8(file));
             return false;
         }
         if (!ReadWords(bytes, s.channels, s.words, why)) {
-            error = (folder / file).string() + ": " + why;
+            error = Utf8FromPath(folder / PathFromUtf8(file)) + ": " + why;
             return false;
         }
         s.words.resize(s.words.size() - s.words.size() % s.channels);
@@ -144,7 +146,7 @@ bool LoadSampleDump(const std::string& dir, std::vector<EmulatedSample>& samples
 }
 
 bool SaveSampleMemory(std::vector<EmulatedSample> samples, const std::string& dir, std::string& error) {
-    const std::filesystem::path folder(dir);
+    const std::filesystem::path folder = PathFromUtf8(dir);
     std::vector<std::string> before;
     std::vector<uint8_t> bytes;
     if (ReadAll(folder / "manifest.json", bytes)) {
@@ -169,7 +171,7 @@ bool SaveSampleMemory(std::vector<EmulatedSample> samples, const std::string& di
             kept = file == name;
         }
         std::error_code ec;
-        if (!kept) std::filesystem::remove(folder / file, ec);
+        if (!kept) std::filesystem::remove(folder / PathFromUtf8(file), ec);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "base/ByteOrder.h"
+#include "base/Utf8Path.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ void PutId(std::vector<uint8_t>& out, const char* id) {
 
 bool Exists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+    return std::filesystem::symlink_status(PathFromUtf8(path), ec).type() !=
+           std::filesystem::file_type::not_found;
 }
 
 constexpr uint32_t kSmplLooped = 36 + 24;
@@ -63,7 +65,8 @@ void CReceivedWaveFile::Discard() {
         m_file = nullptr;
     }
     if (!m_tempPath.empty()) {
-        std::remove(m_tempPath.c_str());
+        std::error_code ec;
+        std::filesystem::remove(PathFromUtf8(m_tempPath), ec);
         m_tempPath.clear();
     }
 }
@@ -97,19 +100,19 @@ bool CReceivedWaveFile::Create(const std::string& path, const SmdiSampleHeader& 
             path + " exists already and was left as it is (allow replacing files, or choose another folder)";
         return false;
     }
-    const std::filesystem::path target(path);
+    const std::filesystem::path target = PathFromUtf8(path);
     std::random_device random;
     for (int attempt = 0; attempt < 8 && m_file == nullptr; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".part-%08x", unsigned(random()));
         const std::string temp =
-            (target.parent_path() / ("." + target.filename().string() + suffix)).string();
+            Utf8FromPath(target.parent_path() / PathFromUtf8("." + Utf8FromPath(target.filename()) + suffix));
         // "x": never through an existing file or a link someone left in the folder.
-        m_file = std::fopen(temp.c_str(), "wbx");
+        m_file = OpenUtf8File(temp, "wbx");
         if (m_file != nullptr) m_tempPath = temp;
     }
     if (m_file == nullptr) {
-        error = "cannot write into the folder " + target.parent_path().string() + ": " +
+        error = "cannot write into the folder " + Utf8FromPath(target.parent_path()) + ": " +
                 std::strerror(errno) + "; choose a folder you can write to";
         return false;
     }
@@ -209,7 +212,7 @@ bool CReceivedWaveFile::Commit(std::string& error) {
         return false;
     }
     std::error_code ec;
-    std::filesystem::rename(m_tempPath, m_path, ec);
+    std::filesystem::rename(PathFromUtf8(m_tempPath), PathFromUtf8(m_path), ec);
     if (ec) {
         error = "cannot name the file " + m_path + ": " + ec.message();
         Discard();

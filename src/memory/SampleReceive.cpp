@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "scsi/CScsiPort.h"
-#include "smdi/SmdiCodes.h"
+#include "base/Utf8Path.h"
 #include "memory/CReceivedWaveFile.h"
 #include "memory/CSamplerExchange.h"
+#include "scsi/CScsiPort.h"
+#include "smdi/SmdiCodes.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         return true;
     }
     const std::string path =
-        (std::filesystem::path(m_options.folder) / ReceivedFileName(number, header.name)).string();
+        Utf8FromPath(PathFromUtf8(m_options.folder) / PathFromUtf8(ReceivedFileName(number, header.name)));
     CReceivedWaveFile file;
     if (!file.Create(path, header, m_options.overwrite, why)) {
         m_out.skipped.push_back("Sample " + std::to_string(number) + ": " + why + ".");
@@ -213,7 +214,7 @@ ReceiveResult ReceiveSamples(CScsiPort& port, CSamplerSearch& search, const std:
                              const CancelToken& cancel) {
     ReceiveResult out;
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.folder, ec)) {
+    if (!std::filesystem::is_directory(PathFromUtf8(options.folder), ec)) {
         out.result.outcome = MemoryOutcome::Refused;
         out.result.message = "The folder " + options.folder +
                              " does not exist, so nothing was received.\nPlease choose an existing folder !";
