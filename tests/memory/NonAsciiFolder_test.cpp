@@ -43,7 +43,8 @@ TEST_F(NonAsciiFolderTest, ReceivesIntoTheFolder) {
     const ReceiveResult r = ReceiveSamples(Port(), *search, {1}, options, {}, cancel);
     ASSERT_TRUE(r.result.Completed()) << r.result.message;
     ASSERT_EQ(r.received.size(), 1u);
-    EXPECT_EQ(r.received[0].path, folder + "/001 plain.wav");
+    // Compared as paths: on Windows the file name is joined with a backslash.
+    EXPECT_EQ(PathFromUtf8(r.received[0].path), PathFromUtf8(folder) / "001 plain.wav");
     EXPECT_EQ(DataChunk(ReadUtf8(r.received[0].path)), DataChunk(Bytes(dir.File("plain.wav"))));
     // Only the finished file: no temporary one is left beside it.
     size_t files = 0;
