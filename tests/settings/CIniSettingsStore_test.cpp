@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <fstream>
 #include <sstream>
@@ -124,17 +127,20 @@ TEST(IniSettingsStoreTest, HostileFilesAreReadSafelyAndLeftAlone) {
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
-    // Garbage: unterminated quotes, a header without its bracket, binary bytes, a key without '='.
+    // Garbage: unterminated quotes, a header without its bracket, binary bytes, a key without '='. The
+    // open quote runs to the end of the file, as QSettings reads it: the lines after it are HaId's.
     const std::string garbage = dir.File("garbage.ini");
     WriteAll(garbage,
              std::string("[Settings\nHaId=\"2\nLun\n\x01\x02\xff=\xfe\\\n[Settings]\nTarged=\\x\n", 47));
     CIniSettingsStore store(garbage);
     std::string value;
     EXPECT_TRUE(store.ReadValue("Settings", "HaId", value));
-    EXPECT_EQ(value, "2");
+    EXPECT_EQ(value.substr(0, 6), "2\nLun\n");
+    EXPECT_NE(value.find("[Settings]\nTarged="), std::string::npos);
     EXPECT_FALSE(store.ReadValue("Settings", "Lun", value));
-    EXPECT_TRUE(store.ReadValue("Settings", "Targed", value));
+    EXPECT_FALSE(store.ReadValue("Settings", "Targed", value));
 }
+
 
 TEST(IniSettingsStoreTest, SyncSaysWhenTheFileCannotBeWritten) {
     TempDir dir;
