@@ -1,11 +1,14 @@
 #include "settings/CIniSettingsStore.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +101,36 @@ size_t LineEnd(const std::string& text, size_t pos) {
         }
     }
     return text.size();
+}
+
+// Temporary files that a save of ours (or of QSettings, which names them alike) left when it was killed
+// between mkstemp and rename: "<file>.XXXXXX", a regular file of this user. One younger than a minute may
+// belong to a save that runs right now in another program, and is left to it.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& file) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (folder == nullptr) return;
+    const time_t now = ::time(nullptr);
+    while (const struct dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() != file.size() + 7 || name.compare(0, file.size(), file) != 0 ||
+            name[file.size()] != '.')
+            continue;
+        // mkstemp's six letters and digits; six lower-case letters are more likely a word ("backup").
+        bool generated = true, word = true;
+        for (size_t i = file.size() + 1; i < name.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(name[i]);
+            generated = generated && std::isalnum(c) != 0;
+            word = word && std::islower(c) != 0;
+        }
+        if (!generated || word) continue;
+        const std::string path = dir + "/" + name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            now - st.st_mtime < 60)
+            continue;
+        ::unlink(path.c_str());
+    }
+    ::closedir(folder);
 }
 
 // QSettings' typed values: "@Variant(...)" and its like, "@Invalid()".
@@ -458,6 +491,7 @@ bool CIniSettingsStore::Sync(std::string& error) {
     for (size_t p = 1; p <= dir.size(); ++p) {
         if (p == dir.size() || dir[p] == '/') ::mkdir(dir.substr(0, p).c_str(), 0700);
     }
+    RemoveStaleTemporaries(dir, target.substr(slash == std::string::npos ? 0 : slash + 1));
     std::string text;
     for (const auto& line : m_lines)
         text += line.text + "\n";

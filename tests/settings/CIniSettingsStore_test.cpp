@@ -141,6 +141,35 @@ TEST(IniSettingsStoreTest, HostileFilesAreReadSafelyAndLeftAlone) {
     EXPECT_FALSE(store.ReadValue("Settings", "Targed", value));
 }
 
+// A save killed between mkstemp and rename leaves "<file>.XXXXXX" beside the file: the next save removes
+// those of this user that are older than a minute. A fresh one may be another program's save in progress,
+// and names that are not mkstemp's (a folder, a word, a longer suffix) are someone else's.
+TEST(IniSettingsStoreTest, TheNextSaveRemovesStaleTemporaryFiles) {
+    TempDir dir;
+    const std::string path = dir.File("kestrova.ini");
+    WriteAll(path, "[Settings]\nHaId=1\n");
+    const char* stale[] = {"kestrova.ini.a8ZkQ1", "kestrova.ini.B0b0b0"};
+    const char* kept[] = {"kestrova.ini.backup", "kestrova.ini.a8ZkQ12", "other.ini.a8ZkQ1", "kestrova.ini.Fresh1"};
+    for (const char* name : stale)
+        WriteAll(dir.File(name), "[Settings]\nHa");
+    for (const char* name : kept)
+        WriteAll(dir.File(name), "");
+    ASSERT_EQ(::mkdir(dir.File("kestrova.ini.D1rect").c_str(), 0700), 0);
+    const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const char* name : {"kestrova.ini.a8ZkQ1", "kestrova.ini.B0b0b0", "kestrova.ini.backup",
+                             "kestrova.ini.a8ZkQ12", "other.ini.a8ZkQ1", "kestrova.ini.D1rect"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.File(name).c_str(), hourAgo, 0), 0) << name;
+
+    CIniSettingsStore store(path);
+    store.WriteValue("Settings", "HaId", "2");
+    ASSERT_TRUE(store.Sync()) << store.Error();
+    for (const char* name : stale)
+        EXPECT_NE(::access(dir.File(name).c_str(), F_OK), 0) << name;
+    for (const char* name : kept)
+        EXPECT_EQ(::access(dir.File(name).c_str(), F_OK), 0) << name;
+    EXPECT_EQ(::access(dir.File("kestrova.ini.D1rect").c_str(), F_OK), 0);
+    EXPECT_EQ(ReadAll(path), "[Settings]\nHaId=2\n");
+}
 
 TEST(IniSettingsStoreTest, SyncSaysWhenTheFileCannotBeWritten) {
     TempDir dir;
