@@ -102,9 +102,11 @@ TEST(IniCompatibilityTest, BothReadHandEditedFilesAlike) {
     const std::pair<const char*, const char*> keys[] = {
         {"Settings", "Note"}, {"Settings", "Path"}, {"Other", "A"}};
     kestrova::test::TempDir dir;
-    const std::string path = dir.File("k.ini");
+    int n = 0;
     for (const char* text : files) {
         SCOPED_TRACE(text);
+        // A file of its own each: QSettings keeps a file it has read while its size and time stay.
+        const std::string path = dir.File("k" + std::to_string(n++) + ".ini");
         {
             std::ofstream file(path, std::ios::binary | std::ios::trunc);
             file << text;
