@@ -28,8 +28,8 @@ void Expect(const CIniSettingsStore& store, const std::string& section, const st
             const std::string& value) {
     std::string read;
     if (!store.ReadValue(section, key, read) || read != value) {
-        std::fprintf(stderr, "[%s] %s: wrote %zu bytes, read %s\n", section.c_str(), key.c_str(), value.size(),
-                     store.ReadValue(section, key, read) ? "other bytes" : "nothing");
+        std::fprintf(stderr, "[%s] %s: wrote %zu bytes, read %s\n", section.c_str(), key.c_str(),
+                     value.size(), store.ReadValue(section, key, read) ? "other bytes" : "nothing");
         std::abort();
     }
 }
@@ -37,7 +37,8 @@ void Expect(const CIniSettingsStore& store, const std::string& section, const st
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The first byte says how many of the next bytes name the group (as printable ASCII); the rest is the value.
+    // The first byte says how many of the next bytes name the group (as printable ASCII); the rest is the
+    // value.
     size_t nameLength = size > 0 ? data[0] % 17 : 0;
     if (nameLength + 1 > size) nameLength = size > 0 ? size - 1 : 0;
     std::string group;

@@ -1,6 +1,7 @@
 #include "cli/CliConversion.h"
 
 #include <cctype>
+#include <cmath>
 #include <iostream>
 
 #include "cli/CliPlatform.h"
@@ -36,7 +37,7 @@ CliConversion::CliConversion(const CliConvertOptions& options, std::FILE* barStr
     // Only a terminal gets the bar; a pipe or a log file stays clean.
     m_progress = [barStream](const std::string& path, uint64_t done, uint64_t total) {
         const int width = 30;
-        const int filled = total ? int(double(done) / double(total) * width + 0.5) : 0;
+        const int filled = total ? int(std::lround(double(done) / double(total) * width)) : 0;
         std::string name = path.substr(path.find_last_of('/') + 1);
         if (name.size() > 32) name = name.substr(0, 29) + "...";
         std::fprintf(barStream, "\rConverting %-32s [%s%s] %3d%%", name.c_str(),

@@ -29,7 +29,8 @@ struct TuneOptions {
 };
 
 struct TuneOutcome {
-    Json result;
+    // Initialised, so that the struct's constructor does not promise noexcept over Json's one that may throw.
+    Json result = Json::object();
     bool readable = false;
     std::string why; // what the text output says when nothing was detected
 };

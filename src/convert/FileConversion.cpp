@@ -1,6 +1,7 @@
 #include "convert/FileConversion.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -160,9 +161,10 @@ ConversionOutcome ConvertToWave16(const std::string& sourcePath, const std::stri
                       "ends after " + std::to_string(readFrames) + " of the " + std::to_string(promised) +
                           " frames its header promises; the file is truncated or damaged");
     if (out.m_source.m_bLossy) {
-        wanted = plan.m_bResample
-                     ? uint64_t(double(readFrames) * plan.m_nOutRate / double(out.m_source.m_nRate) + 0.5)
-                     : readFrames;
+        wanted =
+            plan.m_bResample
+                ? uint64_t(std::llround(double(readFrames) * plan.m_nOutRate / double(out.m_source.m_nRate)))
+                : readFrames;
         out.m_plan.m_nOutFrames = wanted;
     }
     if (plan.m_bResample) {

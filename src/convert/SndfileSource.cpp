@@ -142,8 +142,11 @@ SampleMetadata CSndfileSource::Metadata(const std::string& path) {
     if (sf_command(static_cast<SNDFILE*>(m_pFile), SFC_GET_INSTRUMENT, &inst, sizeof inst) != SF_TRUE)
         return meta;
     meta.m_bPresent = true;
-    int note = static_cast<signed char>(inst.basenote);
-    int cents = static_cast<signed char>(inst.detune);
+    // Signed bytes, whatever the signedness of char.
+    int note = static_cast<unsigned char>(inst.basenote);
+    int cents = static_cast<unsigned char>(inst.detune);
+    if (note > 127) note -= 256;
+    if (cents > 127) cents -= 256;
     // smpl tunes upward only: a negative detune is a semitone down and the rest up.
     if (cents < 0) {
         --note;

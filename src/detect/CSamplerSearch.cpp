@@ -7,9 +7,9 @@
 #include "base/LocalTime.h"
 #include "detect/IPreferencesView.h"
 #include "detect/IScsiPortHolder.h"
-#include "settings/ISettingsStore.h"
 #include "detect/SamplerModels.h"
 #include "scsi/CScsiPort.h"
+#include "settings/ISettingsStore.h"
 
 namespace {
 
@@ -28,7 +28,8 @@ CSamplerSearch::CSamplerSearch(IScsiPortHolder& ports, ISettingsStore& settings,
     : m_rangeCallback([this](int n) { m_view.SetProgressRange(n); }),
       m_stepCallback([this](int) { m_view.StepProgress(); }),
       m_sleep([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
-      m_localTime([] { return LocalTime(std::time(nullptr)); }), m_ports(ports), m_settings(settings), m_view(view) {}
+      m_localTime([] { return LocalTime(std::time(nullptr)); }), m_ports(ports), m_settings(settings),
+      m_view(view) {}
 
 uint8_t CSamplerSearch::ReadAddressByte(const char* key) const {
     // An address part outside one byte was not written by us: read it as never written.

@@ -22,7 +22,7 @@ void PutId(std::vector<uint8_t>& out, const char* id) {
 void UnityNote(uint8_t key, int16_t cents, uint32_t& note, uint32_t& fraction) {
     int64_t total = int64_t(key) * 100 + cents;
     if (total < 0) total = 0;
-    if (total > 127 * 100) total = 127 * 100;
+    if (total > int64_t(127) * 100) total = int64_t(127) * 100;
     note = uint32_t(total / 100);
     fraction = uint32_t((uint64_t(total % 100) << 32) / 100);
 }

@@ -108,7 +108,8 @@ bool LoadSampleDump(const std::string& dir, std::vector<EmulatedSample>& samples
         // Only a file of the folder itself: a manifest must not make us read elsewhere.
         if (file.empty() || file == "." || file == ".." || file.find('/') != std::string::npos ||
             file.find('\\') != std::string::npos) {
-            error = where + ": \"" + file + "\" is not a file name of this folder";
+            error = where;
+            error.append(": \"").append(file).append("\" is not a file name of this folder");
             return false;
         }
         EmulatedSample s;

@@ -167,9 +167,13 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         uint32_t got = 0, offset = 0, bytes = 0;
         if (!ParseDataPacketReply(reply, packetCapacity, got, offset, bytes, why)) {
             m_exchange.Abort();
-            return Fail("The sampler's Data Packet " + std::to_string(packet) + at +
-                            " cannot be read: " + why + "; nothing was kept." + kAdvice,
-                        code);
+            std::string text = "The sampler's Data Packet " + std::to_string(packet);
+            text.append(at)
+                .append(" cannot be read: ")
+                .append(why)
+                .append("; nothing was kept.")
+                .append(kAdvice);
+            return Fail(text, code);
         }
         if (got != packet) {
             m_exchange.Abort();
@@ -189,7 +193,9 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         }
         if (!file.Append(reply + offset, bytes, why)) {
             m_exchange.Abort();
-            return Fail("Cannot receive " + sample + ": " + why + ".");
+            std::string text = "Cannot receive " + sample;
+            text.append(": ").append(why).append(".");
+            return Fail(text);
         }
         received += bytes;
         m_state.bytesDone += bytes;

@@ -123,7 +123,8 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& file) {
             word = word && std::islower(c) != 0;
         }
         if (!generated || word) continue;
-        const std::string path = dir + "/" + name;
+        std::string path = dir;
+        path.append("/").append(name);
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
             now - st.st_mtime < 60)

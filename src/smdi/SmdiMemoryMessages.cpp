@@ -59,6 +59,6 @@ uint8_t CScsiPort::SendSampleName(uint32_t number, const std::string& name) {
     uint8_t body[4 + kSmdiMaxNameLength];
     PutBe24(body, number);
     body[3] = uint8_t(n);
-    std::memcpy(body + 4, name.data(), n);
+    std::copy_n(name.data(), n, body + 4);
     return SendMessage(*this, 0x0123, 0x0000, body, 4 + n);
 }

@@ -18,7 +18,7 @@ constexpr uint32_t kWaitMilliseconds = 2000;
 
 // The 11-byte header: tag, message ID, sub-ID, additional length (bytes after the header).
 void PutHeader(uint8_t* message, uint16_t id, uint16_t subId, uint32_t totalLength) {
-    std::memcpy(message, "SMDI", 4);
+    std::copy_n("SMDI", 4, message);
     PutBe16(message + 4, id);
     PutBe16(message + 6, subId);
     PutBe24(message + 8, totalLength - kSmdiHeaderLength);
@@ -118,7 +118,7 @@ uint8_t CScsiPort::SendDataPacket(uint32_t packetNumber, uint32_t packetLength, 
         const uint32_t words = std::min<uint32_t>(dataWords - wordIndex, (size - pos) / 2);
         const uint8_t* in = sampleBytes + size_t(wordIndex) * 2;
         uint8_t* out = message.data() + pos;
-        for (uint32_t i = 0; i < words; ++i) {
+        for (size_t i = 0; i < words; ++i) {
             out[2 * i] = in[2 * i + 1];
             out[2 * i + 1] = in[2 * i];
         }

@@ -2,12 +2,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/CancelToken.h"
+#include "base/CancellableSleep.h"
 #include "detect/CSamplerSearch.h"
 #include "samples/CWaveFile.h"
 #include "samples/LoopCheck.h"
 #include "scsi/CScsiPort.h"
-#include "base/CancelToken.h"
-#include "base/CancellableSleep.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
 #include "smdi/SmdiReplies.h"

@@ -1,5 +1,6 @@
 #include "transfer/TransferTexts.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "smdi/SmdiCodes.h"
@@ -179,7 +180,7 @@ std::string RateText(const OperationProgress& progress) {
 
 std::string TimeLeftText(const OperationProgress& progress) {
     if (progress.secondsLeft < 0.0) return "";
-    const long long seconds = static_cast<long long>(progress.secondsLeft + 0.5);
+    const long long seconds = static_cast<long long>(std::llround(progress.secondsLeft));
     char text[64];
     if (seconds >= 3600)
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left", seconds / 3600, seconds / 60 % 60,

@@ -32,7 +32,7 @@ class CliConvert : public ::testing::Test {
         spec.channels = channels;
         spec.frames = Tones({{440.0, 0.5}}, rate, frames, channels);
         std::string error;
-        const std::string path = files + "/" + name;
+        std::string path = files + "/" + name;
         EXPECT_TRUE(kestrova::test::WriteSound(path, spec, error)) << error;
         return path;
     }

@@ -22,8 +22,8 @@ std::vector<uint8_t> ReadUtf8(const std::string& path) {
 class NonAsciiFolderTest : public MemoryFixture {
   protected:
     // "Échantillons Ünï 音", written out as UTF-8 so that the source's own encoding does not matter.
-    const std::string folder =
-        out.Path() + "/\xC3\x89" "chantillons \xC3\x9Cn\xC3\xAF \xE9\x9F\xB3";
+    const std::string folder = out.Path() + "/\xC3\x89"
+                                            "chantillons \xC3\x9Cn\xC3\xAF \xE9\x9F\xB3";
 
     void SetUp() override {
         // The sampler that drops the four frames Kestrova appends keeps the sent audio as it was.

@@ -149,7 +149,8 @@ TEST(IniSettingsStoreTest, TheNextSaveRemovesStaleTemporaryFiles) {
     const std::string path = dir.File("kestrova.ini");
     WriteAll(path, "[Settings]\nHaId=1\n");
     const char* stale[] = {"kestrova.ini.a8ZkQ1", "kestrova.ini.B0b0b0"};
-    const char* kept[] = {"kestrova.ini.backup", "kestrova.ini.a8ZkQ12", "other.ini.a8ZkQ1", "kestrova.ini.Fresh1"};
+    const char* kept[] = {"kestrova.ini.backup", "kestrova.ini.a8ZkQ12", "other.ini.a8ZkQ1",
+                          "kestrova.ini.Fresh1"};
     for (const char* name : stale)
         WriteAll(dir.File(name), "[Settings]\nHa");
     for (const char* name : kept)

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::vector<uint8_t> Reject(uint32_t additional, std::vector<uint8_t> body) {
+std::vector<uint8_t> Reject(uint32_t additional, const std::vector<uint8_t>& body) {
     std::vector<uint8_t> reply = {'S',
                                   'M',
                                   'D',

@@ -24,7 +24,7 @@ std::string MakeSound(SampleTransferTestApp& t, const std::string& name, int for
     spec.rate = rate;
     spec.frames = kestrova::test::Tones({{440.0, 0.5}}, rate, frames);
     std::string error;
-    const std::string path = t.FilePath(name);
+    std::string path = t.FilePath(name);
     if (!kestrova::test::WriteSound(path, spec, error)) qWarning("%s", error.c_str());
     return path;
 }
@@ -79,7 +79,8 @@ class ConversionTest : public QObject {
         SampleTransferTestApp t;
         t.Ini()->setValue("Conversion/Convert", true);
         QVERIFY(t.Start());
-        const std::string big = MakeSound(t, "Long.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, 96000 * 60);
+        const std::string big =
+            MakeSound(t, "Long.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, size_t(96000) * 60);
         t.Page()->AddFiles({big});
         QVERIFY(t.Page()->Conversion()->IsRunning());
         QVERIFY(!t.List()->isEnabled());

@@ -18,6 +18,7 @@ namespace {
 
 std::vector<std::string> MakeFiles(SampleTransferTestApp& t, int count) {
     std::vector<std::string> paths;
+    paths.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         paths.push_back(t.MakeWav(std::string("w").append(std::to_string(i + 1)) + ".wav"));
     return paths;
@@ -36,7 +37,7 @@ std::string MakeLooped(SampleTransferTestApp& t, const std::string& name, uint32
         layout.loopStart = loopStart;
         layout.loopEnd = loopEnd;
     }
-    const std::string path = t.FilePath(name);
+    std::string path = t.FilePath(name);
     kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
     return path;
 }

@@ -42,7 +42,7 @@ std::string MakeKitFile(SampleTransferTestApp& t, const ShotFile& f) {
         layout.unityNote = f.unityNote;
         layout.pitchFraction = f.fraction;
     }
-    const std::string path = t.FilePath(std::string(f.name) + ".wav");
+    std::string path = t.FilePath(std::string(f.name) + ".wav");
     kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
     return path;
 }

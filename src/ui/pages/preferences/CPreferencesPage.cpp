@@ -18,19 +18,19 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "settings/qt/CQtSettingsStore.h"
 #include "scsi/CScsiPort.h"
 #include "settings/PacketPauseSetting.h"
-#include "ui/pages/preferences/CConversionSettingsBox.h"
-#include "ui/pages/preferences/DeviceGroup.h"
+#include "settings/qt/CQtSettingsStore.h"
 #include "ui/app/CKestrovaApp.h"
-#include "ui/pages/preferences/ConversionSettings.h"
-#include "ui/pages/transfer/FileIntake.h"
-#include "ui/widgets/CStaticLink.h"
 #include "ui/app/DesktopOpener.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/pages/preferences/CConversionSettingsBox.h"
+#include "ui/pages/preferences/ConversionSettings.h"
+#include "ui/pages/preferences/DeviceGroup.h"
 #include "ui/pages/preferences/PreferencesPictures.h"
 #include "ui/pages/preferences/SearchAdvice.h"
+#include "ui/pages/transfer/FileIntake.h"
+#include "ui/widgets/CStaticLink.h"
 
 CPreferencesPage::CPreferencesPage(CKestrovaApp* app, QWidget* parent) : QWidget(parent), m_pApp(app) {
     setupUi();

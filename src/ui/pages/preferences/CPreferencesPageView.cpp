@@ -11,9 +11,9 @@
 #include <QThread>
 
 #include "ui/app/CKestrovaApp.h"
-#include "ui/widgets/CStaticLink.h"
 #include "ui/pages/preferences/DeviceGroup.h"
 #include "ui/pages/preferences/PreferencesPictures.h"
+#include "ui/widgets/CStaticLink.h"
 
 // What the sampler search shows. The search runs on its own thread; every change of a widget is
 // handed to the window's thread.

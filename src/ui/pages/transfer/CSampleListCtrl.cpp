@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "samples/ISampleListSink.h"
 #include "ui/pages/transfer/FileIntake.h"
@@ -139,7 +140,9 @@ void CSampleListCtrl::InsertColumn(int index, const QString& header, int width) 
     setColumnWidth(index, ScaledWidth(width));
 }
 
-int CSampleListCtrl::ScaledWidth(int width) const { return int(width * m_dWidthScale + 0.5); }
+int CSampleListCtrl::ScaledWidth(int width) const {
+    return int(std::lround(width * m_dWidthScale));
+}
 
 void CSampleListCtrl::DeleteAllRows() {
     // The rows go away under the editor: what it holds belongs to a row that no longer exists.
