@@ -1,19 +1,15 @@
 #include "memory/CReceivedWaveFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
 #include <system_error>
 
-#include "base/ByteOrder.h"
 #include "base/Utf8Path.h"
 
 namespace {
-
-void PutId(std::vector<uint8_t>& out, const char* id) {
-    out.insert(out.end(), id, id + 4);
-}
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -21,11 +17,32 @@ bool Exists(const std::string& path) {
            std::filesystem::file_type::not_found;
 }
 
-constexpr uint32_t kSmplLooped = 36 + 24;
-constexpr uint32_t kSmplUnlooped = 36;
-
 bool Looped(const SmdiSampleHeader& h) {
     return h.loopControl == 0;
+}
+
+// The zero frames a send appends to a sample that is not looped over its whole length.
+constexpr uint32_t kZeroTailFrames = 4;
+
+// Root key, fine tune, loop and name of the sample as the file keeps them.
+WaveFacts FactsOf(const SmdiSampleHeader& h) {
+    WaveFacts facts;
+    facts.m_nRootKey = h.rootKey;
+    facts.m_dFineCents = h.fineCents;
+    facts.m_bLoop = Looped(h);
+    facts.m_loop = LoopPoints{h.loopStart, h.loopEnd};
+    facts.m_nSamplePeriod = h.periodNs;
+    facts.m_strName = h.name;
+    return facts;
+}
+
+// A sample that ends in the zero tail a send appended, with its loop (if any) before it: the file
+// leaves the tail out, since sending the file appends it again. A sampler that drops the last frames
+// itself reports a loop end at the very end, and keeps its audio.
+bool EndsInZeroTail(const SmdiSampleHeader& h) {
+    if (h.length <= kZeroTailFrames) return false;
+    const bool loopedWhole = Looped(h) && h.loopStart == 0 && uint64_t(h.loopEnd) + 1 >= h.length;
+    return !loopedWhole && h.loopEnd <= h.length - kZeroTailFrames;
 }
 
 } // namespace
@@ -47,23 +64,13 @@ std::string ReceivedFileName(uint32_t number, const std::string& sampleName) {
     return safe.empty() ? std::string(prefix) + ".wav" : std::string(prefix) + " " + safe + ".wav";
 }
 
-void SmplPitch(uint8_t rootKey, int16_t cents, uint32_t& unityNote, uint32_t& pitchFraction) {
-    int64_t total = int64_t(rootKey) * 100 + cents;
-    if (total < 0) total = 0;
-    if (total > 127 * 100 + 99) total = 127 * 100 + 99;
-    unityNote = uint32_t(total / 100);
-    pitchFraction = uint32_t(((uint64_t(total % 100) << 32) + 99) / 100);
-}
-
 CReceivedWaveFile::~CReceivedWaveFile() {
     Discard();
 }
 
 void CReceivedWaveFile::Discard() {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    m_writer.Close();
+    m_open = false;
     if (!m_tempPath.empty()) {
         std::error_code ec;
         std::filesystem::remove(PathFromUtf8(m_tempPath), ec);
@@ -71,10 +78,10 @@ void CReceivedWaveFile::Discard() {
     }
 }
 
-bool CReceivedWaveFile::Write(const void* data, size_t size, std::string& error) {
-    if (size != 0 && std::fwrite(data, 1, size, m_file) != size) {
-        error = "cannot write " + m_tempPath + ": " + std::strerror(errno) +
-                " (is the disk full?); nothing was kept";
+bool CReceivedWaveFile::Write(const uint8_t* data, size_t size, std::string& error) {
+    if (!m_writer.WriteBytes(data, size)) {
+        error =
+            "cannot write " + m_tempPath + ": " + m_writer.Error() + " (is the disk full?); nothing was kept";
         Discard();
         return false;
     }
@@ -90,8 +97,9 @@ bool CReceivedWaveFile::Create(const std::string& path, const SmdiSampleHeader& 
     m_dataBytes = uint64_t(header.length) * header.channels * 2;
     m_writtenBytes = 0;
     m_haveHigh = false;
-    const uint64_t smpl = 8 + (Looped(header) ? kSmplLooped : kSmplUnlooped);
-    if (4 + 24 + 8 + m_dataBytes + smpl > 0xFFFFFFFFull) {
+    m_tail.clear();
+    m_tailBytes = EndsInZeroTail(header) ? size_t(kZeroTailFrames) * header.channels * 2 : 0;
+    if (m_dataBytes > WaveMaxDataBytes(FactsOf(header))) {
         error = "the sample is too long for a WAV file (" + std::to_string(m_dataBytes) + " bytes)";
         return false;
     }
@@ -102,41 +110,25 @@ bool CReceivedWaveFile::Create(const std::string& path, const SmdiSampleHeader& 
     }
     const std::filesystem::path target = PathFromUtf8(path);
     std::random_device random;
-    for (int attempt = 0; attempt < 8 && m_file == nullptr; ++attempt) {
+    for (int attempt = 0; attempt < 8 && !m_open; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".part-%08x", unsigned(random()));
         const std::string temp =
             Utf8FromPath(target.parent_path() / PathFromUtf8("." + Utf8FromPath(target.filename()) + suffix));
-        // "x": never through an existing file or a link someone left in the folder.
-        m_file = OpenUtf8File(temp, "wbx");
-        if (m_file != nullptr) m_tempPath = temp;
+        // Exclusive: never through an existing file or a link someone left in the folder.
+        m_open = m_writer.Open(temp, header.Rate(), header.channels, true);
+        if (m_open) m_tempPath = temp;
     }
-    if (m_file == nullptr) {
+    if (!m_open) {
         error = "cannot write into the folder " + Utf8FromPath(target.parent_path()) + ": " +
-                std::strerror(errno) + "; choose a folder you can write to";
+                m_writer.Error() + "; choose a folder you can write to";
         return false;
     }
-    const uint32_t rate = header.Rate();
-    const uint32_t channels = header.channels;
-    std::vector<uint8_t> head;
-    PutId(head, "RIFF");
-    AppendLe32(head, uint32_t(4 + 24 + 8 + m_dataBytes + smpl));
-    PutId(head, "WAVE");
-    PutId(head, "fmt ");
-    AppendLe32(head, 16);
-    AppendLe16(head, 1); // PCM
-    AppendLe16(head, channels);
-    AppendLe32(head, rate);
-    AppendLe32(head, rate * channels * 2);
-    AppendLe16(head, channels * 2);
-    AppendLe16(head, 16);
-    PutId(head, "data");
-    AppendLe32(head, uint32_t(m_dataBytes));
-    return Write(head.data(), head.size(), error);
+    return true;
 }
 
 bool CReceivedWaveFile::Append(const uint8_t* bytes, uint32_t count, std::string& error) {
-    if (m_file == nullptr) {
+    if (!m_open) {
         error = "the file is not open";
         return false;
     }
@@ -159,11 +151,17 @@ bool CReceivedWaveFile::Append(const uint8_t* bytes, uint32_t count, std::string
         }
     }
     m_writtenBytes += count;
-    return Write(m_buffer.data(), m_buffer.size(), error);
+    // The last frames wait until the end: they may be the zero tail that the file leaves out.
+    m_tail.insert(m_tail.end(), m_buffer.begin(), m_buffer.end());
+    if (m_tail.size() <= m_tailBytes) return true;
+    const size_t out = m_tail.size() - m_tailBytes;
+    if (!Write(m_tail.data(), out, error)) return false;
+    m_tail.erase(m_tail.begin(), m_tail.begin() + long(out));
+    return true;
 }
 
 bool CReceivedWaveFile::Commit(std::string& error) {
-    if (m_file == nullptr) {
+    if (!m_open) {
         error = "the file is not open";
         return false;
     }
@@ -172,35 +170,14 @@ bool CReceivedWaveFile::Commit(std::string& error) {
         Discard();
         return false;
     }
-    const bool looped = Looped(m_header);
-    std::vector<uint8_t> smpl;
-    PutId(smpl, "smpl");
-    AppendLe32(smpl, looped ? kSmplLooped : kSmplUnlooped);
-    uint32_t note = 0, fraction = 0;
-    SmplPitch(m_header.rootKey, m_header.fineCents, note, fraction);
-    AppendLe32(smpl, 0); // manufacturer
-    AppendLe32(smpl, 0); // product
-    AppendLe32(smpl, m_header.periodNs);
-    AppendLe32(smpl, note);
-    AppendLe32(smpl, fraction);
-    AppendLe32(smpl, 0); // SMPTE format
-    AppendLe32(smpl, 0); // SMPTE offset
-    AppendLe32(smpl, looped ? 1 : 0);
-    AppendLe32(smpl, 0); // sampler data
-    if (looped) {
-        AppendLe32(smpl, 0); // cue point id
-        AppendLe32(smpl, 0); // forward
-        AppendLe32(smpl, m_header.loopStart);
-        AppendLe32(smpl, m_header.loopEnd);
-        AppendLe32(smpl, 0);
-        AppendLe32(smpl, 0); // play for ever
-    }
-    if (!Write(smpl.data(), smpl.size(), error)) return false;
-    const bool flushed = std::fflush(m_file) == 0;
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (!flushed || !closed) {
-        error = "cannot write " + m_tempPath + ": " + std::strerror(errno) + " (is the disk full?)";
+    const bool zeroTail = m_tail.size() == m_tailBytes &&
+                          std::all_of(m_tail.begin(), m_tail.end(), [](uint8_t b) { return b == 0; });
+    if (!zeroTail && !Write(m_tail.data(), m_tail.size(), error)) return false;
+    m_tail.clear();
+    const bool finished = m_writer.Finish(FactsOf(m_header));
+    m_open = false;
+    if (!finished) {
+        error = "cannot write " + m_tempPath + ": " + m_writer.Error() + " (is the disk full?)";
         Discard();
         return false;
     }

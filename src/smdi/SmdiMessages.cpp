@@ -163,8 +163,7 @@ uint32_t CScsiPort::ReceiveMessage(uint8_t* reply, uint32_t length) {
             DebugTrace("SMDIM_UNKNOWN\n");
             return SMDIM_UNKNOWN;
         }
-        const uint32_t code =
-            (uint32_t(reply[4]) << 24) | (uint32_t(reply[5]) << 16) | (uint32_t(reply[6]) << 8) | reply[7];
+        const uint32_t code = GetBe32(reply + 4);
         if (code != SMDIM_WAIT) {
             if (!IsListedSmdiCode(code)) {
                 DebugTrace("SMDIM_UNKNOWN\n");

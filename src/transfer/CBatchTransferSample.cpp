@@ -7,6 +7,7 @@
 #include "detect/CSamplerSearch.h"
 #include "samples/CWaveFile.h"
 #include "samples/LoopCheck.h"
+#include "samples/SamplePitch.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr uint32_t kPacketHeaderBytes = 14; // header and packet number
 constexpr uint32_t kMaxNameLength = 16;
-
-// Whole cents toward zero; a fine tune that is no number at all is sent as 0.
-uint32_t WholeCents(double cents) {
-    if (!std::isfinite(cents)) return 0;
-    if (cents > 65535.0) cents = 65535.0;
-    if (cents < -32768.0) cents = -32768.0;
-    return uint32_t(int32_t(cents));
-}
 
 int32_t PacketCount(uint32_t words, uint32_t packetLength) {
     // A packet carries at most (length - 2) bytes in all, 14 of them header.
@@ -153,7 +146,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     uint8_t status = m_pScsiPort->SendSampleHeader(
         uint32_t(number), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames,
         entry.m_nLoopStart, entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
-        WholeCents(entry.m_dFineCents), uint8_t(name.size()), name.c_str());
+        uint32_t(uint16_t(HeaderFineCents(entry.m_dFineCents))), uint8_t(name.size()), name.c_str());
     if (status != SS_COMP) {
         FailScsi("Sample Header");
         return SampleEnd::Failed;

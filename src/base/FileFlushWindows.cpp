@@ -1,4 +1,4 @@
-#include "convert/FileFlush.h"
+#include "base/FileFlush.h"
 
 #include <io.h>
 
