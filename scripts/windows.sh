@@ -67,6 +67,23 @@ fi
 grep -q '"samples"' "$work/windows/manifest.json"
 echo "the dumps match ($(ls "$work/windows" | wc -l) files)"
 
+echo "== kestrova-cli.exe with folders named beyond ASCII"
+# The names reach the Windows program as UTF-16 and must reach the file system so, never through the
+# ANSI code page: the memory folder is written and read again, the samples are received there.
+uni="$work/$(printf '\303\211chantillons \303\234n\303\257')"
+mkdir -p "$uni/re$(printf '\303\247')us"
+memory=(--emulate A3000 --emulate-memory "$uni/m$(printf '\303\251')moire")
+wine "$exe" send examples/Plain.wav "${memory[@]}" >/dev/null
+wine "$exe" receive all -o "$uni/re$(printf '\303\247')us" "${memory[@]}"
+wine "$exe" list "${memory[@]}" --emulate-dump "$uni/dump" >/dev/null
+ls "$uni/dump/manifest.json" >/dev/null
+linuxMemory=(--emulate A3000 --emulate-memory "$work/linux-memory")
+mkdir -p "$work/linux-received"
+"$BUILD_DIR/src/cli/kestrova-cli" send examples/Plain.wav "${linuxMemory[@]}" >/dev/null
+"$BUILD_DIR/src/cli/kestrova-cli" receive all -o "$work/linux-received" "${linuxMemory[@]}" >/dev/null
+cmp "$work/linux-received/001 Plain.wav" "$uni/re$(printf '\303\247')us/001 Plain.wav"
+echo "received into and dumped into $uni"
+
 echo "== zip"
 (cd "$WIN_BUILD_DIR" && cpack -G ZIP -C Release >/dev/null)
 zip=$(ls -t "$WIN_BUILD_DIR"/Kestrova-*-win64.zip | head -n1)

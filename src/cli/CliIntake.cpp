@@ -18,7 +18,7 @@
 namespace {
 
 bool IsWavName(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
+    std::string ext = Utf8FromPath(path.extension());
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".wav";

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "base/Utf8Path.h"
 #include "cli/CliSettingsStore.h"
 #include "detect/SamplerModels.h"
 #include "emulator/CEmulatedBus.h"
@@ -182,7 +183,7 @@ bool CliSession::LoadMemory(std::string& error) {
         return false;
     }
     std::error_code ec;
-    const std::filesystem::path manifest = std::filesystem::path(m_options.emulateMemory) / "manifest.json";
+    const std::filesystem::path manifest = PathFromUtf8(m_options.emulateMemory) / "manifest.json";
     if (!std::filesystem::exists(manifest, ec)) return true; // a new memory: written at the end
     std::vector<EmulatedSample> samples;
     std::string why;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/Utf8Path.h"
 #include "cli/CliCommand.h"
 #include "cli/CliMemoryJson.h"
 #include "cli/CliMemoryRun.h"
@@ -31,7 +32,7 @@ int RunReceive(const ReceiveCommandOptions& options) {
         return 2;
     }
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.folder, ec))
+    if (!std::filesystem::is_directory(PathFromUtf8(options.folder), ec))
         return run.Fail("the folder " + options.folder +
                         " does not exist; create it or give another with -o");
     if (!run.Start()) return 1;

@@ -28,9 +28,9 @@ struct TuneOptions {
     CliConvertOptions convert;
 };
 
-// ordered_json's move constructor is not noexcept.
-struct TuneOutcome { // NOLINT(bugprone-exception-escape)
-    Json result;
+struct TuneOutcome {
+    // Initialised, so that the struct's constructor does not promise noexcept over Json's one that may throw.
+    Json result = Json::object();
     bool readable = false;
     std::string why; // what the text output says when nothing was detected
 };

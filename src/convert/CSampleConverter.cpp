@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "convert/FileIdentity.h"
+#include "base/Utf8Path.h"
 #include "samples/AudioFileNames.h"
 #include "samples/CSampleList.h"
 #include "samples/SampleEntry.h"
@@ -21,14 +22,15 @@ struct FileStamp {
 FileStamp Stamp(const std::string& path) {
     FileStamp stamp;
     std::error_code ec;
-    const fs::path full = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    const fs::path where = PathFromUtf8(path);
+    const fs::path full = fs::weakly_canonical(fs::absolute(where, ec), ec);
     CacheSource& s = stamp.source;
-    s.m_strPath = ec ? path : full.string();
-    s.m_nSize = fs::file_size(path, ec);
+    s.m_strPath = ec ? path : Utf8FromPath(full);
+    s.m_nSize = fs::file_size(where, ec);
     if (ec) return stamp;
-    s.m_nModified =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(fs::last_write_time(path, ec).time_since_epoch())
-            .count();
+    s.m_nModified = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        fs::last_write_time(where, ec).time_since_epoch())
+                        .count();
     if (ec) return stamp;
     stamp.ok = FileIdentity(path, s.m_nFileNumber, s.m_nChanged) &&
                CConvertCache::ContentHash(path, s.m_nContentHash);
@@ -86,7 +88,7 @@ ConversionResult CSampleConverter::Run(const std::string& path, const SampleEntr
     if (!NeedsConversion(wave)) return result;
     // Missing files, folders and pipes are the intake's to explain; a pipe would block the reader.
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return result;
+    if (!fs::is_regular_file(PathFromUtf8(path), ec)) return result;
     const ConvertSettings settings = Settings();
     const FileStamp before = Stamp(path);
     auto fail = [&](ConversionError error, const std::string& problem, bool quiet,

@@ -49,7 +49,7 @@ struct FileCloser {
 void WriteNote(const std::string& path, const ConversionWarnings& w) {
     std::error_code ec;
     if (!w.Any()) {
-        fs::remove(path, ec);
+        fs::remove(PathFromUtf8(path), ec);
         return;
     }
     const std::string temp = path + ".tmp-" + std::to_string(::getpid());
@@ -63,8 +63,8 @@ void WriteNote(const std::string& path, const ConversionWarnings& w) {
                      static_cast<unsigned long long>(w.m_nSamples),
                      static_cast<unsigned long long>(w.m_nNonFinite), w.m_dNormaliseDb);
     }
-    fs::rename(temp, path, ec);
-    if (ec) fs::remove(temp, ec);
+    fs::rename(PathFromUtf8(temp), PathFromUtf8(path), ec);
+    if (ec) fs::remove(PathFromUtf8(temp), ec);
 }
 
 ConversionWarnings ReadNote(const std::string& path) {
@@ -138,19 +138,20 @@ bool CConvertCache::Lookup(const std::string& key, std::string& path, Conversion
         // A file another process is removing right now cannot be locked: convert again.
         if (!fileLock.TryShared(path)) return false;
         std::error_code ec;
-        if (!fs::is_regular_file(path, ec)) return false;
+        if (!fs::is_regular_file(PathFromUtf8(path), ec)) return false;
         HandOut(path, std::move(fileLock));
     }
     std::error_code ec;
-    fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
+    fs::last_write_time(PathFromUtf8(path), fs::file_time_type::clock::now(), ec);
     if (warnings) *warnings = ReadNote(NotePath(path));
     return true;
 }
 
 bool CConvertCache::Prepare(std::string& error) {
     std::error_code ec;
-    fs::create_directories(m_strFolder, ec);
-    if (ec || !fs::is_directory(m_strFolder)) {
+    const fs::path folder = PathFromUtf8(m_strFolder);
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
         error = "the cache folder " + m_strFolder + " cannot be made (" +
                 (ec ? ec.message() : "not a folder") + "); check its permissions or free some space";
         return false;
@@ -174,7 +175,7 @@ std::string CConvertCache::TempPath(const std::string& key) {
 
 void CConvertCache::Discard(const std::string& temp) {
     std::error_code ec;
-    fs::remove(temp, ec);
+    fs::remove(PathFromUtf8(temp), ec);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_writing.erase(temp);
 }
@@ -184,7 +185,7 @@ bool CConvertCache::Commit(const std::string& temp, const std::string& key,
     path = PathFor(key);
     std::error_code ec;
     WriteNote(NotePath(path), warnings);
-    fs::rename(temp, path, ec);
+    fs::rename(PathFromUtf8(temp), PathFromUtf8(path), ec);
     if (ec) {
         Discard(temp);
         error =

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include "convert/DeclaredLength.h"
+#include "convert/SndfileOpen.h"
 #include "samples/CWaveFile.h"
 #include "samples/SamplePitch.h"
 
@@ -198,7 +199,7 @@ CSndfileSource::~CSndfileSource() {
 
 bool CSndfileSource::Open(const std::string& path) {
     SF_INFO info{};
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    SNDFILE* file = OpenSndfileForReading(path, info);
     if (!file) {
         m_strError = sf_strerror(nullptr);
         return false;

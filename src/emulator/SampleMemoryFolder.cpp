@@ -8,16 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ByteOrder.h"
+#include "base/Utf8Path.h"
 #include "emulator/SampleDump.h"
 
 namespace {
-
-uint32_t Le16(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8);
-}
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return Le16(b, at) | (Le16(b, at + 2) << 16);
-}
 
 bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
     std::ifstream file(path, std::ios::binary);
@@ -37,14 +32,15 @@ bool ReadWords(const std::vector<uint8_t>& b, uint32_t channels, std::vector<int
     bool fmtSeen = false;
     for (size_t pos = 12; pos + 8 <= b.size();) {
         const std::string id(b.begin() + long(pos), b.begin() + long(pos) + 4);
-        const uint64_t size = Le32(b, pos + 4);
+        const uint64_t size = GetLe32(b.data() + pos + 4);
         const size_t body = pos + 8;
         if (size > b.size() - body) {
             why = "the chunk \"" + id + "\" runs past the end of the file";
             return false;
         }
         if (id == "fmt " && size >= 16) {
-            if (Le16(b, body) != 1 || Le16(b, body + 14) != 16 || Le16(b, body + 2) != channels) {
+            if (GetLe16(b.data() + body) != 1 || GetLe16(b.data() + body + 14) != 16 ||
+                GetLe16(b.data() + body + 2) != channels) {
                 why = "not 16-bit PCM with " + std::to_string(channels) + " channel(s)";
                 return false;
             }
@@ -53,7 +49,7 @@ bool ReadWords(const std::vector<uint8_t>& b, uint32_t channels, std::vector<int
             if (!fmtSeen) break;
             words.resize(size_t(size / 2));
             for (size_t i = 0; i < words.size(); ++i)
-                words[i] = int16_t(uint16_t(Le16(b, body + 2 * i)));
+                words[i] = int16_t(uint16_t(GetLe16(b.data() + body + 2 * i)));
             return true;
         }
         pos = body + size_t(size) + (size & 1);
@@ -66,23 +62,24 @@ bool ReadWords(const std::vector<uint8_t>& b, uint32_t channels, std::vector<int
 
 bool LoadSampleDump(const std::string& dir, std::vector<EmulatedSample>& samples, std::string& error) {
     samples.clear();
-    const std::filesystem::path folder(dir);
+    const std::filesystem::path folder = PathFromUtf8(dir);
     std::vector<uint8_t> bytes;
     if (!ReadAll(folder / "manifest.json", bytes)) {
-        error = "cannot read " + (folder / "manifest.json").string();
+        error = "cannot read " + Utf8FromPath(folder / "manifest.json");
         return false;
     }
     nlohmann::json manifest = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("samples") ||
         !manifest["samples"].is_array()) {
-        error = (folder / "manifest.json").string() + " is not a sample manifest ({\"samples\": [...]})";
+        error = Utf8FromPath(folder / "manifest.json") + " is not a sample manifest ({\"samples\": [...]})";
         return false;
     }
     std::vector<EmulatedSample> loaded;
     size_t index = 0;
     for (const auto& item : manifest["samples"]) {
         ++index;
-        const std::string where = (folder / "manifest.json").string() + ", sample " + std::to_string(index);
+        const std::string where =
+            Utf8FromPath(folder / "manifest.json") + ", sample " + std::to_string(index);
         auto number = [&](const char* key, uint64_t max, uint64_t& value) {
             if (!item.is_object() || !item.contains(key) || !item[key].is_number_integer()) return false;
             const int64_t v = item[key].get<int64_t>();
@@ -111,7 +108,8 @@ bool LoadSampleDump(const std::string& dir, std::vector<EmulatedSample>& samples
         // Only a file of the folder itself: a manifest must not make us read elsewhere.
         if (file.empty() || file == "." || file == ".." || file.find('/') != std::string::npos ||
             file.find('\\') != std::string::npos) {
-            error = where + ": \"" + file + "\" is not a file name of this folder";
+            error = where;
+            error.append(": \"").append(file).append("\" is not a file name of this folder");
             return false;
         }
         EmulatedSample s;
@@ -131,12 +129,12 @@ bool LoadSampleDump(const std::string& dir, std::vector<EmulatedSample>& samples
             return false;
         }
         std::string why;
-        if (!ReadAll(folder / file, bytes)) {
-            error = where + ": cannot read " + (folder / file).string();
+        if (!ReadAll(folder / PathFromUtf8(file), bytes)) {
+            error = where + ": cannot read " + Utf8FromPath(folder / PathFromUtf8(file));
             return false;
         }
         if (!ReadWords(bytes, s.channels, s.words, why)) {
-            error = (folder / file).string() + ": " + why;
+            error = Utf8FromPath(folder / PathFromUtf8(file)) + ": " + why;
             return false;
         }
         s.words.resize(s.words.size() - s.words.size() % s.channels);
@@ -149,7 +147,7 @@ bool LoadSampleDump(const std::string& dir, std::vector<EmulatedSample>& samples
 }
 
 bool SaveSampleMemory(std::vector<EmulatedSample> samples, const std::string& dir, std::string& error) {
-    const std::filesystem::path folder(dir);
+    const std::filesystem::path folder = PathFromUtf8(dir);
     std::vector<std::string> before;
     std::vector<uint8_t> bytes;
     if (ReadAll(folder / "manifest.json", bytes)) {
@@ -174,7 +172,7 @@ bool SaveSampleMemory(std::vector<EmulatedSample> samples, const std::string& di
             kept = file == name;
         }
         std::error_code ec;
-        if (!kept) std::filesystem::remove(folder / file, ec);
+        if (!kept) std::filesystem::remove(folder / PathFromUtf8(file), ec);
     }
     return true;
 }

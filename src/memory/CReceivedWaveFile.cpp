@@ -7,11 +7,14 @@
 #include <random>
 #include <system_error>
 
+#include "base/Utf8Path.h"
+
 namespace {
 
 bool Exists(const std::string& path) {
     std::error_code ec;
-    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+    return std::filesystem::symlink_status(PathFromUtf8(path), ec).type() !=
+           std::filesystem::file_type::not_found;
 }
 
 bool Looped(const SmdiSampleHeader& h) {
@@ -69,7 +72,8 @@ void CReceivedWaveFile::Discard() {
     m_writer.Close();
     m_open = false;
     if (!m_tempPath.empty()) {
-        std::remove(m_tempPath.c_str());
+        std::error_code ec;
+        std::filesystem::remove(PathFromUtf8(m_tempPath), ec);
         m_tempPath.clear();
     }
 }
@@ -104,20 +108,20 @@ bool CReceivedWaveFile::Create(const std::string& path, const SmdiSampleHeader& 
             path + " exists already and was left as it is (allow replacing files, or choose another folder)";
         return false;
     }
-    const std::filesystem::path target(path);
+    const std::filesystem::path target = PathFromUtf8(path);
     std::random_device random;
     for (int attempt = 0; attempt < 8 && !m_open; ++attempt) {
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, ".part-%08x", unsigned(random()));
         const std::string temp =
-            (target.parent_path() / ("." + target.filename().string() + suffix)).string();
+            Utf8FromPath(target.parent_path() / PathFromUtf8("." + Utf8FromPath(target.filename()) + suffix));
         // Exclusive: never through an existing file or a link someone left in the folder.
         m_open = m_writer.Open(temp, header.Rate(), header.channels, true);
         if (m_open) m_tempPath = temp;
     }
     if (!m_open) {
-        error = "cannot write into the folder " + target.parent_path().string() + ": " + m_writer.Error() +
-                "; choose a folder you can write to";
+        error = "cannot write into the folder " + Utf8FromPath(target.parent_path()) + ": " +
+                m_writer.Error() + "; choose a folder you can write to";
         return false;
     }
     return true;
@@ -185,7 +189,7 @@ bool CReceivedWaveFile::Commit(std::string& error) {
         return false;
     }
     std::error_code ec;
-    std::filesystem::rename(m_tempPath, m_path, ec);
+    std::filesystem::rename(PathFromUtf8(m_tempPath), PathFromUtf8(m_path), ec);
     if (ec) {
         error = "cannot name the file " + m_path + ": " + ec.message();
         Discard();

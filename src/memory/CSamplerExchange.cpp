@@ -3,9 +3,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/ByteOrder.h"
+#include "base/CancelToken.h"
 #include "detect/CSamplerSearch.h"
 #include "scsi/CScsiPort.h"
-#include "base/CancelToken.h"
 #include "smdi/SmdiCodes.h"
 #include "smdi/SmdiReplies.h"
 #include "transfer/TransferTexts.h"
@@ -27,7 +28,7 @@ uint32_t DropWaitingReply(CScsiPort& port) {
     std::vector<uint8_t> reply(128);
     uint32_t code = port.ReceiveMessage(reply.data(), uint32_t(reply.size()));
     if (code == SMDI_CANCELLED || code == SMDI_WAIT_TIMEOUT) return code;
-    const uint32_t body = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
+    const uint32_t body = GetBe24(reply.data() + 8);
     if (port.LastRequest().SRB_Status == SS_COMP && body > reply.size() - kSmdiHeaderLength) {
         reply.resize(kSmdiHeaderLength + size_t(body));
         code = port.ReceiveMessage(reply.data(), uint32_t(reply.size()));

@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "scsi/CScsiPort.h"
-#include "smdi/SmdiCodes.h"
+#include "base/Utf8Path.h"
 #include "memory/CReceivedWaveFile.h"
 #include "memory/CSamplerExchange.h"
+#include "scsi/CScsiPort.h"
+#include "smdi/SmdiCodes.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         return true;
     }
     const std::string path =
-        (std::filesystem::path(m_options.folder) / ReceivedFileName(number, header.name)).string();
+        Utf8FromPath(PathFromUtf8(m_options.folder) / PathFromUtf8(ReceivedFileName(number, header.name)));
     CReceivedWaveFile file;
     if (!file.Create(path, header, m_options.overwrite, why)) {
         m_out.skipped.push_back("Sample " + std::to_string(number) + ": " + why + ".");
@@ -166,9 +167,13 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         uint32_t got = 0, offset = 0, bytes = 0;
         if (!ParseDataPacketReply(reply, packetCapacity, got, offset, bytes, why)) {
             m_exchange.Abort();
-            return Fail("The sampler's Data Packet " + std::to_string(packet) + at +
-                            " cannot be read: " + why + "; nothing was kept." + kAdvice,
-                        code);
+            std::string text = "The sampler's Data Packet " + std::to_string(packet);
+            text.append(at)
+                .append(" cannot be read: ")
+                .append(why)
+                .append("; nothing was kept.")
+                .append(kAdvice);
+            return Fail(text, code);
         }
         if (got != packet) {
             m_exchange.Abort();
@@ -188,7 +193,9 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         }
         if (!file.Append(reply + offset, bytes, why)) {
             m_exchange.Abort();
-            return Fail("Cannot receive " + sample + ": " + why + ".");
+            std::string text = "Cannot receive " + sample;
+            text.append(": ").append(why).append(".");
+            return Fail(text);
         }
         received += bytes;
         m_state.bytesDone += bytes;
@@ -213,7 +220,7 @@ ReceiveResult ReceiveSamples(CScsiPort& port, CSamplerSearch& search, const std:
                              const CancelToken& cancel) {
     ReceiveResult out;
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.folder, ec)) {
+    if (!std::filesystem::is_directory(PathFromUtf8(options.folder), ec)) {
         out.result.outcome = MemoryOutcome::Refused;
         out.result.message = "The folder " + options.folder +
                              " does not exist, so nothing was received.\nPlease choose an existing folder !";

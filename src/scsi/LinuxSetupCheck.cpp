@@ -12,26 +12,9 @@
 #include <unistd.h>
 
 #include "scsi/SetupCheck.h"
+#include "scsi/SysfsAttribute.h"
 
 namespace {
-
-std::string ReadAttribute(const std::string& path) {
-    struct stat st {};
-    // Regular files only: a FIFO planted in a fake tree must not block the check.
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) return {};
-    char buffer[256] = {};
-    size_t got = std::fread(buffer, 1, sizeof buffer - 1, file);
-    std::fclose(file);
-    std::string text(buffer, got);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\0'))
-        text.pop_back();
-    // What a device calls itself reaches a terminal: keep printable ASCII only.
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
-    return text;
-}
 
 bool IsDirectory(const std::string& path) {
     struct stat st {};
@@ -175,7 +158,7 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
         if (!ParseHost(name, adapter.host)) continue;
         std::string dir = hostDir;
         dir.append("/").append(name);
-        adapter.driver = ReadAttribute(dir + "/proc_name");
+        adapter.driver = ReadSysfsAttribute(dir + "/proc_name");
         char real[PATH_MAX];
         if (realpath(dir.c_str(), real) != nullptr)
             adapter.usb = std::string(real).find("/usb") != std::string::npos;
@@ -187,11 +170,11 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
         if (!ParseHctl(name, device)) continue;
         std::string base = busDir;
         base.append("/").append(name);
-        std::string type = ReadAttribute(base + "/type");
+        std::string type = ReadSysfsAttribute(base + "/type");
         char tail = 0;
         if (std::sscanf(type.c_str(), "%d%c", &device.type, &tail) != 1) device.type = -1;
-        device.vendor = ReadAttribute(base + "/vendor");
-        device.product = ReadAttribute(base + "/model");
+        device.vendor = ReadSysfsAttribute(base + "/vendor");
+        device.product = ReadSysfsAttribute(base + "/model");
         for (const std::string& sg : Entries(base + "/scsi_generic")) {
             if (sg.size() > 2 && sg.compare(0, 2, "sg") == 0 &&
                 sg.find_first_not_of("0123456789", 2) == std::string::npos) {
