@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "convert/FileFlush.h"
+#include "base/DurableFile.h"
 
 namespace {
 void Put16(std::vector<uint8_t>& b, uint32_t v) {

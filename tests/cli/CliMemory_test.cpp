@@ -1,7 +1,13 @@
 // kestrova-cli send, list, receive, rename and delete in separate runs on one emulated memory folder.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -113,6 +119,50 @@ TEST_F(CliMemoryTest, UsageErrorsExitWithTwoAndTouchNothing) {
         EXPECT_EQ(Cli(args).status, 2);
     }
     EXPECT_FALSE(std::filesystem::exists(memory));
+}
+
+// Two commands on one memory folder: the second waits for the first (and says so), or with --no-wait
+// ends at once; it never loads, changes and saves over the first one's samples.
+TEST_F(CliMemoryTest, AMemoryFolderInUseIsWaitedForOrRefused) {
+    Wav("kick.wav", 1000, 110);
+    ASSERT_EQ(Cli({"send", files + "/kick.wav"}).status, 0);
+    const int fd = ::open((memory + "/.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    ASSERT_EQ(::pwrite(fd, pid.data(), pid.size(), 0), ssize_t(pid.size()));
+
+    CliResult refused = Cli({"send", "--append", "--no-wait", files + "/kick.wav", "--json"});
+    EXPECT_EQ(refused.status, 1);
+    const std::string inUse = "memory folder " + memory + " is in use by process " + std::to_string(::getpid());
+    EXPECT_NE(refused.err.find(inUse), std::string::npos) << refused.err;
+
+    std::thread release([fd] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        ::close(fd);
+    });
+    CliResult waited = Cli({"send", "--append", files + "/kick.wav"});
+    release.join();
+    EXPECT_EQ(waited.status, 0) << waited.err;
+    EXPECT_NE(waited.err.find(inUse + "; waiting"), std::string::npos) << waited.err;
+    EXPECT_EQ(Listed(), (std::vector<std::pair<int, std::string>>{{1, "kick"}, {2, "kick"}}));
+}
+
+// An --emulate description with fewer numbers than the folder holds: even a list is refused, and the
+// folder keeps every sample.
+TEST_F(CliMemoryTest, ASamplerWithFewerNumbersLeavesTheFolderAlone) {
+    Wav("kick.wav", 1000, 110);
+    ASSERT_EQ(Cli({"send", "--start-at", "9", files + "/kick.wav"}).status, 0);
+    std::ifstream in(memory + "/manifest.json");
+    const std::string before{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    CliResult r = kestrova::test::RunProgram(
+        KESTROVA_CLI_PATH, {"list", "--emulate", "0:5=A3000+samples=8", "--emulate-memory", memory, "--json"},
+        {{{"XDG_CONFIG_HOME", home.Path()}}, {}});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("samples=9"), std::string::npos) << r.err;
+    std::ifstream again(memory + "/manifest.json");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), before);
+    EXPECT_EQ(Listed(), (std::vector<std::pair<int, std::string>>{{9, "kick"}}));
 }
 
 } // namespace

@@ -1,7 +1,0 @@
-#include "convert/FileFlush.h"
-
-#include <unistd.h>
-
-bool FlushToDisk(std::FILE* file) {
-    return ::fsync(fileno(file)) == 0;
-}

@@ -1,7 +1,0 @@
-#include "convert/FileFlush.h"
-
-#include <io.h>
-
-bool FlushToDisk(std::FILE* file) {
-    return _commit(_fileno(file)) == 0;
-}
