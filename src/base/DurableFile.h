@@ -21,3 +21,8 @@ enum class RenameOutcome {
 };
 // from takes the name to, unless to exists (a file, a folder or a link).
 RenameOutcome RenameWithoutReplacing(const std::string& from, const std::string& to, std::string& error);
+
+// A write past the file size limit (ulimit -f) fails with an error instead of ending the program with
+// SIGXFSZ, so that the writer can say so and remove its temporary file. Nothing where there is no such
+// signal.
+void KeepRunningPastFileSizeLimit();

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #ifndef RENAME_NOREPLACE
@@ -43,4 +44,8 @@ RenameOutcome RenameWithoutReplacing(const std::string& from, const std::string&
     }
     ::unlink(from.c_str());
     return RenameOutcome::Done;
+}
+
+void KeepRunningPastFileSizeLimit() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }

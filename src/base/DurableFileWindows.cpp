@@ -21,3 +21,5 @@ RenameOutcome RenameWithoutReplacing(const std::string& from, const std::string&
     error = "Windows error " + std::to_string(code);
     return RenameOutcome::Failed;
 }
+
+void KeepRunningPastFileSizeLimit() {}

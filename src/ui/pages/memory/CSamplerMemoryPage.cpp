@@ -26,6 +26,7 @@
 #include "ui/pages/memory/CMemoryWorker.h"
 #include "ui/pages/transfer/FileIntake.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/pages/memory/MemoryResultText.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ void CSamplerMemoryPage::Report(const MemoryResult& result, const QString& done)
         return;
     }
     m_status->setText(done);
-    m_pApp->MessageBox().Show(this, QMessageBox::Warning, QString::fromStdString(result.message));
+    m_pApp->MessageBox().Show(this, QMessageBox::Warning, MemoryResultText(result));
     if (port != nullptr && search != nullptr && !search->IsSamplerIdentified(*port))
         m_pApp->ShowNotVerified();
 }

@@ -18,6 +18,7 @@
 #include "samples/KeymapLayout.h"
 #include "samples/SampleSorting.h"
 #include "scsi/CScsiPort.h"
+#include "scsi/ScsiWaitHooks.h"
 #include "ui/dialogs/CAutoTuneDialog.h"
 #include "ui/pages/transfer/CConversionIntake.h"
 #include "ui/app/CKestrovaApp.h"
@@ -61,7 +62,7 @@ CSampleTransferPage::~CSampleTransferPage() {
     m_sampleList.SetPlayer(nullptr);
     // Only a batch that was still running has left its Wait sleep in the port (a search may be
     // replacing the port meanwhile, so it is not asked for here).
-    if (m_pWaitPort) m_pWaitPort->m_waitSleep = nullptr;
+    m_waitHooks.reset();
 }
 
 void CSampleTransferPage::setupConnections() {

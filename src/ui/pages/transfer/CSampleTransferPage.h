@@ -22,6 +22,7 @@ class CConversionIntake;
 class CKestrovaApp;
 class CKeymapView;
 class CScsiPort;
+class CScsiWaitHooks;
 class CPreferencesPage;
 class CWaveformView;
 class QSplitter;
@@ -160,7 +161,7 @@ private:
     std::unique_ptr<CBatchTransfer> m_pBatch;
     std::unique_ptr<ITransferObserver> m_pObserver; // hands the batch's reports to this thread
     CWorkerThread m_worker;
-    CScsiPort* m_pWaitPort = nullptr; // the port of the running batch, which holds the Wait sleep
+    std::unique_ptr<CScsiWaitHooks> m_waitHooks; // the running batch's Wait sleep in its port
     std::string m_pendingMessage; // shown when the batch is over, with the note where it continues
     bool m_bInitDone = false;
     std::function<void(uint32_t ms)> m_waitFunction;

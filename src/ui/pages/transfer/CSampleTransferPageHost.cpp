@@ -12,6 +12,7 @@
 #include "detect/CSamplerSearch.h"
 #include "detect/SamplerModels.h"
 #include "scsi/CScsiPort.h"
+#include "scsi/ScsiWaitHooks.h"
 #include "transfer/TransferListUpdate.h"
 #include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
@@ -122,12 +123,13 @@ void CSampleTransferPage::OnTransfer() {
             m_batchClock.start();
             m_bWaitShown = false;
             SetStatus(QString());
-            m_pWaitPort = port;
-            if (port) port->m_waitSleep = m_waitFunction;
+            if (port) {
+                m_waitHooks = std::make_unique<CScsiWaitHooks>(*port);
+                m_waitHooks->SetSleep(m_waitFunction);
+            }
             m_worker.Run([this] { m_pBatch->Run(*m_pObserver, m_worker.Cancel()); },
-                         [this, port] {
-                             if (port) port->m_waitSleep = nullptr;
-                             m_pWaitPort = nullptr;
+                         [this] {
+                             m_waitHooks.reset();
                              if (m_btnTransfer->isVisible()) m_listSamples->setFocus(Qt::OtherFocusReason);
                              emit transferFinished();
                          });

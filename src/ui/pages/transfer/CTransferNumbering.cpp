@@ -8,6 +8,7 @@
 #include "detect/CSamplerSearch.h"
 #include "scsi/CScsiPort.h"
 #include "memory/SamplerMemoryList.h"
+#include "scsi/ScsiWaitHooks.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/pages/memory/CMemoryWorker.h"
 #include "ui/app/MessageBoxes.h"
@@ -63,10 +64,12 @@ void CTransferNumbering::Resolve(std::function<void(int32_t)> then, std::functio
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
     if (port == nullptr || search == nullptr || IsResolving()) return failed();
     m_pWorker->Start([this, port, search, then, failed](const CancelToken& cancel, const MemoryProgress&) {
-        auto saved = port->m_waitSleep;
-        port->m_waitSleep = nullptr; // a plain sleep on this thread
-        auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, {}, cancel));
-        port->m_waitSleep = saved;
+        auto list = std::make_shared<MemoryListResult>();
+        {
+            CScsiWaitHooks plain(*port);
+            plain.SetSleep(nullptr); // a plain sleep on this thread
+            *list = ListSamplerMemory(*port, *search, {}, cancel);
+        }
         return std::function<void()>([this, list, then, failed] {
             if (!list->result.Completed()) {
                 m_pApp->MessageBox().Show(
