@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include <filesystem>
@@ -163,6 +165,81 @@ TEST_F(CliMemoryTest, ASamplerWithFewerNumbersLeavesTheFolderAlone) {
     std::ifstream again(memory + "/manifest.json");
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), std::istreambuf_iterator<char>()), before);
     EXPECT_EQ(Listed(), (std::vector<std::pair<int, std::string>>{{9, "kick"}}));
+}
+
+// Usage errors under --json: the JSON error object on stdout, status 2, nothing asked of the sampler.
+TEST_F(CliMemoryTest, UsageErrorsUnderJsonPrintTheErrorObject) {
+    const std::vector<std::vector<std::string>> rows = {
+        {"delete", "3-"},         {"receive", "1,,2"},     {"receive", "all,3"},
+        {"receive", "1-99999999"}, {"delete", "3-1"},       {"rename", "1", "seventeen chars!!"},
+        {"rename", "1", ""},       {"rename", "1", "Caf\xc3\xa9"}, {"rename", "x1", "ok"},
+    };
+    for (auto args : rows) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        args.push_back("--json");
+        CliResult r = Cli(args);
+        EXPECT_EQ(r.status, 2) << r.err;
+        const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+        ASSERT_FALSE(j.is_discarded()) << r.out;
+        EXPECT_EQ(j["outcome"], "error");
+        EXPECT_FALSE(j["message"].get<std::string>().empty());
+    }
+    EXPECT_FALSE(std::filesystem::exists(memory + "/manifest.json"));
+}
+
+// A file size limit ends the receive with a write error, not the program with SIGXFSZ, and leaves no
+// temporary file.
+TEST_F(CliMemoryTest, AFileSizeLimitIsAWriteError) {
+    Wav("kick.wav", 30000, 110);
+    ASSERT_EQ(Cli({"send", files + "/kick.wav"}).status, 0);
+    kestrova::test::ProgramOptions limited{{{"XDG_CONFIG_HOME", home.Path()}}, [] {
+                                               rlimit limit{16384, 16384};
+                                               setrlimit(RLIMIT_FSIZE, &limit);
+                                           }};
+    CliResult r = kestrova::test::RunProgram(KESTROVA_CLI_PATH,
+                                             {"receive", "--emulate", "0:5=A3000+samples=16", "--emulate-memory",
+                                              memory, "1", "-o", received, "--json"},
+                                             limited);
+    EXPECT_EQ(r.status, 1) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+    ASSERT_FALSE(j.is_discarded()) << r.out << r.err;
+    EXPECT_EQ(j["error"], "file-write");
+    EXPECT_TRUE(std::filesystem::is_empty(received));
+}
+
+// The received file is on the disk before it takes its name, and the rename replaces nothing unless
+// --force says so (seen in the system calls the receive makes).
+TEST_F(CliMemoryTest, AReceivedFileIsFlushedAndRenamedWithoutReplacing) {
+    if (std::system("strace -V >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+    Wav("kick.wav", 1000, 110);
+    ASSERT_EQ(Cli({"send", files + "/kick.wav"}).status, 0);
+    for (bool force : {false, true}) {
+        SCOPED_TRACE(force ? "--force" : "keeping");
+        std::filesystem::remove(received + "/001 kick.wav");
+        const std::string trace = home.File(force ? "trace-force" : "trace");
+        std::vector<std::string> args = {"-f", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2,link",
+                                         KESTROVA_CLI_PATH, "receive", "--emulate", "0:5=A3000+samples=16",
+                                         "--emulate-memory", memory, "1", "-o", received};
+        if (force) args.push_back("--force");
+        CliResult r = kestrova::test::RunProgram("/usr/bin/strace", args, {{{"XDG_CONFIG_HOME", home.Path()}}, {}});
+        if (r.status != 0 && r.err.find("ptrace") != std::string::npos) GTEST_SKIP() << "no ptrace here: " << r.err;
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::ifstream in(trace);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            if (line.find("001 kick") != std::string::npos || line.find("fsync(") != std::string::npos)
+                lines.push_back(line);
+        size_t rename = lines.size();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find("rename") != std::string::npos && lines[i].find("001 kick.wav\"") != std::string::npos)
+                rename = i;
+        ASSERT_LT(rename, lines.size()) << "no rename to the final name";
+        bool flushed = false;
+        for (size_t i = 0; i < rename; ++i)
+            flushed = flushed || lines[i].find("fsync(") != std::string::npos;
+        EXPECT_TRUE(flushed) << lines[rename];
+        EXPECT_EQ(lines[rename].find("RENAME_NOREPLACE") != std::string::npos, !force) << lines[rename];
+    }
 }
 
 } // namespace
