@@ -22,7 +22,7 @@ void PutId(std::vector<uint8_t>& out, const char* id) {
     out.insert(out.end(), id, id + 4);
 }
 
-enum class NameState { Free, File, Other, Unknown };
+enum class NameState { Free, File, Other, TooLong, Unknown };
 
 // What stands at a name; a link counts as a file (the rename replaces the link, never its target).
 NameState LookAt(const std::string& path, std::string& why) {
@@ -31,7 +31,8 @@ NameState LookAt(const std::string& path, std::string& why) {
     if (status.type() == std::filesystem::file_type::not_found) return NameState::Free;
     if (ec) {
         why = ec.message();
-        return NameState::Unknown;
+        // A file system that takes shorter names than most: that name's problem only.
+        return ec == std::errc::filename_too_long ? NameState::TooLong : NameState::Unknown;
     }
     if (status.type() == std::filesystem::file_type::regular ||
         status.type() == std::filesystem::file_type::symlink)
@@ -179,6 +180,9 @@ WaveFileError CReceivedWaveFile::Create(const std::string& path, const SmdiSampl
     case NameState::Other:
         error = path + " is a folder or another thing that is not a file, and was left as it is";
         return WaveFileError::NotAFile;
+    case NameState::TooLong:
+        error = "the file system of the folder takes no name as long as " + path;
+        return WaveFileError::NameTooLong;
     case NameState::Unknown:
         error = "cannot look at " + path + ": " + why;
         return WaveFileError::Folder;

@@ -76,6 +76,7 @@ bool CReceiver::FileFailed(WaveFileError error, uint32_t number, const std::stri
         [[fallthrough]];
     case WaveFileError::NotAFile:
     case WaveFileError::TooLong:
+    case WaveFileError::NameTooLong:
         // That name's or that sample's problem only.
         return Skip("Sample " + std::to_string(number) + ": " + why + ".", abort);
     case WaveFileError::None:
