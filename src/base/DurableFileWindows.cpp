@@ -15,7 +15,8 @@ bool FlushFolderToDisk(const std::string&) {
 
 RenameOutcome RenameWithoutReplacing(const std::string& from, const std::string& to, std::string& error) {
     // Without MOVEFILE_REPLACE_EXISTING the move fails when the name exists.
-    if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH)) return RenameOutcome::Done;
+    if (MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), MOVEFILE_WRITE_THROUGH))
+        return RenameOutcome::Done;
     const DWORD code = GetLastError();
     if (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS) return RenameOutcome::TargetExists;
     error = "Windows error " + std::to_string(code);

@@ -7,8 +7,8 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "cli/CliSession.h"
 #include "base/CancelToken.h"
+#include "cli/CliSession.h"
 #include "memory/SamplerMemoryResult.h"
 #include "scsi/ScsiWaitHooks.h"
 

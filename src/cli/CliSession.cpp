@@ -191,10 +191,12 @@ bool CliSession::LoadMemory(std::string& error) {
     const bool opened = OpenMemoryFolder(
         *m_memoryFolder, *sampler, !m_options.noWait,
         [this](long pid) {
-            std::cerr << "kestrova-cli: " << MemoryFolderInUseText(m_options.emulateMemory, pid) << "; waiting\n";
+            std::cerr << "kestrova-cli: " << MemoryFolderInUseText(m_options.emulateMemory, pid)
+                      << "; waiting\n";
         },
         [] { return CliCancelToken().IsCancelled(); },
-        [](const std::string& line) { std::cerr << "kestrova-cli: --emulate-memory: " << line << "\n"; }, why);
+        [](const std::string& line) { std::cerr << "kestrova-cli: --emulate-memory: " << line << "\n"; },
+        why);
     if (!opened) {
         m_memoryFolder.reset();
         error = "--emulate-memory " + m_options.emulateMemory + ": " + why;
@@ -206,8 +208,8 @@ bool CliSession::LoadMemory(std::string& error) {
 bool CliSession::WriteDump(std::string& error) {
     if (!m_emulated) return true;
     if (!m_options.emulateDump.empty() && !m_emulated->WriteDump(m_options.emulateDump, error)) return false;
-    if (!m_options.emulateMemory.empty() && m_emulated->FirstSampler() != nullptr &&
-        m_memoryFolder && !m_memoryFolder->Save(m_emulated->FirstSampler()->StoredSamples(), error)) {
+    if (!m_options.emulateMemory.empty() && m_emulated->FirstSampler() != nullptr && m_memoryFolder &&
+        !m_memoryFolder->Save(m_emulated->FirstSampler()->StoredSamples(), error)) {
         error =
             "the emulated sampler's memory could not be kept in " + m_options.emulateMemory + ": " + error;
         return false;

@@ -30,9 +30,9 @@ std::unique_ptr<CMemoryFolderLock> CMemoryFolderLock::Take(const std::string& fo
                                                            const std::function<bool()>& stop,
                                                            std::string& error) {
     const std::string path = folder + "\\.lock";
-    HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file =
+        CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error = "cannot open " + path + " (Windows error " + std::to_string(GetLastError()) + ")";
         return nullptr;

@@ -230,20 +230,13 @@ class CFolderWriter {
 };
 
 nlohmann::json EntryOf(const EmulatedSample& s, const std::string& file, const std::string& checksum) {
-    return {{"number", s.number},
-            {"name", s.name},
-            {"bits", s.bits},
-            {"channels", s.channels},
-            {"period", s.period},
-            {"length", s.length},
-            {"frames", s.Frames()},
-            {"loop_start", s.loopStart},
-            {"loop_end", s.loopEnd},
-            {"loop_control", s.loopControl},
-            {"pitch", s.pitch},
-            {"fraction", s.fraction},
-            {"file", file},
-            {"checksum", checksum}};
+    return {{"number", s.number},    {"name", s.name},
+            {"bits", s.bits},        {"channels", s.channels},
+            {"period", s.period},    {"length", s.length},
+            {"frames", s.Frames()},  {"loop_start", s.loopStart},
+            {"loop_end", s.loopEnd}, {"loop_control", s.loopControl},
+            {"pitch", s.pitch},      {"fraction", s.fraction},
+            {"file", file},          {"checksum", checksum}};
 }
 
 } // namespace
@@ -352,7 +345,8 @@ bool CSampleMemoryFolder::Save(std::vector<EmulatedSample> samples, std::string&
         list.push_back(std::move(e.second));
     // Names are printable already; replace anything that is not valid UTF-8 rather than fail.
     std::string text =
-        nlohmann::json{{"samples", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        nlohmann::json{{"samples", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+        "\n";
     const std::vector<uint8_t> manifest(text.begin(), text.end());
 
     CFolderWriter writer(folder);

@@ -22,13 +22,13 @@ std::string ReceivedTempName(const std::string& finalName);
 // Why a received file was not written; code decides on this, the message is for people.
 enum class WaveFileError {
     None,
-    Exists,     // a file of that name exists (and replacing is off), or appeared while the sample came
-    NotAFile,   // a folder or another non-file stands at the name: never replaced
+    Exists,      // a file of that name exists (and replacing is off), or appeared while the sample came
+    NotAFile,    // a folder or another non-file stands at the name: never replaced
     TooLong,     // the sample does not fit a WAV file
     NameTooLong, // the folder's file system takes no name that long
-    Folder,     // the folder cannot be written to, or the name cannot be looked at
-    Write,      // a write, the flush to the disk or the rename failed (disk full, file size limit)
-    Incomplete, // the data did not all come
+    Folder,      // the folder cannot be written to, or the name cannot be looked at
+    Write,       // a write, the flush to the disk or the rename failed (disk full, file size limit)
+    Incomplete,  // the data did not all come
 };
 
 // Root key and cents as a smpl chunk's MIDI unity note and pitch fraction; the fraction is rounded up,

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/CancelToken.h"
 #include "detect/CSamplerSearch.h"
 #include "scsi/CScsiPort.h"
-#include "base/CancelToken.h"
 #include "smdi/SmdiCodes.h"
 #include "smdi/SmdiReplies.h"
 
@@ -159,7 +159,8 @@ bool CSamplerExchange::Exchange(const char* what, const std::function<uint8_t()>
         Set(result, MemoryOutcome::Failed, MemoryError::Scsi, MemoryAdvice::SearchAgain,
             "SCSI Error during the " + step + ": " +
                 (m_port.LastErrorText().empty() ? "the command failed" : m_port.LastErrorText()) + ".");
-        if (!mayHaveDone.empty()) result.message += " It is not known whether the sampler " + mayHaveDone + ".";
+        if (!mayHaveDone.empty())
+            result.message += " It is not known whether the sampler " + mayHaveDone + ".";
         return false;
     };
     if (send() != SS_COMP) {
@@ -190,7 +191,8 @@ bool CSamplerExchange::Exchange(const char* what, const std::function<uint8_t()>
             std::string("Sampler Busy: the sampler kept answering Wait after the ") + what +
                 " and nothing more came.",
             code);
-        if (!mayHaveDone.empty()) result.message += " It is not known whether the sampler " + mayHaveDone + ".";
+        if (!mayHaveDone.empty())
+            result.message += " It is not known whether the sampler " + mayHaveDone + ".";
         return false;
     }
     return true;

@@ -160,8 +160,8 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         }
         m_out.notes.push_back(note);
     }
-    const std::string path = Utf8FromPath(PathFromUtf8(m_options.folder) /
-                                          PathFromUtf8(ReceivedFileName(number, header.name)));
+    const std::string path =
+        Utf8FromPath(PathFromUtf8(m_options.folder) / PathFromUtf8(ReceivedFileName(number, header.name)));
     CReceivedWaveFile file;
     WaveFileError fileError = file.Create(path, header, m_options.overwrite, why);
     if (fileError != WaveFileError::None) return FileFailed(fileError, number, why, true);
@@ -204,9 +204,9 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         const std::string at = " of " + sample + " after " + std::to_string(received) + " of " +
                                std::to_string(total) + " bytes";
         if (code == SMDIM_ENDOFPROCEDURE)
-            return Fail(MemoryError::EndedEarly, MemoryAdvice::TryAgain,
-                        "The sampler ended the data" + at + ": the sample arrived short and nothing was kept.",
-                        code);
+            return Fail(
+                MemoryError::EndedEarly, MemoryAdvice::TryAgain,
+                "The sampler ended the data" + at + ": the sample arrived short and nothing was kept.", code);
         if (code != SMDIM_DATAPACKET) {
             m_exchange.Unexpected("Send Next Packet " + std::to_string(packet) + at, code, reply,
                                   packetCapacity, m_out.result);
@@ -217,8 +217,8 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         if (!ParseDataPacketReply(reply, packetCapacity, got, offset, bytes, why)) {
             m_exchange.Abort();
             return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain,
-                        "The sampler's Data Packet " + std::to_string(packet) + at + " cannot be read: " + why +
-                            "; nothing was kept.",
+                        "The sampler's Data Packet " + std::to_string(packet) + at +
+                            " cannot be read: " + why + "; nothing was kept.",
                         code);
         }
         if (got != packet) {

@@ -65,7 +65,8 @@ MemoryListResult ListSamplerMemory(CSamplerExchange& exchange, const MemoryProgr
     list.result.outcome = MemoryOutcome::Failed;
     list.result.error = MemoryError::NoEnd;
     list.result.advice = MemoryAdvice::TryAgain;
-    list.result.message = "The sampler answered every number up to " + std::to_string(kMemoryListLastNumber + 1) +
+    list.result.message = "The sampler answered every number up to " +
+                          std::to_string(kMemoryListLastNumber + 1) +
                           " without saying where its numbers end; the list shows the samples found so far.";
     return list;
 }

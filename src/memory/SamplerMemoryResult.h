@@ -36,12 +36,12 @@ enum class MemoryError {
 // What the user can do about it; the CLI and the desktop program put it into their own words.
 enum class MemoryAdvice {
     None,
-    TryAgain,      // check the sampler, then try again
-    SearchAgain,   // search for the sampler again (it may be off, gone or another device)
-    BulkProtect,   // a write was refused: the sampler's bulk protection may be on
-    AllowReplace,  // files exist: allow replacing them
-    ChooseFolder,  // choose another folder (an existing, writable one)
-    WaitForOther,  // another program talks to the sampler: try when it is done
+    TryAgain,     // check the sampler, then try again
+    SearchAgain,  // search for the sampler again (it may be off, gone or another device)
+    BulkProtect,  // a write was refused: the sampler's bulk protection may be on
+    AllowReplace, // files exist: allow replacing them
+    ChooseFolder, // choose another folder (an existing, writable one)
+    WaitForOther, // another program talks to the sampler: try when it is done
 };
 
 struct MemoryResult {

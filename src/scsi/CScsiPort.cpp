@@ -107,8 +107,8 @@ std::unique_ptr<ScsiPortLocks> CScsiPort::LockDevice(uint8_t adapter, uint8_t ta
 }
 
 std::shared_ptr<IScsiDeviceLock> CScsiPort::HoldDevice(const ScsiDeviceRecord& record, std::string& error) {
-    const uint32_t key = (uint32_t(record.info.adapter) << 16) | (uint32_t(record.info.target) << 8) |
-                         record.info.lun;
+    const uint32_t key =
+        (uint32_t(record.info.adapter) << 16) | (uint32_t(record.info.target) << 8) | record.info.lun;
     if (auto held = m_held[key].lock()) return held;
     std::shared_ptr<IScsiDeviceLock> lock = m_driver->LockDevice(record.info, error);
     if (lock) m_held[key] = lock;

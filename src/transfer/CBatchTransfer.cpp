@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/CancelToken.h"
+#include "base/CancellableSleep.h"
 #include "detect/CSamplerSearch.h"
 #include "detect/IScsiPortHolder.h"
 #include "samples/CSampleList.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/ScsiWaitHooks.h"
-#include "base/CancelToken.h"
-#include "base/CancellableSleep.h"
 #include "smdi/SmdiCodes.h"
 #include "transfer/TransferTexts.h"
 

@@ -136,7 +136,8 @@ TEST_F(CliMemoryTest, AMemoryFolderInUseIsWaitedForOrRefused) {
 
     CliResult refused = Cli({"send", "--append", "--no-wait", files + "/kick.wav", "--json"});
     EXPECT_EQ(refused.status, 1);
-    const std::string inUse = "memory folder " + memory + " is in use by process " + std::to_string(::getpid());
+    const std::string inUse =
+        "memory folder " + memory + " is in use by process " + std::to_string(::getpid());
     EXPECT_NE(refused.err.find(inUse), std::string::npos) << refused.err;
 
     std::thread release([fd] {
@@ -170,9 +171,11 @@ TEST_F(CliMemoryTest, ASamplerWithFewerNumbersLeavesTheFolderAlone) {
 // Usage errors under --json: the JSON error object on stdout, status 2, nothing asked of the sampler.
 TEST_F(CliMemoryTest, UsageErrorsUnderJsonPrintTheErrorObject) {
     const std::vector<std::vector<std::string>> rows = {
-        {"delete", "3-"},         {"receive", "1,,2"},     {"receive", "all,3"},
-        {"receive", "1-99999999"}, {"delete", "3-1"},       {"rename", "1", "seventeen chars!!"},
-        {"rename", "1", ""},       {"rename", "1", "Caf\xc3\xa9"}, {"rename", "x1", "ok"},
+        {"delete", "3-"},       {"receive", "1,,2"},
+        {"receive", "all,3"},   {"receive", "1-99999999"},
+        {"delete", "3-1"},      {"rename", "1", "seventeen chars!!"},
+        {"rename", "1", ""},    {"rename", "1", "Caf\xc3\xa9"},
+        {"rename", "x1", "ok"},
     };
     for (auto args : rows) {
         SCOPED_TRACE(args[0] + " " + args[1]);
@@ -197,8 +200,8 @@ TEST_F(CliMemoryTest, AFileSizeLimitIsAWriteError) {
                                                setrlimit(RLIMIT_FSIZE, &limit);
                                            }};
     CliResult r = kestrova::test::RunProgram(KESTROVA_CLI_PATH,
-                                             {"receive", "--emulate", "0:5=A3000+samples=16", "--emulate-memory",
-                                              memory, "1", "-o", received, "--json"},
+                                             {"receive", "--emulate", "0:5=A3000+samples=16",
+                                              "--emulate-memory", memory, "1", "-o", received, "--json"},
                                              limited);
     EXPECT_EQ(r.status, 1) << r.err;
     const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
@@ -217,12 +220,25 @@ TEST_F(CliMemoryTest, AReceivedFileIsFlushedAndRenamedWithoutReplacing) {
         SCOPED_TRACE(force ? "--force" : "keeping");
         std::filesystem::remove(received + "/001 kick.wav");
         const std::string trace = home.File(force ? "trace-force" : "trace");
-        std::vector<std::string> args = {"-f", "-o", trace, "-e", "trace=fsync,fdatasync,rename,renameat,renameat2,link",
-                                         KESTROVA_CLI_PATH, "receive", "--emulate", "0:5=A3000+samples=16",
-                                         "--emulate-memory", memory, "1", "-o", received};
+        std::vector<std::string> args = {"-f",
+                                         "-o",
+                                         trace,
+                                         "-e",
+                                         "trace=fsync,fdatasync,rename,renameat,renameat2,link",
+                                         KESTROVA_CLI_PATH,
+                                         "receive",
+                                         "--emulate",
+                                         "0:5=A3000+samples=16",
+                                         "--emulate-memory",
+                                         memory,
+                                         "1",
+                                         "-o",
+                                         received};
         if (force) args.push_back("--force");
-        CliResult r = kestrova::test::RunProgram("/usr/bin/strace", args, {{{"XDG_CONFIG_HOME", home.Path()}}, {}});
-        if (r.status != 0 && r.err.find("ptrace") != std::string::npos) GTEST_SKIP() << "no ptrace here: " << r.err;
+        CliResult r =
+            kestrova::test::RunProgram("/usr/bin/strace", args, {{{"XDG_CONFIG_HOME", home.Path()}}, {}});
+        if (r.status != 0 && r.err.find("ptrace") != std::string::npos)
+            GTEST_SKIP() << "no ptrace here: " << r.err;
         ASSERT_EQ(r.status, 0) << r.err;
         std::ifstream in(trace);
         std::vector<std::string> lines;
@@ -231,7 +247,8 @@ TEST_F(CliMemoryTest, AReceivedFileIsFlushedAndRenamedWithoutReplacing) {
                 lines.push_back(line);
         size_t rename = lines.size();
         for (size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].find("rename") != std::string::npos && lines[i].find("001 kick.wav\"") != std::string::npos)
+            if (lines[i].find("rename") != std::string::npos &&
+                lines[i].find("001 kick.wav\"") != std::string::npos)
                 rename = i;
         ASSERT_LT(rename, lines.size()) << "no rename to the final name";
         bool flushed = false;

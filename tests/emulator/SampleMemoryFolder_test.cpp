@@ -74,7 +74,8 @@ std::string FileOf(const std::string& dir, uint32_t number) {
 // A kill at each step of each save: the folder loads without complaint and holds what it held before
 // the save or what the save was to leave, never a mix; the next save cleans up what the kill left.
 TEST(SampleMemoryFolderStore, AKillAtAnyStepLeavesTheFolderAsBeforeOrAsAfter) {
-    const auto a = Sample(1, "Plain", 2004, 3), b = Sample(2, "Loop", 1500, -9), c = Sample(3, "Pad", 700, 100);
+    const auto a = Sample(1, "Plain", 2004, 3), b = Sample(2, "Loop", 1500, -9),
+               c = Sample(3, "Pad", 700, 100);
     auto b2 = b;
     b2.words[10] = 12345; // the same frames, another audio
     struct Row {
@@ -85,7 +86,14 @@ TEST(SampleMemoryFolderStore, AKillAtAnyStepLeavesTheFolderAsBeforeOrAsAfter) {
         {"delete 1", {a, b}, {b}},
         {"delete 2", {a, b}, {a}},
         {"replace 2 and add 3", {a, b}, {a, b2, c}},
-        {"rename 1", {a, b}, {[&] { auto r = a; r.name = "Other"; return r; }(), b}},
+        {"rename 1",
+         {a, b},
+         {[&] {
+              auto r = a;
+              r.name = "Other";
+              return r;
+          }(),
+          b}},
         {"the first save", {}, {a, b}},
     };
     for (const Row& row : rows) {
@@ -167,8 +175,8 @@ TEST(SampleMemoryFolderStore, ADamagedFileIsNamedAndTheOtherSamplesLoad) {
         ASSERT_TRUE(SaveSampleMemory({a, b}, dir.Path(), error)) << error;
         const std::string damagedFile = FileOf(dir.Path(), 2);
         row.damage(dir.Path());
-        const auto damagedBytes = fs::exists(dir.File(damagedFile)) ? Bytes(dir.File(damagedFile))
-                                                                    : std::vector<uint8_t>{};
+        const auto damagedBytes =
+            fs::exists(dir.File(damagedFile)) ? Bytes(dir.File(damagedFile)) : std::vector<uint8_t>{};
         CSampleMemoryFolder folder(dir.Path());
         std::vector<EmulatedSample> loaded;
         ASSERT_TRUE(folder.Load(loaded, error)) << error;
@@ -219,7 +227,8 @@ TEST(SampleMemoryFolderStore, OneProcessAtATime) {
 #endif
     long told = -1;
     int asked = 0;
-    EXPECT_FALSE(second.Lock(true, [&](long pid) { told = pid; }, [&] { return ++asked > 3; }, error));
+    EXPECT_FALSE(second.Lock(
+        true, [&](long pid) { told = pid; }, [&] { return ++asked > 3; }, error));
     EXPECT_GT(told, 0);
     EXPECT_NE(error.find("stopped waiting"), std::string::npos) << error;
     first.reset(); // its end releases the lock
@@ -231,7 +240,8 @@ TEST(SampleMemoryFolderStore, OneProcessAtATime) {
 TEST(SampleMemoryFolderStore, ASamplerWithFewerNumbersThanTheFolderIsRefused) {
     kestrova::test::TempDir dir;
     std::string error;
-    ASSERT_TRUE(SaveSampleMemory({Sample(1, "a", 10, 1), Sample(500, "b", 10, 2)}, dir.Path(), error)) << error;
+    ASSERT_TRUE(SaveSampleMemory({Sample(1, "a", 10, 1), Sample(500, "b", 10, 2)}, dir.Path(), error))
+        << error;
     const auto before = Bytes(dir.File("manifest.json"));
     for (const char* description : {"0:5=A3000+samples=499", "0:5=A3000"}) {
         SCOPED_TRACE(description);

@@ -1,9 +1,9 @@
 #include "MemoryFixture.h"
-#include "samples/CSampleList.h"
 #include "memory/CReceivedWaveFile.h"
 #include "memory/CSamplerExchange.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryList.h"
+#include "samples/CSampleList.h"
 
 namespace {
 
@@ -278,9 +278,9 @@ TEST_F(SampleReceiveTest, StaleTemporaryFilesOfTheTargetNamesAreRemoved) {
     kestrova::test::WriteFile(out.File(".002 plain.wav.part-0000beef"), {'m', 'i', 'n', 'e'});
     ReceiveResult r = Receive({1, 2});
     ASSERT_TRUE(r.result.Completed()) << r.result.message;
-    EXPECT_EQ(FilesIn(out.Path()), (std::vector<std::string>{".001 loop.wav.part-notmine1",
-                                                             ".002 plain.wav.part-0000beef", "001 loop.wav",
-                                                             "002 plain.wav"}));
+    EXPECT_EQ(FilesIn(out.Path()),
+              (std::vector<std::string>{".001 loop.wav.part-notmine1", ".002 plain.wav.part-0000beef",
+                                        "001 loop.wav", "002 plain.wav"}));
 }
 
 // A loop the sample cannot hold is said, and the file holds none rather than an impossible one.

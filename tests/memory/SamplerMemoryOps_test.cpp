@@ -120,7 +120,8 @@ TEST_F(SamplerMemoryOpsTest, RenameRejectsAndRefusals) {
         {"", 1, "", MemoryOutcome::Refused, "at least one character", false},
         {"", 1, "tab\there", MemoryOutcome::Refused, "control characters", false},
         {"", 1, "Caf\xc3\xa9", MemoryOutcome::Refused, "ASCII", false},
-        {"+reject@rename", 1, "x", MemoryOutcome::Failed, "not appropriate now", true, MemoryAdvice::BulkProtect},
+        {"+reject@rename", 1, "x", MemoryOutcome::Failed, "not appropriate now", true,
+         MemoryAdvice::BulkProtect},
         {"+vanish@rename", 1, "x", MemoryOutcome::Failed, "SCSI Error", false},
         {"+wait=3@rename", 1, "x", MemoryOutcome::Completed, "", true},
     };
@@ -244,9 +245,19 @@ TEST_F(SamplerMemoryOpsTest, CancelDuringTheWaitOfAChangeReportsWhatTheSamplerDi
     };
     const Row rows[] = {
         {"+wait=3@delete", false, MemoryOutcome::Cancelled, MemoryError::None, {1}, ""},
-        {"+wait=60@delete", false, MemoryOutcome::Failed, MemoryError::NotKnown, {}, "may have deleted sample 1"},
+        {"+wait=60@delete",
+         false,
+         MemoryOutcome::Failed,
+         MemoryError::NotKnown,
+         {},
+         "may have deleted sample 1"},
         {"+wait=3@rename", true, MemoryOutcome::Completed, MemoryError::None, {}, ""},
-        {"+wait=60@rename", true, MemoryOutcome::Failed, MemoryError::NotKnown, {}, "may have renamed sample 1"},
+        {"+wait=60@rename",
+         true,
+         MemoryOutcome::Failed,
+         MemoryError::NotKnown,
+         {},
+         "may have renamed sample 1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.faults);

@@ -103,10 +103,13 @@ bool CKestrovaApp::OpenBus() {
         m_pMemoryFolder = std::make_unique<CSampleMemoryFolder>(memory);
         if (!OpenMemoryFolder(
                 *m_pMemoryFolder, *sampler, false, {}, {},
-                [](const std::string& line) { std::fprintf(stderr, "kestrova: --emulate-memory: %s\n", line.c_str()); },
+                [](const std::string& line) {
+                    std::fprintf(stderr, "kestrova: --emulate-memory: %s\n", line.c_str());
+                },
                 error)) {
             m_pMemoryFolder.reset();
-            m_strStartError = "--emulate-memory " + m_options.emulateMemoryDir + ": " + QString::fromStdString(error);
+            m_strStartError =
+                "--emulate-memory " + m_options.emulateMemoryDir + ": " + QString::fromStdString(error);
             return false;
         }
     }

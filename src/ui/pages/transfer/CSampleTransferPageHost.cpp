@@ -16,12 +16,12 @@
 #include "transfer/TransferListUpdate.h"
 #include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
+#include "ui/app/MessageBoxes.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
-#include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
+#include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
-#include "ui/app/MessageBoxes.h"
 
 namespace {
 

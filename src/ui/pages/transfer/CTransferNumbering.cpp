@@ -6,12 +6,12 @@
 #include <QSpinBox>
 
 #include "detect/CSamplerSearch.h"
-#include "scsi/CScsiPort.h"
 #include "memory/SamplerMemoryList.h"
+#include "scsi/CScsiPort.h"
 #include "scsi/ScsiWaitHooks.h"
 #include "ui/app/CKestrovaApp.h"
-#include "ui/pages/memory/CMemoryWorker.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/pages/memory/CMemoryWorker.h"
 
 CTransferNumbering::CTransferNumbering(CKestrovaApp* app, QWidget* parent)
     : QWidget(parent), m_pApp(app), m_pWorker(std::make_unique<CMemoryWorker>()) {
