@@ -286,9 +286,11 @@ bool CSampleMemoryFolder::Load(std::vector<EmulatedSample>& samples, std::string
             std::string name;
             if (item.is_object() && item.contains("name") && item["name"].is_string())
                 name = " \"" + item["name"].get<std::string>().substr(0, 64) + "\"";
-            m_damaged.push_back((number > 0 ? "sample " + std::to_string(number)
-                                            : "entry " + std::to_string(index) + " of " + manifestPath) +
-                                name + " is damaged: " + why);
+            std::string line = number > 0 ? "sample " + std::to_string(number)
+                                          : "entry " + std::to_string(index) + " of " + manifestPath;
+            line += name;
+            line += " is damaged: " + why;
+            m_damaged.push_back(std::move(line));
             m_kept.push_back({number, item.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
             continue;
         }

@@ -216,10 +216,9 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         uint32_t got = 0, offset = 0, bytes = 0;
         if (!ParseDataPacketReply(reply, packetCapacity, got, offset, bytes, why)) {
             m_exchange.Abort();
-            return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain,
-                        "The sampler's Data Packet " + std::to_string(packet) + at +
-                            " cannot be read: " + why + "; nothing was kept.",
-                        code);
+            std::string text = "The sampler's Data Packet " + std::to_string(packet) + at;
+            text += " cannot be read: " + why + "; nothing was kept.";
+            return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain, text, code);
         }
         if (got != packet) {
             m_exchange.Abort();

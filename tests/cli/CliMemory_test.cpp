@@ -59,7 +59,7 @@ class CliMemoryTest : public ::testing::Test {
         // Our files: fmt of 16 bytes, then data.
         if (b.size() < 44) return {};
         const uint32_t size = b[40] | (b[41] << 8) | (b[42] << 16) | (uint32_t(b[43]) << 24);
-        return {b.begin() + 44, b.begin() + 44 + std::min<size_t>(size, b.size() - 44)};
+        return {b.begin() + 44, b.begin() + 44 + long(std::min<size_t>(size, b.size() - 44))};
     }
     std::vector<std::pair<int, std::string>> Listed() {
         CliResult r = Cli({"list", "--json"});

@@ -16,17 +16,18 @@
 #include <QVBoxLayout>
 
 #include "detect/CSamplerSearch.h"
+#include "samples/NoteNames.h"
+#include "scsi/CScsiPort.h"
 #include "memory/CReceivedWaveFile.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryEdit.h"
 #include "memory/SamplerMemoryList.h"
-#include "samples/NoteNames.h"
-#include "scsi/CScsiPort.h"
 #include "ui/app/CKestrovaApp.h"
-#include "ui/app/MessageBoxes.h"
 #include "ui/pages/memory/CMemoryWorker.h"
-#include "ui/pages/memory/MemoryResultText.h"
 #include "ui/pages/transfer/FileIntake.h"
+#include "ui/app/MessageBoxes.h"
+
+#include "ui/pages/memory/MemoryResultText.h"
 
 namespace {
 

@@ -18,18 +18,19 @@
 #include "samples/KeymapLayout.h"
 #include "samples/SampleSorting.h"
 #include "scsi/CScsiPort.h"
-#include "scsi/ScsiWaitHooks.h"
-#include "ui/app/CKestrovaApp.h"
-#include "ui/app/MessageBoxes.h"
-#include "ui/app/QtSoundPlayer.h"
 #include "ui/dialogs/CAutoTuneDialog.h"
-#include "ui/pages/preferences/ConversionSettings.h"
 #include "ui/pages/transfer/CConversionIntake.h"
+#include "ui/app/CKestrovaApp.h"
 #include "ui/pages/transfer/CKeymapView.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
-#include "ui/pages/transfer/CWaveformView.h"
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
+#include "ui/pages/transfer/CWaveformView.h"
+#include "ui/pages/preferences/ConversionSettings.h"
+#include "ui/app/MessageBoxes.h"
+#include "ui/app/QtSoundPlayer.h"
+
+#include "scsi/ScsiWaitHooks.h"
 
 CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     : QWidget(parent), m_pApp(app), m_fileIntake(std::make_shared<CQtFileChooser>()) {

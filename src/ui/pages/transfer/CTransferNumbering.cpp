@@ -57,7 +57,8 @@ void CTransferNumbering::UpdateControls() {
     m_spinStart->setVisible(CurrentMode() == StartAt);
 }
 
-void CTransferNumbering::Resolve(std::function<void(int32_t)> then, std::function<void()> failed) {
+void CTransferNumbering::Resolve(const std::function<void(int32_t)>& then,
+                                 const std::function<void()>& failed) {
     if (CurrentMode() == ListNumbers) return then(0);
     if (CurrentMode() == StartAt) return then(m_spinStart->value());
     CScsiPort* port = m_pApp->GetScsiPort();

@@ -29,7 +29,7 @@ class CTransferNumbering : public QWidget {
 
     // Calls then with the batch's first number (0: the list's numbers), at once or once the sampler's
     // memory was read; on a failure it says why and calls failed instead.
-    void Resolve(std::function<void(int32_t start)> then, std::function<void()> failed);
+    void Resolve(const std::function<void(int32_t start)>& then, const std::function<void()>& failed);
 
   private:
     void UpdateControls();
