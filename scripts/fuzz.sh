@@ -3,11 +3,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 SECONDS_EACH="${1:-30}"
-BUILD_DIR=build-fuzz CC=clang CXX=clang++ scripts/build.sh -DKESTROVA_BUILD_FUZZ=ON \
-  -DKESTROVA_BUILD_TESTS=OFF -DKESTROVA_BUILD_GUI=OFF -DKESTROVA_BUILD_BENCH=OFF >/dev/null
+# FUZZ_BUILD_DIR: a clang build configured with -DKESTROVA_BUILD_FUZZ=ON already (CI's sanitizer build is
+# one); without it, a build of the fuzzers alone in build-fuzz.
+if [ -n "${FUZZ_BUILD_DIR:-}" ]; then
+  cmake --build "$FUZZ_BUILD_DIR" -j"$(nproc)" >/dev/null
+else
+  FUZZ_BUILD_DIR=build-fuzz
+  BUILD_DIR=build-fuzz CC=clang CXX=clang++ scripts/build.sh -DKESTROVA_BUILD_FUZZ=ON \
+    -DKESTROVA_BUILD_TESTS=OFF -DKESTROVA_BUILD_GUI=OFF -DKESTROVA_BUILD_BENCH=OFF >/dev/null
+fi
 shopt -s nullglob
-for f in build-fuzz/fuzz/*_fuzz; do
-  corpus="build-fuzz/corpus-$(basename "$f")"
+for f in "$FUZZ_BUILD_DIR"/fuzz/*_fuzz; do
+  corpus="$FUZZ_BUILD_DIR/corpus-$(basename "$f")"
   mkdir -p "$corpus"
   echo "-- $(basename "$f")"
   # New inputs go to the build's corpus; the checked-in seeds are read as well.

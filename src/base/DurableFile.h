@@ -1,15 +1,13 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
+
+#include "base/FileFlush.h" // FlushToDisk: the file's data
 
 // What a save needs so that a kill or a power cut leaves the old file or the new one, never a mix: the
 // data on the disk before the rename, the rename itself on the disk, and a rename that does not replace
 // a file someone created meanwhile. Names are UTF-8.
 
-// Puts what the stream wrote on the disk itself. The stream must be flushed first. false when the
-// system refuses.
-bool FlushToDisk(std::FILE* file);
 // The folder's entries (a rename, a new or removed file) on the disk. true where the system has no
 // such call.
 bool FlushFolderToDisk(const std::string& folder);

@@ -13,10 +13,6 @@
 #define RENAME_NOREPLACE (1 << 0)
 #endif
 
-bool FlushToDisk(std::FILE* file) {
-    return ::fsync(fileno(file)) == 0;
-}
-
 bool FlushFolderToDisk(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;

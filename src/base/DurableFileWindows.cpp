@@ -1,13 +1,8 @@
 #include "base/DurableFile.h"
 
-#include <io.h>
 #include <windows.h>
 
 #include "base/WindowsText.h"
-
-bool FlushToDisk(std::FILE* file) {
-    return _commit(_fileno(file)) == 0;
-}
 
 bool FlushFolderToDisk(const std::string&) {
     return true; // NTFS journals its folder entries; there is no call for it

@@ -67,6 +67,13 @@ std::string FormatProblem(const std::string& path) {
     if (wave.Open(path) != 0) return WhyNotReadable(path);
     std::string why;
     auto add = [&why](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
+    if (!wave.IsPcm()) {
+        char tag[96];
+        std::snprintf(tag, sizeof tag,
+                      "format tag 0x%04X, not PCM (turn on conversion, or convert it to PCM)",
+                      unsigned(wave.FormatTag()));
+        add(tag);
+    }
     if (wave.BitsPerSample() != 16) add(std::to_string(wave.BitsPerSample()) + " bits (16 needed)");
     if (wave.Channels() == 0 || wave.Channels() > 2)
         add(std::to_string(wave.Channels()) + " channels (1 or 2 needed)");

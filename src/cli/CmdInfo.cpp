@@ -133,6 +133,8 @@ std::string ReadNote(const SampleEntry& e) {
     if (!loop.empty())
         note += (note.empty() ? "the " : "; the ") + loop +
                 "; the sampler may refuse it (mend the loop points in the file)";
+    if (const std::string moved = LoopClampNote(e); !moved.empty())
+        note += (note.empty() ? "the " : "; the ") + moved;
     return note;
 }
 

@@ -141,6 +141,8 @@ int RunSend(const SendOptions& options) {
         if (const std::string loop = LoopProblem(e); !loop.empty())
             std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": the " << loop
                       << "; the sampler may refuse it (sent as read; mend the loop points in the file)\n";
+        else if (const std::string moved = LoopClampNote(e); !moved.empty())
+            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": the " << moved << "\n";
     if (!options.json) {
         for (const auto& e : list.m_sampleList)
             std::cout << PrintableText(EntryLine(e)) << "\n";

@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/CancelToken.h"
 #include "convert/Dither.h"
 #include "convert/Resampler.h"
 #include "convert/SndfileSource.h"
-#include "convert/WavWriter16.h"
-#include "base/CancelToken.h"
+#include "samples/FileNames.h"
+#include "samples/SampleLoop.h"
+#include "samples/WaveWriter.h"
 
 namespace {
 
@@ -84,10 +86,10 @@ ConversionOutcome ConvertToWave16(const std::string& sourcePath, const std::stri
 
     const int inChannels = out.m_source.m_nChannels;
     const int outChannels = plan.m_nOutChannels;
-    SampleMetadata meta = source.Metadata(sourcePath);
+    WaveFacts meta = source.Metadata(sourcePath);
 
-    CWavWriter16 writer;
-    if (!writer.Open(target, plan.m_nOutRate, outChannels))
+    CWaveWriter writer;
+    if (!writer.Open(target, plan.m_nOutRate, uint16_t(outChannels)))
         return Failed(out, target,
                       "cannot be converted: the converted file cannot be written (" + writer.Error() + ")");
     CResampler resampler;
@@ -182,10 +184,9 @@ ConversionOutcome ConvertToWave16(const std::string& sourcePath, const std::stri
     }
     if (readFrames == 0) return Failed(out, target, "cannot be sent: it holds no audio");
 
-    if (meta.m_bLoop && plan.m_bResample) {
-        meta.m_nLoopStart = ScalePosition(meta.m_nLoopStart, readFrames, wanted);
-        meta.m_nLoopEnd = ScalePosition(meta.m_nLoopEnd, readFrames, wanted);
-    }
+    if (meta.m_bLoop && plan.m_bResample) meta.m_loop = ScaleLoop(meta.m_loop, readFrames, wanted);
+    // The name goes inside the file too; a source of ours keeps the sampler's name it carries.
+    if (meta.m_strName.empty()) meta.m_strName = SamplerNameFromSource(sourcePath);
     if (!writer.Finish(meta))
         return Failed(out, target,
                       "cannot be converted: writing the converted file failed (" + writer.Error() + ")");

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include "samples/CWaveFile.h"
+#include "samples/SamplePitch.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ bool CSndfileSource::Open(const std::string& path) {
     }
     m_pFile = file;
     DescribeFormat(info.format, m_format);
+    m_bMarkerLoops = (info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF;
     m_format.m_nRate = info.samplerate > 0 ? uint32_t(info.samplerate) : 0;
     m_format.m_nChannels = info.channels;
     m_format.m_nFrames = info.frames > 0 ? uint64_t(info.frames) : 0;
@@ -118,45 +120,44 @@ bool CSndfileSource::Open(const std::string& path) {
     return true;
 }
 
-SampleMetadata CSndfileSource::Metadata(const std::string& path) {
-    SampleMetadata meta;
+WaveFacts CSndfileSource::Metadata(const std::string& path) {
+    WaveFacts meta;
+    meta.m_bSmpl = false;
     CWaveFile wave;
     if (wave.Open(path) == 0) {
+        if (wave.WrittenByKestrova()) meta.m_strName = wave.InfoName();
         // Kestrova's own reading of smpl, so a converted WAV keeps exactly what the original said.
         if (wave.m_smpl.midiUnityNote == 0 && wave.m_smpl.midiPitchFraction == 0 &&
             wave.m_smpl.sampleLoops == 0)
             return meta;
-        meta.m_bPresent = true;
-        meta.m_nUnityNote = wave.m_smpl.midiUnityNote;
-        meta.m_nPitchFraction = wave.m_smpl.midiPitchFraction;
+        meta.m_bSmpl = true;
+        const SamplePitch pitch =
+            PitchFromSmpl(wave.m_smpl.midiUnityNote, wave.m_smpl.midiPitchFraction, wave.WrittenRootKey());
+        meta.m_nRootKey = pitch.rootKey;
+        meta.m_dFineCents = pitch.fineCents;
         if (wave.m_smpl.sampleLoops != 0) {
             meta.m_bLoop = true;
             meta.m_nLoopType = wave.m_loop.type;
-            meta.m_nLoopStart = wave.m_loop.start;
-            meta.m_nLoopEnd = wave.m_loop.end;
+            meta.m_loop = LoopPoints{wave.m_loop.start, wave.m_loop.end};
         }
         return meta;
     }
     SF_INSTRUMENT inst{};
     if (sf_command(static_cast<SNDFILE*>(m_pFile), SFC_GET_INSTRUMENT, &inst, sizeof inst) != SF_TRUE)
         return meta;
-    meta.m_bPresent = true;
-    int note = static_cast<signed char>(inst.basenote);
-    int cents = static_cast<signed char>(inst.detune);
-    // smpl tunes upward only: a negative detune is a semitone down and the rest up.
-    if (cents < 0) {
-        --note;
-        cents += 100;
-    }
-    meta.m_nUnityNote = uint32_t(note < 0 ? 0 : (note > 127 ? 127 : note));
-    meta.m_nPitchFraction = uint32_t(double(cents) / 100.0 * 4294967296.0);
+    meta.m_bSmpl = true;
+    // AIFF detune has the sampler's meaning of a fine tune: it is taken as it is.
+    const int note = static_cast<unsigned char>(inst.basenote);
+    meta.m_nRootKey = uint16_t(note > 127 ? 127 : note);
+    meta.m_dFineCents = static_cast<signed char>(inst.detune);
     if (inst.loop_count > 0 && inst.loops[0].mode != SF_LOOP_NONE &&
         inst.loops[0].end > inst.loops[0].start) {
         meta.m_bLoop = true;
         meta.m_nLoopType =
             inst.loops[0].mode == SF_LOOP_ALTERNATING ? 1 : (inst.loops[0].mode == SF_LOOP_BACKWARD ? 2 : 0);
-        meta.m_nLoopStart = inst.loops[0].start;
-        meta.m_nLoopEnd = inst.loops[0].end;
+        // Marker positions lie between frames; a WAV file's smpl chunk names the frames themselves.
+        meta.m_loop = (m_bMarkerLoops ? LoopFromMarkers(inst.loops[0].start, inst.loops[0].end)
+                                      : LoopPoints{inst.loops[0].start, inst.loops[0].end});
     }
     return meta;
 }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "convert/SampleMetadata.h"
 #include "convert/SourceFormat.h"
+#include "samples/WaveWriter.h"
 
 // One sound file opened for reading with libsndfile. Only this file and its .cpp know the library.
 class CSndfileSource {
@@ -19,7 +19,7 @@ class CSndfileSource {
     const SourceFormat& Format() const { return m_format; }
     // Root key, fine tune and first loop: the WAV smpl chunk as Kestrova's reader sees it, else the
     // instrument data libsndfile reports (AIFF INST and MARK).
-    SampleMetadata Metadata(const std::string& path);
+    WaveFacts Metadata(const std::string& path);
 
     // Interleaved frames; full scale is 1.0 for floats. Returns the frames read (0 at the end, < 0 on error).
     int64_t ReadFloat(float* out, int64_t frames);
@@ -30,4 +30,5 @@ class CSndfileSource {
     void* m_pFile = nullptr;
     SourceFormat m_format;
     std::string m_strError;
+    bool m_bMarkerLoops = false; // AIFF: loops are given by markers between frames
 };

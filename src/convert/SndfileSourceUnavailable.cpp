@@ -10,8 +10,10 @@ bool CSndfileSource::Open(const std::string& path) {
     return false;
 }
 
-SampleMetadata CSndfileSource::Metadata(const std::string&) {
-    return {};
+WaveFacts CSndfileSource::Metadata(const std::string&) {
+    WaveFacts none;
+    none.m_bSmpl = false;
+    return none;
 }
 
 int64_t CSndfileSource::ReadFloat(float*, int64_t) {

@@ -9,32 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Utf8Path.h"
+#include "samples/WaveWriter.h"
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-
-void PutId(std::vector<uint8_t>& out, const char* id) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(id[i]));
-}
-
-// Root key and cents as MIDI unity note and a fraction of a semitone (of 2^32).
-void UnityNote(uint8_t key, int16_t cents, uint32_t& note, uint32_t& fraction) {
-    int64_t total = int64_t(key) * 100 + cents;
-    if (total < 0) total = 0;
-    if (total > 127 * 100) total = 127 * 100;
-    note = uint32_t(total / 100);
-    fraction = uint32_t((uint64_t(total % 100) << 32) / 100);
-}
 
 bool WriteFile(const std::filesystem::path& path, const void* data, size_t size, std::string& error) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -50,51 +27,16 @@ bool WriteFile(const std::filesystem::path& path, const void* data, size_t size,
 } // namespace
 
 std::vector<uint8_t> BuildSampleWave(const EmulatedSample& s) {
-    const uint32_t channels = s.channels == 0 ? 1 : s.channels;
+    const uint16_t channels = s.channels == 0 ? 1 : s.channels;
     const uint32_t rate = s.period == 0 ? 0 : uint32_t(std::lround(1e9 / double(s.period)));
-    const bool looped = s.loopControl == 0;
-    const uint32_t dataBytes = uint32_t(s.words.size() * 2);
-    const uint32_t smplBytes = 36 + (looped ? 24 : 0);
-
-    std::vector<uint8_t> out;
-    out.reserve(12 + 24 + 8 + dataBytes + 8 + smplBytes);
-    PutId(out, "RIFF");
-    Put32(out, 4 + (8 + 16) + (8 + dataBytes + (dataBytes & 1)) + (8 + smplBytes));
-    PutId(out, "WAVE");
-    PutId(out, "fmt ");
-    Put32(out, 16);
-    Put16(out, 1); // PCM
-    Put16(out, channels);
-    Put32(out, rate);
-    Put32(out, rate * channels * 2);
-    Put16(out, channels * 2);
-    Put16(out, 16);
-    PutId(out, "data");
-    Put32(out, dataBytes);
-    for (int16_t word : s.words)
-        Put16(out, uint16_t(word));
-    PutId(out, "smpl");
-    Put32(out, smplBytes);
-    uint32_t note = 0, fraction = 0;
-    UnityNote(s.pitch, s.fraction, note, fraction);
-    Put32(out, 0); // manufacturer
-    Put32(out, 0); // product
-    Put32(out, s.period);
-    Put32(out, note);
-    Put32(out, fraction);
-    Put32(out, 0); // SMPTE format
-    Put32(out, 0); // SMPTE offset
-    Put32(out, looped ? 1 : 0);
-    Put32(out, 0); // sampler data
-    if (looped) {
-        Put32(out, 0); // cue point id
-        Put32(out, 0); // forward
-        Put32(out, s.loopStart);
-        Put32(out, s.loopEnd);
-        Put32(out, 0);
-        Put32(out, 0); // play forever
-    }
-    return out;
+    WaveFacts facts;
+    facts.m_nRootKey = s.pitch;
+    facts.m_dFineCents = s.fraction;
+    facts.m_bLoop = s.loopControl == 0;
+    facts.m_loop = LoopPoints{s.loopStart, s.loopEnd};
+    facts.m_nSamplePeriod = s.period;
+    facts.m_strName = s.name;
+    return BuildWave(rate, channels, s.words.data(), s.words.size(), facts);
 }
 
 bool WriteSampleDump(const std::vector<EmulatedSample>& samples, const std::string& dir, std::string& error) {

@@ -5,8 +5,8 @@
 
 #include "emulator/EmulatedSample.h"
 
-// Writes each sample as DIR/sample-NNN.wav (16-bit PCM with a smpl chunk: root key as MIDI unity note,
-// fine tune as pitch fraction, the loop when forward-looped) and DIR/manifest.json:
+// Writes each sample as DIR/sample-NNN.wav (the one WAV writer's form: 16-bit PCM, smpl with root key,
+// fine tune and the loop when forward-looped, and the sample's name) and DIR/manifest.json:
 //   {"samples": [{"number", "name", "bits", "channels", "period", "length", "frames", "loop_start",
 //                 "loop_end", "loop_control", "pitch", "fraction", "file"}, ...]} in the order given.
 // Creates DIR when missing. False with a sentence in error; files already written stay.

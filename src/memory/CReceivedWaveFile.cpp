@@ -1,5 +1,6 @@
 #include "memory/CReceivedWaveFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -9,18 +10,6 @@
 #include "base/Utf8Path.h"
 
 namespace {
-
-void Put16(std::vector<uint8_t>& out, uint32_t v) {
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    Put16(out, v & 0xFFFF);
-    Put16(out, v >> 16);
-}
-void PutId(std::vector<uint8_t>& out, const char* id) {
-    out.insert(out.end(), id, id + 4);
-}
 
 enum class NameState { Free, File, Other, TooLong, Unknown };
 
@@ -59,7 +48,7 @@ void RemoveStaleTemps(const std::filesystem::path& folder, const std::string& fi
     const std::filesystem::path temp = folder / PathFromUtf8(ReceivedTempName(finalName));
     if (LooksLikeOurTemp(temp)) std::filesystem::remove(temp, ec);
     const std::string old = "." + finalName + ".part-";
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
         const std::string name = Utf8FromPath(entry.path().filename());
         if (name.size() != old.size() + 8 || name.compare(0, old.size(), old) != 0) continue;
         if (name.find_first_not_of("0123456789abcdef", old.size()) != std::string::npos) continue;
@@ -72,11 +61,36 @@ std::string ExistsText(const std::string& path) {
     return path + " exists already and was left as it is";
 }
 
-constexpr uint32_t kSmplLooped = 36 + 24;
-constexpr uint32_t kSmplUnlooped = 36;
+std::string NotAFileText(const std::string& path) {
+    return path + " is a folder or another thing that is not a file, and was left as it is";
+}
 
 bool Looped(const SmdiSampleHeader& h) {
     return h.loopControl == 0;
+}
+
+// The zero frames a send appends to a sample that is not looped over its whole length.
+constexpr uint32_t kZeroTailFrames = 4;
+
+// Root key, fine tune, loop and name of the sample as the file keeps them.
+WaveFacts FactsOf(const SmdiSampleHeader& h) {
+    WaveFacts facts;
+    facts.m_nRootKey = h.rootKey;
+    facts.m_dFineCents = h.fineCents;
+    facts.m_bLoop = Looped(h);
+    facts.m_loop = LoopPoints{h.loopStart, h.loopEnd};
+    facts.m_nSamplePeriod = h.periodNs;
+    facts.m_strName = h.name;
+    return facts;
+}
+
+// A sample that ends in the zero tail a send appended, with its loop (if any) before it: the file
+// leaves the tail out, since sending the file appends it again. A sampler that drops the last frames
+// itself reports a loop end at the very end, and keeps its audio.
+bool EndsInZeroTail(const SmdiSampleHeader& h) {
+    if (h.length <= kZeroTailFrames) return false;
+    const bool loopedWhole = Looped(h) && h.loopStart == 0 && uint64_t(h.loopEnd) + 1 >= h.length;
+    return !loopedWhole && h.loopEnd <= h.length - kZeroTailFrames;
 }
 
 } // namespace
@@ -119,23 +133,13 @@ std::string ReceivedTempName(const std::string& finalName) {
     return "." + base + ".~";
 }
 
-void SmplPitch(uint8_t rootKey, int16_t cents, uint32_t& unityNote, uint32_t& pitchFraction) {
-    int64_t total = int64_t(rootKey) * 100 + cents;
-    if (total < 0) total = 0;
-    if (total > 127 * 100 + 99) total = 127 * 100 + 99;
-    unityNote = uint32_t(total / 100);
-    pitchFraction = uint32_t(((uint64_t(total % 100) << 32) + 99) / 100);
-}
-
 CReceivedWaveFile::~CReceivedWaveFile() {
     Discard();
 }
 
 void CReceivedWaveFile::Discard() {
-    if (m_file != nullptr) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    m_writer.Close();
+    m_open = false;
     if (!m_tempPath.empty()) {
         std::error_code ec;
         std::filesystem::remove(PathFromUtf8(m_tempPath), ec);
@@ -143,10 +147,10 @@ void CReceivedWaveFile::Discard() {
     }
 }
 
-WaveFileError CReceivedWaveFile::Write(const void* data, size_t size, std::string& error) {
-    if (size != 0 && std::fwrite(data, 1, size, m_file) != size) {
-        error = "cannot write " + m_tempPath + ": " + std::strerror(errno) +
-                " (is the disk full?); nothing was kept";
+WaveFileError CReceivedWaveFile::Write(const uint8_t* data, size_t size, std::string& error) {
+    if (!m_writer.WriteBytes(data, size)) {
+        error =
+            "cannot write " + m_tempPath + ": " + m_writer.Error() + " (is the disk full?); nothing was kept";
         Discard();
         return WaveFileError::Write;
     }
@@ -164,8 +168,9 @@ WaveFileError CReceivedWaveFile::Create(const std::string& path, const SmdiSampl
     m_dataBytes = uint64_t(header.length) * header.channels * 2;
     m_writtenBytes = 0;
     m_haveHigh = false;
-    const uint64_t smpl = 8 + (Looped(header) ? kSmplLooped : kSmplUnlooped);
-    if (4 + 24 + 8 + m_dataBytes + smpl > 0xFFFFFFFFull) {
+    m_tail.clear();
+    m_tailBytes = EndsInZeroTail(header) ? size_t(kZeroTailFrames) * header.channels * 2 : 0;
+    if (m_dataBytes > WaveMaxDataBytes(FactsOf(header))) {
         error = "the sample is too long for a WAV file (" + std::to_string(m_dataBytes) + " bytes)";
         return WaveFileError::TooLong;
     }
@@ -178,7 +183,7 @@ WaveFileError CReceivedWaveFile::Create(const std::string& path, const SmdiSampl
         error = ExistsText(path);
         return WaveFileError::Exists;
     case NameState::Other:
-        error = path + " is a folder or another thing that is not a file, and was left as it is";
+        error = NotAFileText(path);
         return WaveFileError::NotAFile;
     case NameState::TooLong:
         error = "the file system of the folder takes no name as long as " + path;
@@ -191,35 +196,18 @@ WaveFileError CReceivedWaveFile::Create(const std::string& path, const SmdiSampl
     const std::string finalName = Utf8FromPath(target.filename());
     RemoveStaleTemps(target.parent_path(), finalName);
     const std::string temp = Utf8FromPath(target.parent_path() / PathFromUtf8(ReceivedTempName(finalName)));
-    // "x": never through an existing file or a link someone left in the folder.
-    m_file = OpenUtf8File(temp, "wbx");
-    if (m_file == nullptr) {
-        error = "cannot write into the folder " + Utf8FromPath(target.parent_path()) + ": " +
-                std::strerror(errno);
+    // Exclusive: never through an existing file or a link someone left in the folder.
+    m_open = m_writer.Open(temp, header.Rate(), header.channels, true);
+    if (!m_open) {
+        error = "cannot write into the folder " + Utf8FromPath(target.parent_path()) + ": " + m_writer.Error();
         return WaveFileError::Folder;
     }
     m_tempPath = temp;
-    const uint32_t rate = header.Rate();
-    const uint32_t channels = header.channels;
-    std::vector<uint8_t> head;
-    PutId(head, "RIFF");
-    Put32(head, uint32_t(4 + 24 + 8 + m_dataBytes + smpl));
-    PutId(head, "WAVE");
-    PutId(head, "fmt ");
-    Put32(head, 16);
-    Put16(head, 1); // PCM
-    Put16(head, channels);
-    Put32(head, rate);
-    Put32(head, rate * channels * 2);
-    Put16(head, channels * 2);
-    Put16(head, 16);
-    PutId(head, "data");
-    Put32(head, uint32_t(m_dataBytes));
-    return Write(head.data(), head.size(), error);
+    return WaveFileError::None;
 }
 
 WaveFileError CReceivedWaveFile::Append(const uint8_t* bytes, uint32_t count, std::string& error) {
-    if (m_file == nullptr) {
+    if (!m_open) {
         error = "the file is not open";
         return WaveFileError::Write;
     }
@@ -242,11 +230,17 @@ WaveFileError CReceivedWaveFile::Append(const uint8_t* bytes, uint32_t count, st
         }
     }
     m_writtenBytes += count;
-    return Write(m_buffer.data(), m_buffer.size(), error);
+    // The last frames wait until the end: they may be the zero tail that the file leaves out.
+    m_tail.insert(m_tail.end(), m_buffer.begin(), m_buffer.end());
+    if (m_tail.size() <= m_tailBytes) return WaveFileError::None;
+    const size_t out = m_tail.size() - m_tailBytes;
+    if (WaveFileError e = Write(m_tail.data(), out, error); e != WaveFileError::None) return e;
+    m_tail.erase(m_tail.begin(), m_tail.begin() + long(out));
+    return WaveFileError::None;
 }
 
 WaveFileError CReceivedWaveFile::Commit(std::string& error) {
-    if (m_file == nullptr) {
+    if (!m_open) {
         error = "the file is not open";
         return WaveFileError::Write;
     }
@@ -255,36 +249,17 @@ WaveFileError CReceivedWaveFile::Commit(std::string& error) {
         Discard();
         return WaveFileError::Incomplete;
     }
-    const bool looped = Looped(m_header);
-    std::vector<uint8_t> smpl;
-    PutId(smpl, "smpl");
-    Put32(smpl, looped ? kSmplLooped : kSmplUnlooped);
-    uint32_t note = 0, fraction = 0;
-    SmplPitch(m_header.rootKey, m_header.fineCents, note, fraction);
-    Put32(smpl, 0); // manufacturer
-    Put32(smpl, 0); // product
-    Put32(smpl, m_header.periodNs);
-    Put32(smpl, note);
-    Put32(smpl, fraction);
-    Put32(smpl, 0); // SMPTE format
-    Put32(smpl, 0); // SMPTE offset
-    Put32(smpl, looped ? 1 : 0);
-    Put32(smpl, 0); // sampler data
-    if (looped) {
-        Put32(smpl, 0); // cue point id
-        Put32(smpl, 0); // forward
-        Put32(smpl, m_header.loopStart);
-        Put32(smpl, m_header.loopEnd);
-        Put32(smpl, 0);
-        Put32(smpl, 0); // play for ever
+    const bool zeroTail = m_tail.size() == m_tailBytes &&
+                          std::all_of(m_tail.begin(), m_tail.end(), [](uint8_t b) { return b == 0; });
+    if (!zeroTail) {
+        if (WaveFileError e = Write(m_tail.data(), m_tail.size(), error); e != WaveFileError::None) return e;
     }
-    if (WaveFileError e = Write(smpl.data(), smpl.size(), error); e != WaveFileError::None) return e;
-    // On the disk before it takes its name: a power cut leaves the whole file or none.
-    const bool flushed = std::fflush(m_file) == 0 && FlushToDisk(m_file);
-    const bool closed = std::fclose(m_file) == 0;
-    m_file = nullptr;
-    if (!flushed || !closed) {
-        error = "cannot write " + m_tempPath + ": " + std::strerror(errno) + " (is the disk full?)";
+    m_tail.clear();
+    // Finish puts the file on the disk before it takes its name: a power cut leaves the whole file or none.
+    const bool finished = m_writer.Finish(FactsOf(m_header));
+    m_open = false;
+    if (!finished) {
+        error = "cannot write " + m_tempPath + ": " + m_writer.Error() + " (is the disk full?)";
         Discard();
         return WaveFileError::Write;
     }
@@ -292,7 +267,7 @@ WaveFileError CReceivedWaveFile::Commit(std::string& error) {
     if (m_overwrite) {
         // Something that is no file may have appeared meanwhile: it is never replaced.
         if (LookAt(m_path, why) == NameState::Other) {
-            error = m_path + " is a folder or another thing that is not a file, and was left as it is";
+            error = NotAFileText(m_path);
             Discard();
             return WaveFileError::NotAFile;
         }
@@ -309,7 +284,7 @@ WaveFileError CReceivedWaveFile::Commit(std::string& error) {
         case RenameOutcome::Done:
             break;
         case RenameOutcome::TargetExists:
-            error = ExistsText(m_path);
+            error = LookAt(m_path, why) == NameState::Other ? NotAFileText(m_path) : ExistsText(m_path);
             Discard();
             return LookAt(m_path, why) == NameState::Other ? WaveFileError::NotAFile : WaveFileError::Exists;
         case RenameOutcome::Failed:

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "samples/WaveWriter.h"
 #include "smdi/SmdiReplies.h"
 
 // "007 Piano C3.wav": the number keeps samples of the same name apart; '/', '\', ':' and other
@@ -31,13 +32,10 @@ enum class WaveFileError {
     Incomplete,  // the data did not all come
 };
 
-// Root key and cents as a smpl chunk's MIDI unity note and pitch fraction; the fraction is rounded up,
-// so that reading it back as cents and truncating gives the cents again.
-void SmplPitch(uint8_t rootKey, int16_t cents, uint32_t& unityNote, uint32_t& pitchFraction);
-
-// A 16-bit PCM WAV file with a smpl chunk, written while a sample arrives. It is written under a
-// temporary name in the same folder and takes its real name only in Commit, so a failed or cancelled
-// receive leaves no half file; the destructor removes an uncommitted temporary file.
+// A 16-bit PCM WAV file with root key, fine tune, loop and the sampler's name for the sample, written
+// while the sample arrives (by the one WAV writer). A zero tail that a send appended is left out. It is
+// written under a temporary name in the same folder and takes its real name only in Commit, so a failed or
+// cancelled receive leaves no half file; the destructor removes an uncommitted temporary file.
 class CReceivedWaveFile {
   public:
     CReceivedWaveFile() = default;
@@ -52,17 +50,18 @@ class CReceivedWaveFile {
                          std::string& error);
     // Data bytes as they come off the wire (words high byte first; a word may be split across calls).
     WaveFileError Append(const uint8_t* bytes, uint32_t count, std::string& error);
-    // The smpl chunk, the flush to the disk, then the rename (one that replaces nothing unless overwrite
-    // is on); an error and no file when the data is incomplete or a write fails.
+    // The trailer, the flush to the disk, then the rename (one that replaces nothing unless overwrite is
+    // on); an error and no file when the data is incomplete or a write fails.
     WaveFileError Commit(std::string& error);
 
     uint64_t DataBytes() const { return m_dataBytes; }
 
   private:
-    WaveFileError Write(const void* data, size_t size, std::string& error);
+    WaveFileError Write(const uint8_t* data, size_t size, std::string& error);
     void Discard();
 
-    std::FILE* m_file = nullptr;
+    CWaveWriter m_writer;
+    bool m_open = false;
     std::string m_path, m_tempPath;
     bool m_overwrite = false;
     SmdiSampleHeader m_header;
@@ -71,4 +70,6 @@ class CReceivedWaveFile {
     bool m_haveHigh = false;
     uint8_t m_high = 0;
     std::vector<uint8_t> m_buffer;
+    std::vector<uint8_t> m_tail; // the last bytes, held back
+    size_t m_tailBytes = 0;      // how many: the zero tail's size when the sample may end in one
 };

@@ -7,6 +7,7 @@
 
 #include "base/Utf8Path.h"
 #include "memory/CReceivedWaveFile.h"
+#include "samples/SampleLoop.h"
 #include "memory/CSamplerExchange.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
@@ -143,13 +144,15 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
                         "\") holds no audio (0 frames); nothing was written for it.",
                     true);
     // Loop points count frames from 0. A loop that runs past the sample is written ending with it; one
-    // that starts after its end is no loop at all. Either is said.
+    // that starts after its end or past the sample is no loop at all. Either is said.
     if (header.loopControl == 0 && (header.loopEnd > header.length || header.loopStart > header.loopEnd)) {
         std::string note = "Sample " + std::to_string(number) + " (\"" + header.name + "\"): its loop " +
                            std::to_string(header.loopStart) + " to " + std::to_string(header.loopEnd) +
                            " does not fit its " + std::to_string(header.length) + " frames; ";
-        header.loopEnd = std::min(header.loopEnd, header.length);
-        if (header.loopStart > header.loopEnd) {
+        LoopPoints loop{header.loopStart, header.loopEnd};
+        ClampLoopEnd(loop, header.length);
+        header.loopEnd = loop.end;
+        if (header.loopStart > header.loopEnd || header.loopEnd > header.length) {
             header.loopControl = 1; // as an unlooped sample is sent: over the whole sample
             header.loopStart = 0;
             header.loopEnd = header.length;

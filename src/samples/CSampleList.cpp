@@ -8,6 +8,8 @@
 #include "samples/ISampleListView.h"
 #include "samples/LoopCheck.h"
 #include "samples/NoteNames.h"
+#include "samples/SampleLoop.h"
+#include "samples/SamplePitch.h"
 #include "samples/ValueRules.h"
 
 namespace {
@@ -32,13 +34,12 @@ void CSampleList::AddFiles(const std::vector<std::string>& paths) {
             sent.m_nNumber = entry.m_nNumber;
             sent.m_strPath = converted.m_strFile;
             if (ReadWaveInfo(sent) != 0 && sent.m_bValid == 1) {
+                const bool ownName = readable && entry.m_bNameFromFile;
+                const std::string fileName = entry.m_strName;
                 entry = sent;
-                // The name comes from the source as if it were a .wav file, whatever its extension.
-                const size_t dot = path.find_last_of('.');
-                const size_t slash = path.find_last_of('/');
-                const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-                entry.m_strName =
-                    SamplerName(SampleNameFromPath((hasExt ? path.substr(0, dot) : path) + ".wav"));
+                // The name comes from the source: the one a file of ours carries, else its file name.
+                entry.m_strName = ownName ? fileName : SamplerNameFromSource(path);
+                entry.m_bNameFromFile = ownName;
                 entry.m_strPath = path;
                 entry.m_strSendPath = converted.m_strFile;
                 entry.m_strConvertedFrom = converted.m_strFrom;
@@ -61,9 +62,16 @@ int CSampleList::ReadWaveInfo(SampleEntry& entry) {
     // Only the headers are wanted here: reading them is quicker than mapping the file.
     if (wave.ReadHeaders(entry.m_strPath) != 0) return 0;
 
-    entry.m_nRootKey = static_cast<uint16_t>(wave.m_smpl.midiUnityNote & 0xFFFF);
-    entry.m_dFineCents = static_cast<double>(wave.m_smpl.midiPitchFraction) * 2.3283064365386963e-08;
-    entry.m_nFineSteps = static_cast<int32_t>(RoundHalfAway(entry.m_dFineCents * 0.8533333333333334));
+    // A file of ours carries the sampler's own name; files from elsewhere are named after the file.
+    if (wave.WrittenByKestrova() && !wave.InfoName().empty()) {
+        entry.m_strName = SamplerName(wave.InfoName());
+        entry.m_bNameFromFile = true;
+    }
+    const SamplePitch pitch =
+        PitchFromSmpl(wave.m_smpl.midiUnityNote, wave.m_smpl.midiPitchFraction, wave.WrittenRootKey());
+    entry.m_nRootKey = pitch.rootKey;
+    entry.m_dFineCents = pitch.fineCents;
+    entry.m_nFineSteps = FineSteps(entry.m_dFineCents);
     entry.m_nLoopMode = static_cast<uint8_t>(wave.m_loop.type & 0xFF);
     entry.m_nLoopStart = wave.m_loop.start;
     entry.m_nLoopEnd = wave.m_loop.end;
@@ -78,7 +86,9 @@ int CSampleList::ReadWaveInfo(SampleEntry& entry) {
     if (channels == 0 || channels > 2) entry.m_bValid = 0;
 
     entry.m_nBitsPerSample = static_cast<uint8_t>(wave.BitsPerSample() & 0xFF);
-    if (wave.BitsPerSample() == 16) {
+    // Only integer PCM is sent as it is; ADPCM, GSM, MP3 or floats that declare 16 bits would be noise.
+    entry.m_nFormatTag = wave.FormatTag();
+    if (wave.BitsPerSample() == 16 && wave.IsPcm()) {
         entry.m_nDataWords = wave.DataSize() / 2;
         entry.m_nMissingDataBytes = wave.DeclaredDataSize() - wave.DataSize();
     } else {
@@ -101,6 +111,13 @@ int CSampleList::ReadWaveInfo(SampleEntry& entry) {
     if (entry.m_nLoopMode == 1) {
         entry.m_nLoopStart = 0;
         entry.m_nLoopEnd = entry.m_nFrames;
+    } else {
+        // A loop that runs past the end ends at the end, as a resampled one does; the list says so.
+        LoopPoints loop{entry.m_nLoopStart, entry.m_nLoopEnd};
+        if (ClampLoopEnd(loop, entry.m_nFrames)) {
+            entry.m_nFileLoopEnd = entry.m_nLoopEnd;
+            entry.m_nLoopEnd = loop.end;
+        }
     }
 
     // The sampler loses the last four frames of a sample that is not looped over its whole length,
@@ -130,7 +147,9 @@ std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
     cells.push_back(e.IsConverted() ? e.m_strConvertedBits + "\u2192" + FormatInt(e.m_nBitsPerSample)
                                     : FormatInt(e.m_nBitsPerSample));
     // A loop that cannot lie inside the sample is shown as doubtful, so it can be mended before sending.
-    cells.push_back(e.m_nLoopMode == 1 ? "-" : FormatInt(e.m_nLoopMode) + (LoopDoesNotFit(e) ? "?" : ""));
+    cells.push_back(e.m_nLoopMode == 1 ? "-"
+                                       : FormatInt(e.m_nLoopMode) +
+                                             (LoopDoesNotFit(e) || !LoopClampNote(e).empty() ? "?" : ""));
     cells.push_back(e.m_bValid == 1 ? "+" : "-");
     cells.push_back(FormatReal(e.m_dSeconds, 2));
     cells.push_back(FormatReal(e.m_dKBytes, 1));
@@ -138,6 +157,13 @@ std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
     cells.push_back(FormatInt(e.m_nHighKey));
     cells.push_back(e.m_strPath);
     return cells;
+}
+
+const char* CSampleList::FineToolTip() {
+    return "Fine tune in cents that the sampler applies when it plays the sample: positive raises the "
+           "pitch, as auto-tune sets it and as SFZ tune and AIFF detune store it (Kn: the same in the "
+           "sampler's steps of 150/128 cent). A WAV smpl chunk says how far the sample lies above its root "
+           "key instead: a sample 30 cents sharp of A3 shows -30.00.";
 }
 
 std::string CSampleList::ConvertedToolTip(const SampleEntry& e) {
@@ -165,6 +191,9 @@ bool CSampleList::InsertRow(SampleEntry& entry) {
     if (!loop.empty())
         m_pView->SetCellTip(row, kLoopColumn,
                             "The " + loop + "; the sampler may refuse it. Mend the loop points in the file.");
+    else if (const std::string moved = LoopClampNote(entry); !moved.empty())
+        m_pView->SetCellTip(row, kLoopColumn,
+                            "The " + moved + ". Mend the loop points in the file for another end.");
     return true;
 }
 

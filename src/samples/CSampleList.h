@@ -34,6 +34,8 @@ class CSampleList {
     static std::vector<std::string> CellTexts(const SampleEntry& entry);
     // "24-bit 96 kHz FLAC, converted to 16-bit 48 kHz stereo"; "" for a row that is not converted.
     static std::string ConvertedToolTip(const SampleEntry& entry);
+    // What the Fine and Kn cells mean, for their tooltips.
+    static const char* FineToolTip();
     // "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)" and whether Transfer is enabled.
     std::string TransferCaption() const;
     bool TransferEnabled() const;

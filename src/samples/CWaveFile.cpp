@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "samples/WaveWriter.h"
+
 namespace {
 
 // The fixed fmt fields reach up to the end of a 16-byte fmt payload.
@@ -89,6 +91,10 @@ void CWaveFile::Reset() {
     m_nChannels = 0;
     m_nSampleRate = 0;
     m_nBitsPerSample = 0;
+    m_nFormatTag = 0;
+    m_strInfoName.clear();
+    m_bOurs = false;
+    m_nWrittenRootKey = -1;
 }
 
 uint8_t CWaveFile::Open(const std::string& path) {
@@ -140,10 +146,12 @@ uint8_t CWaveFile::Parse(ByteWindow& bytes) {
     m_nChannels = Le16(fmt + 10);
     m_nSampleRate = Le32(fmt + 12);
     m_nBitsPerSample = Le16(fmt + 22);
+    ReadFormatTag(bytes);
 
     // Walk the chunk list, so that the bytes "data" or "smpl" inside a text or inside the audio
     // are never taken for a chunk, and a smpl chunk before the audio is seen too.
     bool smplFound = false;
+    bool infoFound = false;
     uint64_t dataPos = 0;
     bool dataFound = false;
     // Payloads of the chunks after fmt that the walk passed while every chunk so far fitted the file:
@@ -157,8 +165,14 @@ uint8_t CWaveFile::Parse(ByteWindow& bytes) {
         } else if (!smplFound && bytes.IdAt(pos, "smpl") && pos + sizeof(SmplHeader) <= size) {
             CopySmpl(bytes, pos);
             smplFound = true;
+        } else if (bytes.IdAt(pos, "kroo") && bytes.Le32At(pos + 4) >= 4) {
+            const uint8_t* root = bytes.Get(pos + 8, 1);
+            if (root && *root <= 127) m_nWrittenRootKey = *root;
+        } else if (!infoFound && bytes.IdAt(pos, "LIST") && bytes.IdAt(pos + 8, "INFO")) {
+            ReadInfoList(bytes, pos);
+            infoFound = true;
         }
-        if (dataFound && smplFound) break;
+        if (dataFound && smplFound && infoFound) break;
         const uint64_t payloadEnd = pos + 8 + bytes.Le32At(pos + 4);
         inStep = inStep && bytes.LooksLikeId(pos) && payloadEnd <= size;
         if (inStep && pos != 12) passed.emplace_back(pos + 8, payloadEnd);
@@ -220,6 +234,42 @@ bool CWaveFile::FindSmplByWalk(ByteWindow& bytes, uint64_t from) {
         }
     }
     return false;
+}
+
+void CWaveFile::ReadFormatTag(ByteWindow& bytes) {
+    const uint8_t* tag = bytes.Get(20, 2);
+    m_nFormatTag = tag ? Le16(tag) : 0;
+    if (m_nFormatTag != 0xFFFE) return;
+    // EXTENSIBLE: cbSize of at least 22, then valid bits, channel mask and the subformat GUID.
+    const uint32_t fmtSize = bytes.Le32At(16);
+    const uint8_t* ext = fmtSize >= 40 ? bytes.Get(20 + 16, 24) : nullptr;
+    if (!ext || Le16(ext) < 22) return;
+    static const uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                          0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    const uint8_t* guid = ext + 8;
+    if (std::memcmp(guid + 2, kGuidTail, sizeof kGuidTail) == 0) m_nFormatTag = Le16(guid);
+}
+
+// The INFO texts: INAM, the sample's name, and ISFT, the program that wrote the file.
+void CWaveFile::ReadInfoList(ByteWindow& bytes, uint64_t offset) {
+    const uint64_t end = std::min<uint64_t>(offset + 8 + bytes.Le32At(offset + 4), bytes.Size());
+    auto text = [&](uint64_t at, uint32_t size) {
+        std::string out;
+        // Names are short; a long text is not one of ours, nor a name the sampler could take.
+        for (uint32_t i = 0; i < size && i < 256; ++i) {
+            const uint8_t* c = bytes.Get(at + i, 1);
+            if (!c || *c == 0) break;
+            out += char(*c);
+        }
+        return out;
+    };
+    for (uint64_t pos = offset + 12; pos + 8 <= end;) {
+        const uint32_t size = bytes.Le32At(pos + 4);
+        if (pos + 8 + size > end) break;
+        if (bytes.IdAt(pos, "INAM")) m_strInfoName = text(pos + 8, size);
+        if (bytes.IdAt(pos, "ISFT")) m_bOurs = text(pos + 8, size) == kWaveSoftware;
+        pos += 8 + uint64_t(size) + (size & 1u);
+    }
 }
 
 // Copies the 44-byte header and, when it counts loops and the record is inside the file, the first loop.

@@ -53,6 +53,16 @@ class CWaveFile {
     uint16_t Channels() const;
     uint32_t SampleRate() const;
     uint16_t BitsPerSample() const;
+    // The fmt format tag; for WAVE_FORMAT_EXTENSIBLE (0xFFFE) the tag of its subformat when the
+    // subformat is one of the standard ones (…-0000-0010-8000-00AA00389B71), else 0xFFFE.
+    uint16_t FormatTag() const { return m_nFormatTag; }
+    // Integer PCM: tag 1, or EXTENSIBLE with the PCM subformat.
+    bool IsPcm() const { return m_nFormatTag == 1; }
+    // The name a LIST/INFO chunk gives the sample (INAM), and whether Kestrova wrote the file (ISFT).
+    const std::string& InfoName() const { return m_strInfoName; }
+    bool WrittenByKestrova() const { return m_bOurs; }
+    // The root key a file of ours was written with (its "kroo" chunk), or -1.
+    int WrittenRootKey() const { return m_nWrittenRootKey; }
     // Size of the audio in bytes, clamped so that m_pCursor + DataSize() stays inside the mapping.
     uint32_t DataSize() const;
     // Size the data chunk header declares, unclamped.
@@ -74,6 +84,8 @@ class CWaveFile {
     uint8_t Parse(ByteWindow& bytes);
     void CopySmpl(ByteWindow& bytes, uint64_t offset);
     bool FindSmplByWalk(ByteWindow& bytes, uint64_t from);
+    void ReadFormatTag(ByteWindow& bytes);
+    void ReadInfoList(ByteWindow& bytes, uint64_t offset);
 
     uint32_t m_nDataSize = 0;
     uint32_t m_nDeclaredDataSize = 0;
@@ -82,4 +94,8 @@ class CWaveFile {
     uint16_t m_nChannels = 0;
     uint32_t m_nSampleRate = 0;
     uint16_t m_nBitsPerSample = 0;
+    uint16_t m_nFormatTag = 0;
+    std::string m_strInfoName;
+    bool m_bOurs = false;
+    int m_nWrittenRootKey = -1;
 };

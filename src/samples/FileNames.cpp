@@ -74,3 +74,10 @@ std::string SamplerName(const std::string& text) {
     name.resize(std::min(name.size(), kSamplerNameLength));
     return name;
 }
+
+std::string SamplerNameFromSource(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    const size_t slash = path.find_last_of('/');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return SamplerName(SampleNameFromPath((hasExt ? path.substr(0, dot) : path) + ".wav"));
+}

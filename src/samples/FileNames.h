@@ -8,6 +8,9 @@
 std::string SampleNameFromPath(const std::string& path);
 std::string SampleNameFromPath(const std::string& path, bool bWindowsSeparators);
 
+// The sampler's name for any sound file: its file name as if it ended in .wav, whatever its extension.
+std::string SamplerNameFromSource(const std::string& path);
+
 // The most characters a sample name can have in the sampler.
 constexpr size_t kSamplerNameLength = 16;
 

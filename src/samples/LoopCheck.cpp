@@ -23,3 +23,11 @@ std::string LoopProblem(const SampleEntry& e) {
     if (e.m_nLoopStart > e.m_nLoopEnd) return loop + " starts after its end";
     return loop + " does not fit the sample of " + std::to_string(AudioFrames(e)) + " frames";
 }
+
+std::string LoopClampNote(const SampleEntry& e) {
+    if (e.m_nFileLoopEnd == 0 || e.m_nLoopMode == 1) return "";
+    const std::string start = std::to_string(e.m_nLoopStart);
+    return "loop " + start + " to " + std::to_string(e.m_nFileLoopEnd) +
+           " ran past the end of the sample of " + std::to_string(AudioFrames(e)) +
+           " frames; it ends at the end (" + start + " to " + std::to_string(e.m_nLoopEnd) + ")";
+}

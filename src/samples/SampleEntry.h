@@ -26,6 +26,9 @@ struct SampleEntry {
     double m_dKBytes = 0.0;
     uint16_t m_nLowKey = 0;
     uint16_t m_nHighKey = 0;
+    uint32_t m_nFileLoopEnd = 0;      // the loop end the file gave when it ran past the end; else 0
+    uint16_t m_nFormatTag = 0;        // the fmt format tag (1: PCM; EXTENSIBLE read as its subformat)
+    bool m_bNameFromFile = false;     // the name is the one a file of ours carries inside
     uint32_t m_nMissingDataBytes = 0; // bytes the data chunk claims beyond the end of the file
     // Set when the file at m_strPath was converted for the sampler: the 16-bit WAV that the transfer,
     // the preview and the pitch detector read instead, and what the source was ("24-bit 96 kHz FLAC").

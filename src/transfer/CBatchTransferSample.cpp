@@ -2,12 +2,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "base/CancelToken.h"
+#include "base/CancellableSleep.h"
 #include "detect/CSamplerSearch.h"
 #include "samples/CWaveFile.h"
 #include "samples/LoopCheck.h"
+#include "samples/SamplePitch.h"
 #include "scsi/CScsiPort.h"
-#include "base/CancelToken.h"
-#include "base/CancellableSleep.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
 #include "transfer/CBatchTransfer.h"
@@ -17,14 +18,6 @@ namespace {
 
 constexpr uint32_t kPacketHeaderBytes = 14; // header and packet number
 constexpr uint32_t kMaxNameLength = 16;
-
-// Whole cents toward zero; a fine tune that is no number at all is sent as 0.
-uint32_t PitchFraction(double cents) {
-    if (!std::isfinite(cents)) return 0;
-    if (cents > 65535.0) cents = 65535.0;
-    if (cents < -32768.0) cents = -32768.0;
-    return uint32_t(int32_t(cents));
-}
 
 int32_t PacketCount(uint32_t words, uint32_t packetLength) {
     // A packet carries at most (length - 2) bytes in all, 14 of them header.
@@ -152,7 +145,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     uint8_t status = m_pScsiPort->SendSampleHeader(
         uint32_t(number), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames,
         entry.m_nLoopStart, entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
-        PitchFraction(entry.m_dFineCents), uint8_t(name.size()), name.c_str());
+        uint32_t(uint16_t(HeaderFineCents(entry.m_dFineCents))), uint8_t(name.size()), name.c_str());
     if (status != SS_COMP) {
         FailScsi("Sample Header");
         return SampleEnd::Failed;

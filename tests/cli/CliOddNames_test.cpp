@@ -87,14 +87,14 @@ TEST_F(CliOddNamesTest, ALoopThatDoesNotFitIsNamedBeforeAndAfterSending) {
     layout.data = Pcm16(Sine(440, 44100, 300));
     layout.withSmpl = true;
     layout.loopCount = 1;
-    layout.loopStart = 10;
+    layout.loopStart = 400;
     layout.loopEnd = 5000;
     const std::string path = files + "/far.wav";
     WriteFile(path, BuildWav(layout));
     ProgramRun run = Cli({"send", path, "--emulate", "0:5=A3000", "--poll-delay", "0"});
     EXPECT_EQ(run.status, 1);
-    const size_t before = run.err.find(path + ": the loop 10 to 5000 does not fit the sample of 300 frames");
-    const size_t refused = run.err.find("The sampler refused \"far\": its loop 10 to 5000");
+    const size_t before = run.err.find(path + ": the loop 400 to 5000 does not fit the sample of 300 frames");
+    const size_t refused = run.err.find("The sampler refused \"far\": its loop 400 to 5000");
     ASSERT_NE(before, std::string::npos) << run.err;
     ASSERT_NE(refused, std::string::npos) << run.err;
     EXPECT_LT(before, refused);

@@ -4,10 +4,13 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
 #include "ConvertFixture.h"
 #include "pitch/PitchDetector.h"
 #include "samples/CWaveFile.h"
+#include "samples/LoopCheck.h"
 
 using kestrova::test::ReadWave16;
 using kestrova::test::SoundSpec;
@@ -129,7 +132,7 @@ TEST_F(ConvertFixture, AiffLoopAndBaseNoteAreKeptAndTheLoopScalesWithTheRate) {
     spec.baseNote = 64;
     spec.loop = true;
     spec.loopStart = 9600;
-    spec.loopEnd = 76801;
+    spec.loopEnd = 76801; // the marker after the loop's last frame, 76800
     const SampleEntry* e = Add(Make("loop.aif", spec));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->m_nSampleRate, 48000u);
@@ -137,22 +140,26 @@ TEST_F(ConvertFixture, AiffLoopAndBaseNoteAreKeptAndTheLoopScalesWithTheRate) {
     EXPECT_EQ(e->m_nLowKey, 64);
     EXPECT_EQ(e->m_nLoopMode, 0);
     EXPECT_EQ(e->m_nLoopStart, 4800u);
-    EXPECT_EQ(e->m_nLoopEnd, 38401u); // 38400.5 rounds away from zero
+    EXPECT_EQ(e->m_nLoopEnd, 38400u); // start, then the length of 67200 frames, halved
     EXPECT_EQ(CSampleList::CellTexts(*e)[9], "0");
 }
 
-TEST_F(ConvertFixture, AiffDetuneBelowTheBaseNoteBecomesTheKeyBelowPlusCents) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
-    spec.frames = Tones({{440.0, 0.5}}, 44100, 1000);
-    spec.instrument = true;
-    spec.baseNote = 60;
-    spec.detune = -25;
-    const SampleEntry* e = Add(Make("detune.aiff", spec));
-    ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->m_nRootKey, 59);
-    EXPECT_NEAR(e->m_dFineCents, 75.0, 1e-6);
-    EXPECT_EQ(e->m_nLoopMode, 1); // no loop: as a WAV file without one
+// AIFF detune means what the Fine cell means (positive raises): it is the fine tune as it is, to the cent.
+TEST_F(ConvertFixture, AiffDetuneIsTheFineTuneToTheCent) {
+    for (int detune : {-25, 10, 7, -50, 50, 1, -1}) {
+        SCOPED_TRACE(detune);
+        SoundSpec spec;
+        spec.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+        spec.frames = Tones({{440.0, 0.5}}, 44100, 1000);
+        spec.instrument = true;
+        spec.baseNote = 60;
+        spec.detune = detune;
+        const SampleEntry* e = Add(Make("detune" + std::to_string(detune) + ".aiff", spec));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->m_nRootKey, 60);
+        EXPECT_NEAR(e->m_dFineCents, double(detune), 1e-6);
+        EXPECT_EQ(e->m_nLoopMode, 1); // no loop: as a WAV file without one
+    }
 }
 
 // A WAV file's smpl chunk is read by Kestrova's own reader and carried over as it was, loop scaled.
@@ -178,12 +185,52 @@ TEST_F(ConvertFixture, WavSmplChunkIsCarriedOverWithTheLoopScaled) {
     const SampleEntry* e = Add(path);
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->m_nRootKey, 62);
-    EXPECT_NEAR(e->m_dFineCents, 50.0, 1e-6);
+    EXPECT_NEAR(e->m_dFineCents, -50.0, 1e-6);
     EXPECT_EQ(e->m_nLoopStart, 0u);
     EXPECT_EQ(e->m_nLoopEnd, 4800u);
     // A loop over the whole length stays whole: no zero tail, as for Kestrova's own WAV files.
     EXPECT_EQ(e->m_nPadWords, 0);
     EXPECT_EQ(e->m_nFrames, 4800u);
+    // The converted file is the one writer's: the name inside, the pitch exactly as read.
+    CWaveFile sent;
+    ASSERT_EQ(sent.Open(e->SendPath()), 0);
+    EXPECT_TRUE(sent.WrittenByKestrova());
+    EXPECT_EQ(sent.InfoName(), "smpl");
+    EXPECT_EQ(sent.m_smpl.midiUnityNote, 62u);
+    EXPECT_EQ(sent.m_smpl.midiPitchFraction, 0x80000000u);
+}
+
+// A loop that runs past the end ends at the end, with the same note whether or not the file was resampled.
+TEST_F(ConvertFixture, ALoopPastTheEndIsClampedWithAndWithoutResampling) {
+    for (const uint32_t rate : {96000u, 44100u}) {
+        SCOPED_TRACE(rate);
+        kestrova::test::WavLayout layout;
+        layout.channels = 1;
+        layout.sampleRate = rate;
+        layout.bitsPerSample = 24;
+        for (int i = 0; i < 9600; ++i) {
+            const int v = int(std::lround(2000000.0 * std::sin(i * 0.05)));
+            layout.data.push_back(uint8_t(v));
+            layout.data.push_back(uint8_t(v >> 8));
+            layout.data.push_back(uint8_t(v >> 16));
+        }
+        layout.withSmpl = true;
+        layout.loopCount = 1;
+        layout.loopStart = 96;
+        layout.loopEnd = 20000;
+        const std::string path = dir.File("past" + std::to_string(rate) + ".wav");
+        kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
+        const SampleEntry* e = Add(path);
+        ASSERT_NE(e, nullptr);
+        const uint32_t frames = rate == 96000 ? 4800u : 9600u;
+        EXPECT_EQ(e->m_nLoopStart, rate == 96000 ? 48u : 96u);
+        EXPECT_EQ(e->m_nLoopEnd, frames);
+        EXPECT_EQ(CSampleList::CellTexts(*e)[9], "0?");
+        EXPECT_NE(LoopClampNote(*e).find("ran past the end of the sample of " + std::to_string(frames) +
+                                         " frames; it ends at the end"),
+                  std::string::npos)
+            << LoopClampNote(*e);
+    }
 }
 
 TEST_F(ConvertFixture, ConvertedRowsCountAsValidAndSurviveEraseInvalid) {
@@ -250,3 +297,37 @@ TEST_F(ConvertFixture, AChosenRateResamplesSixteenBitWavFilesAboveIt) {
 }
 
 } // namespace
+
+// An A-law WAV whose fmt chunk claims 16 bits: taken as PCM it would be noise. The format tag sends it to
+// the conversion, which decodes it; without conversion it is invalid.
+TEST_F(ConvertFixture, ANonPcmFormatTagIsConvertedNotSentAsNoise) {
+    kestrova::test::SoundSpec spec;
+    spec.format = SF_FORMAT_WAV | SF_FORMAT_ALAW;
+    spec.frames = Tones({{440.0, 0.5}}, 44100, 4410);
+    std::vector<uint8_t> bytes;
+    {
+        std::ifstream in(Make("alaw.wav", spec), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_GT(bytes.size(), 36u);
+    EXPECT_EQ(bytes[20], 6); // WAVE_FORMAT_ALAW
+    bytes[34] = 16;
+    const std::string path = dir.File("alaw16.wav");
+    kestrova::test::WriteFile(path, bytes);
+
+    SampleEntry plain;
+    plain.m_strPath = path;
+    ASSERT_EQ(CSampleList::ReadWaveInfo(plain), 1);
+    EXPECT_EQ(plain.m_bValid, 0);
+    EXPECT_EQ(plain.m_nFormatTag, 6);
+
+    const SampleEntry* e = Add(path);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->IsConverted());
+    EXPECT_EQ(e->m_bValid, 1);
+    EXPECT_EQ(e->m_nFrames, 4410u + 4u);
+    // The decoded tone, not the A-law bytes read as words.
+    const kestrova::test::Wave16 sent = kestrova::test::ReadWave16(e->SendPath());
+    std::vector<double> x(sent.samples.begin(), sent.samples.end());
+    EXPECT_GT(kestrova::test::ToneAmplitude(x, 440.0, 44100.0), 0.45 * 32768.0);
+}

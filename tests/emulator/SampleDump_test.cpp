@@ -71,10 +71,17 @@ TEST(SampleDump, WavWithSmplAndManifestInTheOrderReceived) {
               (std::vector<uint8_t>{0x34, 0x12, 0xFE, 0xFF, 0x01, 0x00})); // little-endian again
     const size_t smpl = 50;
     EXPECT_EQ(std::string(wav.begin() + smpl, wav.begin() + smpl + 4), "smpl");
-    EXPECT_EQ(Le32(wav, smpl + 8 + 12), 60u); // 61 and -25 cents: 60 + 75 cents
-    EXPECT_EQ(Le32(wav, smpl + 8 + 16), uint32_t((75ull << 32) / 100));
+    // Played 25 cents lower at key 61: the sample lies 25 cents above 61.
+    EXPECT_EQ(Le32(wav, smpl + 8 + 12), 61u);
+    EXPECT_EQ(Le32(wav, smpl + 8 + 16), uint32_t((25ull << 32) / 100));
     EXPECT_EQ(Le32(wav, smpl + 8 + 28), 1u);      // one loop: forward-looped
     EXPECT_EQ(Le32(wav, smpl + 8 + 36 + 12), 3u); // loop end as received
+    // The sampler's name inside the file, as the one WAV writer puts it.
+    const std::string text(wav.begin(), wav.end());
+    EXPECT_NE(text.find(std::string("INAM") + char(first["name"].get<std::string>().size() + 1)),
+              std::string::npos);
+    EXPECT_NE(text.find(first["name"].get<std::string>() + '\0'), std::string::npos);
+    EXPECT_NE(text.find("ISFT"), std::string::npos);
 
     EXPECT_FALSE(WriteSampleDump({}, "/proc/no-such-folder/dump", error));
     EXPECT_FALSE(error.empty());

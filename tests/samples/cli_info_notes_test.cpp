@@ -43,7 +43,9 @@ TEST_F(CliInfoNotesTest, TextEscapesNamesAndSaysWhatIsDoubtful) {
     EXPECT_NE(run.err.find(cut + ": the data chunk claims 3496 bytes more than the file holds"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find("the loop 10 to 5000 does not fit the sample of 300 frames"), std::string::npos)
+    EXPECT_NE(run.err.find("the loop 10 to 5000 ran past the end of the sample of 300 frames; it ends at the "
+                           "end (10 to 300)"),
+              std::string::npos)
         << run.err;
 }
 

@@ -81,7 +81,7 @@ TEST(CliInfoTest, JsonRowsCaptionAndSkippedFiles) {
     const auto& t = j["rows"][1];
     EXPECT_EQ(t["Nr."], "2");
     EXPECT_EQ(t["Key"], "C3");
-    EXPECT_EQ(t["Kn"], "+43");
+    EXPECT_EQ(t["Kn"], "-43"); // 50 cents above C3: lowered by 43 steps
     EXPECT_EQ(t.size(), 16u);
     EXPECT_EQ(j["caption"], "Transfer 2 Sample(s) = 0.34 MB to Device - 0 Invalid Sample(s)");
     EXPECT_EQ(j["transfer_enabled"], true);

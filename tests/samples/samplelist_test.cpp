@@ -109,13 +109,14 @@ TEST_F(SampleListTest, SmplRootAndFineTune) {
     s.pitchFraction = 0x80000000u;
     list.AddFiles({Write("Tuned.wav", s)});
     const SampleEntry& e = Only();
-    EXPECT_DOUBLE_EQ(e.m_dFineCents, 50.0);
-    EXPECT_EQ(e.m_nFineSteps, 43);
+    // 50 cents above its unity note: the sampler lowers it by 50 cents to play it at C3.
+    EXPECT_DOUBLE_EQ(e.m_dFineCents, -50.0);
+    EXPECT_EQ(e.m_nFineSteps, -43);
     const auto& row = view.rows[0];
     EXPECT_EQ(row[2], "60");
     EXPECT_EQ(row[3], "C3");
-    EXPECT_EQ(row[4], "+50.00");
-    EXPECT_EQ(row[5], "+43");
+    EXPECT_EQ(row[4], "-50.00");
+    EXPECT_EQ(row[5], "-43");
     EXPECT_EQ(row[13], "60");
     EXPECT_EQ(row[14], "60");
 
@@ -125,8 +126,8 @@ TEST_F(SampleListTest, SmplRootAndFineTune) {
     SampleEntry high;
     high.m_strPath = Write("High.wav", s);
     ASSERT_EQ(CSampleList::ReadWaveInfo(high), 1);
-    EXPECT_EQ(high.m_nRootKey, 200);
-    EXPECT_LT(high.m_dFineCents, 100.0);
+    EXPECT_EQ(high.m_nRootKey, 200); // no key above to take: the fine tune lowers it by nearly 100 cents
+    EXPECT_LT(high.m_dFineCents, -99.99);
     list.m_sampleList.push_back(high);
     list.RebuildRows();
     EXPECT_EQ(view.rows[1][3], "?0");
@@ -200,10 +201,13 @@ TEST_F(SampleListTest, LoopsAndZeroTail) {
         {"zeroLoop", 1, 0, 0, 0, "-", 0, n, 4},
         {"backward", 1, 2, 10, 20, "2", 10, 20, 4},
         {"noLoopRecord", 0, 0, 0, 0, "-", 0, n, 4},
-        // Loops that cannot lie inside the audio are kept as read and shown as doubtful.
-        {"endPastAudio", 1, 0, 10, n + 1, "0?", 10, n + 1, 4},
+        // A loop that runs past the end ends at the end, shown as doubtful; one that cannot lie inside
+        // the audio at all is kept as read.
+        {"endPastAudio", 1, 0, 10, n + 1, "0?", 10, n, 4},
+        {"wholePastAudio", 1, 0, 0, n + 1, "0?", 0, n, 0},
         {"startAfterEnd", 1, 0, 500, 400, "0?", 500, 400, 4},
-        {"backwardPastEnd", 1, 2, 10, 5000, "2?", 10, 5000, 4},
+        {"backwardPastEnd", 1, 2, 10, 5000, "2?", 10, n, 4},
+        {"startPastAudio", 1, 0, n + 5, n + 10, "0?", n + 5, n + 10, 4},
     };
     for (const LoopCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,17 +234,24 @@ TEST_F(SampleListTest, ADoubtfulLoopGetsATipInTheList) {
     WavLayout s = Layout(1, 44100, 300);
     s.withSmpl = true;
     s.loopCount = 1;
-    s.loopStart = 10;
+    s.loopStart = 400;
     s.loopEnd = 5000;
     WavLayout fits = s;
+    fits.loopStart = 10;
     fits.loopEnd = 300;
-    list.AddFiles({Write("fits.wav", fits), Write("far.wav", s)});
-    ASSERT_EQ(view.rows.size(), 2u);
+    WavLayout past = fits;
+    past.loopEnd = 5000;
+    list.AddFiles({Write("fits.wav", fits), Write("far.wav", s), Write("past.wav", past)});
+    ASSERT_EQ(view.rows.size(), 3u);
     EXPECT_EQ(view.rows[0][9], "0");
     EXPECT_EQ(view.rows[1][9], "0?");
+    EXPECT_EQ(view.rows[2][9], "0?");
     EXPECT_EQ(view.tips,
-              (std::vector<std::string>{"1,9: The loop 10 to 5000 does not fit the sample of 300 frames; "
-                                        "the sampler may refuse it. Mend the loop points in the file."}));
+              (std::vector<std::string>{"1,9: The loop 400 to 5000 does not fit the sample of 300 frames; "
+                                        "the sampler may refuse it. Mend the loop points in the file.",
+                                        "2,9: The loop 10 to 5000 ran past the end of the sample of 300 "
+                                        "frames; it ends at the end (10 to 300). Mend the loop points in the "
+                                        "file for another end."}));
 }
 
 TEST_F(SampleListTest, CellEdits) {

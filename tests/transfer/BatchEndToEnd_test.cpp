@@ -86,8 +86,8 @@ TEST_P(ArrivalTest, EverySampleArrivesUnderItsNumberExactlyAsTheFileHoldsIt) {
         EXPECT_EQ(r.period, 1000000000u / c.rate);
         EXPECT_EQ(r.length, c.frames + pad);
         if (c.smpl) {
-            EXPECT_EQ(r.pitch, 40 + s);
-            EXPECT_EQ(r.fraction, 50);
+            EXPECT_EQ(r.pitch, 40 + s); // 50 cents above the unity note: played 50 cents lower
+            EXPECT_EQ(r.fraction, -50);
         } else {
             EXPECT_EQ(r.pitch, 0); // no smpl chunk: no root key in the file
             EXPECT_EQ(r.fraction, 0);

@@ -1,4 +1,5 @@
-// A loop that cannot lie inside its sample: sent as read, and a refusal names the loop first.
+// A loop that cannot lie inside its sample: sent as read, and a refusal names the loop first. A loop that
+// only runs past the end ends at the end.
 #include <gtest/gtest.h>
 
 #include "TransferFixture.h"
@@ -10,7 +11,7 @@ TEST_F(TransferFixture, ARefusedLoopThatDoesNotFitIsNamedBeforeTheSamplersCode) 
     WavFile f;
     f.words = kestrova::test::Sine(440, 44100, 300);
     f.smpl = true;
-    f.loopStart = 10;
+    f.loopStart = 400;
     f.loopEnd = 5000; // past the last frame and past the length the sampler is told
     AddWav("far.wav", f);
     Run();
@@ -18,7 +19,7 @@ TEST_F(TransferFixture, ARefusedLoopThatDoesNotFitIsNamedBeforeTheSamplersCode) 
     EXPECT_EQ(host.last.outcome, BatchOutcome::Failed);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(
-        host.messages[0].rfind("The sampler refused \"far\": its loop 10 to 5000 does not fit the sample "
+        host.messages[0].rfind("The sampler refused \"far\": its loop 400 to 5000 does not fit the sample "
                                "of 300 frames. Mend the loop points in the file and send it again.\n",
                                0),
         0u)
@@ -28,13 +29,13 @@ TEST_F(TransferFixture, ARefusedLoopThatDoesNotFitIsNamedBeforeTheSamplersCode) 
     EXPECT_TRUE(bus->FirstSampler()->ReceivedSamples().empty());
 }
 
-TEST_F(TransferFixture, ADoubtfulLoopTheSamplerTakesIsSentAsRead) {
+TEST_F(TransferFixture, ALoopIntoTheZeroTailEndsAtTheLastFrame) {
     MakeBus("0:5=A3000");
     WavFile f;
     f.words = kestrova::test::Sine(440, 44100, 300);
     f.smpl = true;
     f.loopStart = 100;
-    f.loopEnd = 302; // inside the zero tail: the sampler takes it
+    f.loopEnd = 302; // inside the zero tail
     AddWav("tail.wav", f);
     Run();
 
@@ -42,7 +43,7 @@ TEST_F(TransferFixture, ADoubtfulLoopTheSamplerTakesIsSentAsRead) {
     std::vector<EmulatedSample> got = bus->FirstSampler()->ReceivedSamples();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].loopStart, 100u);
-    EXPECT_EQ(got[0].loopEnd, 302u);
+    EXPECT_EQ(got[0].loopEnd, 300u);
 }
 
 } // namespace

@@ -109,8 +109,10 @@ class SamplerMemoryPageTest : public QObject {
         QVERIFY(std::filesystem::exists(out->File("001 Kick.wav")));
         QVERIFY(std::filesystem::exists(out->File("004 Hat.wav")));
         QVERIFY(!std::filesystem::exists(out->File("002 Snare.wav")));
-        // 44 bytes of header, the words, and the smpl chunk of an unlooped sample.
-        QCOMPARE(std::filesystem::file_size(out->File("004 Hat.wav")), uintmax_t(44 + 1600 + 8 + 36));
+        // 44 bytes of header, the words, the smpl chunk of an unlooped sample, the root key chunk, and
+        // the LIST/INFO chunk with INAM "Hat" and ISFT "Kestrova".
+        QCOMPARE(std::filesystem::file_size(out->File("004 Hat.wav")),
+                 uintmax_t(44 + 1600 + 8 + 36 + 12 + 8 + 4 + 12 + 18));
         QVERIFY(Child<QLabel>("memoryStatus")->text().contains("Received 2 sample(s)"));
 
         // Again: the existing files are named and the user says No, so only the third one comes.

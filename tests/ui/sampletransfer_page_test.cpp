@@ -115,6 +115,11 @@ void SampleTransferPageTest::filesThroughTheSink() {
     QCOMPARE(t.Column(1), (QStringList{"Kick", "Deep"}));
     QCOMPARE(t.Column(10), (QStringList{"+", "-"}));
     QCOMPARE(t.List()->CellText(0, 4), QString::fromUtf8("\xC2\xB1" "0.00"));
+    // Fine and Kn say what their sign means: what the sampler applies, positive raises.
+    for (int column : {4, 5}) {
+        QVERIFY(t.List()->item(0, column)->toolTip().contains("positive raises the pitch"));
+        QVERIFY(t.List()->horizontalHeaderItem(column)->toolTip().contains("positive raises the pitch"));
+    }
     QCOMPARE(t.List()->CellText(0, 11), QString("2.00"));
     QCOMPARE(t.List()->CellText(0, 15), Q(t.FilePath("Kick.wav")));
     auto* transfer = t.Find<QPushButton>("btnTransfer");

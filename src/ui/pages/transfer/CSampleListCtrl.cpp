@@ -16,6 +16,7 @@
 
 #include <algorithm>
 
+#include "samples/CSampleList.h"
 #include "samples/ISampleListSink.h"
 #include "ui/pages/transfer/FileIntake.h"
 
@@ -166,6 +167,9 @@ bool CSampleListCtrl::SetCell(int row, int column, const std::string& text) {
     cell->setText(QString::fromStdString(text));
     // The path is cut to the column; the tooltip has all of it.
     if (column == columnCount() - 1 && columnCount() == 16) cell->setToolTip(cell->text());
+    // Fine and Kn say what their sign means, unless the row has a tip of its own.
+    if ((column == 4 || column == 5) && columnCount() == 16 && cell->toolTip().isEmpty())
+        cell->setToolTip(QString::fromUtf8(CSampleList::FineToolTip()));
     return true;
 }
 

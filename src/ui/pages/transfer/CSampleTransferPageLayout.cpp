@@ -1,23 +1,25 @@
 // The controls of the Sample Transfer page and their arrangement.
 #include <QGridLayout>
-#include <QHeaderView>
-#include <QSplitter>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStyle>
+#include <QTableWidgetItem>
 #include <QVBoxLayout>
 
+#include "samples/CSampleList.h"
 #include "ui/pages/transfer/CKeymapView.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
+#include "ui/pages/transfer/CWaveformView.h"
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
-#include "ui/pages/transfer/CWaveformView.h"
 
 namespace {
 
@@ -269,6 +271,9 @@ void CSampleTransferPage::setupUi() {
 void CSampleTransferPage::setupColumns() {
     for (int i = 0; i < 16; ++i)
         m_listSamples->InsertColumn(i, QString::fromLatin1(kColumns[i].header), kColumns[i].width);
+    for (int column : {4, 5})
+        if (QTableWidgetItem* header = m_listSamples->horizontalHeaderItem(column))
+            header->setToolTip(QString::fromUtf8(CSampleList::FineToolTip()));
     // The path takes the room the other columns leave, cut in the middle (its tooltip has all of it).
     m_listSamples->setTextElideMode(Qt::ElideMiddle);
     m_listSamples->horizontalHeader()->setSectionResizeMode(15, QHeaderView::Stretch);
