@@ -199,7 +199,8 @@ WaveFileError CReceivedWaveFile::Create(const std::string& path, const SmdiSampl
     // Exclusive: never through an existing file or a link someone left in the folder.
     m_open = m_writer.Open(temp, header.Rate(), header.channels, true);
     if (!m_open) {
-        error = "cannot write into the folder " + Utf8FromPath(target.parent_path()) + ": " + m_writer.Error();
+        error =
+            "cannot write into the folder " + Utf8FromPath(target.parent_path()) + ": " + m_writer.Error();
         return WaveFileError::Folder;
     }
     m_tempPath = temp;

@@ -7,8 +7,8 @@
 
 #include "base/Utf8Path.h"
 #include "memory/CReceivedWaveFile.h"
-#include "samples/SampleLoop.h"
 #include "memory/CSamplerExchange.h"
+#include "samples/SampleLoop.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
 
