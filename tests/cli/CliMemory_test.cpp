@@ -259,4 +259,22 @@ TEST_F(CliMemoryTest, AReceivedFileIsFlushedAndRenamedWithoutReplacing) {
     }
 }
 
+// Commands that change nothing in the sampler write nothing into its memory folder.
+TEST_F(CliMemoryTest, ReadingCommandsLeaveTheMemoryFolderUntouched) {
+    Wav("kick.wav", 1000, 110);
+    ASSERT_EQ(Cli({"send", files + "/kick.wav"}).status, 0);
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(memory)) {
+        if (e.path().filename() == ".lock") continue; // says who holds the folder, not what it holds
+        std::filesystem::last_write_time(e.path(), old);
+        names.push_back(e.path().string());
+    }
+    ASSERT_EQ(Cli({"list"}).status, 0);
+    ASSERT_EQ(Cli({"receive", "all", "-o", received}).status, 0);
+    ASSERT_EQ(Cli({"delete", "5"}).status, 1); // an empty number: nothing deleted
+    for (const auto& name : names)
+        EXPECT_TRUE(std::filesystem::last_write_time(name) == old) << name;
+}
+
 } // namespace
