@@ -43,13 +43,17 @@ bool CliMemoryRun::Start() {
     m_json["sampler"] = SamplerJson(m_session, found);
     Out() << "Sampler: " << SamplerLine(m_session, found) << "\n";
     CliTransferHost::InstallInterruptHandler();
-    // While the sampler answers Wait the bar says so. The whole pause is slept also after Ctrl-C: Cancel is
-    // looked at after it, and a request the sampler is still busy with is then waited for.
+    // While the sampler answers Wait the bar says so. Ctrl-C ends the pause only where the port then
+    // honours it: after a request that changes the sampler its answer is waited for in full.
     m_hooks = std::make_unique<CScsiWaitHooks>(Port());
     m_hooks->SetSleep([this](uint32_t ms) {
         m_waiting = true;
         Draw();
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        CScsiPort& port = Port();
+        auto cancelled = [&] { return port.m_cancelWait && port.m_cancelWait() && CliTransferHost::Interrupted(); };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!cancelled() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     });
     return true;
 }

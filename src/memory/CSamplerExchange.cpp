@@ -19,15 +19,19 @@ bool ReplyStillWaiting(const CScsiPort& port) {
            r.SenseArea[12] == 0x80;
 }
 
-// A reply longer than the buffer stays waiting after its header came: fetch the rest to drop it.
-void DropWaitingReply(CScsiPort& port) {
+// Fetches the reply owed to an earlier, abandoned exchange, so that the sampler takes a SEND again. A reply
+// longer than the buffer stays waiting after its header came: the rest is fetched too. The code of the
+// last RECEIVE (SMDI_CANCELLED or SMDI_WAIT_TIMEOUT while the sampler still answers Wait).
+uint32_t DropWaitingReply(CScsiPort& port) {
     std::vector<uint8_t> reply(128);
-    port.ReceiveMessage(reply.data(), uint32_t(reply.size()));
+    uint32_t code = port.ReceiveMessage(reply.data(), uint32_t(reply.size()));
+    if (code == SMDI_CANCELLED || code == SMDI_WAIT_TIMEOUT) return code;
     const uint32_t body = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
     if (port.LastRequest().SRB_Status == SS_COMP && body > reply.size() - kSmdiHeaderLength) {
         reply.resize(kSmdiHeaderLength + size_t(body));
-        port.ReceiveMessage(reply.data(), uint32_t(reply.size()));
+        code = port.ReceiveMessage(reply.data(), uint32_t(reply.size()));
     }
+    return code;
 }
 
 } // namespace
@@ -134,16 +138,27 @@ bool CSamplerExchange::Open(MemoryResult& result) {
     }
     uint8_t reply[128];
     uint32_t code = 0;
-    auto identify = [&] {
-        uint8_t status = m_port.SendMasterIdentify();
-        if (status != SS_COMP && ReplyStillWaiting(m_port)) {
-            // Drop the reply owed to an earlier, abandoned exchange; Master Identify then starts afresh.
-            DropWaitingReply(m_port);
-            status = m_port.SendMasterIdentify();
+    uint8_t status = m_port.SendMasterIdentify();
+    if (status != SS_COMP && ReplyStillWaiting(m_port)) {
+        // Drop the reply owed to an earlier, abandoned exchange; Master Identify then starts afresh. While
+        // the sampler still works on that one (Wait), a second Master Identify would only be refused.
+        const uint32_t dropped = DropWaitingReply(m_port);
+        if (dropped == SMDI_CANCELLED) {
+            result.outcome = MemoryOutcome::Cancelled;
+            return false;
         }
-        return status;
-    };
-    if (!Exchange("Master Identify", identify, reply, sizeof reply, code, result)) return false;
+        if (dropped == SMDI_WAIT_TIMEOUT) {
+            Set(result, MemoryOutcome::Failed, MemoryError::WaitGaveUp, MemoryAdvice::TryAgain,
+                "Sampler Busy: the sampler kept answering Wait before the Master Identify and nothing more "
+                "came.",
+                dropped);
+            return false;
+        }
+        status = m_port.SendMasterIdentify();
+    }
+    if (!Exchange(
+            "Master Identify", [status] { return status; }, reply, sizeof reply, code, result))
+        return false;
     if (code == SMDIM_SLAVEIDENTIFY) return m_open = true;
     Set(result, MemoryOutcome::Failed, MemoryError::Unexpected, MemoryAdvice::SearchAgain,
         "The device answered Master Identify with " + CodeText(code) + ", not as a sampler does.", code);

@@ -1,12 +1,15 @@
-// Screenshots of the Sampler Memory page: a kit read from the sampler, and a receive under way.
+// Screenshots of the Sampler Memory page: a kit read from the sampler, a receive under way, a read that
+// failed (the last table kept, with its age), a sampler answering Wait; and the transfer page looking for
+// the last sample.
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 
-#include "ScriptedFileChooser.h"
 #include "SampleTransferTestApp.h"
+#include "ScriptedFileChooser.h"
 #include "Shots.h"
 #include "ui/pages/memory/CSamplerMemoryPage.h"
+#include "ui/pages/transfer/CTransferNumbering.h"
 
 namespace {
 
@@ -70,7 +73,60 @@ bool MemoryPage(const QString& file, bool receiving) {
     return saved;
 }
 
+void AddFault(SampleTransferTestApp& t, FaultKind kind, FaultPoint point, uint32_t count) {
+    CEmulatedSampler* sampler = t.Bus()->FirstSampler();
+    SamplerConfig config = sampler->Config();
+    SamplerFault fault;
+    fault.kind = kind;
+    fault.where.point = point;
+    fault.count = count;
+    config.faults.push_back(fault);
+    sampler->SetConfig(config);
+}
+
+// stalled: the sampler answers Wait to a second Refresh; else it rejects the second Refresh.
+bool MemoryPageSecondRead(const QString& file, bool stalled) {
+    SampleTransferTestApp t;
+    if (!t.Start()) return false;
+    FillSampler(t);
+    t.Tabs()->setCurrentIndex(CPageTabCtrl::SamplerMemoryPage);
+    CSamplerMemoryPage* page = t.Tabs()->GetSamplerMemoryPage();
+    page->OnRefresh();
+    if (!WaitFor([&] { return !page->IsBusy(); })) return false;
+    AddFault(t, stalled ? FaultKind::Wait : FaultKind::Reject, FaultPoint::HeaderRequest, 1000);
+    page->OnRefresh();
+    if (stalled)
+        QTest::qWait(2500);
+    else
+        WaitFor([&] { return !page->IsBusy(); });
+    const bool saved = SaveGrab(t.Window(), file);
+    page->OnCancel();
+    WaitFor([&] { return !page->IsBusy(); });
+    return saved;
+}
+
+bool TransferLookingForTheLast(const QString& file) {
+    SampleTransferTestApp t;
+    if (!t.Start()) return false;
+    FillSampler(t);
+    t.Page()->AddFiles({t.MakeWav("Lead.wav"), t.MakeWav("Bass.wav")});
+    t.Page()->Numbering()->SetMode(CTransferNumbering::AfterLast);
+    AddFault(t, FaultKind::Wait, FaultPoint::HeaderRequest, 1000);
+    t.Page()->OnTransfer();
+    QTest::qWait(2500);
+    const bool saved = SaveGrab(t.Window(), file);
+    t.Page()->OnCancelTransfer();
+    WaitFor([&] { return !t.Page()->Numbering()->IsResolving(); });
+    return saved;
+}
+
 const ShotRegistrar shots[] = {
+    ShotRegistrar({"sampler-memory-read-failed",
+                   [](const QString& file) { return MemoryPageSecondRead(file, false); }}),
+    ShotRegistrar(
+        {"sampler-memory-wait", [](const QString& file) { return MemoryPageSecondRead(file, true); }}),
+    ShotRegistrar(
+        {"transfer-after-last-lookup", [](const QString& file) { return TransferLookingForTheLast(file); }}),
     ShotRegistrar({"sampler-memory", [](const QString& file) { return MemoryPage(file, false); }}),
     ShotRegistrar({"sampler-memory-receiving", [](const QString& file) { return MemoryPage(file, true); }}),
 };

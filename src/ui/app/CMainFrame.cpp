@@ -15,6 +15,10 @@
 #include "ui/dialogs/CVersionDialog.h"
 #include "ui/app/MessageBoxes.h"
 
+#include "ui/pages/memory/CSamplerMemoryPage.h"
+#include "ui/pages/preferences/CPreferencesPage.h"
+#include "ui/pages/transfer/CTransferNumbering.h"
+
 namespace {
 const QString kGeometryKey = QStringLiteral("Window/Geometry");
 }
@@ -69,14 +73,27 @@ void CMainFrame::OnAbout() {
     dialog->open();
 }
 
+QString CMainFrame::CloseQuestion() const {
+    if (m_pTabCtrl == nullptr) return {};
+    CSampleTransferPage* transfer = m_pTabCtrl->GetSampleTransferPage();
+    if (transfer && (transfer->IsTransferRunning() || transfer->Numbering()->IsResolving()))
+        return "Samples are still being sent to the sampler. Quit anyway?\n\nThe sample being "
+               "sent then arrives incomplete. To stop cleanly, choose No and press Cancel.";
+    if (CSamplerMemoryPage* memory = m_pTabCtrl->GetSamplerMemoryPage()) {
+        QString question = memory->CloseQuestion();
+        if (!question.isEmpty()) return question;
+    }
+    CPreferencesPage* preferences = m_pTabCtrl->GetPreferencesPage();
+    if (preferences && preferences->IsSearching())
+        return "The search for the sampler is still running. Quit anyway?";
+    return {};
+}
+
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    CSampleTransferPage* page = m_pTabCtrl ? m_pTabCtrl->GetSampleTransferPage() : nullptr;
-    if (page && page->IsTransferRunning() &&
-        m_pApp->MessageBox().Show(
-            this, QMessageBox::Question,
-            "Samples are still being sent to the sampler. Quit anyway?\n\nThe sample being "
-            "sent then arrives incomplete. To stop cleanly, choose No and press Cancel.",
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+    const QString question = CloseQuestion();
+    if (!question.isEmpty() &&
+        m_pApp->MessageBox().Show(this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::No,
+                                  QMessageBox::No) != QMessageBox::Yes) {
         event->ignore();
         return;
     }

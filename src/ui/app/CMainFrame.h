@@ -22,9 +22,12 @@ public:
 
     // Sets the minimum size and the size and place to open at.
     void FitAndCentre();
+    // What closing now would break (a batch, an operation on the sampler's memory, a search), as the
+    // question asked first; empty when nothing runs.
+    QString CloseQuestion() const;
 
-protected:
-    // While samples are being sent, closing asks first.
+  protected:
+    // While an operation runs, closing asks first.
     void closeEvent(QCloseEvent* event) override;
 
 private:

@@ -28,6 +28,9 @@ CPageTabCtrl::CPageTabCtrl(CKestrovaApp* app, QWidget* parent) : QTabWidget(pare
     addTab(m_pDonatePage, "Donate");
     setCurrentIndex(PreferencesPage);
     m_pPreferencesPage->m_pTabCtrl = this;
+    // A batch changes what the sampler holds; the memory page's table then reads it again.
+    connect(m_pSampleTransferPage, &CSampleTransferPage::transferFinished, m_pSamplerMemoryPage,
+            &CSamplerMemoryPage::OnSamplerChanged);
     tabBar()->installEventFilter(this);
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         UpdateTabLook();

@@ -14,6 +14,10 @@ bool CWorkerThread::Run(std::function<void()> work, std::function<void()> done) 
     m_running = true;
     m_dropReports = false;
     m_cancel.Reset();
+    {
+        std::lock_guard lock(m_mutex);
+        m_lastProgress = {};
+    }
     m_thread = std::thread([this, work = std::move(work), done = std::move(done)]() mutable {
         work();
         // Queued behind every report of the operation.
@@ -36,6 +40,19 @@ void CWorkerThread::Report(std::function<void()> apply) {
     QMetaObject::invokeMethod(this, &CWorkerThread::RunReports, Qt::QueuedConnection);
 }
 
+void CWorkerThread::ReportProgress(const OperationProgress& progress,
+                                   std::function<void(const OperationProgress&)> show) {
+    {
+        std::lock_guard lock(m_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (progress.packet != 0 && progress.packet != progress.packetCount &&
+            now - m_lastProgress < std::chrono::milliseconds(30))
+            return;
+        m_lastProgress = now;
+    }
+    Report([progress, show = std::move(show)] { show(progress); });
+}
+
 void CWorkerThread::RunReports() {
     for (;;) {
         std::function<void()> apply;
@@ -56,4 +73,8 @@ void CWorkerThread::CancelAndWait() {
     m_running = false;
     std::lock_guard lock(m_mutex);
     if (m_dropReports) m_reports.clear();
+}
+
+void CWorkerThread::Wait() {
+    if (m_thread.joinable()) m_thread.join();
 }

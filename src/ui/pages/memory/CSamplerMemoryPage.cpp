@@ -1,91 +1,138 @@
 #include "ui/pages/memory/CSamplerMemoryPage.h"
 
-#include <chrono>
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
-#include <QTableWidget>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "detect/CSamplerSearch.h"
-#include "samples/NoteNames.h"
-#include "scsi/CScsiPort.h"
 #include "memory/CReceivedWaveFile.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryEdit.h"
 #include "memory/SamplerMemoryList.h"
+#include "samples/FileNames.h"
+#include "samples/NoteNames.h"
+#include "scsi/CScsiPort.h"
+#include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
-#include "ui/pages/memory/CMemoryWorker.h"
-#include "ui/pages/transfer/FileIntake.h"
+#include "ui/app/CWaitSleepOnWorker.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/pages/memory/CMemoryTable.h"
+#include "ui/pages/memory/CReceiveOnDropData.h"
+#include "ui/pages/transfer/FileIntake.h"
 
 #include "ui/pages/memory/MemoryResultText.h"
 
 namespace {
 
-enum Column { ColNumber, ColName, ColLength, ColRate, ColChannels, ColLoop, ColRoot, ColCount };
+enum Column { ColNumber, ColName, ColLength, ColRate, ColChannels, ColLoop, ColRoot, ColFine, ColCount };
 const char* const kFolderKey = "SamplerMemory/ReceiveFolder";
+constexpr int kNumberRole = Qt::UserRole;
+constexpr int kSortRole = Qt::UserRole + 1;
 
 QString Name(const std::string& name) {
     return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
-QTableWidgetItem* Cell(const QString& text, bool editable = false, Qt::Alignment align = Qt::AlignLeft) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled |
+// A cell that sorts by its value, not by its text ("800 (0.02 s)" before "3000 (0.07 s)").
+class CSortedCell : public QTableWidgetItem {
+  public:
+    CSortedCell(const QString& text, const QVariant& key) : QTableWidgetItem(text) {
+        setData(kSortRole, key);
+    }
+    bool operator<(const QTableWidgetItem& other) const override {
+        const QVariant a = data(kSortRole), b = other.data(kSortRole);
+        if (a.typeId() == QMetaType::QString || b.typeId() == QMetaType::QString)
+            return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+        return a.toDouble() < b.toDouble();
+    }
+};
+
+QTableWidgetItem* Cell(const QString& text, const QVariant& key, bool editable = false,
+                       Qt::Alignment align = Qt::AlignLeft) {
+    auto* item = new CSortedCell(text, key);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsDragEnabled |
                    (editable ? Qt::ItemIsEditable : Qt::NoItemFlags));
     item->setTextAlignment(align | Qt::AlignVCenter);
     return item;
 }
 
-// The port sleeps between Wait replies on the worker's thread; Cancel ends the sleep.
-class CWaitSleepOnWorker {
+// The name editor takes what the transfer list's name editor takes: at most 16 characters, made into
+// printable ASCII as the sampler shows them.
+class CSampleNameDelegate : public QStyledItemDelegate {
   public:
-    CWaitSleepOnWorker(CScsiPort& port, const CancelToken& cancel) : m_port(port), m_saved(port.m_waitSleep) {
-        port.m_waitSleep = [&cancel](uint32_t ms) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-            while (!cancel.IsCancelled() && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        };
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(int(kSamplerNameLength));
+        return editor;
     }
-    ~CWaitSleepOnWorker() { m_port.m_waitSleep = m_saved; }
-
-  private:
-    CScsiPort& m_port;
-    std::function<void(uint32_t)> m_saved;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line == nullptr) return QStyledItemDelegate::setModelData(editor, model, index);
+        const std::string name = SamplerName(line->text().toStdString());
+        model->setData(index, QString::fromLatin1(name.data(), qsizetype(name.size())), Qt::EditRole);
+    }
 };
+
+QString LoopText(const SmdiSampleHeader& h) {
+    if (h.loopControl == 0) return QString("%1-%2").arg(h.loopStart).arg(h.loopEnd);
+    if (h.loopControl == 1 || h.loopControl == 0x7F) return QString("none");
+    return QString("control %1").arg(h.loopControl);
+}
+
+QString FineText(int cents) {
+    if (cents == 0) return QString("0 ct");
+    return QString("%1%2 ct").arg(cents > 0 ? "+" : "").arg(cents);
+}
 
 } // namespace
 
 CSamplerMemoryPage::CSamplerMemoryPage(CKestrovaApp* app, QWidget* parent)
-    : QWidget(parent), m_pApp(app), m_pWorker(std::make_unique<CMemoryWorker>()),
-      m_pChooser(std::make_shared<CQtFileChooser>()) {
+    : QWidget(parent), m_pApp(app), m_pChooser(std::make_shared<CQtFileChooser>()) {
     setObjectName("samplerMemoryPage");
     setupUi();
     setupConnections();
     UpdateControls();
 }
 
-CSamplerMemoryPage::~CSamplerMemoryPage() = default;
+CSamplerMemoryPage::~CSamplerMemoryPage() {
+    m_worker.CancelAndWait();
+}
 
 void CSamplerMemoryPage::setupUi() {
-    m_table = new QTableWidget(0, ColCount, this);
+    m_table = new CMemoryTable(0, ColCount, this);
     m_table->setObjectName("memoryTable");
-    m_table->setHorizontalHeaderLabels({"No.", "Name", "Length", "Rate", "Channels", "Loop", "Root Key"});
+    m_table->setHorizontalHeaderLabels(
+        {"No.", "Name", "Length", "Rate", "Channels", "Loop", "Root Key", "Fine Tune"});
     m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    m_table->setItemDelegateForColumn(ColName, new CSampleNameDelegate(m_table));
     m_table->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
-    m_table->setToolTip("Double-click a name (or press F2) to rename the sample in the sampler.");
+    m_table->setSortingEnabled(true);
+    m_table->sortByColumn(ColNumber, Qt::AscendingOrder);
+    m_table->setToolTip("Double-click a name (or press F2) to rename the sample in the sampler. Drag "
+                        "samples to a file manager to receive them there; Delete deletes them.");
+    m_table->m_makeDragData = [this] { return MakeDragData(); };
+    m_table->m_dragEnded = [this](Qt::DropAction action) { OnDragEnded(action); };
 
     auto button = [this](const char* name, const QString& text) {
         auto* b = new QPushButton(text, this);
@@ -105,11 +152,15 @@ void CSamplerMemoryPage::setupUi() {
     m_status = new QLabel("Press Refresh to read what the sampler holds.", this);
     m_status->setObjectName("memoryStatus");
     m_status->setWordWrap(true);
+    m_age = new QLabel(this);
+    m_age->setObjectName("memoryTableAge");
+    m_age->hide();
 
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_btnRefresh, m_btnReceive, m_btnReceiveAll, m_btnDelete})
         buttons->addWidget(b);
     buttons->addStretch(1);
+    buttons->addWidget(m_age);
     buttons->addWidget(m_btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -126,12 +177,42 @@ void CSamplerMemoryPage::setupConnections() {
     connect(m_btnCancel, &QPushButton::clicked, this, &CSamplerMemoryPage::OnCancel);
     connect(m_table, &QTableWidget::itemSelectionChanged, this, &CSamplerMemoryPage::UpdateControls);
     connect(m_table, &QTableWidget::itemChanged, this, &CSamplerMemoryPage::OnNameEdited);
-    connect(m_pWorker.get(), &CMemoryWorker::progressChanged, this, &CSamplerMemoryPage::OnProgress);
-    connect(m_pWorker.get(), &CMemoryWorker::finished, this, &CSamplerMemoryPage::End);
+    // Delete in the table, as in a file manager; an open name editor keeps the key for itself.
+    auto* del = new QShortcut(QKeySequence::Delete, m_table);
+    del->setContext(Qt::WidgetShortcut);
+    connect(del, &QShortcut::activated, this, [this] {
+        if (!IsBusy() && !SelectedNumbers().empty()) OnDelete();
+    });
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (IsBusy()) OnCancel();
+    });
 }
 
 bool CSamplerMemoryPage::IsBusy() const {
-    return m_pWorker->IsRunning();
+    return m_worker.IsRunning();
+}
+
+QString CSamplerMemoryPage::CloseQuestion() const {
+    if (!IsBusy()) return {};
+    const QString stop = "\n\nTo stop cleanly, choose No and press Cancel.";
+    switch (m_operation) {
+    case Operation::Receiving:
+        return "Samples are still being received from the sampler. Quit anyway?\n\nThe sample being "
+               "received then is not written." +
+               stop;
+    case Operation::Deleting:
+        return "Samples are still being deleted from the sampler. Quit anyway?\n\nSome of the chosen "
+               "samples may then stay in the sampler." +
+               stop;
+    case Operation::Renaming:
+        return "A sample is still being renamed in the sampler. Quit anyway?" + stop;
+    case Operation::Listing:
+    case Operation::None:
+        break;
+    }
+    return "The sampler's memory is still being read. Quit anyway?" + stop;
 }
 
 // Every enabled state from the current state, in one place.
@@ -149,45 +230,103 @@ void CSamplerMemoryPage::UpdateControls() {
 
 void CSamplerMemoryPage::FillTable() {
     m_bFilling = true;
+    // Rows are placed by the sort once all their cells are in.
+    m_table->setSortingEnabled(false);
     m_table->clearContents();
     m_table->setRowCount(int(m_samples.size()));
     const auto right = Qt::AlignRight;
     for (int row = 0; row < int(m_samples.size()); ++row) {
         const SmdiSampleHeader& h = m_samples[size_t(row)];
         const double seconds = h.Rate() ? double(h.length) / h.Rate() : 0.0;
-        QString loop = h.loopControl == 0 ? QString("%1-%2").arg(h.loopStart).arg(h.loopEnd)
-                       : (h.loopControl == 1 || h.loopControl == 0x7F)
-                           ? QString("-")
-                           : QString("control %1").arg(h.loopControl);
-        QString root = QString("%1 %2").arg(h.rootKey).arg(QString::fromStdString(NoteName(h.rootKey)));
-        if (h.fineCents != 0) root += QString(" %1%2 ct").arg(h.fineCents > 0 ? "+" : "").arg(h.fineCents);
-        m_table->setItem(row, ColNumber, Cell(QString::number(h.number), false, right));
-        m_table->setItem(row, ColName, Cell(Name(h.name), true));
-        m_table->setItem(row, ColLength,
-                         Cell(QString("%1 (%2 s)").arg(h.length).arg(seconds, 0, 'f', 2), false, right));
-        m_table->setItem(row, ColRate, Cell(QString("%1 Hz").arg(h.Rate()), false, right));
+        QTableWidgetItem* number = Cell(QString::number(h.number), h.number, false, right);
+        number->setData(kNumberRole, h.number);
+        m_table->setItem(row, ColNumber, number);
+        m_table->setItem(row, ColName, Cell(Name(h.name), Name(h.name), true));
+        m_table->setItem(
+            row, ColLength,
+            Cell(QString("%1 (%2 s)").arg(h.length).arg(seconds, 0, 'f', 2), h.length, false, right));
+        m_table->setItem(row, ColRate, Cell(QString("%1 Hz").arg(h.Rate()), h.Rate(), false, right));
         m_table->setItem(row, ColChannels,
                          Cell(h.channels == 2   ? "stereo"
                               : h.channels == 1 ? "mono"
-                                                : QString::number(h.channels)));
-        m_table->setItem(row, ColLoop, Cell(loop));
-        m_table->setItem(row, ColRoot, Cell(root));
+                                                : QString::number(h.channels),
+                              h.channels));
+        // Unlooped samples sort before looped ones, these by where the loop starts.
+        m_table->setItem(row, ColLoop,
+                         Cell(LoopText(h), h.loopControl == 0 ? double(h.loopStart) : -1.0 - h.loopControl));
+        m_table->setItem(
+            row, ColRoot,
+            Cell(QString("%1 %2").arg(h.rootKey).arg(QString::fromStdString(NoteName(h.rootKey))),
+                 h.rootKey));
+        m_table->setItem(row, ColFine, Cell(FineText(h.fineCents), h.fineCents, false, right));
     }
+    m_table->setSortingEnabled(true);
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     m_bFilling = false;
     UpdateControls();
 }
 
+void CSamplerMemoryPage::TakeList(std::vector<SmdiSampleHeader> samples) {
+    m_samples = std::move(samples);
+    m_bListed = true;
+    m_bStale = false;
+    m_listedAt = QDateTime::currentDateTime();
+    FillTable();
+    UpdateAge();
+}
+
+void CSamplerMemoryPage::MarkStale() {
+    m_bStale = m_bListed;
+    UpdateAge();
+}
+
+void CSamplerMemoryPage::UpdateAge() {
+    m_age->setVisible(m_bListed && m_bStale);
+    m_age->setText(QString("as of %1 (may be out of date)").arg(m_listedAt.toString("HH:mm")));
+}
+
+void CSamplerMemoryPage::OnSamplerChanged() {
+    MarkStale();
+    m_bReadWhenShown = m_bListed;
+    if (isVisible()) ReadAgainIfDue();
+}
+
+void CSamplerMemoryPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    ReadAgainIfDue();
+}
+
+void CSamplerMemoryPage::ReadAgainIfDue() {
+    if (!m_bReadWhenShown || IsBusy()) return;
+    // Without a sampler the table keeps its mark; Refresh then says what to do.
+    CScsiPort* port = m_pApp->GetScsiPort();
+    CSamplerSearch* search = m_pApp->GetSamplerSearch();
+    if (port == nullptr || search == nullptr || !search->IsSamplerIdentified(*port)) return;
+    m_bReadWhenShown = false;
+    OnRefresh();
+}
+
+const SmdiSampleHeader* CSamplerMemoryPage::Find(uint32_t number) const {
+    for (const auto& h : m_samples)
+        if (h.number == number) return &h;
+    return nullptr;
+}
+
+uint32_t CSamplerMemoryPage::NumberOfRow(int row) const {
+    const QTableWidgetItem* item = m_table->item(row, ColNumber);
+    return item ? item->data(kNumberRole).toUInt() : 0;
+}
+
 std::vector<uint32_t> CSamplerMemoryPage::SelectedNumbers() const {
     std::vector<uint32_t> numbers;
     for (const QModelIndex& index : m_table->selectionModel()->selectedRows())
-        if (index.row() < int(m_samples.size())) numbers.push_back(m_samples[size_t(index.row())].number);
+        if (Find(NumberOfRow(index.row())) != nullptr) numbers.push_back(NumberOfRow(index.row()));
     std::sort(numbers.begin(), numbers.end());
     return numbers;
 }
 
-bool CSamplerMemoryPage::Begin(const QString& what) {
+bool CSamplerMemoryPage::Begin(Operation operation, const QString& what) {
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
     if (IsBusy()) return false;
@@ -197,13 +336,37 @@ bool CSamplerMemoryPage::Begin(const QString& what) {
                                   "Please search for the sampler in Preferences !");
         return false;
     }
+    m_operation = operation;
+    m_nWaits = 0;
+    m_strProgress = what;
     m_pApp->SetAllowSwitch(false);
     m_status->setText(what);
+    m_progress->setRange(0, 1000);
     m_progress->setValue(0);
+    m_progress->setFormat("%p%");
     return true;
 }
 
+void CSamplerMemoryPage::Start(Job job) {
+    CScsiPort* port = m_pApp->GetScsiPort();
+    auto apply = std::make_shared<std::function<void()>>();
+    m_worker.Run(
+        [this, port, job = std::move(job), apply] {
+            const CancelToken& cancel = m_worker.Cancel();
+            CWaitSleepOnWorker sleep(*port, cancel, [this] { m_worker.Report([this] { OnSamplerBusy(); }); });
+            *apply = job(cancel, [this](const OperationProgress& p) {
+                m_worker.ReportProgress(p, [this](const OperationProgress& q) { OnProgress(q); });
+            });
+        },
+        [this, apply] {
+            if (*apply) (*apply)();
+            End();
+        });
+    UpdateControls();
+}
+
 void CSamplerMemoryPage::End() {
+    m_operation = Operation::None;
     m_pApp->SetAllowSwitch(true);
     UpdateControls();
     emit operationFinished();
@@ -217,7 +380,7 @@ void CSamplerMemoryPage::Report(const MemoryResult& result, const QString& done)
         return;
     }
     if (result.outcome == MemoryOutcome::Cancelled) {
-        m_status->setText("Cancelled. " + done);
+        m_status->setText(done.isEmpty() ? QString("Cancelled.") : "Cancelled. " + done);
         return;
     }
     m_status->setText(done);
@@ -226,11 +389,31 @@ void CSamplerMemoryPage::Report(const MemoryResult& result, const QString& done)
         m_pApp->ShowNotVerified();
 }
 
+void CSamplerMemoryPage::OnSamplerBusy() {
+    ++m_nWaits;
+    CScsiPort* port = m_pApp->GetScsiPort();
+    const uint32_t most = port ? port->m_maxWaits : 30;
+    m_progress->setFormat("Sampler busy (Wait)");
+    // The sampler is given up on after its last Wait; each one holds the exchange for 2 s.
+    const QString busy = QString("Sampler busy (Wait), asking again ... (Wait %1 of at most %2; it is given "
+                                 "up on in %3 s)")
+                             .arg(m_nWaits)
+                             .arg(most)
+                             .arg(std::max<int>(0, int(most) - m_nWaits + 1) * 2);
+    m_status->setText(m_strProgress.isEmpty() ? busy : m_strProgress + "\n" + busy);
+}
+
 void CSamplerMemoryPage::OnProgress(const OperationProgress& p) {
+    m_nWaits = 0;
+    m_progress->setFormat("%p%");
     if (p.itemCount > 0) {
         double done = double(p.item - 1) / p.itemCount;
         if (p.packetCount > 0) done += double(p.packet) / p.packetCount / p.itemCount;
+        m_progress->setRange(0, 1000);
         m_progress->setValue(int(std::clamp(done, 0.0, 1.0) * 1000));
+    } else if (p.itemCount == 0 && p.packetCount == 0) {
+        // How far a list has come is not known before its end.
+        m_progress->setRange(0, 0);
     }
     if (p.packetCount > 0) {
         QString text = QString("Sample %1/%2, packet %3/%4")
@@ -238,31 +421,44 @@ void CSamplerMemoryPage::OnProgress(const OperationProgress& p) {
                            .arg(p.itemCount)
                            .arg(p.packet)
                            .arg(p.packetCount);
-        if (p.bytesPerSecond > 0) text += QString(", %1 kB/s").arg(p.bytesPerSecond / 1000.0, 0, 'f', 0);
-        if (p.secondsLeft >= 0) text += QString(", %1 s left").arg(p.secondsLeft, 0, 'f', 0);
-        m_status->setText(text);
+        if (const std::string rate = TransferTexts::RateText(p); !rate.empty())
+            text += ", " + QString::fromStdString(rate);
+        if (const std::string left = TransferTexts::TimeLeftText(p); !left.empty())
+            text += ", " + QString::fromStdString(left);
+        m_strProgress = text;
     } else if (p.itemCount == 0) {
-        m_status->setText(QString("Reading the sampler's memory: %1 numbers asked, %2 samples found")
-                              .arg(p.packet)
-                              .arg(p.item));
+        m_strProgress = QString("Reading the sampler's memory: %1 numbers asked, %2 samples found")
+                            .arg(p.packet)
+                            .arg(p.item);
     }
+    m_status->setText(m_strProgress);
 }
 
 void CSamplerMemoryPage::OnRefresh() {
-    if (!Begin("Reading the sampler's memory...")) return;
+    if (!Begin(Operation::Listing, "Reading the sampler's memory...")) return;
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
-    m_pWorker->Start([this, port, search](const CancelToken& cancel, const MemoryProgress& progress) {
-        CWaitSleepOnWorker sleep(*port, cancel);
+    Start([this, port, search](const CancelToken& cancel, const MemoryProgress& progress) {
         auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, progress, cancel));
         return std::function<void()>([this, list] {
-            m_samples = list->samples;
-            m_bListed = true;
-            FillTable();
-            Report(list->result, QString("The sampler holds %1 sample(s).").arg(m_samples.size()));
+            if (list->result.Completed()) {
+                TakeList(std::move(list->samples));
+                Report(list->result, QString("The sampler holds %1 sample(s).").arg(m_samples.size()));
+                return;
+            }
+            // What was read before the stop is not all the sampler holds: the last whole table stays.
+            MarkStale();
+            const QString kept = m_bListed ? QString(" The table shows what the sampler held at %1.")
+                                                 .arg(m_listedAt.toString("HH:mm"))
+                                           : QString();
+            if (list->result.outcome == MemoryOutcome::Cancelled) {
+                Report(list->result, kept.trimmed());
+                return;
+            }
+            Report(list->result, "Reading the sampler's memory failed: " +
+                                     QString::fromStdString(list->result.message) + kept);
         });
     });
-    UpdateControls();
 }
 
 void CSamplerMemoryPage::OnReceiveSelected() {
@@ -290,9 +486,8 @@ void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
     std::vector<uint32_t> existingNumbers;
     for (uint32_t n : chosen) {
         numbers.push_back(n);
-        for (const auto& h : m_samples) {
-            if (h.number != n) continue;
-            const std::string file = ReceivedFileName(n, h.name);
+        if (const SmdiSampleHeader* h = Find(n)) {
+            const std::string file = ReceivedFileName(n, h->name);
             std::error_code ec;
             if (std::filesystem::exists(std::filesystem::path(folder.toStdString()) / file, ec)) {
                 existing << QString::fromLatin1(file.c_str());
@@ -317,15 +512,16 @@ void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
             });
         if (numbers.empty()) return;
     }
-    if (!Begin(QString("Receiving %1 sample(s) into %2...").arg(numbers.size()).arg(folder))) return;
+    if (!Begin(Operation::Receiving,
+               QString("Receiving %1 sample(s) into %2...").arg(numbers.size()).arg(folder)))
+        return;
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
     ReceiveOptions options;
     options.folder = folder.toStdString();
     options.overwrite = overwrite;
-    m_pWorker->Start([this, port, search, numbers, options, folder](const CancelToken& cancel,
-                                                                    const MemoryProgress& progress) {
-        CWaitSleepOnWorker sleep(*port, cancel);
+    Start([this, port, search, numbers, options, folder](const CancelToken& cancel,
+                                                         const MemoryProgress& progress) {
         auto result = std::make_shared<ReceiveResult>(
             ReceiveSamples(*port, *search, numbers, options, progress, cancel));
         return std::function<void()>([this, result, folder] {
@@ -333,7 +529,48 @@ void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
                    QString("Received %1 sample(s) into %2.").arg(result->received.size()).arg(folder));
         });
     });
-    UpdateControls();
+}
+
+QMimeData* CSamplerMemoryPage::MakeDragData() {
+    const std::vector<uint32_t> numbers = SelectedNumbers();
+    if (numbers.empty() || IsBusy()) return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath("kestrova-drag-XXXXXX"));
+    if (!folder->isValid()) {
+        m_status->setText("Nothing can be dragged out: no temporary folder could be made.");
+        return nullptr;
+    }
+    if (!Begin(Operation::Receiving, QString("Receiving %1 sample(s) for the drag...").arg(numbers.size())))
+        return nullptr;
+    // The folder of the last drag goes now: what a drop target copied from it is its own by then.
+    m_pDragFolder = std::move(folder);
+    CScsiPort* port = m_pApp->GetScsiPort();
+    CSamplerSearch* search = m_pApp->GetSamplerSearch();
+    ReceiveOptions options;
+    options.folder = m_pDragFolder->path().toStdString();
+    options.overwrite = true;
+    auto received = std::make_shared<ReceiveResult>();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    Start([this, port, search, numbers, options, received, ended](const CancelToken& cancel,
+                                                                  const MemoryProgress& progress) {
+        *received = ReceiveSamples(*port, *search, numbers, options, progress, cancel);
+        *ended = true;
+        return std::function<void()>([this, received] {
+            Report(received->result,
+                   QString("Received %1 sample(s) for the drag.").arg(received->received.size()));
+        });
+    });
+    return new CReceiveOnDropData([this, received, ended] {
+        // The drop target wants the files now: the rest of the receive is waited for here.
+        if (!*ended) m_worker.Wait();
+        QList<QUrl> urls;
+        for (const auto& file : received->received)
+            urls << QUrl::fromLocalFile(QString::fromStdString(file.path));
+        return urls;
+    });
+}
+
+void CSamplerMemoryPage::OnDragEnded(Qt::DropAction action) {
+    if (action == Qt::IgnoreAction && m_operation == Operation::Receiving && IsBusy()) OnCancel();
 }
 
 void CSamplerMemoryPage::OnDelete() {
@@ -341,8 +578,7 @@ void CSamplerMemoryPage::OnDelete() {
     if (numbers.empty() || IsBusy()) return;
     QStringList names;
     for (uint32_t n : numbers)
-        for (const auto& h : m_samples)
-            if (h.number == n) names << QString("%1  %2").arg(n).arg(Name(h.name));
+        if (const SmdiSampleHeader* h = Find(n)) names << QString("%1  %2").arg(n).arg(Name(h->name));
     const auto answer = m_pApp->MessageBox().Show(
         this, QMessageBox::Question,
         QString("Delete %1 sample(s) from the sampler?\n\n%2\n\nThey cannot be brought back unless they "
@@ -351,40 +587,38 @@ void CSamplerMemoryPage::OnDelete() {
             .arg(names.mid(0, 20).join("\n") + (names.size() > 20 ? "\n..." : "")),
         QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
-    if (!Begin(QString("Deleting %1 sample(s)...").arg(numbers.size()))) return;
+    if (!Begin(Operation::Deleting, QString("Deleting %1 sample(s)...").arg(numbers.size()))) return;
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
-    m_pWorker->Start(
-        [this, port, search, numbers](const CancelToken& cancel, const MemoryProgress& progress) {
-            CWaitSleepOnWorker sleep(*port, cancel);
-            auto deleted =
-                std::make_shared<DeleteResult>(DeleteSamples(*port, *search, numbers, progress, cancel));
-            // Read again, so the table shows what the sampler holds now whatever happened.
-            CancelToken none;
-            auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, {}, none));
-            return std::function<void()>([this, deleted, list] {
-                if (list->result.Completed()) {
-                    m_samples = list->samples;
-                    FillTable();
-                }
-                Report(deleted->result.Completed() ? list->result : deleted->result,
-                       QString("Deleted %1 sample(s); the sampler holds %2.")
-                           .arg(deleted->deleted.size())
-                           .arg(m_samples.size()));
-            });
+    Start([this, port, search, numbers](const CancelToken& cancel, const MemoryProgress& progress) {
+        auto deleted =
+            std::make_shared<DeleteResult>(DeleteSamples(*port, *search, numbers, progress, cancel));
+        // Read again, so the table shows what the sampler holds now whatever happened.
+        CancelToken none;
+        auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, {}, none));
+        return std::function<void()>([this, deleted, list] {
+            if (list->result.Completed())
+                TakeList(std::move(list->samples));
+            else
+                MarkStale();
+            Report(deleted->result.Completed() ? list->result : deleted->result,
+                   QString("Deleted %1 sample(s); the sampler holds %2.")
+                       .arg(deleted->deleted.size())
+                       .arg(m_samples.size()));
         });
-    UpdateControls();
+    });
 }
 
 void CSamplerMemoryPage::OnNameEdited(QTableWidgetItem* item) {
-    if (m_bFilling || item == nullptr || item->column() != ColName || item->row() >= int(m_samples.size()))
-        return;
-    const SmdiSampleHeader& h = m_samples[size_t(item->row())];
+    if (m_bFilling || item == nullptr || item->column() != ColName) return;
+    const SmdiSampleHeader* h = Find(NumberOfRow(item->row()));
+    if (h == nullptr) return;
     const std::string name = item->text().toStdString();
-    if (name == h.name) return;
-    auto restore = [this, item, old = h.name] {
+    if (name == h->name) return;
+    auto restore = [this, item, old = h->name] {
         m_bFilling = true;
         item->setText(Name(old));
+        item->setData(kSortRole, Name(old));
         m_bFilling = false;
     };
     if (std::string why = SampleNameProblem(name); !why.empty()) {
@@ -393,29 +627,31 @@ void CSamplerMemoryPage::OnNameEdited(QTableWidgetItem* item) {
                                   QString::fromStdString("The sample was not renamed: " + why + "."));
         return;
     }
-    const uint32_t number = h.number;
-    if (!Begin(QString("Renaming sample %1...").arg(number))) {
+    const uint32_t number = h->number;
+    if (!Begin(Operation::Renaming, QString("Renaming sample %1...").arg(number))) {
         restore();
         return;
     }
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
-    m_pWorker->Start([this, port, search, number, name](const CancelToken& cancel, const MemoryProgress&) {
-        CWaitSleepOnWorker sleep(*port, cancel);
+    Start([this, port, search, number, name](const CancelToken& cancel, const MemoryProgress&) {
         auto renamed = std::make_shared<MemoryResult>(RenameSample(*port, *search, number, name, cancel));
         CancelToken none;
         auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, {}, none));
         return std::function<void()>([this, renamed, list, number] {
-            if (list->result.Completed()) m_samples = list->samples;
-            FillTable(); // the name the sampler holds, also when the rename failed
+            if (list->result.Completed()) {
+                TakeList(std::move(list->samples));
+            } else {
+                MarkStale();
+                FillTable(); // the name the table had, also when the rename failed
+            }
             Report(renamed->Completed() ? list->result : *renamed,
                    renamed->Completed() ? QString("Sample %1 renamed.").arg(number) : QString());
         });
     });
-    UpdateControls();
 }
 
 void CSamplerMemoryPage::OnCancel() {
-    m_pWorker->Cancel();
+    m_worker.Cancel().Cancel();
     m_status->setText("Cancelling after the current exchange...");
 }

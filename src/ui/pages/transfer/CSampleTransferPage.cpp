@@ -31,6 +31,7 @@
 #include "ui/app/QtSoundPlayer.h"
 
 #include "scsi/ScsiWaitHooks.h"
+#include "ui/pages/transfer/CTransferNumbering.h"
 
 CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     : QWidget(parent), m_pApp(app), m_fileIntake(std::make_shared<CQtFileChooser>()) {
@@ -104,8 +105,9 @@ void CSampleTransferPage::setupConnections() {
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, [this] {
-        if (IsTransferRunning()) OnCancelTransfer();
+        if (IsTransferRunning() || m_pNumbering->IsResolving()) OnCancelTransfer();
     });
+    connect(m_pNumbering, &CTransferNumbering::lookupStatus, this, &CSampleTransferPage::SetStatus);
 }
 
 void CSampleTransferPage::InitPage() {

@@ -109,6 +109,14 @@ void CSampleTransferPage::OnTransfer() {
     EnableControls(false);
     if (m_pApp) m_pApp->SetAllowSwitch(false);
     m_btnTransfer->setEnabled(false);
+    if (m_pNumbering->CurrentMode() == CTransferNumbering::AfterLast) {
+        // The lookup may take a while (a full memory, a sampler answering Wait): show it, with Cancel.
+        ShowProgressControls(true);
+        m_ctlTotalLabel->setText(QStringLiteral("Looking for the last sample ..."));
+        m_ctlPacketLabel->setText(QString());
+        m_ctlTotalProgress->setRange(0, 0);
+        m_ctlPacketProgress->setRange(0, 0);
+    }
     m_pNumbering->Resolve(
         [this](int32_t start) {
             m_btnTransfer->setEnabled(true);
@@ -135,6 +143,7 @@ void CSampleTransferPage::OnTransfer() {
                          });
         },
         [this] {
+            ShowProgressControls(false);
             m_btnTransfer->setEnabled(true);
             EnableControls(true);
             if (m_pApp) m_pApp->SetAllowSwitch(true);
@@ -144,6 +153,7 @@ void CSampleTransferPage::OnTransfer() {
 
 void CSampleTransferPage::OnCancelTransfer() {
     if (IsTransferRunning()) m_worker.Cancel().Cancel();
+    m_pNumbering->Cancel();
     emit cancelRequested();
 }
 

@@ -8,13 +8,11 @@
 #include "detect/CSamplerSearch.h"
 #include "memory/SamplerMemoryList.h"
 #include "scsi/CScsiPort.h"
-#include "scsi/ScsiWaitHooks.h"
 #include "ui/app/CKestrovaApp.h"
+#include "ui/app/CWaitSleepOnWorker.h"
 #include "ui/app/MessageBoxes.h"
-#include "ui/pages/memory/CMemoryWorker.h"
 
-CTransferNumbering::CTransferNumbering(CKestrovaApp* app, QWidget* parent)
-    : QWidget(parent), m_pApp(app), m_pWorker(std::make_unique<CMemoryWorker>()) {
+CTransferNumbering::CTransferNumbering(CKestrovaApp* app, QWidget* parent) : QWidget(parent), m_pApp(app) {
     setObjectName("transferNumbering");
     auto* label = new QLabel("Send as:", this);
     m_comboMode = new QComboBox(this);
@@ -35,7 +33,9 @@ CTransferNumbering::CTransferNumbering(CKestrovaApp* app, QWidget* parent)
     UpdateControls();
 }
 
-CTransferNumbering::~CTransferNumbering() = default;
+CTransferNumbering::~CTransferNumbering() {
+    m_worker.CancelAndWait();
+}
 
 CTransferNumbering::Mode CTransferNumbering::CurrentMode() const {
     return Mode(m_comboMode->currentIndex());
@@ -50,28 +50,44 @@ void CTransferNumbering::SetStartNumber(int number) {
 }
 
 bool CTransferNumbering::IsResolving() const {
-    return m_pWorker->IsRunning();
+    return m_worker.IsRunning();
 }
 
 void CTransferNumbering::UpdateControls() {
     m_spinStart->setVisible(CurrentMode() == StartAt);
 }
 
-void CTransferNumbering::Resolve(const std::function<void(int32_t)>& then,
-                                 const std::function<void()>& failed) {
+void CTransferNumbering::Resolve(std::function<void(int32_t)> then, std::function<void()> failed) {
     if (CurrentMode() == ListNumbers) return then(0);
     if (CurrentMode() == StartAt) return then(m_spinStart->value());
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
     if (port == nullptr || search == nullptr || IsResolving()) return failed();
-    m_pWorker->Start([this, port, search, then, failed](const CancelToken& cancel, const MemoryProgress&) {
-        auto list = std::make_shared<MemoryListResult>();
-        {
-            CScsiWaitHooks plain(*port);
-            plain.SetSleep(nullptr); // a plain sleep on this thread
-            *list = ListSamplerMemory(*port, *search, {}, cancel);
-        }
-        return std::function<void()>([this, list, then, failed] {
+    auto list = std::make_shared<MemoryListResult>();
+    m_worker.Run(
+        [this, port, search, list] {
+            const CancelToken& cancel = m_worker.Cancel();
+            CWaitSleepOnWorker sleep(*port, cancel, [this] {
+                m_worker.Report([this] { emit lookupStatus("Sampler busy (Wait), asking again ..."); });
+            });
+            *list = ListSamplerMemory(
+                *port, *search,
+                [this](const OperationProgress& p) {
+                    m_worker.ReportProgress(p, [this](const OperationProgress& q) {
+                        emit lookupStatus(
+                            QString("Looking for the last sample: %1 numbers asked, %2 samples found")
+                                .arg(q.packet)
+                                .arg(q.item));
+                    });
+                },
+                cancel);
+        },
+        [this, list, then = std::move(then), failed = std::move(failed)] {
+            if (list->result.outcome == MemoryOutcome::Cancelled) {
+                emit lookupStatus("Cancelled: nothing was sent.");
+                failed();
+                return;
+            }
             if (!list->result.Completed()) {
                 m_pApp->MessageBox().Show(
                     this, QMessageBox::Warning,
@@ -84,5 +100,8 @@ void CTransferNumbering::Resolve(const std::function<void(int32_t)>& then,
             }
             then(list->samples.empty() ? 1 : int32_t(list->samples.back().number) + 1);
         });
-    });
+}
+
+void CTransferNumbering::Cancel() {
+    if (IsResolving()) m_worker.Cancel().Cancel();
 }
