@@ -50,7 +50,9 @@ bool CliMemoryRun::Start() {
         m_waiting = true;
         Draw();
         CScsiPort& port = Port();
-        auto cancelled = [&] { return port.m_cancelWait && port.m_cancelWait() && CliTransferHost::Interrupted(); };
+        auto cancelled = [&] {
+            return port.m_cancelWait && port.m_cancelWait() && CliTransferHost::Interrupted();
+        };
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (!cancelled() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));

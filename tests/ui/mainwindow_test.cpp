@@ -14,8 +14,8 @@
 #include "emulator/SampleMemoryFolder.h"
 #include "scsi/CScsiPort.h"
 #include "ui/dialogs/CFeedbackDialog.h"
-#include "ui/pages/preferences/CPreferencesPage.h"
 #include "ui/dialogs/CVersionDialog.h"
+#include "ui/pages/preferences/CPreferencesPage.h"
 
 namespace {
 
