@@ -91,10 +91,11 @@ void CTransferNumbering::Resolve(std::function<void(int32_t)> then, std::functio
                 return;
             }
             if (!list->result.Completed()) {
-                m_pApp->MessageBox().Show(this, QMessageBox::Warning,
-                                          "Nothing was sent: what the sampler holds could not be read, so the "
-                                          "first free number is not known.\n" +
-                                              MemoryResultText(list->result));
+                m_pApp->MessageBox().Show(
+                    this, QMessageBox::Warning,
+                    "Nothing was sent: what the sampler holds could not be read, so the "
+                    "first free number is not known.\n" +
+                        MemoryResultText(list->result));
                 failed();
                 return;
             }
