@@ -23,19 +23,36 @@ struct AutoTuneSummary {
     bool cancelled = false;
 };
 
-// Entries counted and processed by a run: those whose m_bValid equals 1.
-int CountAutoTuneCandidates(const CSampleList& list);
+struct SampleEntry;
+
+// Which samples a run of the dialog tunes. A root key read from the file or chosen by the user (typed,
+// renumbered) is worth keeping, so the narrower choice leaves those alone.
+enum class AutoTuneScope { AllValid, WithoutChosenRoot };
+
+struct AutoTuneChoice {
+    AutoTuneScope scope = AutoTuneScope::AllValid;
+    bool resetWideRanges = false; // true: a range laid out by Auto Map shrinks to the new root key
+};
+
+// The root key came from the file's smpl chunk or from the user.
+bool HasChosenRootKey(const SampleEntry& entry);
+
+// Entries counted and processed by a run: those whose m_bValid equals 1 (and, for WithoutChosenRoot,
+// whose root key was not chosen).
+int CountAutoTuneCandidates(const CSampleList& list, AutoTuneScope scope = AutoTuneScope::AllValid);
 
 // Detects the pitch of every valid entry, one detection per entry in list order, calling `progress`
 // after each. Synchronous; keeps no state of its own. The caller rebuilds the rows afterwards
 // (also after a cancelled run, since the entries done so far have changed).
-AutoTuneSummary AutoTuneAll(CSampleList& list, const AutoTuneProgress& progress = {});
+AutoTuneSummary AutoTuneAll(CSampleList& list, const AutoTuneProgress& progress = {},
+                            const AutoTuneChoice& choice = {});
 
 // The same run as one blocking call of a long operation: Cancel is looked at after each detection,
 // progress reports entry n of m. Runs on a worker thread in the desktop program (the list must not
 // change meanwhile).
 AutoTuneSummary AutoTuneAll(CSampleList& list, const CancelToken& cancel,
-                            const std::function<void(const OperationProgress&)>& progress);
+                            const std::function<void(const OperationProgress&)>& progress,
+                            const AutoTuneChoice& choice = {});
 
 // The F4 key: detects the pitch of one row, then rebuilds the rows whether or not the entry changed.
 PitchResult AutoTuneRow(CSampleList& list, int row);

@@ -166,23 +166,27 @@ PitchDetection AnalyzePitch(const SampleEntry& entry, uint64_t memoryBudget) {
     return out;
 }
 
-void ApplyPitch(SampleEntry& entry, const PitchDetection& detection) {
+void ApplyPitch(SampleEntry& entry, const PitchDetection& detection, bool keepWideRange) {
     if (detection.result != PitchResult::kTuned) return;
     const auto key = static_cast<uint16_t>(detection.match.note);
     entry.m_nRootKey = key;
-    entry.m_nLowKey = key;
-    entry.m_nHighKey = key;
+    if (!keepWideRange || entry.m_nLowKey == entry.m_nHighKey) {
+        entry.m_nLowKey = key;
+        entry.m_nHighKey = key;
+    }
+    entry.m_eRootSource = SampleEntry::RootSource::Tuned;
+    entry.m_bEdited = true;
     NoteName(detection.match.note, entry.m_strRootName);
     entry.m_dFineCents = detection.match.cents;
     entry.m_nFineSteps = detection.fineSteps;
 }
 
-PitchResult DetectPitch(CSampleList& list, int row) {
+PitchResult DetectPitch(CSampleList& list, int row, bool keepWideRange) {
     for (SampleEntry& entry : list.m_sampleList) {
         if (entry.m_bValid == 0 || static_cast<int64_t>(entry.m_nNumber) != static_cast<int64_t>(row) + 1)
             continue;
         const PitchDetection detection = AnalyzePitch(entry);
-        ApplyPitch(entry, detection);
+        ApplyPitch(entry, detection, keepWideRange);
         return detection.result;
     }
     return PitchResult::kNoEntry;

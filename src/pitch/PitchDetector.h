@@ -50,8 +50,9 @@ PitchDetection AnalyzePitch(const SampleEntry& entry, uint64_t memoryBudget);
 
 // Writes a kTuned detection into the entry: root key, low and high key (the low 16 bits of the note),
 // note name, fine cents and steps. Anything else leaves the entry as it is.
-void ApplyPitch(SampleEntry& entry, const PitchDetection& detection);
+// A key range wider than one key (laid out by Auto Map or by hand) stays unless keepWideRange is false.
+void ApplyPitch(SampleEntry& entry, const PitchDetection& detection, bool keepWideRange = true);
 
 // The first entry whose m_bValid is non-zero and whose m_nNumber is row + 1 gets its pitch detected
 // and applied. Nothing else in the list changes; the caller rebuilds the rows.
-PitchResult DetectPitch(CSampleList& list, int row);
+PitchResult DetectPitch(CSampleList& list, int row, bool keepWideRange = true);

@@ -6,6 +6,7 @@
 #include "samples/FileNames.h"
 #include "samples/ISampleConverter.h"
 #include "samples/ISampleListView.h"
+#include "samples/ListDuplicates.h"
 #include "samples/LoopCheck.h"
 #include "samples/NoteNames.h"
 #include "samples/SampleLoop.h"
@@ -54,6 +55,7 @@ void CSampleList::AddFiles(const std::vector<std::string>& paths) {
         ++m_nNextNumber;
         m_sampleList.push_back(entry);
     }
+    MarkDuplicates();
     UpdateCounts(false);
 }
 
@@ -70,6 +72,7 @@ int CSampleList::ReadWaveInfo(SampleEntry& entry) {
     const SamplePitch pitch =
         PitchFromSmpl(wave.m_smpl.midiUnityNote, wave.m_smpl.midiPitchFraction, wave.WrittenRootKey());
     entry.m_nRootKey = pitch.rootKey;
+    entry.m_eRootSource = wave.HasSmpl() ? SampleEntry::RootSource::File : SampleEntry::RootSource::None;
     entry.m_dFineCents = pitch.fineCents;
     entry.m_nFineSteps = FineSteps(entry.m_dFineCents);
     entry.m_nLoopMode = static_cast<uint8_t>(wave.m_loop.type & 0xFF);
@@ -205,7 +208,22 @@ void CSampleList::RebuildRows() {
         InsertRow(entry);
         ++m_nNextNumber;
     }
+    MarkDuplicates();
     UpdateCounts(false);
+}
+
+void CSampleList::MarkDuplicates(bool clearOthers) {
+    if (!m_pView) return;
+    constexpr int kNameColumn = 1;
+    const ListDuplicates duplicates = FindDuplicates(m_sampleList);
+    size_t position = 0;
+    for (const SampleEntry& entry : m_sampleList) {
+        std::string tip = ConvertedToolTip(entry);
+        const std::string note = DuplicateNote(duplicates, position);
+        if (!note.empty()) tip += (tip.empty() ? "" : "\n") + note;
+        if (!note.empty() || clearOthers) m_pView->SetCellTip(entry.m_nNumber - 1, kNameColumn, tip);
+        ++position;
+    }
 }
 
 std::string CSampleList::TransferCaption() const {
@@ -251,11 +269,16 @@ void CSampleList::OnCellEdited(int row, int column, const std::string& text, Cel
     if (!entry) return;
     if (column == 1) {
         // The cell shows what the sampler will get.
+        if (entry->m_strName != SamplerName(text)) entry->m_bEdited = true;
         entry->m_strName = SamplerName(text);
         results[0] = {1, entry->m_strName};
     } else if (column == 2) {
         // The list control already holds the text to 0..127; hold it here too for any other caller.
         const int key = ReadInt(Validate(text, 0, 127, true).text);
+        if (key != entry->m_nRootKey || entry->m_nLowKey != key || entry->m_nHighKey != key) {
+            entry->m_bEdited = true;
+            entry->m_eRootSource = SampleEntry::RootSource::Edited;
+        }
         entry->m_nRootKey = static_cast<uint16_t>(key);
         entry->m_nLowKey = entry->m_nHighKey = entry->m_nRootKey;
         NoteName(key, entry->m_strRootName);

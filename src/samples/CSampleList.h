@@ -27,6 +27,9 @@ class CSampleList {
     static int ReadWaveInfo(SampleEntry& entry);
     bool InsertRow(SampleEntry& entry);
     void RebuildRows();
+    // The Name cells of entries with the same file or the same sampler name say so in their tooltip.
+    // clearOthers: the other Name cells lose a note they may have had (after a name changed).
+    void MarkDuplicates(bool clearOthers = false);
     void UpdateCounts(bool initial);
     void OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]);
 

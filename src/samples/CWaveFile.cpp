@@ -88,6 +88,7 @@ void CWaveFile::Reset() {
     m_nDeclaredDataSize = 0;
     m_bDataFound = false;
     m_bChunkWalk = false;
+    m_bSmplFound = false;
     m_nChannels = 0;
     m_nSampleRate = 0;
     m_nBitsPerSample = 0;
@@ -274,6 +275,7 @@ void CWaveFile::ReadInfoList(ByteWindow& bytes, uint64_t offset) {
 
 // Copies the 44-byte header and, when it counts loops and the record is inside the file, the first loop.
 void CWaveFile::CopySmpl(ByteWindow& bytes, uint64_t offset) {
+    m_bSmplFound = true;
     const uint8_t* p = bytes.Get(offset, sizeof(SmplHeader));
     if (!p) return;
     m_smpl.id = Le32(p);

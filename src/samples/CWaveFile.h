@@ -69,6 +69,8 @@ class CWaveFile {
     uint32_t DeclaredDataSize() const;
     // true when data was found by walking the chunk list, false when only the fallback scan found it.
     bool FoundByChunkWalk() const { return m_bChunkWalk; }
+    // true when the file has a smpl chunk, so its root key is the file's own.
+    bool HasSmpl() const { return m_bSmplFound; }
 
     CMappedFile m_file;
     const uint8_t* m_pCursor = nullptr;
@@ -91,6 +93,7 @@ class CWaveFile {
     uint32_t m_nDeclaredDataSize = 0;
     bool m_bDataFound = false;
     bool m_bChunkWalk = false;
+    bool m_bSmplFound = false;
     uint16_t m_nChannels = 0;
     uint32_t m_nSampleRate = 0;
     uint16_t m_nBitsPerSample = 0;

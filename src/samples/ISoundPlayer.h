@@ -9,4 +9,6 @@ class ISoundPlayer {
     virtual void Play(const std::string& path) = 0;
     virtual void Stop() = 0;
     virtual bool IsPlaying() = 0;
+    // false: there is no audio output device, so Play is not heard.
+    virtual bool HasOutput() { return true; }
 };

@@ -32,6 +32,8 @@ void AllocateRootKeys(CSampleList& list, bool bResetAll, int note, int step, boo
         entry.m_nHighKey = static_cast<uint16_t>(n);
         entry.m_dFineCents = 0.0;
         entry.m_nFineSteps = 0;
+        entry.m_eRootSource = SampleEntry::RootSource::Edited;
+        entry.m_bEdited = true;
         if (!bResetAll) n = NextRootKey(n, s, bOnlyWhiteKeys);
     }
     list.RebuildRows();

@@ -35,6 +35,10 @@ struct SampleEntry {
     std::string m_strSendPath;
     std::string m_strConvertedFrom;
     std::string m_strConvertedBits; // the source's depth for the Bit cell ("24", "32f", "mp3")
+    // Where the root key came from: auto-tune leaves a chosen key alone unless asked.
+    enum class RootSource : uint8_t { None, File, Edited, Tuned };
+    RootSource m_eRootSource = RootSource::None;
+    bool m_bEdited = false; // a name or key was typed, allocated or tuned since intake
 
     bool IsConverted() const { return !m_strSendPath.empty(); }
     // The file whose audio goes to the sampler.

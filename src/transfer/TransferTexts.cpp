@@ -1,5 +1,6 @@
 #include "transfer/TransferTexts.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "smdi/SmdiCodes.h"
@@ -120,6 +121,10 @@ std::string FileShrank(const std::string& path, uint64_t bytesRead, uint64_t byt
 }
 
 std::string ContinueNote(int start, int next) {
+    // Nothing arrived: there is nothing "sent so far", only a number that may hold a broken sample.
+    if (next <= start)
+        return "No sample arrived; the next Transfer starts at " + std::to_string(start) + " (number " +
+               std::to_string(start) + " may hold part of a sample).";
     std::string sent = next - 1 > start
                            ? "numbers " + std::to_string(start) + " to " + std::to_string(next - 1)
                            : "number " + std::to_string(start);
@@ -179,7 +184,7 @@ std::string RateText(const OperationProgress& progress) {
 
 std::string TimeLeftText(const OperationProgress& progress) {
     if (progress.secondsLeft < 0.0) return "";
-    const long long seconds = static_cast<long long>(progress.secondsLeft + 0.5);
+    const long long seconds = std::llround(progress.secondsLeft);
     char text[64];
     if (seconds >= 3600)
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left", seconds / 3600, seconds / 60 % 60,

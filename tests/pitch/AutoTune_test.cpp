@@ -108,3 +108,36 @@ TEST_F(AutoTuneList, F4RebuildsTheRowsWhetherOrNotTheEntryChanged) {
 }
 
 } // namespace
+
+// Which entries a run takes: all valid ones, or only those whose root key nobody chose; and whether a
+// range wider than one key stays.
+TEST_F(AutoTuneList, ChosenRootKeysAndWideRangesStayUnlessAsked) {
+    auto& a = const_cast<SampleEntry&>(At(0));
+    auto& c = const_cast<SampleEntry&>(At(4));
+    a.m_eRootSource = SampleEntry::RootSource::File; // the file's own key
+    a.m_nRootKey = 60;
+    c.m_nLowKey = 70; // a range laid out by Auto Map
+    c.m_nHighKey = 90;
+    EXPECT_EQ(CountAutoTuneCandidates(m_list, AutoTuneScope::AllValid), 4);
+    EXPECT_EQ(CountAutoTuneCandidates(m_list, AutoTuneScope::WithoutChosenRoot), 3);
+
+    AutoTuneChoice choice;
+    choice.scope = AutoTuneScope::WithoutChosenRoot;
+    const AutoTuneSummary s = AutoTuneAll(m_list, {}, choice);
+    EXPECT_EQ(s.total, 3);
+    EXPECT_EQ(s.tuned, 1);
+    EXPECT_EQ(At(0).m_nRootKey, 60);
+    EXPECT_EQ(At(4).m_nRootKey, 83);
+    EXPECT_EQ(At(4).m_nLowKey, 70);
+    EXPECT_EQ(At(4).m_nHighKey, 90);
+    EXPECT_EQ(At(4).m_eRootSource, SampleEntry::RootSource::Tuned);
+    // A tuned key was not chosen: the next narrow run takes it again.
+    EXPECT_EQ(CountAutoTuneCandidates(m_list, AutoTuneScope::WithoutChosenRoot), 3);
+
+    choice.scope = AutoTuneScope::AllValid;
+    choice.resetWideRanges = true;
+    EXPECT_EQ(AutoTuneAll(m_list, {}, choice).tuned, 2);
+    EXPECT_EQ(At(0).m_nRootKey, 69);
+    EXPECT_EQ(At(4).m_nLowKey, 83);
+    EXPECT_EQ(At(4).m_nHighKey, 83);
+}

@@ -204,6 +204,23 @@ TEST_F(TransferFixture, FileThatShrankAfterIntakeIsNotReadPastItsEnd) {
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"s2"}));
 }
 
+TEST_F(TransferFixture, ABatchFromSevenCancelledInItsFirstSampleSaysNothingArrived) {
+    MakeBus("0:5=A3000");
+    AddMono(2, 3000);
+    batch->m_startNumber = 7;
+    host.onProgress = [&](const TransferProgress& p) {
+        if (p.samplesDone == 0 && p.packetPos >= 1) cancel.Cancel();
+    };
+    Run();
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Cancelled);
+    EXPECT_TRUE(host.last.sent.empty());
+    EXPECT_EQ(host.last.nextNumber, 7);
+    // Not "holds the samples sent so far as number 7": none was sent.
+    EXPECT_EQ(host.last.continueNote,
+              "No sample arrived; the next Transfer starts at 7 (number 7 may hold part of a sample).");
+    EXPECT_NE(TransferTexts::ContinueNote(7, 9).find("as numbers 7 to 8."), std::string::npos);
+}
+
 TEST_F(TransferFixture, CancelDuringTheThirdOfFiveKeepsTheThirdAndTheRest) {
     MakeBus("0:5=A3000");
     AddMono(5, 3000);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTest>
@@ -23,6 +24,11 @@
 #include "ui/pages/transfer/CSampleTransferPage.h"
 #include "ui/app/MessageBoxes.h"
 
+// A button's caption as read, without the '&' that marks its Alt key.
+inline QString Caption(const QAbstractButton* button) {
+    return QString(button->text()).remove(QLatin1Char('&'));
+}
+
 // A player that only records what it was asked to do.
 class CFakeSoundPlayer : public ISoundPlayer {
   public:
@@ -35,10 +41,12 @@ class CFakeSoundPlayer : public ISoundPlayer {
         m_playing = false;
     }
     bool IsPlaying() override { return m_playing; }
+    bool HasOutput() override { return m_hasOutput; }
 
     std::vector<std::string> m_played;
     int m_stops = 0;
     bool m_playing = false;
+    bool m_hasOutput = true;
 };
 
 // The whole program over an emulated bus with the Sample Transfer page in front, WAV files in a

@@ -106,7 +106,7 @@ void SampleListEditingTest::clickOnNameOpensEditorOnTheCell() {
     QVERIFY(list->visualItemRect(list->item(1, 1)).contains(editor->geometry().center()));
     QCOMPARE(list->selectedItems().front()->row(), 1);
     // Choosing the row makes it the one to erase.
-    QCOMPARE(t.Find<QPushButton>("btnEraseRow")->text(), QString("Erase Nr: 2"));
+    QCOMPARE(Caption(t.Find<QPushButton>("btnEraseRow")), QString("Erase Nr: 2"));
     QVERIFY(t.Find<QPushButton>("btnEraseRow")->isEnabled());
     QCOMPARE(t.Find<QLabel>("ctlKeyHint")->text(), QString("F2 = Play/Stop\tF3 = Erase\nF4 = AutoTune"));
 

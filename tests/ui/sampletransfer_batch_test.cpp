@@ -1,4 +1,5 @@
 // The batch transfer from the Transfer button over the emulated sampler: progress, lock, Cancel, faults.
+#include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include "SampleTransferTestApp.h"
+#include "ui/pages/transfer/CTransferNumbering.h"
 #include "ui/widgets/CValueEdit.h"
 
 namespace {
@@ -107,6 +109,8 @@ private slots:
     void fileGoneBeforeItsTurn();
     void faults_data();
     void faults();
+    void totalBarCountsBytes();
+    void statusNamesTheNumbersAndUndoPutsTheSentEntriesBack();
 };
 
 void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
@@ -130,8 +134,10 @@ void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
         if (!t.Page()->IsTransferRunning()) return;
         // While it runs: Cancel and the bars in place of Transfer, the tools and the tabs locked.
         sawLocked = !transfer->isVisible() && t.Find<QPushButton>("btnCancel")->isVisible() &&
-                    total->isVisible() && !t.List()->isEnabled() && !t.Find<QPushButton>("btnSort")->isEnabled() &&
-                    !t.Find<CValueEdit>("editStep")->isEnabled() && !t.App()->GetAllowSwitch();
+                    total->isVisible() && !t.List()->isEnabled() &&
+                    !t.Find<QPushButton>("btnSort")->isEnabled() &&
+                    !t.Find<CValueEdit>("editStep")->isEnabled() && !t.App()->GetAllowSwitch() &&
+                    !t.Page()->UndoAction()->isEnabled(); // nothing is undone under the batch
         rowsSeen << QString::number(t.List()->rowCount());
     });
     probe.start(5);
@@ -140,8 +146,9 @@ void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
     probe.stop();
 
     QVERIFY(sawLocked);
-    QCOMPARE(totals.last(), 5);
-    QCOMPARE(total->maximum(), 5);
+    // The bar counts kilobytes, the label samples.
+    QCOMPARE(totals.last(), total->maximum());
+    QVERIFY(total->maximum() > 5);
     QCOMPARE(t.Find<QLabel>("ctlTotalLabel")->text(), QString("Total: 5/5"));
     QVERIFY(maxPacket >= 1);
     QCOMPARE(t.List()->rowCount(), 0);
@@ -151,12 +158,12 @@ void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
     // Back to the start: Transfer shown with the counts of the empty list, everything unlocked.
     QVERIFY(transfer->isVisible());
     QVERIFY(!t.Find<QPushButton>("btnCancel")->isVisible());
-    QCOMPARE(transfer->text(), QString("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"));
+    QCOMPARE(Caption(transfer), QString("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"));
     QVERIFY(!transfer->isEnabled());
     QVERIFY(t.List()->isEnabled());
     QVERIFY(t.App()->GetAllowSwitch());
     // The status line says what became of the list that just emptied.
-    const QRegularExpression done("^5 samples sent to Yamaha A3000 at 0:5:0 in \\d+ s$");
+    const QRegularExpression done("^5 samples sent to Yamaha A3000 at 0:5:0 as numbers 1\u20135 in \\d+ s$");
     QVERIFY2(done.match(t.Page()->Status()).hasMatch(), qPrintable(t.Page()->Status()));
 }
 
@@ -168,7 +175,7 @@ void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
     bool pressed = false;
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
-        if (!pressed && t.Find<QProgressBar>("ctlTotalProgress")->value() == 2 &&
+        if (!pressed && t.Find<QLabel>("ctlTotalLabel")->text() == "Total: 2/5" &&
             t.Find<QProgressBar>("ctlPacketProgress")->value() >= 2) {
             pressed = true;
             QTest::mouseClick(t.Find<QPushButton>("btnCancel"), Qt::LeftButton);
@@ -189,7 +196,8 @@ void SampleTransferBatchTest::cancelKeepsTheUntransferredRows() {
     QVERIFY2(t.m_boxes->m_shown[0].text.contains("Transfer continues at number 3"),
              qPrintable(t.m_boxes->m_shown[0].text));
     QVERIFY(t.Find<QPushButton>("btnTransfer")->isEnabled());
-    QCOMPARE(t.Page()->Status(), QString("Cancelled after sample 3 of 5; 3 remain in the list"));
+    QCOMPARE(t.Page()->Status(),
+             QString("Cancelled after sample 3 of 5; 3 remain in the list; 2 sent as numbers 1\u20132"));
 
     // What was left can be sent by pressing Transfer again, without overwriting the first two.
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
@@ -271,7 +279,7 @@ void SampleTransferBatchTest::waitLineGoesWithTheNextPacket() {
     QVERIFY(sawWait);
     QVERIFY(clearedAfterPacket);
     QCOMPARE(ReceivedNames(t).size(), 5);
-    QVERIFY2(t.Page()->Status().startsWith("5 samples sent to Yamaha A3000 at 0:5:0 in "),
+    QVERIFY2(t.Page()->Status().startsWith("5 samples sent to Yamaha A3000 at 0:5:0 as numbers 1\u20135 in "),
              qPrintable(t.Page()->Status()));
 }
 
@@ -425,6 +433,52 @@ void SampleTransferBatchTest::faults() {
     QVERIFY(t.List()->isEnabled());
     QVERIFY(t.Find<QPushButton>("btnTransfer")->isVisible());
     QCOMPARE(t.Find<QPushButton>("btnTransfer")->isEnabled(), !left.isEmpty());
+}
+
+void SampleTransferBatchTest::totalBarCountsBytes() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    t.App()->SetPacketPause(20);
+    // A short sample, then one thirty times as long: after the first the batch is far from half done.
+    t.Page()->AddFiles({t.MakeWav("short.wav", 1000), t.MakeWav("long.wav", 30000)});
+    auto* total = t.Find<QProgressBar>("ctlTotalProgress");
+    auto* label = t.Find<QLabel>("ctlTotalLabel");
+    double during = -1;
+    QTimer probe;
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (during < 0 && label->text() == "Total: 1/2" && total->maximum() > 0)
+            during = double(total->value()) / total->maximum();
+    });
+    probe.start(2);
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    probe.stop();
+    QVERIFY(during >= 0);
+    QVERIFY2(during < 0.2, qPrintable(QString::number(during)));
+    QCOMPARE(total->value(), total->maximum());
+    // 31000 frames plus the zero tails of 2 bytes a frame, in kilobytes.
+    QCOMPARE(total->maximum(), int((31008 * 2 + 1023) / 1024));
+}
+
+void SampleTransferBatchTest::statusNamesTheNumbersAndUndoPutsTheSentEntriesBack() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    const QStringList names = FillFive(t);
+    t.Page()->Numbering()->SetMode(CTransferNumbering::StartAt);
+    t.Page()->Numbering()->SetStartNumber(14);
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    QVERIFY2(t.Page()->Status().contains(
+                 QString("5 samples sent to Yamaha A3000 at 0:5:0 as numbers 14\u201318 in ")),
+             qPrintable(t.Page()->Status()));
+    QCOMPARE(t.List()->rowCount(), 0);
+    QAction* undo = t.Page()->UndoAction();
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(undo->text(), QString("&Undo Transfer (put the sent entries back into the list)"));
+    undo->trigger();
+    QCOMPARE(t.Column(1), names);
+    // The sampler keeps what it got.
+    QCOMPARE(ReceivedNames(t), names);
 }
 
 QTEST_MAIN(SampleTransferBatchTest)

@@ -63,22 +63,22 @@ private slots:
 void SampleTransferPageTest::startState() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
-    QCOMPARE(t.Find<QPushButton>("btnRenumber")->text(), QString("Renumber - Start Note: C3"));
-    QCOMPARE(t.Find<QPushButton>("btnResetAll")->text(), QString("Reset All - Initial Note: C3"));
+    QCOMPARE(Caption(t.Find<QPushButton>("btnRenumber")), QString("Renumber - Start Note: C3"));
+    QCOMPARE(Caption(t.Find<QPushButton>("btnResetAll")), QString("Reset All - Initial Note: C3"));
     QCOMPARE(t.Find<CValueEdit>("editStartNote")->text(), QString("60"));
     QCOMPARE(t.Find<CValueEdit>("editStep")->text(), QString("1"));
     QCOMPARE(t.Find<CValueEdit>("editResetNote")->text(), QString("60"));
     QVERIFY(t.Find<QRadioButton>("radStep")->isChecked());
     QVERIFY(!t.Find<QRadioButton>("radWhiteKeys")->isChecked());
-    QCOMPARE(t.Find<QPushButton>("btnSort")->text(), QString("Sort Samples:\nby Name"));
+    QCOMPARE(Caption(t.Find<QPushButton>("btnSort")), QString("Sort Samples:\nby Name"));
     QVERIFY(t.Find<QRadioButton>("radSortName")->isChecked());
     QVERIFY(!t.Find<QRadioButton>("radSortRoot")->isChecked());
     QVERIFY(!t.Find<QRadioButton>("radSortInvalid")->isChecked());
     QCOMPARE(t.Find<QLabel>("ctlKeyHint")->text(), QString());
-    QCOMPARE(t.Find<QPushButton>("btnEraseRow")->text(), QString("Erase Sample"));
+    QCOMPARE(Caption(t.Find<QPushButton>("btnEraseRow")), QString("Erase Sample"));
     QVERIFY(!t.Find<QPushButton>("btnEraseRow")->isEnabled());
     auto* transfer = t.Find<QPushButton>("btnTransfer");
-    QCOMPARE(transfer->text(), QString("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"));
+    QCOMPARE(Caption(transfer), QString("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"));
     QVERIFY(!transfer->isEnabled());
     QVERIFY(transfer->isVisible());
     for (const char* hidden : {"btnCancel", "ctlPacketLabel", "ctlTotalLabel", "ctlPacketProgress", "ctlTotalProgress"})
@@ -123,7 +123,7 @@ void SampleTransferPageTest::filesThroughTheSink() {
     QCOMPARE(t.List()->CellText(0, 11), QString("2.00"));
     QCOMPARE(t.List()->CellText(0, 15), Q(t.FilePath("Kick.wav")));
     auto* transfer = t.Find<QPushButton>("btnTransfer");
-    QCOMPARE(transfer->text(), QString("Transfer 1 Sample(s) = 0.17 MB to Device - 1 Invalid Sample(s)"));
+    QCOMPARE(Caption(transfer), QString("Transfer 1 Sample(s) = 0.17 MB to Device - 1 Invalid Sample(s)"));
     QVERIFY(!transfer->isEnabled());
     t.Page()->OnEraseInvalid();
     QVERIFY(transfer->isEnabled());
@@ -238,7 +238,7 @@ void SampleTransferPageTest::renumberResetAndWhiteKeys() {
     auto* reset = t.Find<CValueEdit>("editResetNote");
     reset->selectAll();
     QTest::keyClicks(reset, "36");
-    QCOMPARE(t.Find<QPushButton>("btnResetAll")->text(), QString("Reset All - Initial Note: C1"));
+    QCOMPARE(Caption(t.Find<QPushButton>("btnResetAll")), QString("Reset All - Initial Note: C1"));
     QTest::mouseClick(t.Find<QPushButton>("btnResetAll"), Qt::LeftButton);
     QCOMPARE(t.Column(2), (QStringList{"36", "36", "36", "36"}));
     QCOMPARE(t.Column(14), (QStringList{"36", "36", "36", "36"}));
@@ -251,13 +251,13 @@ void SampleTransferPageTest::noteFieldsAreValidatedAndStepped() {
     start->selectAll();
     QTest::keyClicks(start, "2a00");
     QCOMPARE(start->text(), QString("127"));
-    QCOMPARE(t.Find<QPushButton>("btnRenumber")->text(), QString("Renumber - Start Note: G8"));
+    QCOMPARE(Caption(t.Find<QPushButton>("btnRenumber")), QString("Renumber - Start Note: G8"));
     auto* spin = t.Find<CSpinButtonCtrl>("spinStartNote");
     QTest::mouseClick(spin->UpButton(), Qt::LeftButton);
     QCOMPARE(start->text(), QString("127"));
     QTest::mouseClick(spin->DownButton(), Qt::LeftButton);
     QCOMPARE(start->text(), QString("126"));
-    QCOMPARE(t.Find<QPushButton>("btnRenumber")->text(), QString("Renumber - Start Note: F#8"));
+    QCOMPARE(Caption(t.Find<QPushButton>("btnRenumber")), QString("Renumber - Start Note: F#8"));
 
     auto* step = t.Find<CValueEdit>("editStep");
     step->selectAll();
@@ -286,7 +286,7 @@ void SampleTransferPageTest::sortCaptionsAndOrder() {
     };
     for (const Case& c : cases) {
         QTest::mouseClick(t.Find<QRadioButton>(c.radio), Qt::LeftButton);
-        QCOMPARE(t.Find<QPushButton>("btnSort")->text(), c.caption);
+        QCOMPARE(Caption(t.Find<QPushButton>("btnSort")), c.caption);
         int checked = 0;
         for (const char* r : {"radSortName", "radSortRoot", "radSortInvalid"}) checked += t.Find<QRadioButton>(r)->isChecked();
         QCOMPARE(checked, 1);
@@ -304,10 +304,10 @@ void SampleTransferPageTest::eraseButtons() {
     CSampleListCtrl* list = t.List();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(1, 1)).center());
     auto* eraseRow = t.Find<QPushButton>("btnEraseRow");
-    QCOMPARE(eraseRow->text(), QString("Erase Nr: 2"));
+    QCOMPARE(Caption(eraseRow), QString("Erase Nr: 2"));
     QTest::mouseClick(eraseRow, Qt::LeftButton);
     QCOMPARE(t.Column(1), (QStringList{"a", "Deep", "c"}));
-    QCOMPARE(eraseRow->text(), QString("Erase Sample"));
+    QCOMPARE(Caption(eraseRow), QString("Erase Sample"));
     QVERIFY(!eraseRow->isEnabled());
 
     QTest::mouseClick(t.Find<QPushButton>("btnEraseInvalid"), Qt::LeftButton);

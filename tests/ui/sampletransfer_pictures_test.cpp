@@ -18,6 +18,7 @@ namespace {
 
 std::vector<std::string> MakeFiles(SampleTransferTestApp& t, int count) {
     std::vector<std::string> paths;
+    paths.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         paths.push_back(t.MakeWav(std::string("w").append(std::to_string(i + 1)) + ".wav"));
     return paths;
@@ -36,7 +37,7 @@ std::string MakeLooped(SampleTransferTestApp& t, const std::string& name, uint32
         layout.loopStart = loopStart;
         layout.loopEnd = loopEnd;
     }
-    const std::string path = t.FilePath(name);
+    std::string path = t.FilePath(name);
     kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
     return path;
 }
@@ -135,7 +136,7 @@ void SampleTransferPicturesTest::clickingABarSelectsItsRow() {
     QCOMPARE(t.List()->currentRow(), 5);
     QCOMPARE(t.List()->selectedItems().front()->row(), 5);
     QCOMPARE(keymap->SelectedRow(), 5);
-    QCOMPARE(t.Find<QPushButton>("btnEraseRow")->text(), QString("Erase Nr: 6"));
+    QCOMPARE(Caption(t.Find<QPushButton>("btnEraseRow")), QString("Erase Nr: 6"));
     QCOMPARE(t.Page()->Waveform()->Sample().path, QString::fromStdString(t.FilePath("w6.wav")));
 
     // A row chosen in the list highlights its bar.
@@ -166,7 +167,8 @@ void SampleTransferPicturesTest::keymapFollowsEditsAndErasing() {
     QCOMPARE(list->CellText(1, 2), QString("72"));
     QCOMPARE(keymap->Layout().BarOfRow(1)->root, 72);
     QCOMPARE(keymap->Layout().BarOfRow(1)->low, list->CellText(1, 13).toInt());
-    // Erasing takes its bar away.
+    // Erasing takes its bar away (the edited list is asked about first).
+    t.m_boxes->m_answers << QMessageBox::Yes;
     t.Page()->OnEraseAll();
     Settle();
     QVERIFY(keymap->Layout().bars.empty());
@@ -283,7 +285,7 @@ void SampleTransferPicturesTest::noteFieldsStepWithUpAndDown() {
     start->setFocus();
     QTest::keyClick(start, Qt::Key_Up);
     QCOMPARE(start->text(), QString("61"));
-    QCOMPARE(t.Find<QPushButton>("btnRenumber")->text(), QString("Renumber - Start Note: C#3"));
+    QCOMPARE(Caption(t.Find<QPushButton>("btnRenumber")), QString("Renumber - Start Note: C#3"));
     QTest::keyClick(start, Qt::Key_Down);
     QTest::keyClick(start, Qt::Key_Down);
     QCOMPARE(start->text(), QString("59"));
@@ -298,17 +300,32 @@ void SampleTransferPicturesTest::tabFollowsTheVisualOrder() {
     t.Page()->AddFiles(MakeFiles(t, 2));
     t.Find<QPushButton>("btnOpenFiles")->setFocus();
     QStringList seen;
-    for (int i = 0; i < 19; ++i) {
+    for (int i = 0; i < 20; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         seen << QApplication::focusWidget()->objectName();
     }
     // Top row left to right, the list and its keymap, then the groups left to right and top to bottom,
-    // then Transfer (Erase Nr is skipped while no row is chosen).
-    const QStringList expected = {"btnOpenFolder",   "btnAutoMap",  "btnAutoTune",   "listSamples",
-                                  "keymapView",      "btnRenumber", "editStartNote", "radWhiteKeys",
-                                  "radStep",         "editStep",    "btnResetAll",   "editResetNote",
-                                  "btnSort",         "radSortName", "radSortRoot",   "radSortInvalid",
-                                  "btnEraseInvalid", "btnEraseAll", "btnTransfer"};
+    // then where the samples go and Transfer (Erase Nr is skipped while no row is chosen).
+    const QStringList expected = {"btnOpenFolder",
+                                  "btnAutoMap",
+                                  "btnAutoTune",
+                                  "listSamples",
+                                  "keymapView",
+                                  "btnRenumber",
+                                  "editStartNote",
+                                  "radWhiteKeys",
+                                  "radStep",
+                                  "editStep",
+                                  "btnResetAll",
+                                  "editResetNote",
+                                  "btnSort",
+                                  "radSortName",
+                                  "radSortRoot",
+                                  "radSortInvalid",
+                                  "btnEraseInvalid",
+                                  "btnEraseAll",
+                                  "comboTransferNumbering",
+                                  "btnTransfer"};
     QCOMPARE(seen, expected);
 }
 
@@ -320,7 +337,7 @@ void SampleTransferPicturesTest::statusLineNamesUnreadableFilesAndRefusedDrops()
     kestrova::test::WriteFile(t.FilePath("text.wav"), {'h', 'e', 'l', 'l', 'o'});
     t.Page()->AddFiles({good, t.FilePath("broken.wav"), t.FilePath("text.wav")});
     QCOMPARE(t.List()->rowCount(), 1);
-    QCOMPARE(t.Page()->Status(), QString("2 files could not be read: broken.wav, text.wav"));
+    QCOMPARE(t.Page()->Status(), QString("1 file added; 2 files could not be read: broken.wav, text.wav"));
 
     // A drag with a file that is not a WAV file is refused, and the line says which one.
     QMimeData mime;

@@ -1,9 +1,11 @@
 // Screenshots of the Sample Transfer page: empty, with ten files, during and after a transfer, and the
 // auto-tune dialog.
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
+#include "DarkPalette.h"
 #include "SampleTransferTestApp.h"
 #include "Shots.h"
 #include "ui/dialogs/CAutoTuneDialog.h"
@@ -42,7 +44,7 @@ std::string MakeKitFile(SampleTransferTestApp& t, const ShotFile& f) {
         layout.unityNote = f.unityNote;
         layout.pitchFraction = f.fraction;
     }
-    const std::string path = t.FilePath(std::string(f.name) + ".wav");
+    std::string path = t.FilePath(std::string(f.name) + ".wav");
     kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
     return path;
 }
@@ -77,7 +79,7 @@ bool During(const QString& file) {
     QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
     // In the middle of the third sample.
     if (!WaitFor([&] {
-            return t.Find<QProgressBar>("ctlTotalProgress")->value() >= 2 &&
+            return t.Find<QLabel>("ctlTotalLabel")->text().startsWith("Total: 2/") &&
                    t.Find<QProgressBar>("ctlPacketProgress")->value() >= 3;
         }))
         return false;
@@ -104,35 +106,6 @@ bool AutoTuneDialog(const QString& file) {
     auto* dialog = t.Page()->findChild<CAutoTuneDialog*>();
     return dialog && QTest::qWaitForWindowExposed(dialog) && SaveGrab(dialog, file);
 }
-
-// A dark palette like a dark desktop theme gives, for as long as the object lives.
-class DarkPalette {
-public:
-    DarkPalette() : m_saved(QApplication::palette()) {
-        QPalette p;
-        p.setColor(QPalette::Window, QColor(45, 45, 48));
-        p.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        p.setColor(QPalette::Base, QColor(30, 30, 32));
-        p.setColor(QPalette::AlternateBase, QColor(50, 50, 54));
-        p.setColor(QPalette::Text, QColor(230, 230, 230));
-        p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
-        p.setColor(QPalette::Button, QColor(55, 55, 60));
-        p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-        p.setColor(QPalette::Highlight, QColor(60, 130, 220));
-        p.setColor(QPalette::HighlightedText, Qt::white);
-        p.setColor(QPalette::Link, QColor(120, 175, 255));
-        p.setColor(QPalette::ToolTipBase, QColor(60, 60, 64));
-        p.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
-        p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
-        p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
-        p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
-        QApplication::setPalette(p);
-    }
-    ~DarkPalette() { QApplication::setPalette(m_saved); }
-
-private:
-    QPalette m_saved;
-};
 
 // Ten entries whose key ranges a person set by hand, several overlapping (a layered kit).
 void SetOverlappingRanges(SampleTransferTestApp& t) {

@@ -48,6 +48,14 @@ void CMainFrame::setupActions() {
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     exit->setShortcutContext(Qt::WindowShortcut);
 
+    // Undo and redo of the sample list; the page keeps the steps and names them.
+    if (CSampleTransferPage* page = m_pTabCtrl->GetSampleTransferPage()) {
+        QMenu* edit = menuBar()->addMenu("&Edit");
+        edit->setObjectName("menuEdit");
+        edit->addAction(page->UndoAction());
+        edit->addAction(page->RedoAction());
+    }
+
     QMenu* bug = menuBar()->addMenu("Bug Report");
     bug->setObjectName("menuBugReport");
     QAction* send = bug->addAction("Send", this, &CMainFrame::OnFeedback);
@@ -97,9 +105,23 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Quitting during an operation was just answered; otherwise unsaved work is asked about.
+    if (question.isEmpty() && !ConfirmDiscardUnsavedWork()) {
+        event->ignore();
+        return;
+    }
     m_pApp->QtSettings().setValue(kGeometryKey, saveGeometry());
     m_pApp->QtSettings().sync();
     QMainWindow::closeEvent(event);
+}
+
+bool CMainFrame::ConfirmDiscardUnsavedWork() {
+    CSampleTransferPage* page = m_pTabCtrl ? m_pTabCtrl->GetSampleTransferPage() : nullptr;
+    if (!page || !page->HasUnsavedWork()) return true;
+    return m_pApp->MessageBox().Show(this, QMessageBox::Question,
+                                     "Quit and lose the sample list?\n\n" + page->UnsavedWorkText() +
+                                         " would be lost.",
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void CMainFrame::FitAndCentre() {

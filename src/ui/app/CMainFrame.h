@@ -26,6 +26,10 @@ public:
     // question asked first; empty when nothing runs.
     QString CloseQuestion() const;
 
+    // Before the window closes: when the sample list holds unsaved work, asks whether to throw it
+    // away, naming it. true: go on closing.
+    bool ConfirmDiscardUnsavedWork();
+
   protected:
     // While an operation runs, closing asks first.
     void closeEvent(QCloseEvent* event) override;

@@ -12,7 +12,9 @@ CQtSoundPlayer::~CQtSoundPlayer() {
     if (m_pEffect) m_pEffect->stop();
 }
 
-bool CQtSoundPlayer::HasOutput() const { return !QMediaDevices::defaultAudioOutput().isNull(); }
+bool CQtSoundPlayer::HasOutput() {
+    return !QMediaDevices::defaultAudioOutput().isNull();
+}
 
 void CQtSoundPlayer::Play(const std::string& path) {
     if (!HasOutput()) return;

@@ -8,7 +8,7 @@
 class QSoundEffect;
 
 // The preview player on Qt Multimedia: one sample at a time. On a machine without an audio output it
-// plays nothing and says nothing.
+// plays nothing; HasOutput tells the page so.
 class CQtSoundPlayer : public ISoundPlayer {
 public:
     CQtSoundPlayer();
@@ -17,9 +17,8 @@ public:
     void Play(const std::string& path) override;
     void Stop() override;
     bool IsPlaying() override;
+    bool HasOutput() override;
 
-private:
-    bool HasOutput() const;
-
+  private:
     std::unique_ptr<QSoundEffect> m_pEffect;
 };

@@ -4,7 +4,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QUrl>
 #include <QFocusEvent>
 #include <QFont>
 #include <QFontMetrics>
@@ -13,8 +12,11 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 
 #include "samples/CSampleList.h"
 #include "samples/ISampleListSink.h"
@@ -110,6 +112,7 @@ CSampleListCtrl::CSampleListCtrl(QWidget* parent) : QTableWidget(parent) {
     m_edit = new CInPlaceEdit(viewport());
     m_edit->hide();
     connect(m_edit, &CInPlaceEdit::listKey, this, [this](int key) { HandleKey(key, nullptr); });
+    connect(this, &QTableWidget::itemSelectionChanged, this, &CSampleListCtrl::OnSelectionChanged);
     connect(m_edit, &CInPlaceEdit::focusLost, this, [this] {
         if (IsEditing() && !m_bEnding) EndEdit(true);
     });
@@ -138,9 +141,31 @@ void CSampleListCtrl::InsertColumn(int index, const QString& header, int width) 
     // The widths are part of the page's look; the dividers cannot be dragged.
     horizontalHeader()->setSectionResizeMode(index, QHeaderView::Fixed);
     setColumnWidth(index, ScaledWidth(width));
+    if (int(m_baseWidths.size()) <= index) m_baseWidths.resize(index + 1, 0);
+    m_baseWidths[index] = ScaledWidth(width);
 }
 
-int CSampleListCtrl::ScaledWidth(int width) const { return int(width * m_dWidthScale + 0.5); }
+void CSampleListCtrl::FitColumnsToTexts() {
+    constexpr int kNameColumn = 1;
+    const int last = columnCount() - 1; // the path stretches
+    const QFontMetrics cells(font());
+    const QFontMetrics header(horizontalHeader()->font());
+    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    for (int c = 0; c < last && c < int(m_baseWidths.size()); ++c) {
+        if (c == kNameColumn) continue;
+        int needed = m_baseWidths[c];
+        if (const QTableWidgetItem* h = horizontalHeaderItem(c))
+            needed = std::max(needed, header.horizontalAdvance(h->text()) + margin);
+        for (int r = 0; r < rowCount(); ++r)
+            if (const QTableWidgetItem* cell = item(r, c))
+                needed = std::max(needed, cells.horizontalAdvance(cell->text()) + margin);
+        if (columnWidth(c) != needed) setColumnWidth(c, needed);
+    }
+}
+
+int CSampleListCtrl::ScaledWidth(int width) const {
+    return int(std::lround(width * m_dWidthScale));
+}
 
 void CSampleListCtrl::DeleteAllRows() {
     // The rows go away under the editor: what it holds belongs to a row that no longer exists.
@@ -361,6 +386,16 @@ int CSampleListCtrl::HighlightedRow() const {
     return rows.isEmpty() ? -1 : rows.front().row();
 }
 
+void CSampleListCtrl::OnSelectionChanged() {
+    // While an edit runs, BeginEdit has told the page already; an empty selection (the rows were
+    // rebuilt) leaves the choice to the list, which clears it.
+    if (IsEditing() || m_bEnding) return;
+    const int row = HighlightedRow();
+    if (row < 0) return;
+    m_nEditItem = row;
+    if (m_pSink) m_pSink->OnItemSelected(row);
+}
+
 void CSampleListCtrl::TakeHighlightedRow() {
     // The arrow keys move the highlight without an edit; the F keys act on what the user sees.
     const int row = HighlightedRow();
@@ -379,6 +414,23 @@ void CSampleListCtrl::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_F4:
         HandleKey(e->key(), e);
         return;
+    case Qt::Key_Delete: {
+        // Delete erases the chosen row (the editor keeps Delete for its text); the row below is chosen next.
+        const int row = HighlightedRow();
+        if (e->modifiers() != Qt::NoModifier || row < 0 || !m_pSink) {
+            QTableWidget::keyPressEvent(e);
+            return;
+        }
+        TakeHighlightedRow();
+        const int before = rowCount();
+        m_pSink->OnEraseKey(row, 0);
+        if (rowCount() < before && rowCount() > 0) {
+            const int next = std::min(row, rowCount() - 1);
+            setCurrentCell(next, 1);
+            selectRow(next);
+        }
+        return;
+    }
     default:
         QTableWidget::keyPressEvent(e);
     }

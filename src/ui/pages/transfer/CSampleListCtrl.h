@@ -61,6 +61,8 @@ public:
     void HideHints();
 
     QString CellText(int row, int column) const;
+    // Widens the columns of numbers (all but Name and Path) to their widest text at the current font.
+    void FitColumnsToTexts();
 
     // Starts editing row `row` in m_nNextSubItem (or the current sub-item); ends an edit in progress first.
     void EditLabel(int row);
@@ -91,6 +93,8 @@ protected:
 private:
     // Runs a key of the list's table (also the keys the editor hands over).
     void HandleKey(int key, QKeyEvent* original);
+    // The highlighted row changed (a click on any cell, a key, the keymap): it becomes the chosen one.
+    void OnSelectionChanged();
     void BeginEdit(int row, int subItem);
     // The row shown highlighted: the edited one, else the selected one; -1 for none.
     int HighlightedRow() const;
@@ -109,4 +113,5 @@ private:
     std::vector<EditableColumn> m_editColumns;
     bool m_bEnding = false;
     double m_dWidthScale = 1.0;
+    std::vector<int> m_baseWidths; // the column table's widths, the least each column keeps
 };

@@ -1,34 +1,38 @@
 #include "ui/pages/transfer/CSampleTransferPage.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QTimer>
 #include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QShortcut>
 #include <QSplitter>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QStyle>
+#include <QTimer>
 
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
 #include "samples/KeyAllocation.h"
 #include "samples/KeymapLayout.h"
+#include "samples/ListDuplicates.h"
+#include "samples/NoteNames.h"
 #include "samples/SampleSorting.h"
 #include "scsi/CScsiPort.h"
-#include "ui/dialogs/CAutoTuneDialog.h"
-#include "ui/pages/transfer/CConversionIntake.h"
 #include "ui/app/CKestrovaApp.h"
-#include "ui/pages/transfer/CKeymapView.h"
-#include "ui/pages/transfer/CSampleListCtrl.h"
-#include "ui/widgets/CSpinButtonCtrl.h"
-#include "ui/widgets/CValueEdit.h"
-#include "ui/pages/transfer/CWaveformView.h"
-#include "ui/pages/preferences/ConversionSettings.h"
 #include "ui/app/MessageBoxes.h"
 #include "ui/app/QtSoundPlayer.h"
+#include "ui/dialogs/CAutoTuneDialog.h"
+#include "ui/pages/preferences/ConversionSettings.h"
+#include "ui/pages/transfer/CConversionIntake.h"
+#include "ui/pages/transfer/CKeymapView.h"
+#include "ui/pages/transfer/CSampleListCtrl.h"
+#include "ui/pages/transfer/CTransferNumbering.h"
+#include "ui/pages/transfer/CWaveformView.h"
+#include "ui/widgets/CSpinButtonCtrl.h"
+#include "ui/widgets/CValueEdit.h"
 
 #include "scsi/ScsiWaitHooks.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
@@ -101,6 +105,21 @@ void CSampleTransferPage::setupConnections() {
     });
     if (m_pApp) m_splitter->restoreState(m_pApp->QtSettings().value(QStringLiteral("Window/ListSplitter")).toByteArray());
     m_waveform->SetPlayingQuery([this] { return m_pPlayer && m_pPlayer->IsPlaying(); });
+    m_actUndo = new QAction(QStringLiteral("&Undo"), this);
+    m_actUndo->setObjectName(QStringLiteral("actionUndo"));
+    m_actUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_actRedo = new QAction(QStringLiteral("&Redo"), this);
+    m_actRedo->setObjectName(QStringLiteral("actionRedo"));
+    m_actRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (QAction* a : {m_actUndo, m_actRedo}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    connect(m_actUndo, &QAction::triggered, this, &CSampleTransferPage::OnUndo);
+    connect(m_actRedo, &QAction::triggered, this, &CSampleTransferPage::OnRedo);
+    connect(this, &CSampleTransferPage::transferFinished, this, &CSampleTransferPage::UpdateUndoActions);
+    UpdateUndoActions();
     // Esc stops a running batch as Cancel does.
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WidgetWithChildrenShortcut);
@@ -143,13 +162,13 @@ void CSampleTransferPage::InitPage() {
 void CSampleTransferPage::OnStartNoteChanged() {
     if (!m_bInitDone) return;
     m_editStartNote->Validate();
-    m_btnRenumber->setText(QString::fromStdString(RenumberCaption(m_editStartNote->Value())));
+    SetCaption(m_btnRenumber, RenumberCaption(m_editStartNote->Value()));
 }
 
 void CSampleTransferPage::OnResetNoteChanged() {
     if (!m_bInitDone) return;
     m_editResetNote->Validate();
-    m_btnResetAll->setText(QString::fromStdString(ResetAllCaption(m_editResetNote->Value())));
+    SetCaption(m_btnResetAll, ResetAllCaption(m_editResetNote->Value()));
 }
 
 void CSampleTransferPage::OnStepChanged() {
@@ -181,10 +200,23 @@ void CSampleTransferPage::OnStepMode() {
 }
 
 void CSampleTransferPage::OnRenumber() {
-    Renumber(m_sampleList, m_editStartNote->Value(), m_editStep->Value(), m_radWhiteKeys->isChecked());
+    const int start = m_editStartNote->Value();
+    ChangeList(
+        QStringLiteral("Renumber"),
+        [&] { Renumber(m_sampleList, start, m_editStep->Value(), m_radWhiteKeys->isChecked()); },
+        QStringLiteral("Renumbered %1 sample(s) from %2")
+            .arg(m_sampleList.m_sampleList.size())
+            .arg(QString::fromStdString(NoteName(start))));
 }
 
-void CSampleTransferPage::OnResetAll() { ResetAll(m_sampleList, m_editResetNote->Value()); }
+void CSampleTransferPage::OnResetAll() {
+    const int note = m_editResetNote->Value();
+    ChangeList(
+        QStringLiteral("Reset All"), [&] { ResetAll(m_sampleList, note); },
+        QStringLiteral("Root key of %1 sample(s) set to %2")
+            .arg(m_sampleList.m_sampleList.size())
+            .arg(QString::fromStdString(NoteName(note))));
+}
 
 // --- Sort, erase, auto map ---
 
@@ -194,7 +226,7 @@ void CSampleTransferPage::ApplySortRadios(int key) {
     m_radSortName->setChecked(radios.bName);
     m_radSortRoot->setChecked(radios.bRoot);
     m_radSortInvalid->setChecked(radios.bInvalidReverse);
-    m_btnSort->setText(QString::fromUtf8(SortButtonCaption(sortKey)));
+    SetCaption(m_btnSort, SortButtonCaption(sortKey));
 }
 
 void CSampleTransferPage::OnSortByName() { ApplySortRadios(int(SortKey::Name)); }
@@ -206,23 +238,158 @@ void CSampleTransferPage::OnSortSamples() {
     radios.bName = m_radSortName->isChecked();
     radios.bRoot = m_radSortRoot->isChecked();
     radios.bInvalidReverse = m_radSortInvalid->isChecked();
-    ::OnSortSamples(m_sampleList, radios);
+    const QString by = radios.bName   ? QStringLiteral("by name")
+                       : radios.bRoot ? QStringLiteral("by root key")
+                                      : QStringLiteral("invalid first, the others reversed");
+    ChangeList(
+        QStringLiteral("Sort"), [&] { ::OnSortSamples(m_sampleList, radios); },
+        QStringLiteral("Sorted %1 sample(s) %2").arg(m_sampleList.m_sampleList.size()).arg(by));
 }
 
-void CSampleTransferPage::OnEraseNr() { m_sampleList.OnEraseNr(); }
-void CSampleTransferPage::OnEraseInvalid() { m_sampleList.OnEraseInvalid(); }
-void CSampleTransferPage::OnEraseAll() { m_sampleList.OnEraseAll(); }
-void CSampleTransferPage::OnAutoMap() { ::OnAutoMap(m_sampleList); }
+void CSampleTransferPage::OnEraseNr() {
+    const SampleEntry* entry = m_sampleList.EntryAtRow(m_sampleList.m_nEraseRow);
+    if (!entry) return;
+    const QString what = QStringLiteral("Nr. %1").arg(entry->m_nNumber);
+    const QString name = QString::fromStdString(entry->m_strName);
+    ChangeList(
+        QStringLiteral("Erase %1").arg(what), [&] { m_sampleList.OnEraseNr(); },
+        QStringLiteral("Erased %1 (%2)").arg(what, name));
+}
+
+void CSampleTransferPage::OnEraseInvalid() {
+    int invalid = 0;
+    for (const SampleEntry& e : m_sampleList.m_sampleList)
+        invalid += e.m_bValid != 1;
+    ChangeList(
+        QStringLiteral("Erase Invalid"), [&] { m_sampleList.OnEraseInvalid(); },
+        QStringLiteral("Erased %1 invalid sample(s)").arg(invalid));
+}
+
+void CSampleTransferPage::OnEraseAll() {
+    const int count = int(m_sampleList.m_sampleList.size());
+    const int edited = EditedCount();
+    if (edited > 0 && m_pApp &&
+        m_pApp->MessageBox().Show(
+            this, QMessageBox::Question,
+            QStringLiteral("Erase all %1 sample(s) from the list?\n\n%2 of them were edited (names, keys or "
+                           "tuning). Edit > Undo brings them back.")
+                .arg(count)
+                .arg(edited),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes) {
+        SetStatus(QStringLiteral("Nothing erased"));
+        return;
+    }
+    ChangeList(
+        QStringLiteral("Erase All"), [&] { m_sampleList.OnEraseAll(); },
+        QStringLiteral("Erased all %1 sample(s)").arg(count));
+}
+
+void CSampleTransferPage::OnAutoMap() {
+    ChangeList(
+        QStringLiteral("Auto Map"), [&] { ::OnAutoMap(m_sampleList); },
+        QStringLiteral("Auto Map: the key ranges of %1 sample(s) cover the keyboard")
+            .arg(m_sampleList.m_sampleList.size()));
+}
+
+// --- Undo ---
+
+void CSampleTransferPage::ChangeList(const QString& step, const std::function<void()>& change,
+                                     const QString& status) {
+    m_listSamples->EndEdit(true);
+    const std::list<SampleEntry> before = m_sampleList.m_sampleList;
+    change();
+    KeepStep(before, step);
+    SetStatus(status.isEmpty() ? step : status);
+}
+
+void CSampleTransferPage::KeepStep(const std::list<SampleEntry>& before, const QString& step) {
+    if (CListHistory::SameList(before, m_sampleList.m_sampleList)) return;
+    m_history.Record(before, step.toStdString());
+    ++m_nRevision;
+    UpdateUndoActions();
+    emit unsavedWorkChanged();
+}
+
+void CSampleTransferPage::MarkSaved() {
+    m_nSavedRevision = m_nRevision;
+    emit unsavedWorkChanged();
+}
+
+void CSampleTransferPage::OnUndo() {
+    if (!m_history.CanUndo() || ListLocked()) return;
+    m_listSamples->EndEdit(true);
+    const QString step = QString::fromStdString(m_history.UndoName());
+    m_sampleList.m_sampleList = m_history.Undo(m_sampleList.m_sampleList);
+    ++m_nRevision;
+    m_sampleList.RebuildRows();
+    SetStatus(QStringLiteral("Undone: %1").arg(step));
+    UpdateUndoActions();
+    emit unsavedWorkChanged();
+}
+
+void CSampleTransferPage::OnRedo() {
+    if (!m_history.CanRedo() || ListLocked()) return;
+    m_listSamples->EndEdit(true);
+    const QString step = QString::fromStdString(m_history.RedoName());
+    m_sampleList.m_sampleList = m_history.Redo(m_sampleList.m_sampleList);
+    ++m_nRevision;
+    m_sampleList.RebuildRows();
+    SetStatus(QStringLiteral("Done again: %1").arg(step));
+    UpdateUndoActions();
+    emit unsavedWorkChanged();
+}
+
+bool CSampleTransferPage::ListLocked() const {
+    // A batch (or the memory list that picks its first number) or a conversion holds the list.
+    return IsTransferRunning() || (m_pNumbering && m_pNumbering->IsResolving()) ||
+           (m_pConversion && m_pConversion->IsRunning()) || !m_listSamples->isEnabled();
+}
+
+void CSampleTransferPage::UpdateUndoActions() {
+    if (!m_actUndo) return;
+    // Only while the list can be seen and changed: Ctrl+Z on another page must not change it unseen.
+    const bool free = isVisible() && !ListLocked();
+    m_actUndo->setEnabled(free && m_history.CanUndo());
+    m_actRedo->setEnabled(free && m_history.CanRedo());
+    m_actUndo->setText(m_history.CanUndo()
+                           ? QStringLiteral("&Undo %1").arg(QString::fromStdString(m_history.UndoName()))
+                           : QStringLiteral("&Undo"));
+    m_actRedo->setText(m_history.CanRedo()
+                           ? QStringLiteral("&Redo %1").arg(QString::fromStdString(m_history.RedoName()))
+                           : QStringLiteral("&Redo"));
+}
+
+int CSampleTransferPage::EditedCount() const {
+    int edited = 0;
+    for (const SampleEntry& e : m_sampleList.m_sampleList)
+        edited += e.m_bEdited ? 1 : 0;
+    return edited;
+}
+
+bool CSampleTransferPage::HasUnsavedWork() const {
+    return !m_sampleList.m_sampleList.empty() && m_nRevision != m_nSavedRevision;
+}
+
+QString CSampleTransferPage::UnsavedWorkText() const {
+    const int count = int(m_sampleList.m_sampleList.size());
+    const int edited = EditedCount();
+    QString text = QStringLiteral("%1 sample(s) in the list").arg(count);
+    if (edited > 0) text += QStringLiteral(", %1 of them edited (names, keys or tuning)").arg(edited);
+    return text;
+}
 
 // --- Auto-tune ---
 
 void CSampleTransferPage::OnAutoTune() {
     m_listSamples->EndEdit(true);
+    m_tuneBefore = m_sampleList.m_sampleList;
     auto* dialog = new CAutoTuneDialog(m_sampleList, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::finished, this, [this, dialog](int result) {
         if (result != QDialog::Accepted) return;
         m_sampleList.RebuildRows();
+        KeepStep(m_tuneBefore, QStringLiteral("Auto Tune"));
+        m_tuneBefore.clear();
         const AutoTuneSummary& r = dialog->Summary();
         QString text = QStringLiteral("Auto Tune: %1 of %2 sample(s) tuned").arg(r.tuned).arg(r.total);
         QStringList left;
@@ -266,6 +433,7 @@ void CSampleTransferPage::AddFiles(const std::vector<std::string>& paths) {
         m_btnOpenFolder->setEnabled(false);
         m_btnTransfer->setEnabled(false);
         SetStatus(QStringLiteral("Converting files the sampler cannot take as they are..."));
+        UpdateUndoActions();
         return;
     }
     AddReadFiles(paths);
@@ -277,6 +445,7 @@ void CSampleTransferPage::AddConvertedFiles(const std::vector<std::string>& path
     m_btnOpenFiles->setEnabled(true);
     m_btnOpenFolder->setEnabled(true);
     SetStatus(QString());
+    UpdateUndoActions();
     if (cancelled) {
         m_pConversion->Converter().TakeProblems();
         m_sampleList.UpdateCounts(false); // the Transfer button as the list has it
@@ -299,25 +468,61 @@ void CSampleTransferPage::ShowConversionProblems() {
 }
 
 void CSampleTransferPage::AddReadFiles(const std::vector<std::string>& paths) {
-    const size_t before = m_sampleList.m_sampleList.size();
+    m_listSamples->EndEdit(true);
+    const std::list<SampleEntry> before = m_sampleList.m_sampleList;
+    int again = 0;
+    for (const std::string& path : paths) {
+        bool there = false;
+        for (const SampleEntry& e : before)
+            there = there || e.m_strPath == path;
+        again += there ? 1 : 0;
+    }
     m_sampleList.AddFiles(paths);
+    const int added = int(m_sampleList.m_sampleList.size() - before.size());
+    KeepStep(before, added == 1 ? QStringLiteral("Add 1 File") : QStringLiteral("Add %1 Files").arg(added));
+    QStringList parts;
+    parts << (added == 1 ? QStringLiteral("1 file added") : QStringLiteral("%1 files added").arg(added));
     // The list skips a file it cannot read; the status line names them.
-    if (m_sampleList.m_sampleList.size() - before == paths.size()) return;
     QStringList unread;
     for (const std::string& path : paths) {
         bool found = false;
         for (const SampleEntry& e : m_sampleList.m_sampleList) found = found || e.m_strPath == path;
         if (!found) unread << QFileInfo(QString::fromStdString(path)).fileName();
     }
-    if (unread.isEmpty()) return;
-    SetStatus(unread.size() == 1 ? QStringLiteral("1 file could not be read: %1").arg(unread.front())
-                                 : QStringLiteral("%1 files could not be read: %2")
-                                       .arg(unread.size())
-                                       .arg(unread.join(QStringLiteral(", "))));
+    if (!unread.isEmpty())
+        parts << (unread.size() == 1 ? QStringLiteral("1 file could not be read: %1").arg(unread.front())
+                                     : QStringLiteral("%1 files could not be read: %2")
+                                           .arg(unread.size())
+                                           .arg(unread.join(QStringLiteral(", "))));
+    // Twice the same file, or two names the sampler cannot tell apart, is most often a slip.
+    if (again > 0)
+        parts << (again == 1 ? QStringLiteral("1 file is in the list already; added again")
+                             : QStringLiteral("%1 files are in the list already; added again").arg(again));
+    const ListDuplicates duplicates = FindDuplicates(m_sampleList.m_sampleList);
+    if (duplicates.sameNameCount > duplicates.samePathCount)
+        parts << QStringLiteral(
+            "some samples will have the same name on the sampler (see the Name tooltips)");
+    SetStatus(parts.join(QStringLiteral("; ")));
 }
 
 void CSampleTransferPage::OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]) {
+    const std::list<SampleEntry> before = m_sampleList.m_sampleList;
     m_sampleList.OnCellEdited(row, column, text, results);
+    if (!CListHistory::SameList(before, m_sampleList.m_sampleList)) {
+        const SampleEntry* entry = m_sampleList.EntryAtRow(row);
+        const QString what = column == 1 ? QStringLiteral("Name") : QStringLiteral("Root Key");
+        KeepStep(before, QStringLiteral("Edit %1 of Nr. %2").arg(what).arg(row + 1));
+        if (entry)
+            SetStatus(column == 1 ? QStringLiteral("Nr. %1 is named %2")
+                                        .arg(row + 1)
+                                        .arg(QString::fromStdString(entry->m_strName))
+                                  : QStringLiteral("Nr. %1 has the root key %2 (%3)")
+                                        .arg(row + 1)
+                                        .arg(entry->m_nRootKey)
+                                        .arg(QString::fromStdString(entry->m_strRootName)));
+        // A new name may now be the same as another's.
+        if (column == 1) m_sampleList.MarkDuplicates(true);
+    }
     // The list writes the answered cells itself; the pictures follow the entry.
     SchedulePictures();
 }
@@ -327,15 +532,37 @@ void CSampleTransferPage::OnItemSelected(int row) { m_sampleList.OnItemSelected(
 void CSampleTransferPage::OnPlayKey(int row) {
     m_sampleList.OnPlayKey(row);
     UpdatePlayhead();
+    const bool started = m_sampleList.m_nPlayingRow == row && row >= 0;
+    if (started && m_pPlayer && !m_pPlayer->HasOutput())
+        SetStatus(
+            QStringLiteral("Nr. %1 cannot be heard: this computer has no audio output device").arg(row + 1));
 }
 
 void CSampleTransferPage::OnAutoTuneKey(int row) {
+    const std::list<SampleEntry> before = m_sampleList.m_sampleList;
     const PitchResult result = AutoTuneRow(m_sampleList, row);
-    if (result != PitchResult::kTuned && result != PitchResult::kNoEntry)
+    KeepStep(before, QStringLiteral("Auto Tune of Nr. %1").arg(row + 1));
+    if (result == PitchResult::kTuned) {
+        if (const SampleEntry* e = m_sampleList.EntryAtRow(row))
+            SetStatus(QStringLiteral("Auto Tune of Nr. %1: %2 %3")
+                          .arg(row + 1)
+                          .arg(QString::fromStdString(e->m_strRootName))
+                          .arg(QString::fromStdString(SignedCentsText(e->m_dFineCents))));
+    } else if (result != PitchResult::kNoEntry) {
         SetStatus(QStringLiteral("Auto Tune of sample %1: %2").arg(row + 1).arg(QString::fromUtf8(PitchResultText(result))));
+    }
 }
 
-int CSampleTransferPage::OnEraseKey(int row, int column) { return m_sampleList.OnEraseKey(row, column); }
+int CSampleTransferPage::OnEraseKey(int row, int column) {
+    const std::list<SampleEntry> before = m_sampleList.m_sampleList;
+    const SampleEntry* entry = m_sampleList.EntryAtRow(row);
+    const QString name = entry ? QString::fromStdString(entry->m_strName) : QString();
+    const int next = m_sampleList.OnEraseKey(row, column);
+    KeepStep(before, QStringLiteral("Erase Nr. %1").arg(row + 1));
+    if (m_sampleList.m_sampleList.size() != before.size())
+        SetStatus(QStringLiteral("Erased Nr. %1 (%2)").arg(row + 1).arg(name));
+    return next;
+}
 
 // --- ISampleListView ---
 
@@ -350,17 +577,9 @@ int CSampleTransferPage::InsertRow(int row, const std::string& cell0) {
 }
 
 bool CSampleTransferPage::SetCell(int row, int column, const std::string& text) {
+    // The columns grow to their texts with the pictures, once per rebuild.
     SchedulePictures();
-    if (!m_listSamples->SetCell(row, column, text)) return false;
-    // A converted row's Bit cell says from what ("24→16"): the column grows to show it whole.
-    constexpr int kBitColumn = 8;
-    if (column == kBitColumn && text.find("\u2192") != std::string::npos) {
-        const int needed = m_listSamples->fontMetrics().horizontalAdvance(QString::fromStdString(text)) +
-                           2 * m_listSamples->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
-        if (needed > m_listSamples->columnWidth(kBitColumn))
-            m_listSamples->setColumnWidth(kBitColumn, needed);
-    }
-    return true;
+    return m_listSamples->SetCell(row, column, text);
 }
 
 void CSampleTransferPage::HideHints() { m_listSamples->HideHints(); }
@@ -370,13 +589,23 @@ void CSampleTransferPage::SetCellTip(int row, int column, const std::string& tex
 }
 
 void CSampleTransferPage::SetTransferCaption(const std::string& caption, bool enabled) {
-    m_btnTransfer->setText(QString::fromStdString(caption));
+    SetCaption(m_btnTransfer, caption);
     m_btnTransfer->setEnabled(enabled);
 }
 
 void CSampleTransferPage::SetEraseButton(const std::string& caption, bool enabled) {
-    m_btnEraseRow->setText(QString::fromStdString(caption));
+    SetCaption(m_btnEraseRow, caption);
     m_btnEraseRow->setEnabled(enabled && !IsTransferRunning());
+}
+
+void CSampleTransferPage::SetCaption(QPushButton* button, const std::string& caption) {
+    QString text = QString::fromStdString(caption);
+    text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    // The Alt key of a caption that changes is marked where its word stays ("Erase Nr: 3").
+    const QString mark = button->property("mnemonicBefore").toString();
+    const int at = mark.isEmpty() ? -1 : int(text.indexOf(mark));
+    if (at >= 0) text.insert(at, QLatin1Char('&'));
+    button->setText(text);
 }
 
 void CSampleTransferPage::SetKeyHint(const std::string& text) { m_ctlKeyHint->setText(QString::fromStdString(text)); }
@@ -403,10 +632,17 @@ void CSampleTransferPage::SchedulePictures() {
 void CSampleTransferPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (m_bPicturesStale) RefreshPictures();
+    UpdateUndoActions();
+}
+
+void CSampleTransferPage::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    UpdateUndoActions();
 }
 
 void CSampleTransferPage::RefreshPictures() {
     m_bPicturesPending = false;
+    m_listSamples->FitColumnsToTexts();
     // Hidden pictures cost nothing: they are laid out again when they come into view.
     m_bPicturesStale = !m_keymap->isVisible();
     if (m_bPicturesStale) return;

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QWidget>
 
+#include "samples/CListHistory.h"
 #include "samples/CSampleList.h"
 #include "samples/ISampleListSink.h"
 #include "samples/ISampleListView.h"
@@ -31,6 +32,7 @@ class CSpinButtonCtrl;
 class CTransferNumbering;
 class CValueEdit;
 class ISoundPlayer;
+class QAction;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
@@ -70,6 +72,22 @@ public:
     void SetWaitFunction(std::function<void(uint32_t ms)> wait) { m_waitFunction = std::move(wait); }
     // The long operations of this page (the batch, auto-tune) run here, one at a time.
     CWorkerThread& Worker() { return m_worker; }
+
+    // Undo and redo of the list's steps (Ctrl+Z, Ctrl+Shift+Z); the main window puts them in its Edit menu.
+    QAction* UndoAction() const { return m_actUndo; }
+    QAction* RedoAction() const { return m_actRedo; }
+    const CListHistory& History() const { return m_history; }
+    void OnUndo();
+    void OnRedo();
+
+    // The list holds entries that changed since they were last saved (or since they came in when never
+    // saved). Quitting and anything else that would throw them away asks first, naming what would go.
+    bool HasUnsavedWork() const;
+    // "5 samples in the list, 2 of them edited (names, keys or tuning)".
+    QString UnsavedWorkText() const;
+    // The list as it is now has been saved.
+    void MarkSaved();
+    int EditedCount() const;
 
     // Commands of the page's buttons.
     void OnTransfer();
@@ -118,11 +136,24 @@ signals:
     // The batch is over; the page is enabled again.
     void transferFinished();
     void cancelRequested();
+    // HasUnsavedWork() may have changed (a step, Undo, Redo, MarkSaved).
+    void unsavedWorkChanged();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
-private:
+  private:
+    // Runs `change` as one step of the undo history named `step`, then says `status` (or the step)
+    // on the status line. A change that leaves the list as it was is not kept.
+    void ChangeList(const QString& step, const std::function<void()>& change,
+                    const QString& status = QString());
+    void KeepStep(const std::list<SampleEntry>& before, const QString& step);
+    void UpdateUndoActions();
+    bool ListLocked() const;
+    // Puts '&' before the shortcut letter of a caption made by the list ("Erase Nr: 3").
+    void SetCaption(QPushButton* button, const std::string& caption);
+    void setupShortcuts();
     void setupUi();
     void setupColumns();
     void setupTabOrder();
@@ -173,6 +204,13 @@ private:
     QString m_strBatchAddress; // adapter:target:lun
     QElapsedTimer m_batchClock;
     bool m_bWaitShown = false;
+    CListHistory m_history;
+    std::list<SampleEntry> m_batchBefore; // the list when the batch started, for "Undo Transfer"
+    std::list<SampleEntry> m_tuneBefore;  // the list when the Auto Tune dialog opened
+    int m_nRevision = 0;                  // counts the changes of the list
+    int m_nSavedRevision = 0;             // m_nRevision when the list was last saved
+    QAction* m_actUndo = nullptr;
+    QAction* m_actRedo = nullptr;
 
     // Controls, named as in the page's dialog.
     QPushButton* m_btnOpenFiles = nullptr;   // 1001

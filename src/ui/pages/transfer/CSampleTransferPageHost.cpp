@@ -1,4 +1,5 @@
 // The page as host of the batch transfer: the worker that runs it, and the progress display.
+#include <climits>
 #include <mutex>
 
 #include <QGroupBox>
@@ -109,6 +110,7 @@ void CSampleTransferPage::OnTransfer() {
     EnableControls(false);
     if (m_pApp) m_pApp->SetAllowSwitch(false);
     m_btnTransfer->setEnabled(false);
+    UpdateUndoActions();
     if (m_pNumbering->CurrentMode() == CTransferNumbering::AfterLast) {
         // The lookup may take a while (a full memory, a sampler answering Wait): show it, with Cancel.
         ShowProgressControls(true);
@@ -130,6 +132,7 @@ void CSampleTransferPage::OnTransfer() {
                                      : QString();
             m_batchClock.start();
             m_bWaitShown = false;
+            m_batchBefore = m_sampleList.m_sampleList;
             SetStatus(QString());
             if (port) {
                 m_waitHooks = std::make_unique<CScsiWaitHooks>(*port);
@@ -141,6 +144,7 @@ void CSampleTransferPage::OnTransfer() {
                              if (m_btnTransfer->isVisible()) m_listSamples->setFocus(Qt::OtherFocusReason);
                              emit transferFinished();
                          });
+            UpdateUndoActions(); // nothing is undone under a running batch
         },
         [this] {
             ShowProgressControls(false);
@@ -148,6 +152,7 @@ void CSampleTransferPage::OnTransfer() {
             EnableControls(true);
             if (m_pApp) m_pApp->SetAllowSwitch(true);
             m_sampleList.UpdateCounts(false);
+            UpdateUndoActions();
         });
 }
 
@@ -182,8 +187,16 @@ void CSampleTransferPage::ShowTransferProgress(const TransferProgress& p) {
     // A progress bar stops at its end; the count of packets is only the sampler's estimate.
     m_ctlPacketProgress->setRange(0, std::max(op.packetCount, 0));
     m_ctlPacketProgress->setValue(std::min(p.packetPos, m_ctlPacketProgress->maximum()));
-    m_ctlTotalProgress->setRange(0, std::max(op.itemCount, 0));
-    m_ctlTotalProgress->setValue(std::min(p.samplesDone, m_ctlTotalProgress->maximum()));
+    // The whole bar is the bytes of the batch, so a long sample moves it as long as it takes; in
+    // kilobytes, which a bar's int holds for any sampler's memory.
+    if (op.bytesTotal > 0) {
+        const int total = int(std::min<uint64_t>((op.bytesTotal + 1023) / 1024, INT32_MAX));
+        m_ctlTotalProgress->setRange(0, total);
+        m_ctlTotalProgress->setValue(op.bytesDone >= op.bytesTotal ? total : int(op.bytesDone / 1024));
+    } else {
+        m_ctlTotalProgress->setRange(0, std::max(op.itemCount, 0));
+        m_ctlTotalProgress->setValue(std::min(p.samplesDone, m_ctlTotalProgress->maximum()));
+    }
     m_ctlPacketProgress->setFormat(QString::fromStdString(TransferTexts::RateText(op)));
     m_ctlTotalProgress->setFormat(QString::fromStdString(TransferTexts::TimeLeftText(op)));
 }
@@ -257,6 +270,10 @@ void CSampleTransferPage::OnNotVerified() {
 void CSampleTransferPage::OnBatchEnded(const BatchResult& result) {
     FinishBatchList(m_sampleList);
     m_bWaitShown = false;
+    // What was sent is on the sampler; the entries can still come back into the list.
+    if (!result.sent.empty())
+        KeepStep(m_batchBefore, QStringLiteral("Transfer (put the sent entries back into the list)"));
+    m_batchBefore.clear();
     SetStatus(BatchStatus(result));
     if (!m_pApp) return;
     std::string text = m_pendingMessage;
@@ -268,27 +285,46 @@ void CSampleTransferPage::OnBatchEnded(const BatchResult& result) {
                               QString::fromStdString(text), QMessageBox::Ok, QMessageBox::Ok);
 }
 
+namespace {
+// "as number 14", "as numbers 14-16", "as numbers 3, 5, 9"; "" when nothing was sent.
+QString NumbersUsed(const std::vector<SentSample>& sent) {
+    if (sent.empty()) return QString();
+    if (sent.size() == 1) return QStringLiteral(" as number %1").arg(sent.front().number);
+    bool run = true;
+    for (size_t i = 1; i < sent.size(); ++i)
+        run = run && sent[i].number == sent[i - 1].number + 1;
+    if (run) return QStringLiteral(" as numbers %1\u2013%2").arg(sent.front().number).arg(sent.back().number);
+    QStringList numbers;
+    for (const SentSample& s : sent)
+        numbers << QString::number(s.number);
+    return QStringLiteral(" as numbers ") + numbers.join(QStringLiteral(", "));
+}
+} // namespace
+
 QString CSampleTransferPage::BatchStatus(const BatchResult& result) const {
     const int sent = int(result.sent.size());
+    const QString numbers = NumbersUsed(result.sent);
     const qint64 seconds = m_batchClock.isValid() ? (m_batchClock.elapsed() + 500) / 1000 : 0;
     switch (result.outcome) {
     case BatchOutcome::Completed:
-        return QStringLiteral("%1 sample%2 sent to %3 at %4 in %5 s")
+        return QStringLiteral("%1 sample%2 sent to %3 at %4%5 in %6 s")
             .arg(sent)
             .arg(sent == 1 ? "" : "s")
-            .arg(QString::fromStdString(m_strBatchModel), m_strBatchAddress)
+            .arg(QString::fromStdString(m_strBatchModel), m_strBatchAddress, numbers)
             .arg(seconds);
     case BatchOutcome::Cancelled:
         // The sample that was under way (or next) when Cancel came: the first one still in the list.
-        return QStringLiteral("Cancelled after sample %1 of %2; %3 remain in the list")
+        return QStringLiteral("Cancelled after sample %1 of %2; %3 remain in the list%4")
             .arg(std::min(m_nBatchTotal, m_nBatchTotal - result.remaining + 1))
             .arg(m_nBatchTotal)
-            .arg(result.remaining);
+            .arg(result.remaining)
+            .arg(sent ? QStringLiteral("; %1 sent%2").arg(sent).arg(numbers) : QString());
     case BatchOutcome::Failed:
-        return QStringLiteral("Stopped at sample %1 of %2; %3 remain in the list")
+        return QStringLiteral("Stopped at sample %1 of %2; %3 remain in the list%4")
             .arg(std::min(m_nBatchTotal, m_nBatchTotal - result.remaining + 1))
             .arg(m_nBatchTotal)
-            .arg(result.remaining);
+            .arg(result.remaining)
+            .arg(sent ? QStringLiteral("; %1 sent%2").arg(sent).arg(numbers) : QString());
     case BatchOutcome::Refused:
     case BatchOutcome::None:
         break;

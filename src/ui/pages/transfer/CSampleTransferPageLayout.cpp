@@ -87,6 +87,12 @@ void CSampleTransferPage::setupUi() {
         b->setText(b->toolTip());
         b->setMinimumHeight(icon + 12);
     }
+    // Alt keys: one per button and group of the page, none used by the menus (D, E) or by the
+    // Sampler Memory page (R, C, A, D) where the words allow it.
+    m_btnOpenFiles->setText(QStringLiteral("Open &Wav Files"));
+    m_btnOpenFolder->setText(QStringLiteral("&Open Complete Folder"));
+    m_btnAutoMap->setText(QStringLiteral("Auto &Map"));
+    m_btnAutoTune->setText(QStringLiteral("A&uto Tune"));
     m_ctlKeyHint = new QLabel(QStringLiteral("F2 = Play Sound Nr. 888\nF3 = Erase Sound Nr. 888"), this);
     m_ctlKeyHint->setObjectName(QStringLiteral("ctlKeyHint"));
     m_ctlKeyHint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -125,7 +131,7 @@ void CSampleTransferPage::setupUi() {
     m_splitter->setStretchFactor(1, 1);
 
     // "Allocate Root Notes".
-    m_grpAllocate = new QGroupBox(QStringLiteral("Allocate Root Notes"), this);
+    m_grpAllocate = new QGroupBox(QStringLiteral("&Allocate Root Notes"), this);
     m_grpAllocate->setObjectName(QStringLiteral("grpAllocate"));
     m_btnRenumber = MakeButton(m_grpAllocate, "btnRenumber", QStringLiteral("Renumber - Start Note = c#-2"));
     m_btnResetAll = MakeButton(m_grpAllocate, "btnResetAll", QStringLiteral("Reset All - Initial Note = c#-2"));
@@ -139,7 +145,9 @@ void CSampleTransferPage::setupUi() {
     m_spinStartNote = MakeSpin(m_grpAllocate, "spinStartNote");
     m_spinStep = MakeSpin(m_grpAllocate, "spinStep");
     m_spinResetNote = MakeSpin(m_grpAllocate, "spinResetNote");
-    m_radWhiteKeys = MakeRadio(m_grpAllocate, "radWhiteKeys", "Only White Keys");
+    m_radWhiteKeys = MakeRadio(m_grpAllocate, "radWhiteKeys", "Only White &Keys");
+    m_btnRenumber->setProperty("mnemonicBefore", QStringLiteral("ber"));
+    m_btnResetAll->setProperty("mnemonicBefore", QStringLiteral("Initial"));
     m_radStep = MakeRadio(m_grpAllocate, "radStep", "Step");
     auto* radios = new QHBoxLayout;
     radios->setSpacing(8);
@@ -160,10 +168,11 @@ void CSampleTransferPage::setupUi() {
     allocate->addWidget(m_spinResetNote, 2, 2);
 
     // "Sort".
-    m_grpSort = new QGroupBox(QStringLiteral("Sort"), this);
+    m_grpSort = new QGroupBox(QStringLiteral("&Sort"), this);
     m_grpSort->setObjectName(QStringLiteral("grpSort"));
     m_btnSort = MakeButton(m_grpSort, "btnSort", QStringLiteral("Sort Samples:\nInvalid first"));
     m_btnSort->setMinimumHeight(2 * m_btnSort->fontMetrics().height() + 10);
+    m_btnSort->setProperty("mnemonicBefore", QStringLiteral("ples"));
     m_radSortName = MakeRadio(m_grpSort, "radSortName", "Name");
     m_radSortRoot = MakeRadio(m_grpSort, "radSortRoot", "Root");
     m_radSortInvalid = MakeRadio(m_grpSort, "radSortInvalid", "Invalid / Reverse");
@@ -180,11 +189,12 @@ void CSampleTransferPage::setupUi() {
     sort->addStretch(1);
 
     // "Erase".
-    m_grpErase = new QGroupBox(QStringLiteral("Erase"), this);
+    m_grpErase = new QGroupBox(QStringLiteral("E&rase"), this);
     m_grpErase->setObjectName(QStringLiteral("grpErase"));
     m_btnEraseRow = MakeButton(m_grpErase, "btnEraseRow", QStringLiteral(" Erase Nr. 888"));
-    m_btnEraseInvalid = MakeButton(m_grpErase, "btnEraseInvalid", QStringLiteral(" Erase Invalid"));
-    m_btnEraseAll = MakeButton(m_grpErase, "btnEraseAll", QStringLiteral(" Erase All"));
+    m_btnEraseRow->setProperty("mnemonicBefore", QStringLiteral("Nr"));
+    m_btnEraseInvalid = MakeButton(m_grpErase, "btnEraseInvalid", QStringLiteral(" Erase In&valid"));
+    m_btnEraseAll = MakeButton(m_grpErase, "btnEraseAll", QStringLiteral(" Erase A&ll"));
     auto* erase = new QVBoxLayout(m_grpErase);
     erase->setSpacing(4);
     erase->addWidget(m_btnEraseRow);
@@ -202,7 +212,12 @@ void CSampleTransferPage::setupUi() {
 
     // Transfer, and in its place while a batch runs: the two bars, their labels and Cancel.
     m_btnTransfer = MakeButton(this, "btnTransfer", QStringLiteral("Transfer 4 Sample(s) to Yamaha A5000"));
-    m_btnTransfer->setDefault(true);
+    // Not a default button: on a page that only draws the focus outline for it all the time, so the
+    // focus could not be seen on it. The bold caption keeps it the main button.
+    QFont bold = m_btnTransfer->font();
+    bold.setBold(true);
+    m_btnTransfer->setFont(bold);
+    m_btnTransfer->setProperty("mnemonicBefore", QStringLiteral("Transfer"));
     m_btnTransfer->setMinimumHeight(38);
     m_ctlPacketProgress = new QProgressBar(this);
     m_ctlPacketProgress->setObjectName(QStringLiteral("ctlPacketProgress"));
@@ -224,7 +239,8 @@ void CSampleTransferPage::setupUi() {
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Packet: 00000/00000")) + 6);
         label->hide();
     }
-    m_btnCancel = MakeButton(this, "btnCancel", QStringLiteral("Cancel"));
+    // Cancel shows only while the batch runs, when Erase Nr (the other N) is locked.
+    m_btnCancel = MakeButton(this, "btnCancel", QStringLiteral("Ca&ncel"));
     // The red round button with a white cross, drawn for every size and scale.
     m_btnCancel->setIcon(QIcon(QStringLiteral(":/icons/state-red.svg")));
     m_btnCancel->setIconSize(QSize(24, 24));
@@ -282,13 +298,21 @@ void CSampleTransferPage::setupColumns() {
 
 void CSampleTransferPage::setupTabOrder() {
     const std::initializer_list<QWidget*> order = {
-        m_btnOpenFiles,  m_btnOpenFolder, m_btnAutoMap,     m_btnAutoTune,   m_listSamples,   m_keymap,
-        m_btnRenumber,   m_editStartNote, m_radWhiteKeys,   m_radStep,       m_editStep,      m_btnResetAll,
-        m_editResetNote, m_btnSort,       m_radSortName,    m_radSortRoot,   m_radSortInvalid, m_btnEraseRow,
-        m_btnEraseInvalid, m_btnEraseAll, m_btnTransfer,    m_btnCancel};
+        m_btnOpenFiles, m_btnOpenFolder,  m_btnAutoMap,    m_btnAutoTune,     m_listSamples,
+        m_keymap,       m_btnRenumber,    m_editStartNote, m_radWhiteKeys,    m_radStep,
+        m_editStep,     m_btnResetAll,    m_editResetNote, m_btnSort,         m_radSortName,
+        m_radSortRoot,  m_radSortInvalid, m_btnEraseRow,   m_btnEraseInvalid, m_btnEraseAll};
     QWidget* previous = nullptr;
     for (QWidget* w : order) {
         if (previous) setTabOrder(previous, w);
         previous = w;
     }
+    // Where the samples go is chosen before Transfer is reached.
+    for (QWidget* w : m_pNumbering->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        setTabOrder(previous, w);
+        previous = w;
+    }
+    setTabOrder(previous, m_btnTransfer);
+    setTabOrder(m_btnTransfer, m_btnCancel);
 }

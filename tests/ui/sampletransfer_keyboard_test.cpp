@@ -1,0 +1,136 @@
+// The Sample Transfer page by keyboard: focus that can be seen, the Tab order, Alt keys and Delete.
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QtTest>
+
+#include <map>
+
+#include "DarkPalette.h"
+#include "SampleTransferTestApp.h"
+
+namespace {
+
+QImage Picture(QWidget* w) {
+    QCoreApplication::processEvents();
+    return w->grab().toImage();
+}
+
+// The mnemonic letter of a caption ("E&rase" -> 'R'), 0 for none.
+QChar Mnemonic(const QString& text) {
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') continue;
+        if (text[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return QChar();
+}
+
+} // namespace
+
+class SampleTransferKeyboardTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void everyFocusableControlShowsFocus_data();
+    void everyFocusableControlShowsFocus();
+    void altKeysAreUniqueAndReachTheirControl();
+    void deleteErasesTheChosenRowAndUndoBringsItBack();
+};
+
+void SampleTransferKeyboardTest::everyFocusableControlShowsFocus_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
+void SampleTransferKeyboardTest::everyFocusableControlShowsFocus() {
+    QFETCH(bool, dark);
+    DarkPalette palette(dark);
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    t.Page()->AddFiles({t.MakeWav("a.wav"), t.MakeWav("b.wav")});
+    QCoreApplication::processEvents();
+    // A real Tab first: styles mark focus once the keyboard has moved it.
+    t.List()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(t.List(), Qt::Key_Tab);
+    QStringList unseen;
+    int looked = 0;
+    for (QWidget* w : t.Page()->findChildren<QWidget*>()) {
+        if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy())
+            continue;
+        if (w->objectName().isEmpty() || w->objectName() == "cellEditor") continue;
+        QWidget* elsewhere =
+            w == t.List() ? t.Find<QWidget>("btnOpenFiles") : static_cast<QWidget*>(t.List());
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QImage without = Picture(w);
+        w->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY2(w->hasFocus(), qPrintable(w->objectName()));
+        const QImage with = Picture(w);
+        ++looked;
+        if (with == without) unseen << w->objectName();
+    }
+    QVERIFY(looked >= 15);
+    QVERIFY2(unseen.isEmpty(), qPrintable("no visible focus: " + unseen.join(", ")));
+}
+
+void SampleTransferKeyboardTest::altKeysAreUniqueAndReachTheirControl() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    t.Page()->AddFiles({t.MakeWav("a.wav"), t.MakeWav("b.wav")});
+    t.Page()->OnItemSelected(0);
+    // The letters of the menus are the window's too.
+    std::map<QChar, QString> taken = {{'D', "menu Datei"}, {'E', "menu Edit"}};
+    QStringList without;
+    auto take = [&](const QString& name, const QString& text) {
+        const QChar key = Mnemonic(text);
+        if (key.isNull()) {
+            without << name;
+            return;
+        }
+        auto [it, fresh] = taken.emplace(key, name);
+        QVERIFY2(fresh, qPrintable(QString("Alt+%1: %2 and %3").arg(key).arg(it->second, name)));
+    };
+    for (QPushButton* b : t.Page()->findChildren<QPushButton*>())
+        if (b->objectName() != "btnCancel") take(b->objectName(), b->text());
+    for (QGroupBox* g : t.Page()->findChildren<QGroupBox*>())
+        take(g->objectName(), g->title());
+    QVERIFY2(without.isEmpty(), qPrintable("no Alt key: " + without.join(", ")));
+    // Cancel shares the letter of Erase Nr, which is locked whenever Cancel shows.
+    QCOMPARE(Mnemonic(t.Find<QPushButton>("btnCancel")->text()),
+             Mnemonic(t.Find<QPushButton>("btnEraseRow")->text()));
+
+    // Alt+S goes to the Sort group, Alt+P presses Sort; Alt+L erases all.
+    QTest::keyClick(t.Window(), Qt::Key_S, Qt::AltModifier);
+    QVERIFY(t.Find<QGroupBox>("grpSort")->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(t.Window(), Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(t.List()->rowCount(), 0);
+}
+
+void SampleTransferKeyboardTest::deleteErasesTheChosenRowAndUndoBringsItBack() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    t.Page()->AddFiles({t.MakeWav("a.wav"), t.MakeWav("b.wav"), t.MakeWav("c.wav")});
+    CSampleListCtrl* list = t.List();
+    list->setFocus();
+    list->setCurrentCell(0, 3);
+    QTest::keyClick(list, Qt::Key_Down); // the highlight moves by key to b
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(t.Column(1), (QStringList{"a", "c"}));
+    // The row below is chosen next, so Delete goes on.
+    QCOMPARE(Caption(t.Find<QPushButton>("btnEraseRow")), QString("Erase Nr: 2"));
+    QTest::keyClick(t.Window(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(t.Column(1), (QStringList{"a", "b", "c"}));
+    QTest::keyClick(t.Window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(t.Column(1), (QStringList{"a", "c"}));
+}
+
+QTEST_MAIN(SampleTransferKeyboardTest)
+#include "sampletransfer_keyboard_test.moc"
