@@ -11,7 +11,7 @@ packages=(
   umockdev libumockdev-dev
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6 libgl1-mesa-dev
-  xvfb xauth imagemagick fonts-dejavu-core xdotool
+  xvfb xauth imagemagick fonts-dejavu-core xdotool strace
   clang-format clang-tidy help2man lintian dpkg-dev appstream desktop-file-utils
 )
 missing=()

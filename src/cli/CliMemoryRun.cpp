@@ -50,14 +50,20 @@ bool CliMemoryRun::Start() {
     m_json["sampler"] = SamplerJson(m_session, found);
     Note() << "Sampler: " << SamplerLine(m_session, found) << "\n";
     CliTransferHost::InstallInterruptHandler();
-    // While the sampler answers Wait the port sleeps here, and Ctrl-C still cancels.
-    Port().m_waitSleep = [this](uint32_t ms) {
+    // While the sampler answers Wait the bar says so. Ctrl-C ends the pause only where the port then
+    // honours it: after a request that changes the sampler its answer is waited for in full.
+    m_hooks = std::make_unique<CScsiWaitHooks>(Port());
+    m_hooks->SetSleep([this](uint32_t ms) {
         m_waiting = true;
         Draw();
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!CliTransferHost::Interrupted() && std::chrono::steady_clock::now() < until)
+        CScsiPort& port = Port();
+        auto cancelled = [&] {
+            return port.m_cancelWait && port.m_cancelWait() && CliTransferHost::Interrupted();
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!cancelled() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    };
+    });
     return true;
 }
 
@@ -124,6 +130,32 @@ int CliMemoryRun::Fail(const std::string& error) {
     return 1;
 }
 
+int CliMemoryRun::UsageError(const std::string& error) {
+    Fail(error);
+    return 2;
+}
+
+std::string CliMemoryAdviceText(MemoryAdvice advice) {
+    switch (advice) {
+    case MemoryAdvice::None:
+        return {};
+    case MemoryAdvice::TryAgain:
+        return "check the sampler, then try again";
+    case MemoryAdvice::SearchAgain:
+        return "check that the sampler is on and connected, then try again (kestrova-cli find searches for "
+               "the sampler again, kestrova-cli scan lists every device)";
+    case MemoryAdvice::BulkProtect:
+        return "make sure that the sampler's Bulk protect switch is off";
+    case MemoryAdvice::AllowReplace:
+        return "--force replaces existing files";
+    case MemoryAdvice::ChooseFolder:
+        return "give an existing folder you can write to with -o";
+    case MemoryAdvice::WaitForOther:
+        return "try again when the other program is done";
+    }
+    return {};
+}
+
 int CliMemoryRun::Finish(const MemoryResult& result) {
     EndBar();
     std::string dumpError;
@@ -134,6 +166,8 @@ int CliMemoryRun::Finish(const MemoryResult& result) {
         m_json["code"] = result.code;
         m_json["reply"] = CliReplyJson(result.code);
     }
+    if (result.error != MemoryError::None) m_json["error"] = MemoryErrorName(result.error);
+    if (result.advice != MemoryAdvice::None) m_json["advice"] = CliMemoryAdviceText(result.advice);
     if (result.rejection != 0 || result.rejectionSub != 0) {
         char text[16];
         std::snprintf(text, sizeof text, "%04x/%04x", unsigned(result.rejection),
@@ -143,10 +177,8 @@ int CliMemoryRun::Finish(const MemoryResult& result) {
     if (m_options.json) std::cout << JsonText(m_json) << "\n";
     if (!result.message.empty()) {
         std::string text = result.message;
-        // The texts are the desktop program's; say what its Preferences page is here.
-        if (text.find("Preferences") != std::string::npos)
-            text += "\n(Preferences: kestrova-cli find searches for the sampler again, kestrova-cli scan "
-                    "lists every device)";
+        if (const std::string advice = CliMemoryAdviceText(result.advice); !advice.empty())
+            text += "\n(" + advice + ")";
         std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
     }
     if (result.code != 0 && result.outcome != MemoryOutcome::Cancelled)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -10,6 +11,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliSession.h"
 #include "memory/SamplerMemoryResult.h"
+#include "scsi/ScsiWaitHooks.h"
 
 struct MemoryCommandOptions {
     CliSessionOptions session;
@@ -43,6 +45,8 @@ class CliMemoryRun {
 
     // An error before anything was asked of the sampler.
     int Fail(const std::string& error);
+    // Arguments that no sampler can take: the error (and the JSON object under --json), status 2.
+    int UsageError(const std::string& error);
     // Keeps the emulated memory, prints the result (JSON or the message) and returns the exit status.
     int Finish(const MemoryResult& result);
 
@@ -61,4 +65,8 @@ class CliMemoryRun {
     std::string m_what;       // the work the bar shows; empty before the first report
     OperationProgress m_last; // what the bar shows
     bool m_waiting = false;   // the sampler answered Wait since the last report
+    std::unique_ptr<CScsiWaitHooks> m_hooks; // the bar's Wait sleep while the command runs
 };
+
+// What the user can do about a result, in the CLI's words ("" for none).
+std::string CliMemoryAdviceText(MemoryAdvice advice);

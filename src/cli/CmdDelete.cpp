@@ -15,13 +15,10 @@ struct DeleteCommandOptions {
 };
 
 int RunDelete(const DeleteCommandOptions& options) {
+    CliMemoryRun run("delete", options.memory);
     std::vector<uint32_t> numbers;
     std::string error;
-    if (!ParseSampleNumbers(options.numbers, numbers, error)) {
-        std::cerr << "kestrova-cli delete: " << error << "\n";
-        return 2;
-    }
-    CliMemoryRun run("delete", options.memory);
+    if (!ParseSampleNumbers(options.numbers, numbers, error)) return run.UsageError(error);
     if (!run.Start()) return 1;
     DeleteResult result =
         DeleteSamples(run.Port(), run.Search(), numbers, run.Progress("deleting"), run.Cancel());

@@ -199,14 +199,20 @@ int RunSend(const SendOptions& options) {
         std::cerr << "kestrova-cli send: " << PrintableText(session.SettingsError()) << "\n";
 
     int32_t startNumber = 0;
+    // With --append the list and the batch hold one lock: no other program sends between them.
+    std::unique_ptr<ScsiPortLocks> held;
     if (options.append) {
+        CScsiPort& port = *session.GetScsiPort();
+        std::string inUse;
+        held = port.LockDevice(port.m_haId, port.m_target, port.m_lun, inUse);
+        if (!held) return Fail(options, result, "another program is talking to the sampler: " + inUse);
         // What the sampler holds decides where the batch begins, so nothing it holds is replaced.
         CancelToken cancel;
-        MemoryListResult held = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
-        if (!held.result.Completed())
+        MemoryListResult listed = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
+        if (!listed.result.Completed())
             return Fail(options, result,
-                        "--append could not read what the sampler holds: " + held.result.message);
-        startNumber = held.samples.empty() ? 1 : int32_t(held.samples.back().number) + 1;
+                        "--append could not read what the sampler holds: " + listed.result.message);
+        startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 

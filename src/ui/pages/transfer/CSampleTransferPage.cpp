@@ -34,6 +34,7 @@
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
 
+#include "scsi/ScsiWaitHooks.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
 
 CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
@@ -67,7 +68,7 @@ CSampleTransferPage::~CSampleTransferPage() {
     m_sampleList.SetPlayer(nullptr);
     // Only a batch that was still running has left its Wait sleep in the port (a search may be
     // replacing the port meanwhile, so it is not asked for here).
-    if (m_pWaitPort) m_pWaitPort->m_waitSleep = nullptr;
+    m_waitHooks.reset();
 }
 
 void CSampleTransferPage::setupConnections() {
