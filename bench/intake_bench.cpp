@@ -72,6 +72,7 @@ void OpenAndCloseWithLibsndfile(const std::vector<std::string>& paths) {
 // Runs a program with its output thrown away; the wall time and its peak memory in KiB.
 double RunProgram(const std::vector<std::string>& args, long& maxRssKiB) {
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

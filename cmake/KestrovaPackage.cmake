@@ -1,4 +1,5 @@
-# The zip of kestrova-cli.exe: statically linked, so the program and its README are all it holds.
+# The zip of kestrova-cli.exe: statically linked, so the program, its README, its licence and the notices of
+# the libraries compiled into it are all it holds.
 set(CPACK_PACKAGE_NAME Kestrova)
 set(CPACK_PACKAGE_VENDOR Kestrova)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "kestrova-cli: send WAV files to a Yamaha A3000/A4000/A5000 sampler")
@@ -6,4 +7,17 @@ set(CPACK_SYSTEM_NAME win64)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+# The notices as Debian ships them with the headers the build used.
+set(KESTROVA_CLI11_NOTICE /usr/share/doc/libcli11-dev/copyright CACHE FILEPATH "CLI11's licence notice")
+set(KESTROVA_JSON_NOTICE /usr/share/doc/nlohmann-json3-dev/copyright CACHE FILEPATH "nlohmann-json's licence notice")
+foreach(pair "CLI11|${KESTROVA_CLI11_NOTICE}" "nlohmann-json|${KESTROVA_JSON_NOTICE}")
+  string(REPLACE "|" ";" pair "${pair}")
+  list(GET pair 0 _library)
+  list(GET pair 1 _notice)
+  if(NOT EXISTS ${_notice})
+    message(FATAL_ERROR "${_notice} not found: the zip must carry the licence of ${_library}")
+  endif()
+  install(FILES ${_notice} DESTINATION licenses RENAME ${_library}.txt)
+endforeach()
 include(CPack)

@@ -67,9 +67,36 @@ fi
 grep -q '"samples"' "$work/windows/manifest.json"
 echo "the dumps match ($(ls "$work/windows" | wc -l) files)"
 
+echo "== kestrova-cli.exe with folders named beyond ASCII"
+# The names reach the Windows program as UTF-16 and must reach the file system so, never through the
+# ANSI code page: the memory folder is written and read again, the samples are received there.
+uni="$work/$(printf '\303\211chantillons \303\234n\303\257')"
+mkdir -p "$uni/re$(printf '\303\247')us"
+memory=(--emulate A3000 --emulate-memory "$uni/m$(printf '\303\251')moire")
+wine "$exe" send examples/Plain.wav "${memory[@]}" >/dev/null
+wine "$exe" receive all -o "$uni/re$(printf '\303\247')us" "${memory[@]}"
+wine "$exe" list "${memory[@]}" --emulate-dump "$uni/dump" >/dev/null
+ls "$uni/dump/manifest.json" >/dev/null
+linuxMemory=(--emulate A3000 --emulate-memory "$work/linux-memory")
+mkdir -p "$work/linux-received"
+"$BUILD_DIR/src/cli/kestrova-cli" send examples/Plain.wav "${linuxMemory[@]}" >/dev/null
+"$BUILD_DIR/src/cli/kestrova-cli" receive all -o "$work/linux-received" "${linuxMemory[@]}" >/dev/null
+cmp "$work/linux-received/001 Plain.wav" "$uni/re$(printf '\303\247')us/001 Plain.wav"
+echo "received into and dumped into $uni"
+
 echo "== zip"
 (cd "$WIN_BUILD_DIR" && cpack -G ZIP -C Release >/dev/null)
 zip=$(ls -t "$WIN_BUILD_DIR"/Kestrova-*-win64.zip | head -n1)
+listing=$(unzip -Z1 "$zip")
+for file in kestrova-cli.exe README.md LICENSE.txt licenses/CLI11.txt licenses/nlohmann-json.txt; do
+  grep -q "/$file\$" <<<"$listing" || { echo "the zip holds no $file" >&2; exit 1; }
+done
+# The commands in --help in the same order as on Linux.
+commands() { sed -n '/^Subcommands:/,/^$/p' | awk 'NF {print $1}'; }
+if ! diff <("$BUILD_DIR/src/cli/kestrova-cli" --help | commands) <(wine "$exe" --help | tr -d '\r' | commands); then
+  echo "kestrova-cli.exe lists its commands in another order than the Linux CLI" >&2
+  exit 1
+fi
 echo "artefact: $zip ($(du -k "$zip" | cut -f1) KiB)"
 done_at=$(date +%s)
 echo "Windows part: build $((built - start)) s, tests $((tested - built)) s, CLI check and zip $((done_at - tested)) s, total $((done_at - start)) s"

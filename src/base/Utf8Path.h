@@ -8,5 +8,6 @@
 // the wide calls; elsewhere the bytes are the name, whatever they are.
 std::filesystem::path PathFromUtf8(const std::string& text);
 std::string Utf8FromPath(const std::filesystem::path& path);
-// std::fopen with a UTF-8 name.
+// std::fopen with a UTF-8 name; "x" (only a new file, never through an existing one or a link) on every
+// platform, Windows included.
 std::FILE* OpenUtf8File(const std::string& path, const char* mode);

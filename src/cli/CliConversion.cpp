@@ -1,8 +1,11 @@
 #include "cli/CliConversion.h"
 
 #include <cctype>
+#include <cmath>
 #include <iostream>
 
+#include "base/CancelToken.h"
+#include "cli/CliCancel.h"
 #include "cli/CliPlatform.h"
 
 #include "samples/CSampleList.h"
@@ -13,6 +16,7 @@ ConvertSettings SettingsFrom(const CliConvertOptions& options) {
     settings.m_bEnabled = !options.noConvert;
     settings.m_nTargetRate = options.rate;
     ParseMixDown(options.mixdown, settings.m_eMixDown);
+    settings.m_bNormalise = options.normalize;
     return settings;
 }
 
@@ -26,8 +30,12 @@ void AddConvertOptions(CLI::App* command, CliConvertOptions& options) {
         ->check(CLI::Range(kMinTargetRate, kMaxTargetRate));
     command
         ->add_option("--mixdown", options.mixdown,
-                     "Mix files of more than two channels down to mono or stereo")
-        ->check(CLI::IsMember({"mono", "stereo"}));
+                     "Mix files of more than two channels down to mono or stereo by their speaker layout, "
+                     "or average every channel alike into mono (for files that name no layout)")
+        ->check(CLI::IsMember({"mono", "stereo", "average"}));
+    command->add_flag("--normalize", options.normalize,
+                      "Lower the level of a converted file that would clip (float files above full scale) "
+                      "instead of clipping it");
 }
 
 CliConversion::CliConversion(const CliConvertOptions& options, std::FILE* barStream)
@@ -36,9 +44,16 @@ CliConversion::CliConversion(const CliConvertOptions& options, std::FILE* barStr
     // Only a terminal gets the bar; a pipe or a log file stays clean.
     m_progress = [barStream](const std::string& path, uint64_t done, uint64_t total) {
         const int width = 30;
-        const int filled = total ? int(double(done) / double(total) * width + 0.5) : 0;
+        const int filled = total ? int(std::lround(double(done) / double(total) * width)) : 0;
         std::string name = path.substr(path.find_last_of('/') + 1);
         if (name.size() > 32) name = name.substr(0, 29) + "...";
+        if (total == 0) {
+            // A stream whose length is known only at its end: how far it has come.
+            std::fprintf(barStream, "\rConverting %-32s %12llu frames read", name.c_str(),
+                         static_cast<unsigned long long>(done));
+            std::fflush(barStream);
+            return;
+        }
         std::fprintf(barStream, "\rConverting %-32s [%s%s] %3d%%", name.c_str(),
                      std::string(size_t(std::min(filled, width)), '#').c_str(),
                      std::string(size_t(width - std::min(filled, width)), '.').c_str(),
@@ -51,6 +66,8 @@ CliConversion::CliConversion(const CliConvertOptions& options, std::FILE* barStr
 void CliConversion::Attach(CSampleList& list) {
     if (!Enabled()) return;
     list.SetConverter(&m_bridge);
+    // Ctrl-C during a conversion stops it and removes its temporary file; a second one ends at once.
+    ArmCliCancel();
 }
 
 bool CliConversion::CBarConverter::Convert(const std::string& path, const SampleEntry* wave,
@@ -60,14 +77,36 @@ bool CliConversion::CBarConverter::Convert(const std::string& path, const Sample
     if (m_owner.m_progress) {
         auto bar = m_owner.m_progress;
         result = m_owner.m_converter.Prepare(
-            path, nullptr, [bar, path](uint64_t done, uint64_t total) { bar(path, done, total); });
+            path, &CliCancelToken(), [bar, path](uint64_t done, uint64_t total) { bar(path, done, total); });
         bar(path, 1, 1);
     } else {
-        result = m_owner.m_converter.Prepare(path);
+        result = m_owner.m_converter.Prepare(path, &CliCancelToken());
     }
     if (!result.m_bConverted) return false;
     out = result.m_sample;
     return true;
+}
+
+namespace {
+
+// The CLI's words for what to do: its options.
+std::string CliAdvice(ConversionAdvice advice) {
+    switch (advice) {
+    case ConversionAdvice::ChooseMixDown:
+        return " (--mixdown mono|stereo|average)";
+    case ConversionAdvice::ChooseAverageMixDown:
+        return " (--mixdown average)";
+    case ConversionAdvice::FreeCacheSpace:
+    case ConversionAdvice::None:
+        break;
+    }
+    return "";
+}
+
+} // namespace
+
+bool CliConversion::Cancelled() const {
+    return Enabled() && CliCancelToken().IsCancelled();
 }
 
 std::string CliConversion::WhySkipped(const std::string& path) const {
@@ -76,13 +115,24 @@ std::string CliConversion::WhySkipped(const std::string& path) const {
     std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
     for (char& c : ext)
         c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".wav" && result.m_strProblem.rfind("cannot be read: ", 0) == 0) return "";
-    return result.m_strProblem;
+    if (ext == ".wav" && result.m_eError == ConversionError::Unreadable) return "";
+    return result.m_strProblem.empty() ? "" : result.m_strProblem + CliAdvice(result.m_eAdvice);
+}
+
+std::string CliConversion::Notes(const std::string& path) const {
+    const ConversionResult result = m_converter.LastResult(path);
+    if (!result.m_bConverted) return "";
+    std::string text;
+    for (const std::string& line : WarningTexts(result.m_warnings))
+        text += (text.empty() ? "" : "; ") + line;
+    if (result.m_warnings.m_nClipped) text += " (--normalize lowers the level instead)";
+    return text;
 }
 
 void CliConversion::ReportProblems(const std::string& command) {
-    for (const std::string& line : m_converter.TakeProblems())
-        std::cerr << "kestrova-cli " << command << ": " << line << "\n";
+    for (const ConversionProblem& p : m_converter.TakeProblemDetails())
+        std::cerr << "kestrova-cli " << command << ": " << p.m_strPath << ": " << p.m_strProblem
+                  << CliAdvice(p.m_eAdvice) << "\n";
 }
 
 nlohmann::json CliConversion::FileJson(const std::string& path, const SampleEntry* entry) const {

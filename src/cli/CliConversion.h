@@ -19,9 +19,10 @@ struct CliConvertOptions {
     bool noConvert = false;
     uint32_t rate = 0;
     std::string mixdown = "none";
+    bool normalize = false;
 };
 
-// --no-convert, --rate HZ and --mixdown mono|stereo.
+// --no-convert, --rate HZ, --mixdown mono|stereo|average and --normalize.
 void AddConvertOptions(CLI::App* command, CliConvertOptions& options);
 
 // The converter of one command: its cache, and a bar on the terminal while a file is converted.
@@ -32,12 +33,16 @@ class CliConversion {
     // Converts on the way into the list unless --no-convert.
     void Attach(CSampleList& list);
     bool Enabled() const { return !m_options.noConvert; }
+    // Ctrl-C stopped a conversion: the command ends with 130 once it has said what it did.
+    bool Cancelled() const;
     CSampleConverter& Converter() { return m_converter; }
 
     // Why a file that gave no entry was left out; "" when the converter has nothing to say.
     std::string WhySkipped(const std::string& path) const;
     // Prints what could not be converted ("command: path: why") to stderr, once each.
     void ReportProblems(const std::string& command);
+    // What the conversion of this file changed ("" when nothing), with the option that avoids it.
+    std::string Notes(const std::string& path) const;
     // {"converted": true, "from": ..., "to": ..., "file": ...} or {"converted": false[, "problem": ...]}.
     nlohmann::json FileJson(const std::string& path, const SampleEntry* entry) const;
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "base/CancelToken.h"
 #include "base/Utf8Path.h"
 #include "instrument/InstrumentIntake.h"
 #include "samples/AudioFileNames.h"
@@ -18,7 +19,7 @@
 namespace {
 
 bool IsWavName(const std::filesystem::path& path) {
-    std::string ext = path.extension().string();
+    std::string ext = Utf8FromPath(path.extension());
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return ext == ".wav";
@@ -31,7 +32,7 @@ void Skip(IntakeReport& report, const std::string& path, const std::string& why)
 
 void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
             const std::function<std::string(const std::string&)>& whySkipped,
-            const InstrumentOptions& instrument) {
+            const CancelToken* cancel, const InstrumentOptions& instrument) {
     if (IsInstrumentFileName(path)) {
         const InstrumentIntake intake = AddInstrument(list, path, instrument);
         for (const std::string& problem : intake.m_problems) {
@@ -46,6 +47,10 @@ void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
     size_t before = list.m_sampleList.size();
     list.AddFiles({path});
     if (list.m_sampleList.size() != before) return;
+    if (cancel && cancel->IsCancelled()) {
+        Skip(report, path, "conversion cancelled; skipped");
+        return;
+    }
     const std::string why = whySkipped ? whySkipped(path) : "";
     Skip(report, path, (why.empty() ? WhyNotReadable(path) : why) + "; skipped");
 }
@@ -54,10 +59,12 @@ void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
 
 IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, bool anyAudio,
                       const std::function<std::string(const std::string&)>& whySkipped,
-                      const InstrumentOptions& instrument) {
+                      const CancelToken* cancel, const InstrumentOptions& instrument) {
     IntakeReport report;
     namespace fs = std::filesystem;
+    auto cancelled = [cancel] { return cancel && cancel->IsCancelled(); };
     for (const std::string& path : paths) {
+        if (cancelled()) break;
         std::error_code ec;
         const fs::path where = PathFromUtf8(path);
         fs::file_status status = fs::status(where, ec);
@@ -70,7 +77,7 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
             continue;
         }
         if (!fs::is_directory(status)) {
-            AddOne(list, report, path, whySkipped, instrument);
+            AddOne(list, report, path, whySkipped, cancel, instrument);
             continue;
         }
         std::vector<std::string> files;
@@ -93,8 +100,10 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
         std::sort(files.begin(), files.end());
         if (files.empty() && unreadable.empty() && !ec)
             Skip(report, path, anyAudio ? "the folder holds no audio file" : "the folder holds no .wav file");
-        for (const auto& file : files)
-            AddOne(list, report, file, whySkipped, instrument);
+        for (const auto& file : files) {
+            if (cancelled()) break;
+            AddOne(list, report, file, whySkipped, cancel, instrument);
+        }
     }
     return report;
 }

@@ -9,6 +9,7 @@
 #include "instrument/InstrumentOptions.h"
 
 class CSampleList;
+class CancelToken;
 struct SampleEntry;
 
 // The files named on the command line, read into the transfer list as the page's file intake does.
@@ -20,10 +21,10 @@ struct IntakeReport {
 
 // Files are added in the order given; a folder adds its .wav files (any case) sorted by name, or every
 // audio file the converter reads when `anyAudio`. An .sfz or .sf2 file adds its regions. `whySkipped` may
-// explain a file that gave no entry.
+// explain a file that gave no entry. Once `cancel` is set no further file is taken.
 IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, bool anyAudio = false,
                       const std::function<std::string(const std::string&)>& whySkipped = {},
-                      const InstrumentOptions& instrument = {});
+                      const CancelToken* cancel = nullptr, const InstrumentOptions& instrument = {});
 
 // Why the sampler would not take the entry ("" when it is valid).
 std::string InvalidReason(const SampleEntry& entry);

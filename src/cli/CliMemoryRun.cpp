@@ -7,8 +7,10 @@
 #include "cli/CliCancel.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
+#include "cli/CliReply.h"
 #include "cli/CliSampler.h"
 #include "cli/CliTransferHost.h"
+#include "cli/CliVerbosity.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/CScsiPort.h"
 
@@ -19,12 +21,17 @@ void AddMemoryCommandOptions(CLI::App* command, MemoryCommandOptions& options) {
 }
 
 CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& options)
-    : m_command(command), m_options(options), m_session(options.session),
-      m_progressOut(options.json ? stderr : stdout), m_terminal(CliIsTerminal(m_progressOut)) {}
+    : m_command(command), m_options(options), m_session(options.session), m_progressOut(stderr),
+      m_terminal(!CliQuiet() && CliIsTerminal(stderr)) {}
 
 std::ostream& CliMemoryRun::Out() {
     EndBar();
-    return m_options.json ? std::cerr : std::cout;
+    return m_options.json ? CliNotes() : std::cout;
+}
+
+std::ostream& CliMemoryRun::Note() {
+    EndBar();
+    return CliNotes();
 }
 
 const CancelToken& CliMemoryRun::Cancel() const {
@@ -41,16 +48,22 @@ bool CliMemoryRun::Start() {
     SearchOutcome found;
     if (!m_session.Identify(false, found, error)) return Fail(error), false;
     m_json["sampler"] = SamplerJson(m_session, found);
-    Out() << "Sampler: " << SamplerLine(m_session, found) << "\n";
+    Note() << "Sampler: " << SamplerLine(m_session, found) << "\n";
     CliTransferHost::InstallInterruptHandler();
-    // While the sampler answers Wait the port sleeps here, and Ctrl-C still cancels.
-    Port().m_waitSleep = [this](uint32_t ms) {
+    // While the sampler answers Wait the bar says so. Ctrl-C ends the pause only where the port then
+    // honours it: after a request that changes the sampler its answer is waited for in full.
+    m_hooks = std::make_unique<CScsiWaitHooks>(Port());
+    m_hooks->SetSleep([this](uint32_t ms) {
         m_waiting = true;
         Draw();
-        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!CliTransferHost::Interrupted() && std::chrono::steady_clock::now() < until)
+        CScsiPort& port = Port();
+        auto cancelled = [&] {
+            return port.m_cancelWait && port.m_cancelWait() && CliTransferHost::Interrupted();
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!cancelled() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    };
+    });
     return true;
 }
 
@@ -117,13 +130,44 @@ int CliMemoryRun::Fail(const std::string& error) {
     return 1;
 }
 
+int CliMemoryRun::UsageError(const std::string& error) {
+    Fail(error);
+    return 2;
+}
+
+std::string CliMemoryAdviceText(MemoryAdvice advice) {
+    switch (advice) {
+    case MemoryAdvice::None:
+        return {};
+    case MemoryAdvice::TryAgain:
+        return "check the sampler, then try again";
+    case MemoryAdvice::SearchAgain:
+        return "check that the sampler is on and connected, then try again (kestrova-cli find searches for "
+               "the sampler again, kestrova-cli scan lists every device)";
+    case MemoryAdvice::BulkProtect:
+        return "make sure that the sampler's Bulk protect switch is off";
+    case MemoryAdvice::AllowReplace:
+        return "--force replaces existing files";
+    case MemoryAdvice::ChooseFolder:
+        return "give an existing folder you can write to with -o";
+    case MemoryAdvice::WaitForOther:
+        return "try again when the other program is done";
+    }
+    return {};
+}
+
 int CliMemoryRun::Finish(const MemoryResult& result) {
     EndBar();
     std::string dumpError;
     const bool kept = m_session.WriteDump(dumpError);
     m_json["outcome"] = MemoryOutcomeName(result.outcome);
     m_json["message"] = result.message;
-    if (result.code != 0) m_json["code"] = result.code;
+    if (result.code != 0) {
+        m_json["code"] = result.code;
+        m_json["reply"] = CliReplyJson(result.code);
+    }
+    if (result.error != MemoryError::None) m_json["error"] = MemoryErrorName(result.error);
+    if (result.advice != MemoryAdvice::None) m_json["advice"] = CliMemoryAdviceText(result.advice);
     if (result.rejection != 0 || result.rejectionSub != 0) {
         char text[16];
         std::snprintf(text, sizeof text, "%04x/%04x", unsigned(result.rejection),
@@ -133,12 +177,12 @@ int CliMemoryRun::Finish(const MemoryResult& result) {
     if (m_options.json) std::cout << JsonText(m_json) << "\n";
     if (!result.message.empty()) {
         std::string text = result.message;
-        // The texts are the desktop program's; say what its Preferences page is here.
-        if (text.find("Preferences") != std::string::npos)
-            text += "\n(Preferences: kestrova-cli find searches for the sampler again, kestrova-cli scan "
-                    "lists every device)";
+        if (const std::string advice = CliMemoryAdviceText(result.advice); !advice.empty())
+            text += "\n(" + advice + ")";
         std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
     }
+    if (result.code != 0 && result.outcome != MemoryOutcome::Cancelled)
+        std::cerr << "kestrova-cli " << m_command << ": " << CliReplyText(result.code) << "\n";
     if (!kept) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
     if (result.outcome == MemoryOutcome::Cancelled) {
         std::cerr << "kestrova-cli " << m_command << ": cancelled\n";

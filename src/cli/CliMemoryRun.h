@@ -1,14 +1,17 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "cli/CliSession.h"
 #include "base/CancelToken.h"
+#include "cli/CliOutput.h"
+#include "cli/CliSession.h"
 #include "memory/SamplerMemoryResult.h"
+#include "scsi/ScsiWaitHooks.h"
 
 struct MemoryCommandOptions {
     CliSessionOptions session;
@@ -32,17 +35,22 @@ class CliMemoryRun {
     CSamplerSearch& Search() { return m_session.Search(); }
     // The process's token: Ctrl-C and the signals that end a program press it.
     const CancelToken& Cancel() const;
-    // The progress callback: a bar on a terminal ("what" names the work, e.g. "receiving").
+    // The progress callback: a bar on standard error when it is a terminal ("what" names the work, e.g.
+    // "receiving").
     MemoryProgress Progress(const std::string& what);
-    // Prints a line for people (stderr under --json, so that stdout holds the JSON alone).
+    // Prints a result line (to stderr under --json, so that stdout holds the JSON alone).
     std::ostream& Out();
+    // Prints a note for people on stderr (nothing under --quiet).
+    std::ostream& Note();
 
     // An error before anything was asked of the sampler.
     int Fail(const std::string& error);
+    // Arguments that no sampler can take: the error (and the JSON object under --json), status 2.
+    int UsageError(const std::string& error);
     // Keeps the emulated memory, prints the result (JSON or the message) and returns the exit status.
     int Finish(const MemoryResult& result);
 
-    nlohmann::json m_json = nlohmann::json::object();
+    nlohmann::json m_json = {{"schema", kCliJsonSchema}};
 
   private:
     void EndBar();
@@ -57,4 +65,8 @@ class CliMemoryRun {
     std::string m_what;       // the work the bar shows; empty before the first report
     OperationProgress m_last; // what the bar shows
     bool m_waiting = false;   // the sampler answered Wait since the last report
+    std::unique_ptr<CScsiWaitHooks> m_hooks; // the bar's Wait sleep while the command runs
 };
+
+// What the user can do about a result, in the CLI's words ("" for none).
+std::string CliMemoryAdviceText(MemoryAdvice advice);

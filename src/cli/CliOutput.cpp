@@ -12,6 +12,10 @@ std::string JsonText(const nlohmann::ordered_json& document) {
     return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+nlohmann::ordered_json AddressJson(int host, int channel, int target, int lun) {
+    return {{"host", host}, {"channel", channel}, {"target", target}, {"lun", lun}};
+}
+
 std::string JsonString(const std::string& text) {
     return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

@@ -8,6 +8,12 @@
 // become U+FFFD instead of ending the program.
 std::string JsonText(const nlohmann::json& document);
 std::string JsonText(const nlohmann::ordered_json& document);
+// The version of the JSON documents' layout: every document carries it as "schema". It grows when a key
+// changes its meaning or type or goes away; new keys may come without it.
+inline constexpr int kCliJsonSchema = 1;
+// A SCSI address as every document gives it: {"host", "channel", "target", "lun"}.
+nlohmann::ordered_json AddressJson(int host, int channel, int target, int lun);
+
 // One text as a JSON string, quotes included, by the same rules: for documents written piece by piece.
 std::string JsonString(const std::string& text);
 

@@ -1,5 +1,6 @@
 #include "cli/CliSampler.h"
 
+#include "cli/CliOutput.h"
 #include "cli/CliSession.h"
 #include "detect/SamplerModels.h"
 
@@ -15,14 +16,9 @@ const char* How(CliSession& session, const SearchOutcome& outcome) {
 nlohmann::json SamplerJson(CliSession& session, const SearchOutcome& outcome) {
     const SamplerModel& model = SamplerModelFor(outcome.model);
     const uint8_t* a = session.Search().m_address;
-    return {{"model", outcome.model},
+    return {{"model", model.shortName},
             {"name", model.longName},
-            {"short", model.shortName},
-            {"address", session.AddressText()},
-            {"adapter", a[0]},
-            {"path", a[1]},
-            {"target", a[2]},
-            {"lun", a[3]},
+            {"address", AddressJson(a[0], a[1], a[2], a[3])},
             {"how", How(session, outcome)},
             {"emulated", session.IsEmulated()}};
 }

@@ -6,6 +6,9 @@
 #include <iostream>
 #include <system_error>
 
+#include "base/Utf8Path.h"
+#include "base/CancelToken.h"
+#include "cli/CliCancel.h"
 #include "cli/CliSettingsStore.h"
 #include "detect/SamplerModels.h"
 #include "emulator/CEmulatedBus.h"
@@ -55,6 +58,9 @@ void AddSessionOptions(CLI::App* command, CliSessionOptions& options) {
                      "DIR/manifest.json exists) and keeps what it holds there at the end, so separate "
                      "commands work on one memory")
         ->needs(emulate);
+    command->add_flag("--no-wait", options.noWait,
+                      "With --emulate-memory: when another command uses the folder, exit with status 1 "
+                      "instead of waiting for it");
     command
         ->add_option("--device", options.device,
                      "The sampler's device, /dev/sgN or H:C:T:L (adapter:channel:target:lun); it is "
@@ -181,24 +187,30 @@ bool CliSession::LoadMemory(std::string& error) {
         error = "--emulate-memory needs a sampler on the emulated bus";
         return false;
     }
-    std::error_code ec;
-    const std::filesystem::path manifest = std::filesystem::path(m_options.emulateMemory) / "manifest.json";
-    if (!std::filesystem::exists(manifest, ec)) return true; // a new memory: written at the end
-    std::vector<EmulatedSample> samples;
+    m_memoryFolder = std::make_unique<CSampleMemoryFolder>(m_options.emulateMemory);
     std::string why;
-    if (!LoadSampleDump(m_options.emulateMemory, samples, why)) {
-        error = "--emulate-memory " + m_options.emulateMemory + " cannot be loaded: " + why;
+    const bool opened = OpenMemoryFolder(
+        *m_memoryFolder, *sampler, !m_options.noWait,
+        [this](long pid) {
+            std::cerr << "kestrova-cli: " << MemoryFolderInUseText(m_options.emulateMemory, pid)
+                      << "; waiting\n";
+        },
+        [] { return CliCancelToken().IsCancelled(); },
+        [](const std::string& line) { std::cerr << "kestrova-cli: --emulate-memory: " << line << "\n"; },
+        why);
+    if (!opened) {
+        m_memoryFolder.reset();
+        error = "--emulate-memory " + m_options.emulateMemory + ": " + why;
         return false;
     }
-    sampler->SetStoredSamples(std::move(samples));
     return true;
 }
 
 bool CliSession::WriteDump(std::string& error) {
     if (!m_emulated) return true;
     if (!m_options.emulateDump.empty() && !m_emulated->WriteDump(m_options.emulateDump, error)) return false;
-    if (!m_options.emulateMemory.empty() && m_emulated->FirstSampler() != nullptr &&
-        !SaveSampleMemory(m_emulated->FirstSampler()->StoredSamples(), m_options.emulateMemory, error)) {
+    if (!m_options.emulateMemory.empty() && m_emulated->FirstSampler() != nullptr && m_memoryFolder &&
+        !m_memoryFolder->Save(m_emulated->FirstSampler()->StoredSamples(), error)) {
         error =
             "the emulated sampler's memory could not be kept in " + m_options.emulateMemory + ": " + error;
         return false;

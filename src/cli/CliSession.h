@@ -11,6 +11,7 @@
 #include "detect/IScsiPortHolder.h"
 
 class CEmulatedBus;
+class CSampleMemoryFolder;
 class CScsiPort;
 class ISettingsStore;
 
@@ -19,6 +20,7 @@ struct CliSessionOptions {
     std::string emulateDump;   // --emulate-dump DIR
     std::string emulateMemory; // --emulate-memory DIR
     std::string device;        // --device /dev/sgN or H:C:T:L
+    bool noWait = false;       // --no-wait: a memory folder in use is an error, not a wait
 };
 
 // --emulate, --emulate-dump and --device.
@@ -69,4 +71,5 @@ class CliSession : public IScsiPortHolder {
     std::string m_settingsError;
     CNullPreferencesView m_view;
     std::unique_ptr<CSamplerSearch> m_search;
+    std::unique_ptr<CSampleMemoryFolder> m_memoryFolder; // locked from Open to the end of the command
 };

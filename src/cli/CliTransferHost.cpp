@@ -1,4 +1,5 @@
 #include "cli/CliTransferHost.h"
+#include "cli/CliVerbosity.h"
 
 #include <algorithm>
 
@@ -38,11 +39,6 @@ void CliTransferHost::OnProgress(const TransferProgress& progress) {
         m_rangeSample = progress.samplesDone + 1;
         m_finished = false;
         now = true;
-        if (!m_terminal) {
-            std::fprintf(m_out, "Sending %d/%d: %s (%d packets)\n", progress.samplesDone + 1,
-                         progress.progress.itemCount, progress.name.c_str(), m_packets);
-            std::fflush(m_out);
-        }
     } else if (ended) {
         // A sample that failed is counted too; only the final bar speaks of it.
         if (m_sent < progress.samplesDone) return;
@@ -68,7 +64,7 @@ void CliTransferHost::OnSamplerBusy(int waits) {
     m_waits = waits;
     // A bar that stands still for seconds looks like a hang: say why.
     // Before the first bar (identification, the first header) a terminal gets the line too.
-    if (waits == 1 && (!m_terminal || m_packets == 0)) {
+    if (waits == 1 && (!m_terminal || m_packets == 0) && !CliQuiet()) {
         std::fprintf(m_out,
                      "The sampler is busy (it answered Wait); asking again every 2 s, Ctrl-C cancels\n");
         std::fflush(m_out);

@@ -15,7 +15,8 @@ int CliUsageError(const std::string& command, const std::string& text, bool json
 
 std::string CliUsageErrorJson(const std::string& text) {
     // The text may quote an argument that is not UTF-8.
-    return JsonText(nlohmann::json{{"outcome", "error"}, {"error", "usage"}, {"message", text}});
+    return JsonText(nlohmann::ordered_json{
+        {"schema", kCliJsonSchema}, {"outcome", "error"}, {"error", "usage"}, {"message", text}});
 }
 
 bool CliArgumentsAskForJson(int argc, const char* const* argv) {

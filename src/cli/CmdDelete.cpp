@@ -15,13 +15,10 @@ struct DeleteCommandOptions {
 };
 
 int RunDelete(const DeleteCommandOptions& options) {
+    CliMemoryRun run("delete", options.memory);
     std::vector<uint32_t> numbers;
     std::string error;
-    if (!ParseSampleNumbers(options.numbers, numbers, error)) {
-        std::cerr << "kestrova-cli delete: " << error << "\n";
-        return 2;
-    }
-    CliMemoryRun run("delete", options.memory);
+    if (!ParseSampleNumbers(options.numbers, numbers, error)) return run.UsageError(error);
     if (!run.Start()) return 1;
     DeleteResult result =
         DeleteSamples(run.Port(), run.Search(), numbers, run.Progress("deleting"), run.Cancel());
@@ -40,8 +37,8 @@ CliCommandRegistrar registrar{
              app.add_subcommand("delete", "Delete samples from the sampler's memory (asks nothing)");
          command->add_option("numbers", options->numbers, "Sample numbers or ranges (3 3-7 1,4)")->required();
          AddMemoryCommandOptions(command, options->memory);
-         command->footer("Exit status: 0 all deleted, 1 failure (an empty number, the sampler or the bus), "
-                         "130 cancelled.\n\n--emulate BUS:\n" +
+         command->footer("A number that holds no sample is a failure (status 1); the others are deleted.\n\n"
+                         "--emulate BUS:\n" +
                          std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunDelete(*options); });
      }}};

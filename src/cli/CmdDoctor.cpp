@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliCommand.h"
+#include "cli/CliOutput.h"
 #include "scsi/SetupCheck.h"
 
 namespace {
@@ -30,11 +31,7 @@ nlohmann::ordered_json ToJson(const SetupReport& report) {
     for (const auto& adapter : report.adapters) {
         nlohmann::ordered_json devices = nlohmann::ordered_json::array();
         for (const auto& d : adapter.devices) {
-            devices.push_back({{"address", d.Address()},
-                               {"host", d.host},
-                               {"channel", d.channel},
-                               {"target", d.target},
-                               {"lun", d.lun},
+            devices.push_back({{"address", AddressJson(d.host, d.channel, d.target, d.lun)},
                                {"type", d.type},
                                {"vendor", d.vendor},
                                {"product", d.product},
@@ -51,18 +48,19 @@ nlohmann::ordered_json ToJson(const SetupReport& report) {
     nlohmann::ordered_json findings = nlohmann::ordered_json::array();
     for (const auto& f : report.findings)
         findings.push_back({{"level", LevelName(f.level)}, {"check", f.check}, {"text", f.text}});
-    return {{"sg_driver", {{"loaded", report.sgLoaded}, {"how", report.sgHow}}},
+    return {{"schema", kCliJsonSchema},
+            {"sg_driver", {{"loaded", report.sgLoaded}, {"how", report.sgHow}}},
             {"adapters", adapters},
             {"sampler_found", report.samplerFound},
             {"sampler_ready", report.samplerReady},
-            {"udev_rule", kUdevRulePath},
+            {"udev_rule", UdevRulePath()},
             {"findings", findings}};
 }
 
 int RunDoctor(const DoctorOptions& options) {
     const SetupReport report = RunSetupCheck(options.sysRoot, options.devRoot);
     if (options.json) {
-        std::cout << ToJson(report).dump(2) << "\n";
+        std::cout << JsonText(ToJson(report)) << "\n";
     } else {
         for (const auto& finding : report.findings) {
             const char* mark = finding.level == SetupFindingLevel::Ok        ? "[ok]   "
@@ -86,7 +84,7 @@ CliCommandRegistrar registrar{
          command->add_option("--sys-root", options->sysRoot, "Read sysfs from this folder (default /sys)");
          command->add_option("--dev-root", options->devRoot,
                              "Look for the nodes in this folder (default /dev)");
-         command->footer("Exit status: 0 a sampler is ready to use, 1 otherwise.");
+         command->footer("Status 0 only when a sampler is ready to use.");
          return std::function<int()>([options] { return RunDoctor(*options); });
      }}};
 

@@ -36,7 +36,7 @@ int RunFind(const FindOptions& options) {
     const std::string& settingsError = session.SettingsError();
     const bool remembered = found && settingsError.empty() && !session.SettingsFile().empty();
     if (options.json) {
-        nlohmann::json result = {{"found", found}};
+        nlohmann::json result = {{"schema", kCliJsonSchema}, {"found", found}};
         if (found)
             result["sampler"] = SamplerJson(session, outcome);
         else
@@ -82,10 +82,9 @@ CliCommandRegistrar registrar{
          command->add_flag(
              "--listing", options->listing,
              "Skip the verification, search every bus and write DeviceNames.txt (as holding Ctrl)");
-         command->footer(
-             "Exit status: 0 when a sampler was identified and remembered, 1 otherwise, 2 usage error.\n\n"
-             "--emulate BUS:\n" +
-             std::string(EmulatorDescriptionHelp()));
+         command->footer("Status 0 only when a sampler was identified and remembered.\n\n"
+                         "--emulate BUS:\n" +
+                         std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunFind(*options); });
      }}};
 

@@ -12,6 +12,7 @@
 
 #include "cli/CliConversion.h"
 #include "cli/CliInstrument.h"
+#include "cli/CliIntake.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
 #include "instrument/InstrumentIntake.h"
@@ -95,6 +96,29 @@ void PrintRow(const std::vector<std::string>& cells, const std::vector<size_t>& 
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
+// One entry with typed values, for scripts: the rows hold the cells as the window shows them.
+Json SampleJson(const SampleEntry& e) {
+    Json loop = nullptr;
+    if (e.m_nLoopMode != 1)
+        loop = Json{{"mode", e.m_nLoopMode == 0 ? std::string("forward")
+                                                : "control " + std::to_string(e.m_nLoopMode)},
+                    {"start", e.m_nLoopStart},
+                    {"end", e.m_nLoopEnd}};
+    Json converted = nullptr;
+    if (e.IsConverted()) converted = Json{{"from", e.m_strConvertedFrom}, {"to", e.SendPath()}};
+    const std::string reason = InvalidReason(e);
+    return {{"number", e.m_nNumber},        {"name", e.m_strName},
+            {"root_key", e.m_nRootKey},     {"note", e.m_strRootName},
+            {"fine_cents", e.m_dFineCents}, {"fine_steps", e.m_nFineSteps},
+            {"rate", e.m_nSampleRate},      {"channels", e.m_nChannels},
+            {"bits", e.m_nBitsPerSample},   {"loop", loop},
+            {"valid", e.m_bValid == 1},     {"invalid_reason", reason.empty() ? Json(nullptr) : Json(reason)},
+            {"seconds", e.m_dSeconds},      {"kbytes", e.m_dKBytes},
+            {"frames", e.m_nFrames},        {"low_key", e.m_nLowKey},
+            {"high_key", e.m_nHighKey},     {"path", e.m_strPath},
+            {"converted", converted}};
+}
+
 // The table needs the widest cell of every column before its first row: the list is read first, then
 // each entry's cells are made again as they are printed.
 void PrintTable(const CSampleList& list, const RowStreamView& view, const std::vector<size_t>& widths) {
@@ -102,6 +126,12 @@ void PrintTable(const CSampleList& list, const RowStreamView& view, const std::v
     for (const SampleEntry& entry : list.m_sampleList) {
         PrintRow(PrintableRow(CSampleList::CellTexts(entry)), widths);
         if (entry.IsConverted()) std::cout << "     " << CSampleList::ConvertedToolTip(entry) << "\n";
+        // The V column says "-" only: the reason goes under the row.
+        if (entry.m_bValid != 1) {
+            const std::string reason = InvalidReason(entry);
+            std::cout << "     invalid: "
+                      << PrintableText(reason.empty() ? "the sampler cannot take it" : reason) << "\n";
+        }
     }
     std::cout << view.m_strCaption << "\n"
               << "Transfer button " << (view.m_bEnabled ? "enabled" : "disabled") << "\n";
@@ -166,7 +196,10 @@ int RunInfo(const InfoOptions& options) {
     CSampleList list(&view);
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
-    if (options.json) std::fputs("{\n  \"rows\": [", stdout);
+    if (options.json) {
+        const std::string head = "{\n  \"schema\": " + std::to_string(kCliJsonSchema) + ",\n  \"rows\": [";
+        std::fputs(head.c_str(), stdout);
+    }
 
     Json notes = Json::array();
     // Per file: whether it is converted, and how, or why not.
@@ -225,7 +258,9 @@ int RunInfo(const InfoOptions& options) {
             if (entry.m_bValid != 1 && !conversion.WhySkipped(path).empty())
                 std::cerr << PrintableText(path) << ": not converted, " << conversion.WhySkipped(path)
                           << "\n";
-            const std::string note = ReadNote(entry);
+            std::string note = ReadNote(entry);
+            if (const std::string converted = conversion.Notes(path); !converted.empty())
+                note += (note.empty() ? "converted, " : "; converted, ") + converted;
             if (!note.empty()) {
                 std::cerr << PrintableText(path) << ": " << note << "\n";
                 notes.push_back(Json{{"path", path}, {"note", note}});
@@ -247,6 +282,14 @@ int RunInfo(const InfoOptions& options) {
         std::string tail = rows ? "\n  ],\n" : "],\n";
         tail += "  \"caption\": " + JsonString(view.m_strCaption) + ",\n";
         tail += std::string("  \"transfer_enabled\": ") + (view.m_bEnabled ? "true" : "false");
+        tail += ",\n  \"samples\": ";
+        Json samples = Json::array();
+        for (const SampleEntry& e : list.m_sampleList)
+            samples.push_back(SampleJson(e));
+        for (char c : JsonText(samples)) {
+            tail += c;
+            if (c == '\n') tail += "  ";
+        }
         tail += ",\n  \"files\": ";
         for (char c : JsonText(files)) {
             tail += c;
@@ -264,6 +307,10 @@ int RunInfo(const InfoOptions& options) {
     } else {
         std::fputs(presetText.c_str(), stdout);
         if (!list.m_sampleList.empty() || !listedPresets) PrintTable(list, view, widths);
+    }
+    if (conversion.Cancelled()) {
+        std::cerr << "kestrova-cli info: cancelled\n";
+        return 130;
     }
     return list.m_sampleList.empty() && !listedPresets ? 1 : 0;
 }

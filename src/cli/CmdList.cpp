@@ -19,7 +19,7 @@ int RunList(const MemoryCommandOptions& options) {
         samples.push_back(SampleHeaderJson(h));
     run.m_json["samples"] = samples;
     run.m_json["requests"] = list.requests;
-    if (!options.json) {
+    if (!options.json && list.result.Completed()) {
         if (list.samples.empty()) {
             run.Out() << "The sampler holds no sample\n";
         } else {
@@ -37,8 +37,7 @@ CliCommandRegistrar registrar{
          auto options = std::make_shared<MemoryCommandOptions>();
          auto* command = app.add_subcommand("list", "List the samples the sampler holds");
          AddMemoryCommandOptions(command, *options);
-         command->footer("Exit status: 0 listed, 1 failure, 130 cancelled.\n\n--emulate BUS:\n" +
-                         std::string(EmulatorDescriptionHelp()));
+         command->footer("--emulate BUS:\n" + std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunList(*options); });
      }}};
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <system_error>
 
+#include "base/Utf8Path.h"
 #include "cli/CliCommand.h"
 #include "cli/CliMemoryJson.h"
 #include "cli/CliMemoryRun.h"
@@ -10,6 +11,7 @@
 #include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
 #include "instrument/BackupInstrument.h"
+#include "memory/CSamplerExchange.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryList.h"
 
@@ -28,18 +30,17 @@ int RunReceive(const ReceiveCommandOptions& options) {
     const bool all = options.numbers.size() == 1 && options.numbers[0] == "all";
     std::vector<uint32_t> numbers;
     std::string error;
-    if (!all && !ParseSampleNumbers(options.numbers, numbers, error)) {
-        std::cerr << "kestrova-cli receive: " << error << " (or give \"all\")\n";
-        return 2;
-    }
+    if (!all && !ParseSampleNumbers(options.numbers, numbers, error))
+        return run.UsageError(error + " (or give \"all\")");
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.folder, ec))
+    if (!std::filesystem::is_directory(PathFromUtf8(options.folder), ec))
         return run.Fail("the folder " + options.folder +
                         " does not exist; create it or give another with -o");
     if (!run.Start()) return 1;
+    // One conversation from the list to the last sample: no other program comes between them.
+    CSamplerExchange exchange(run.Port(), run.Search(), run.Cancel());
     if (all) {
-        MemoryListResult list =
-            ListSamplerMemory(run.Port(), run.Search(), run.Progress("listing"), run.Cancel());
+        MemoryListResult list = ListSamplerMemory(exchange, run.Progress("listing"));
         if (!list.result.Completed()) return run.Finish(list.result);
         for (const auto& h : list.samples)
             numbers.push_back(h.number);
@@ -52,8 +53,7 @@ int RunReceive(const ReceiveCommandOptions& options) {
     ReceiveOptions receive;
     receive.folder = options.folder;
     receive.overwrite = options.force;
-    ReceiveResult result =
-        ReceiveSamples(run.Port(), run.Search(), numbers, receive, run.Progress("receiving"), run.Cancel());
+    ReceiveResult result = ReceiveSamples(exchange, numbers, receive, run.Progress("receiving"));
     nlohmann::json received = nlohmann::json::array();
     for (const auto& r : result.received) {
         nlohmann::json item = SampleHeaderJson(r.header);
@@ -64,6 +64,9 @@ int RunReceive(const ReceiveCommandOptions& options) {
     }
     run.m_json["received"] = received;
     run.m_json["skipped"] = result.skipped;
+    run.m_json["notes"] = result.notes;
+    for (const auto& note : result.notes)
+        run.Out() << "Note: " << PrintableText(note) << "\n";
     bool sfzFailed = false;
     if (options.sfz && !result.received.empty()) {
         std::vector<BackupSample> samples;
@@ -80,8 +83,6 @@ int RunReceive(const ReceiveCommandOptions& options) {
             sfzFailed = true;
         }
     }
-    if (result.result.message.find("exists already") != std::string::npos)
-        result.result.message += "\n(--force replaces existing files)";
     const int status = run.Finish(result.result);
     return sfzFailed && status == 0 ? 1 : status;
 }
@@ -101,7 +102,7 @@ CliCommandRegistrar registrar{
              "and loop (key ranges as Auto Map lays them out)");
          AddMemoryCommandOptions(command, options->memory);
          command->footer("A file is complete or not there: a failed or cancelled sample leaves no file.\n"
-                         "Exit status: 0 all received, 1 failure (some or none received), 130 cancelled.\n\n"
+                         "Status 0 only when every sample asked for was received.\n\n"
                          "--emulate BUS:\n" +
                          std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunReceive(*options); });

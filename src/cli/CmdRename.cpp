@@ -17,18 +17,13 @@ struct RenameCommandOptions {
 };
 
 int RunRename(const RenameCommandOptions& options) {
+    CliMemoryRun run("rename", options.memory);
     uint32_t number = 0;
     const char* end = options.number.data() + options.number.size();
     auto [ptr, ec] = std::from_chars(options.number.data(), end, number);
-    if (options.number.empty() || ec != std::errc() || ptr != end || number > 0xFFFFFF) {
-        std::cerr << "kestrova-cli rename: \"" << options.number << "\" is not a sample number\n";
-        return 2;
-    }
-    if (std::string why = SampleNameProblem(options.name); !why.empty()) {
-        std::cerr << "kestrova-cli rename: " << why << "\n";
-        return 2;
-    }
-    CliMemoryRun run("rename", options.memory);
+    if (options.number.empty() || ec != std::errc() || ptr != end || number > 0xFFFFFF)
+        return run.UsageError("\"" + options.number + "\" is not a sample number");
+    if (std::string why = SampleNameProblem(options.name); !why.empty()) return run.UsageError(why);
     if (!run.Start()) return 1;
     MemoryResult result = RenameSample(run.Port(), run.Search(), number, options.name, run.Cancel());
     run.m_json["number"] = number;
@@ -46,7 +41,7 @@ CliCommandRegistrar registrar{
          command->add_option("number", options->number, "The sample's number")->required();
          command->add_option("name", options->name, "The new name")->required();
          AddMemoryCommandOptions(command, options->memory);
-         command->footer("Exit status: 0 renamed, 1 failure, 2 a bad number or name.\n\n--emulate BUS:\n" +
+         command->footer("A bad number or name is a usage error (status 2).\n\n--emulate BUS:\n" +
                          std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunRename(*options); });
      }}};

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliBus.h"
+#include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
 #include "cli/CliConversion.h"
 #include "cli/CliInstrument.h"
@@ -32,14 +33,18 @@ int RunSave(const SaveOptions& options) {
     if (!IsSfzFileName(options.output))
         return CliUsageError("save", "-o names the SFZ file to write: give a name ending in .sfz",
                              options.json);
-    nlohmann::json result = nlohmann::json::object();
+    nlohmann::json result = {{"schema", kCliJsonSchema}};
     CSampleList list;
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
     IntakeReport intake = AddPaths(
         list, options.paths, conversion.Enabled(),
         [&conversion](const std::string& path) { return conversion.WhySkipped(path); },
-        InstrumentOptionsFrom(options.instrument));
+        conversion.Enabled() ? &CliCancelToken() : nullptr, InstrumentOptionsFrom(options.instrument));
+    if (conversion.Cancelled()) {
+        std::cerr << "kestrova-cli save: cancelled\n";
+        return 130;
+    }
     for (const auto& line : intake.skipped)
         std::cerr << "kestrova-cli save: " << PrintableText(line) << "\n";
     for (const auto& line : intake.notes)
@@ -90,7 +95,7 @@ CliCommandRegistrar registrar{
          AddInstrumentOptions(command, options->instrument);
          AddConvertOptions(command, options->convert);
          AddIgnoredBusOptions(command);
-         command->footer("Exit status: 0 saved, 1 nothing saved, 2 usage error.");
+         command->footer("Status 0 only when the SFZ file was written (as a whole: it is never left half written).");
          return std::function<int()>([options] { return RunSave(*options); });
      }}};
 

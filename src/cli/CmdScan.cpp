@@ -5,6 +5,7 @@
 
 #include "cli/CliBus.h"
 #include "cli/CliCommand.h"
+#include "cli/CliExitStatus.h"
 #include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/CScsiPort.h"
@@ -21,6 +22,7 @@ struct ScannedDevice {
     ScsiDeviceInfo info;
     std::string vendor;
     std::string product;
+    std::string revision;
     uint8_t type = 0;
     std::string error;
 };
@@ -40,11 +42,13 @@ ScannedDevice Question(CScsiPort& port, const ScsiDeviceInfo& info) {
     port.m_lun = info.lun;
     char product[20];
     char vendor[12];
+    char revision[5];
     uint8_t type = 0;
-    port.Inquiry(product, vendor, type);
+    port.Inquiry(product, vendor, type, revision);
     if (port.LastRequest().SRB_Status == SS_COMP) {
         device.product = PrintableIdentification(product, sizeof product);
         device.vendor = PrintableIdentification(vendor, sizeof vendor);
+        device.revision = PrintableIdentification(revision, sizeof revision);
         device.type = type;
     } else {
         device.product = PrintableIdentification(info.model.c_str(), info.model.size());
@@ -53,6 +57,35 @@ ScannedDevice Question(CScsiPort& port, const ScsiDeviceInfo& info) {
         device.error = port.LastErrorText();
     }
     return device;
+}
+
+// The peripheral device types by the short names lsscsi gives them.
+std::string TypeName(uint8_t type) {
+    static const char* const names[] = {"disk",    "tape",    "printer", "process", "worm",
+                                        "cd/dvd",  "scanner", "optical", "mediumx", "comms",
+                                        "(0xa)",   "(0xb)",   "storage", "enclosu", "sim dsk",
+                                        "opti rd", "bridge",  "osd",     "adi"};
+    if (type < sizeof names / sizeof names[0]) return names[type];
+    if (type == 0x1E) return "wlun";
+    if (type == 0x1F) return "no dev";
+    char text[8];
+    std::snprintf(text, sizeof text, "(0x%x)", unsigned(type));
+    return text;
+}
+
+// One line as lsscsi prints it: [H:C:T:L], type, vendor, product, revision, node; the address is the
+// one --device takes.
+std::string DeviceLine(const ScannedDevice& d) {
+    char address[32];
+    std::snprintf(address, sizeof address, "[%d:%d:%d:%d]", d.info.adapter, d.info.path, d.info.target,
+                  d.info.lun);
+    const std::string node = PrintableIdentification(d.info.node.c_str(), d.info.node.size());
+    const std::string revision = TrimRight(d.revision);
+    char line[160];
+    std::snprintf(line, sizeof line, "%-13s %-7s %-8s %-16s %-4s  %s\n", address, TypeName(d.type).c_str(),
+                  TrimRight(d.vendor).c_str(), TrimRight(d.product).c_str(),
+                  revision.empty() ? "-" : revision.c_str(), node.empty() ? "-" : node.c_str());
+    return line;
 }
 
 int RunScan(const ScanOptions& options) {
@@ -73,23 +106,20 @@ int RunScan(const ScanOptions& options) {
     if (options.json) {
         nlohmann::ordered_json list = nlohmann::ordered_json::array();
         for (const auto& d : devices) {
-            list.push_back({{"adapter", d.info.adapter},
-                            {"path", d.info.path},
-                            {"target", d.info.target},
-                            {"lun", d.info.lun},
+            list.push_back({{"address", AddressJson(d.info.adapter, d.info.path, d.info.target, d.info.lun)},
                             {"node", PrintableIdentification(d.info.node.c_str(), d.info.node.size())},
                             {"type", d.type},
+                            {"type_name", TypeName(d.type)},
                             {"vendor", TrimRight(d.vendor)},
                             {"product", TrimRight(d.product)},
+                            {"revision", TrimRight(d.revision)},
                             {"accessible", d.info.accessible},
                             {"error", d.error}});
         }
-        std::cout << JsonText(nlohmann::ordered_json{{"devices", list}}) << "\n";
+        std::cout << JsonText(nlohmann::ordered_json{{"schema", kCliJsonSchema}, {"devices", list}}) << "\n";
     } else {
-        for (const auto& d : devices) {
-            std::cout << FormatDeviceLine(d.info.adapter, d.info.target, d.info.lun, d.product.c_str(),
-                                          d.product.size(), d.vendor.c_str(), d.vendor.size(), d.type);
-        }
+        for (const auto& d : devices)
+            std::cout << DeviceLine(d);
     }
 
     if (port.m_adapterCount == 0) {
@@ -108,11 +138,11 @@ int RunScan(const ScanOptions& options) {
     for (const auto& d : devices) {
         if (d.error.empty()) continue;
         ++failed;
-        std::cerr << "kestrova-cli scan: Ha:" << int(d.info.adapter) << " Ta:" << int(d.info.target)
-                  << " Lu:" << int(d.info.lun) << ": " << d.error << "\n";
+        std::cerr << "kestrova-cli scan: " << int(d.info.adapter) << ":" << int(d.info.path) << ":"
+                  << int(d.info.target) << ":" << int(d.info.lun) << ": " << d.error << "\n";
     }
     // A device that could not be questioned (typically no permission on /dev/sg*) may be the sampler.
-    return failed != 0 ? 3 : 0;
+    return failed != 0 ? kCliDeviceUnanswered : kCliSuccess;
 }
 
 CliCommandRegistrar registrar{
@@ -121,9 +151,8 @@ CliCommandRegistrar registrar{
          auto* command = app.add_subcommand("scan", "List every SCSI device on every adapter (INQUIRY only)");
          AddBusOptions(command, options->bus);
          command->add_flag("--json", options->json, "Print the devices as JSON");
-         command->footer("Exit status: 0 every device answered, 1 no adapter or no device, 2 usage error (a "
-                         "wrong --emulate too),\n3 a device could not be questioned (often: no "
-                         "permission on /dev/sg*).\n\n--emulate BUS:\n" +
+         command->footer("Prints [H:C:T:L], type, vendor, product, revision and node of each device, as "
+                         "lsscsi does; the address is the one --device takes.\n\n--emulate BUS:\n" +
                          std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunScan(*options); });
      }}};

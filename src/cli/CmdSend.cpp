@@ -13,10 +13,12 @@
 #include "cli/CliListOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
+#include "cli/CliReply.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "cli/CliTransferHost.h"
 #include "cli/CliUsage.h"
+#include "cli/CliVerbosity.h"
 #include "emulator/EmulatorDescription.h"
 #include "memory/SamplerMemoryList.h"
 #include "samples/CSampleList.h"
@@ -78,8 +80,8 @@ nlohmann::json ListJson(const CSampleList& list) {
 int RunSend(const SendOptions& options) {
     if (std::string usage = ListOptionsError(options.list); !usage.empty())
         return CliUsageError("send", usage, options.json);
-    nlohmann::json result = nlohmann::json::object();
-    std::ostream& out = options.json ? std::cerr : std::cout;
+    nlohmann::json result = {{"schema", kCliJsonSchema}};
+    std::ostream& out = CliNotes();
 
     CSampleList list;
     CliConversion conversion(options.convert, stderr);
@@ -87,15 +89,24 @@ int RunSend(const SendOptions& options) {
     IntakeReport intake = AddPaths(
         list, options.paths, conversion.Enabled(),
         [&conversion](const std::string& path) { return conversion.WhySkipped(path); },
-        InstrumentOptionsFrom(options.instrument));
+        conversion.Enabled() ? &CliCancelToken() : nullptr, InstrumentOptionsFrom(options.instrument));
     for (const auto& line : intake.skipped)
         std::cerr << "kestrova-cli send: " << PrintableText(line) << "\n";
     for (const auto& line : intake.notes)
         std::cerr << "kestrova-cli send: " << PrintableText(line) << "\n";
+    if (conversion.Cancelled()) {
+        // Nothing was sent yet: Ctrl-C during a conversion ends the command there.
+        std::cerr << "kestrova-cli send: cancelled\n";
+        return 130;
+    }
     for (const auto& e : list.m_sampleList)
         if (e.m_bValid != 1 && !conversion.WhySkipped(e.m_strPath).empty())
             std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": not converted, "
                       << conversion.WhySkipped(e.m_strPath) << "\n";
+    for (const auto& e : list.m_sampleList)
+        if (const std::string notes = conversion.Notes(e.m_strPath); !notes.empty())
+            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": converted, " << notes
+                      << "\n";
     conversion.Converter().TakeProblems();
     result["skipped"] = intake.skippedJson;
     std::string error;
@@ -151,19 +162,24 @@ int RunSend(const SendOptions& options) {
         std::cerr << "kestrova-cli send: " << PrintableText(session.SettingsError()) << "\n";
 
     int32_t startNumber = 0;
+    // With --append the list and the batch hold one lock: no other program sends between them.
+    std::unique_ptr<ScsiPortLocks> held;
     if (options.append) {
+        CScsiPort& port = *session.GetScsiPort();
+        std::string inUse;
+        held = port.LockDevice(port.m_haId, port.m_target, port.m_lun, inUse);
+        if (!held) return Fail(options, result, "another program is talking to the sampler: " + inUse);
         // What the sampler holds decides where the batch begins, so nothing it holds is replaced.
         CancelToken cancel;
-        MemoryListResult held = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
-        if (!held.result.Completed())
+        MemoryListResult listed = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
+        if (!listed.result.Completed())
             return Fail(options, result,
-                        "--append could not read what the sampler holds: " + held.result.message);
-        startNumber = held.samples.empty() ? 1 : int32_t(held.samples.back().number) + 1;
+                        "--append could not read what the sampler holds: " + listed.result.message);
+        startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 
-    std::FILE* progress = options.json ? stderr : stdout;
-    CliTransferHost host(progress, CliIsTerminal(progress), list);
+    CliTransferHost host(stderr, !CliQuiet() && CliIsTerminal(stderr), list);
     CBatchTransfer batch(list, session, session.Search());
     batch.m_packetPauseMs =
         options.packetPause >= 0 ? options.packetPause : ReadPacketPause(session.Settings());
@@ -179,7 +195,10 @@ int RunSend(const SendOptions& options) {
         sent.push_back({{"number", s.number}, {"name", s.name}, {"path", s.path}});
     result["outcome"] = OutcomeName(r.outcome);
     result["message"] = r.message;
-    if (r.code != 0) result["code"] = r.code;
+    if (r.code != 0) {
+        result["code"] = r.code;
+        result["reply"] = CliReplyJson(r.code);
+    }
     result["start_number"] = r.startNumber;
     if (r.nextNumber > 0) result["continue_at"] = r.nextNumber;
     result["sent"] = sent;
@@ -219,6 +238,8 @@ int RunSend(const SendOptions& options) {
     if (preferences)
         std::cerr << "kestrova-cli send: (Preferences: kestrova-cli find searches for the sampler again, "
                      "kestrova-cli scan lists every device)\n";
+    if (r.code != 0 && r.outcome != BatchOutcome::Cancelled)
+        std::cerr << "kestrova-cli send: " << CliReplyText(r.code) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
     if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
     if (r.outcome == BatchOutcome::Cancelled) return 130;
@@ -259,7 +280,7 @@ CliCommandRegistrar registrar{
          command->footer(
              "The batch never asks a question. Ctrl-C, SIGTERM or SIGHUP cancels it after the current\n"
              "command (a second one ends the program at once).\n"
-             "Exit status: 0 all sent, 1 failure (nothing or only part sent), 2 usage error, 130 cancelled.\n"
+             "Status 0 only when every sample arrived.\n"
              "--auto-tune, --renumber and --reset-all each set every root key: give one of them.\n\n"
              "--emulate BUS:\n" +
              std::string(EmulatorDescriptionHelp()));

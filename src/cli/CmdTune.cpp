@@ -32,15 +32,8 @@ struct TuneOptions {
 };
 
 struct TuneOutcome {
-    // The json checks its invariants as it is made and moved, which may throw: nothing is promised.
-    TuneOutcome() noexcept(false) = default;
-    TuneOutcome(const TuneOutcome&) = default;
-    TuneOutcome(TuneOutcome&&) noexcept(false) = default;
-    TuneOutcome& operator=(const TuneOutcome&) = default;
-    TuneOutcome& operator=(TuneOutcome&&) noexcept(false) = default;
-    ~TuneOutcome() = default;
-
-    Json result;
+    // Initialised, so that the struct's constructor does not promise noexcept over Json's one that may throw.
+    Json result = Json::object();
     bool readable = false;
     std::string why; // what the text output says when nothing was detected
 };
@@ -161,7 +154,11 @@ int RunTune(const TuneOptions& options) {
         }
     }
     // nlohmann_json prints doubles so that they read back to the same value.
-    if (options.json) std::cout << JsonText(Json{{"results", results}}) << "\n";
+    if (options.json) std::cout << JsonText(Json{{"schema", kCliJsonSchema}, {"results", results}}) << "\n";
+    if (conversion.Cancelled()) {
+        std::cerr << "kestrova-cli tune: cancelled\n";
+        return 130;
+    }
     return anyReadable ? 0 : 1;
 }
 

@@ -1,4 +1,5 @@
 #include "cli/CliCommand.h"
+#include "cli/CliVersion.h"
 
 #include <iostream>
 
@@ -6,7 +7,7 @@ namespace {
 CliCommandRegistrar registrar{{"version", [](CLI::App& app) {
                                    app.add_subcommand("version", "Print the program version");
                                    return std::function<int()>([] {
-                                       std::cout << "kestrova-cli " KESTROVA_VERSION " Beta\n";
+                                       std::cout << CliVersionText() << "\n";
                                        return 0;
                                    });
                                }}};

@@ -1,7 +1,11 @@
 #include "cli/CliCommand.h"
+#include "cli/CliExitStatus.h"
 #include "cli/CliPlatform.h"
 #include "cli/CliSignals.h"
 #include "cli/CliUsage.h"
+#include "cli/CliVerbosity.h"
+#include "cli/CliVersion.h"
+#include "scsi/DebugTrace.h"
 
 #include <algorithm>
 #include <iostream>
@@ -14,30 +18,92 @@ std::vector<CliCommand>& CliCommands() {
 
 namespace {
 
+// The order of --help, the man page and the completions, the same on every platform (the order in which
+// the command files register themselves depends on the linker): the way through a first session.
+int Rank(const std::string& name) {
+    static const std::vector<std::string> order = {"doctor", "scan", "find",    "info",   "tune",   "send",
+                                                   "save",   "list", "receive", "rename", "delete", "version"};
+    auto it = std::find(order.begin(), order.end(), name);
+    return int(it - order.begin());
+}
+
+std::string CommandList(CLI::App& app) {
+    std::string list;
+    for (const CLI::App* sub : app.get_subcommands([](CLI::App* s) { return !s->get_group().empty(); }))
+        list += (list.empty() ? "" : ", ") + sub->get_name();
+    return list;
+}
+
+// The first word that is not an option names the command: say so when no command has that name.
+std::string UnknownCommandText(CLI::App& app, const std::vector<std::string>& arguments) {
+    for (const std::string& word : arguments) {
+        if (!word.empty() && word[0] == '-') continue;
+        bool known = false;
+        for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
+            known = known || sub->check_name(word);
+        if (known) return {};
+        return "'" + word + "' is not a kestrova-cli command; the commands are: " + CommandList(app);
+    }
+    return {};
+}
+
 int Run(int argc, char** argv) {
     CLI::App app{"kestrova-cli: send WAV files to a Yamaha A3000/A4000/A5000 sampler over SCSI (SMDI)"};
+    app.name("kestrova-cli");
     app.require_subcommand(1);
-    app.set_version_flag("--version", std::string("kestrova-cli ") + KESTROVA_VERSION);
+    app.set_version_flag("--version", CliVersionText());
+    bool quiet = false;
+    bool verbose = false;
+    app.add_flag("-q,--quiet", quiet, "Print only results and errors: no progress, no notes");
+    app.add_flag("-v,--verbose", verbose,
+                 "Print the SCSI and SMDI trace on standard error (as KESTROVA_DEBUG=1 does)");
+    app.fallthrough(); // -q and -v also after the command
+    app.footer("Run 'kestrova-cli COMMAND --help' for the options of a command.\n\n" + CliExitStatusText());
+
+    std::stable_sort(CliCommands().begin(), CliCommands().end(),
+                     [](const CliCommand& a, const CliCommand& b) { return Rank(a.name) < Rank(b.name); });
     std::map<CLI::App*, std::function<int()>> runners;
     for (auto& command : CliCommands()) {
         auto run = command.setup(app);
-        runners[app.get_subcommand(command.name)] = std::move(run);
+        CLI::App* sub = app.get_subcommand(command.name);
+        const std::string own = sub->get_footer();
+        sub->footer((own.empty() ? "" : own + "\n\n") + CliExitStatusText());
+        runners[sub] = std::move(run);
     }
-    try {
-        // CLI11 takes the arguments in reverse order, without the program's name.
-        std::vector<std::string> arguments = CliArguments(argc, argv);
-        if (!arguments.empty()) {
-            app.name(arguments.front()); // as the parser names the program from argv[0]
-            arguments.erase(arguments.begin());
-        }
-        std::reverse(arguments.begin(), arguments.end());
-        app.parse(arguments);
-    } catch (const CLI::ParseError& e) {
-        // --help is a success; every usage error is status 2, whatever number the parser gives it.
-        if (app.exit(e) == 0) return 0;
-        if (CliArgumentsAskForJson(argc, argv)) std::cout << CliUsageErrorJson(e.what()) << "\n";
+
+    // CLI11 takes the arguments in reverse order, without the program's name.
+    std::vector<std::string> arguments = CliArguments(argc, argv);
+    if (!arguments.empty()) arguments.erase(arguments.begin());
+    const bool json = CliArgumentsAskForJson(argc, argv);
+    if (std::string unknown = UnknownCommandText(app, arguments); !unknown.empty()) {
+        std::cerr << "kestrova-cli: " << unknown << "\n";
+        if (json) std::cout << CliUsageErrorJson(unknown) << "\n";
         return kCliUsageStatus;
     }
+    try {
+        std::reverse(arguments.begin(), arguments.end());
+        app.parse(arguments);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        // Every usage error is status 2, whatever number the parser gives it.
+        std::string text = e.what();
+        std::string help = "kestrova-cli --help";
+        auto parsed = app.get_subcommands();
+        if (!parsed.empty()) help = "kestrova-cli " + parsed.front()->get_name() + " --help";
+        if (parsed.empty() && app.get_subcommands([](CLI::App* s) { return s->parsed(); }).empty() &&
+            dynamic_cast<const CLI::RequiredError*>(&e) != nullptr)
+            text = "give a command: " + CommandList(app);
+        std::cerr << "kestrova-cli: " << text << "\n(" << help << " lists the options)\n";
+        if (json) std::cout << CliUsageErrorJson(text) << "\n";
+        return kCliUsageStatus;
+    }
+    SetCliQuiet(quiet);
+    if (verbose) EnableDebugTrace();
     for (auto* sub : app.get_subcommands()) {
         auto it = runners.find(sub);
         if (it != runners.end()) return it->second();

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "convert/FileIdentity.h"
+#include "base/Utf8Path.h"
 #include "samples/AudioFileNames.h"
 #include "samples/CSampleList.h"
 #include "samples/SampleEntry.h"
@@ -14,23 +16,30 @@ namespace {
 
 struct FileStamp {
     bool ok = false;
-    uint64_t size = 0;
-    int64_t time = 0;
-    std::string path;
+    CacheSource source;
 };
 
 FileStamp Stamp(const std::string& path) {
     FileStamp stamp;
     std::error_code ec;
-    const fs::path full = fs::weakly_canonical(fs::absolute(path, ec), ec);
-    stamp.path = ec ? path : full.string();
-    stamp.size = fs::file_size(path, ec);
+    const fs::path where = PathFromUtf8(path);
+    const fs::path full = fs::weakly_canonical(fs::absolute(where, ec), ec);
+    CacheSource& s = stamp.source;
+    s.m_strPath = ec ? path : Utf8FromPath(full);
+    s.m_nSize = fs::file_size(where, ec);
     if (ec) return stamp;
-    stamp.time =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(fs::last_write_time(path, ec).time_since_epoch())
-            .count();
-    stamp.ok = !ec;
+    s.m_nModified = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        fs::last_write_time(where, ec).time_since_epoch())
+                        .count();
+    if (ec) return stamp;
+    stamp.ok = FileIdentity(path, s.m_nFileNumber, s.m_nChanged) &&
+               CConvertCache::ContentHash(path, s.m_nContentHash);
     return stamp;
+}
+
+bool SameFile(const CacheSource& a, const CacheSource& b) {
+    return a.m_nSize == b.m_nSize && a.m_nModified == b.m_nModified && a.m_nFileNumber == b.m_nFileNumber &&
+           a.m_nChanged == b.m_nChanged && a.m_nContentHash == b.m_nContentHash;
 }
 
 } // namespace
@@ -79,14 +88,24 @@ ConversionResult CSampleConverter::Run(const std::string& path, const SampleEntr
     if (!NeedsConversion(wave)) return result;
     // Missing files, folders and pipes are the intake's to explain; a pipe would block the reader.
     std::error_code ec;
-    if (!fs::is_regular_file(path, ec)) return result;
+    if (!fs::is_regular_file(PathFromUtf8(path), ec)) return result;
     const ConvertSettings settings = Settings();
     const FileStamp before = Stamp(path);
-    auto fail = [&](const std::string& problem, bool quiet) {
+    auto fail = [&](ConversionError error, const std::string& problem, bool quiet,
+                    ConversionAdvice advice = ConversionAdvice::None) {
+        result.m_eError = error;
+        result.m_eAdvice = advice;
         result.m_strProblem = problem;
         std::lock_guard<std::mutex> lock(m_mutex);
         // A file neither reader knows, with a name that does not claim to be audio, is skipped quietly.
-        if (!quiet) m_problems.push_back(path + ": " + problem);
+        if (!quiet) m_problems.push_back({path, problem, advice});
+        m_last[path] = result;
+        return result;
+    };
+    auto converted = [&] {
+        result.m_bConverted = true;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (result.m_warnings.Any()) m_notices.push_back({path, result.m_warnings});
         m_last[path] = result;
         return result;
     };
@@ -94,11 +113,15 @@ ConversionResult CSampleConverter::Run(const std::string& path, const SampleEntr
     const ConversionProbe probe = ProbeConversion(path, settings);
     if (!probe.m_bReadable) {
         result.m_bNeeded = wave != nullptr || IsConvertibleFileName(path);
-        return fail("cannot be read: " + probe.m_strError, !result.m_bNeeded);
+        return fail(ConversionError::Unreadable, "cannot be read: " + probe.m_strError, !result.m_bNeeded);
     }
     result.m_bNeeded = true;
-    if (!probe.m_plan.m_bPossible) return fail("cannot be sent: " + probe.m_plan.m_strProblem, false);
-    if (!before.ok) return fail("cannot be read: its size and time cannot be looked up", false);
+    if (!probe.m_plan.m_bPossible)
+        return fail(ConversionError::NotSendable, "cannot be sent: " + probe.m_plan.m_strProblem, false,
+                    probe.m_plan.m_eAdvice);
+    if (!before.ok)
+        return fail(ConversionError::Unreadable, "cannot be read: its size and time cannot be looked up",
+                    false);
 
     result.m_sample.m_strFrom = probe.m_source.Description();
     result.m_sample.m_strTo = probe.m_plan.TargetText();
@@ -107,42 +130,40 @@ ConversionResult CSampleConverter::Run(const std::string& path, const SampleEntr
     // The mix-down makes no difference to mono and stereo files: they share one converted file.
     ConvertSettings keySettings = settings;
     if (probe.m_source.m_nChannels <= 2) keySettings.m_eMixDown = MixDown::None;
-    const std::string key = CConvertCache::Key(before.path, before.size, before.time, keySettings);
-    if (m_cache.Lookup(key, result.m_sample.m_strFile)) {
-        result.m_bConverted = true;
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_last[path] = result;
-        return result;
-    }
+    const std::string key = CConvertCache::Key(before.source, keySettings);
+    if (m_cache.Lookup(key, result.m_sample.m_strFile, &result.m_warnings)) return converted();
     std::string error;
-    if (!m_cache.Prepare(error)) return fail("cannot be converted: " + error, false);
+    if (!m_cache.Prepare(error))
+        return fail(ConversionError::CacheFailed, "cannot be converted: " + error, false);
     const std::string temp = m_cache.TempPath(key);
     const ConversionOutcome outcome = ConvertToWave16(path, temp, settings, cancel, progress);
     if (outcome.m_bCancelled) {
+        m_cache.Discard(temp);
         result.m_bCancelled = true;
+        result.m_eError = ConversionError::Cancelled;
         return result;
     }
     if (!outcome.m_bDone) {
+        m_cache.Discard(temp);
         std::string problem = outcome.m_strProblem;
-        if (problem.find("written") != std::string::npos || problem.find("writing") != std::string::npos)
-            problem += " in the cache folder " + m_cache.Folder() + "; free some space or make it writable";
-        return fail(problem, false);
+        if (outcome.m_eError != ConversionError::WriteFailed)
+            return fail(outcome.m_eError, problem, false, outcome.m_plan.m_eAdvice);
+        problem += " in the cache folder " + m_cache.Folder() + "; free some space or make it writable";
+        return fail(outcome.m_eError, problem, false, ConversionAdvice::FreeCacheSpace);
     }
     const FileStamp after = Stamp(path);
-    if (!after.ok || after.size != before.size || after.time != before.time) {
-        std::error_code ec;
-        fs::remove(temp, ec);
+    if (!after.ok || !SameFile(after.source, before.source)) {
+        m_cache.Discard(temp);
         return fail(
+            ConversionError::SourceChanged,
             "changed while it was being converted; nothing was kept, add it again when it is finished",
             false);
     }
     result.m_sample.m_strTo = outcome.m_plan.TargetText();
-    if (!m_cache.Commit(temp, key, result.m_sample.m_strFile, error))
-        return fail("cannot be converted: " + error, false);
-    result.m_bConverted = true;
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_last[path] = result;
-    return result;
+    result.m_warnings = outcome.m_warnings;
+    if (!m_cache.Commit(temp, key, outcome.m_warnings, result.m_sample.m_strFile, error))
+        return fail(ConversionError::CacheFailed, "cannot be converted: " + error, false);
+    return converted();
 }
 
 bool CSampleConverter::Convert(const std::string& path, const SampleEntry* wave, ConvertedSample& out) {
@@ -163,10 +184,24 @@ bool CSampleConverter::Convert(const std::string& path, const SampleEntry* wave,
 }
 
 std::vector<std::string> CSampleConverter::TakeProblems() {
+    std::vector<std::string> lines;
+    for (const ConversionProblem& p : TakeProblemDetails())
+        lines.push_back(p.m_strPath + ": " + p.m_strProblem);
+    return lines;
+}
+
+std::vector<ConversionProblem> CSampleConverter::TakeProblemDetails() {
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::vector<std::string> problems;
+    std::vector<ConversionProblem> problems;
     problems.swap(m_problems);
     return problems;
+}
+
+std::vector<ConversionNotice> CSampleConverter::TakeNotices() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<ConversionNotice> notices;
+    notices.swap(m_notices);
+    return notices;
 }
 
 ConversionResult CSampleConverter::LastResult(const std::string& path) const {

@@ -17,8 +17,24 @@ struct ConversionResult {
     bool m_bNeeded = false;    // the sampler cannot take the file as it is
     bool m_bConverted = false; // m_sample names the file to send
     bool m_bCancelled = false;
+    ConversionError m_eError = ConversionError::None; // why not, when the file needed converting
+    ConversionAdvice m_eAdvice = ConversionAdvice::None;
     ConvertedSample m_sample;
-    std::string m_strProblem; // "" unless the file needed converting and could not be
+    std::string m_strProblem;      // "" unless the file needed converting and could not be
+    ConversionWarnings m_warnings; // what the conversion changed that the user should hear of
+};
+
+// A file that could not be converted: the text without the file name, and what to do.
+struct ConversionProblem {
+    std::string m_strPath;
+    std::string m_strProblem;
+    ConversionAdvice m_eAdvice = ConversionAdvice::None;
+};
+
+// A file that was converted with something to say about it.
+struct ConversionNotice {
+    std::string m_strPath;
+    ConversionWarnings m_warnings;
 };
 
 // Converts files the sampler cannot take into 16-bit WAV files in the cache, for the list.
@@ -40,8 +56,12 @@ class CSampleConverter : public ISampleConverter {
 
     bool Convert(const std::string& path, const SampleEntry* wave, ConvertedSample& out) override;
 
-    // "path: what went wrong" for every file since the last call.
+    // "path: what went wrong" for every file since the last call, without advice.
     std::vector<std::string> TakeProblems();
+    // The same, with the advice for the caller to word.
+    std::vector<ConversionProblem> TakeProblemDetails();
+    // The files converted with warnings since the last call.
+    std::vector<ConversionNotice> TakeNotices();
     // The result of the last Prepare or Convert of this path (m_bNeeded false when there was none).
     ConversionResult LastResult(const std::string& path) const;
 
@@ -54,5 +74,6 @@ class CSampleConverter : public ISampleConverter {
     CConvertCache& m_cache;
     std::map<std::string, ConversionResult> m_prepared;
     std::map<std::string, ConversionResult> m_last;
-    std::vector<std::string> m_problems;
+    std::vector<ConversionProblem> m_problems;
+    std::vector<ConversionNotice> m_notices;
 };

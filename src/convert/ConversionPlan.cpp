@@ -2,10 +2,15 @@
 
 #include <cmath>
 
-namespace {
-// A RIFF file counts its size in 32 bits; the header, smpl chunk and zero tail need some room.
-constexpr uint64_t kMaxDataBytes = 0xFFFFFFFFull - 4096;
-} // namespace
+bool FitsInWave(uint64_t frames, int channels) {
+    // Divided rather than multiplied: a frame count near 2^64 must not wrap into a small product.
+    return channels > 0 && frames <= kMaxDataBytes / (2 * uint64_t(channels));
+}
+
+const char* TooLargeText() {
+    return "converted to 16 bits it would be over 4 GiB, more than a WAV file can hold and far more than the "
+           "sampler's memory; cut it into shorter files";
+}
 
 std::string ConversionPlan::TargetText() const {
     return "16-bit " + KiloHertzText(m_nOutRate) + " kHz " + ChannelsText(m_nOutChannels);
@@ -41,28 +46,43 @@ ConversionPlan PlanConversion(const SourceFormat& source, const ConvertSettings&
     }
     if (source.m_nChannels > 2) {
         if (settings.m_eMixDown == MixDown::None) {
+            plan.m_strProblem =
+                "it has " + std::to_string(source.m_nChannels) +
+                " channels and the sampler takes mono or stereo; choose a mix-down to send it";
+            plan.m_eAdvice = ConversionAdvice::ChooseMixDown;
+            return plan;
+        }
+        if (settings.m_eMixDown != MixDown::Average && source.m_layout.empty()) {
             plan.m_strProblem = "it has " + std::to_string(source.m_nChannels) +
-                                " channels and the sampler takes mono or stereo; choose a mix-down "
-                                "(--mixdown mono|stereo, or on the Preferences page) to send it";
+                                " channels and does not say which speaker each is for, so they cannot be "
+                                "mixed by their layout; choose the mix-down that takes every channel alike "
+                                "to send it";
+            plan.m_eAdvice = ConversionAdvice::ChooseAverageMixDown;
             return plan;
         }
         plan.m_bMixDown = true;
-        plan.m_nOutChannels = settings.m_eMixDown == MixDown::Mono ? 1 : 2;
+        plan.m_nOutChannels = settings.m_eMixDown == MixDown::Stereo ? 2 : 1;
     } else {
         plan.m_nOutChannels = source.m_nChannels;
     }
     plan.m_bResample = plan.m_nOutRate != source.m_nRate;
     // Exact sources stay exact unless resampling or mixing makes new values.
     plan.m_bDither = !(source.m_bExactTo16 && !plan.m_bResample && !plan.m_bMixDown);
-    plan.m_nOutFrames =
-        plan.m_bResample
-            ? uint64_t(std::llround(double(source.m_nFrames) * plan.m_nOutRate / double(source.m_nRate)))
-            : source.m_nFrames;
-    if (plan.m_nOutFrames * 2 * uint64_t(plan.m_nOutChannels) > kMaxDataBytes) {
-        plan.m_strProblem = "converted to 16 bits it would be over 4 GiB, more than a WAV file can hold and "
-                            "far more than the sampler's memory; cut it into shorter files";
+    if (!source.m_bLengthKnown) {
+        // Read to the end; the size is checked on what was read.
+        plan.m_bPossible = true;
         return plan;
     }
+    const double outFrames = plan.m_bResample
+                                 ? double(source.m_nFrames) * plan.m_nOutRate / double(source.m_nRate)
+                                 : double(source.m_nFrames);
+    if (outFrames > double(kMaxDataBytes) ||
+        !FitsInWave(plan.m_bResample ? uint64_t(std::llround(outFrames)) : source.m_nFrames,
+                    plan.m_nOutChannels)) {
+        plan.m_strProblem = TooLargeText();
+        return plan;
+    }
+    plan.m_nOutFrames = plan.m_bResample ? uint64_t(std::llround(outFrames)) : source.m_nFrames;
     if (plan.m_nOutFrames == 0) {
         plan.m_strProblem = "it holds no audio";
         return plan;

@@ -7,6 +7,8 @@ bool ParseMixDown(const std::string& text, MixDown& out) {
         out = MixDown::Mono;
     else if (text == "stereo")
         out = MixDown::Stereo;
+    else if (text == "average")
+        out = MixDown::Average;
     else
         return false;
     return true;
@@ -18,6 +20,8 @@ const char* MixDownText(MixDown mix) {
         return "mono";
     case MixDown::Stereo:
         return "stereo";
+    case MixDown::Average:
+        return "average";
     case MixDown::None:
         break;
     }

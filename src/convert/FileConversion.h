@@ -5,6 +5,7 @@
 #include <string>
 
 #include "convert/ConversionPlan.h"
+#include "convert/ConversionReport.h"
 #include "convert/ConvertSettings.h"
 #include "convert/SourceFormat.h"
 
@@ -23,13 +24,16 @@ ConversionProbe ProbeConversion(const std::string& path, const ConvertSettings& 
 struct ConversionOutcome {
     bool m_bDone = false;
     bool m_bCancelled = false;
+    ConversionError m_eError = ConversionError::None;
     std::string m_strProblem; // for a person, without the file name
+    ConversionWarnings m_warnings;
     SourceFormat m_source;
     ConversionPlan m_plan;
     uint64_t m_nFramesWritten = 0;
 };
 
-// Called now and then with the source frames read so far and the source's frame count.
+// Called now and then with the source frames read so far and the source's frame count (0 when the
+// length is not known before the end).
 using ConversionProgress = std::function<void(uint64_t done, uint64_t total)>;
 
 // Converts `source` into a 16-bit WAV at `target`. On any failure or cancel `target` is removed, so no

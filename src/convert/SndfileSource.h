@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "convert/Mp3Decoder.h"
 #include "convert/SourceFormat.h"
 #include "samples/WaveWriter.h"
 
@@ -28,6 +29,8 @@ class CSndfileSource {
 
   private:
     void* m_pFile = nullptr;
+    CMp3Decoder m_mp3; // MP3 files: decoded by libmpg123 instead
+    bool m_bMp3 = false;
     SourceFormat m_format;
     std::string m_strError;
     bool m_bMarkerLoops = false; // AIFF: loops are given by markers between frames

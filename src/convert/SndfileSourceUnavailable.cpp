@@ -3,6 +3,7 @@
 // The build without libsndfile (Windows): only the WAV files the sampler takes are read, by the core's
 // own reader; every other file is refused with what to do instead.
 CSndfileSource::~CSndfileSource() = default;
+CMp3Decoder::~CMp3Decoder() = default; // never opened here
 
 bool CSndfileSource::Open(const std::string& path) {
     m_strError = "this build of Kestrova cannot convert " + path +

@@ -4,11 +4,12 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/LocalTime.h"
 #include "detect/IPreferencesView.h"
 #include "detect/IScsiPortHolder.h"
-#include "settings/ISettingsStore.h"
 #include "detect/SamplerModels.h"
 #include "scsi/CScsiPort.h"
+#include "settings/ISettingsStore.h"
 
 namespace {
 
@@ -21,25 +22,14 @@ bool IsSupportedModel(int model) {
     return model >= 1 && model <= kSamplerModelCount;
 }
 
-std::tm LocalNow() {
-    std::time_t now = std::time(nullptr);
-    std::tm result{};
-    // The search runs on a worker thread: std::localtime's shared buffer is not safe there.
-#if defined(_WIN32)
-    if (localtime_s(&result, &now) != 0) result = std::tm{};
-#else
-    if (localtime_r(&now, &result) == nullptr) result = std::tm{};
-#endif
-    return result;
-}
-
 } // namespace
 
 CSamplerSearch::CSamplerSearch(IScsiPortHolder& ports, ISettingsStore& settings, IPreferencesView& view)
     : m_rangeCallback([this](int n) { m_view.SetProgressRange(n); }),
       m_stepCallback([this](int) { m_view.StepProgress(); }),
       m_sleep([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
-      m_localTime(LocalNow), m_ports(ports), m_settings(settings), m_view(view) {}
+      m_localTime([] { return LocalTime(std::time(nullptr)); }), m_ports(ports), m_settings(settings),
+      m_view(view) {}
 
 uint8_t CSamplerSearch::ReadAddressByte(const char* key) const {
     // An address part outside one byte was not written by us: read it as never written.

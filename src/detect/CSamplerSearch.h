@@ -24,7 +24,7 @@ struct SearchOutcome {
 // The sampler search and the remembered target of the Preferences page, without a window.
 // A Qt page implements IPreferencesView, owns one of these and calls OnSearch from its button;
 // Ctrl is read by the page (QGuiApplication::queryKeyboardModifiers) and handed in.
-// The search blocks for its INQUIRYs; the view's RedrawNow lets the page repaint in between.
+// The page runs OnSearch on a worker thread; the view's calls come from that thread.
 class CSamplerSearch {
   public:
     CSamplerSearch(IScsiPortHolder& ports, ISettingsStore& settings, IPreferencesView& view);

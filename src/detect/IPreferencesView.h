@@ -20,7 +20,7 @@ class IPreferencesView {
     virtual void SetProgressRange(int max) = 0;
     virtual void SetProgressPos(int pos) = 0;
     virtual void StepProgress() = 0;
-    // Paint the page now: the search blocks the event loop, so a Qt page calls repaint() here.
+    // Show the page's new state now, between two INQUIRYs of the search.
     virtual void RedrawNow() = 0;
     // The tab control's page-switching flag (m_bAllowSwitch).
     virtual void AllowPageSwitch(bool allow) = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/ByteOrder.h"
+
 namespace {
 
 constexpr uint8_t kTestUnitReady = 0x00;
@@ -154,7 +156,7 @@ ScsiCommandResult CEmulatedDevice::TransportFailure(const std::string& text) {
 
 bool CEmulatedDevice::TransferLengthFits(const ScsiCommand& command, ScsiDirection expected, uint32_t& length,
                                          std::string& error) {
-    length = (uint32_t(command.cdb[2]) << 16) | (uint32_t(command.cdb[3]) << 8) | command.cdb[4];
+    length = GetBe24(command.cdb + 2);
     if (length == 0) return true;
     if (command.direction != expected) {
         error = "the host's data direction does not match the command";

@@ -105,8 +105,8 @@ ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
     const uint8_t* message = command.data;
     if (std::memcmp(message, "SMDI", 4) != 0)
         return SmdiError(kAscNotSmdi, "SEND that is not an SMDI message");
-    if (Get24(message + 8) != length - kHeader)
-        return SmdiError(kAscLengthsDisagree, "additional length " + std::to_string(Get24(message + 8)) +
+    if (GetBe24(message + 8) != length - kHeader)
+        return SmdiError(kAscLengthsDisagree, "additional length " + std::to_string(GetBe24(message + 8)) +
                                                   " but " + std::to_string(length) + " bytes sent");
 
     uint32_t packet = 0;
@@ -130,7 +130,7 @@ ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
     if (FindFault(FaultKind::CheckCondition, kind, packet) != nullptr)
         return CheckCondition(kHardwareError, 0x44); // internal target failure
 
-    m_messages.push_back((Get16(message + 4) << 16) | Get16(message + 6));
+    m_messages.push_back((GetBe16(message + 4) << 16) | GetBe16(message + 6));
     if (FindFault(FaultKind::Nak, kind, packet) != nullptr) {
         SetReply(0x0101, 0x0000);
     } else if (FindFault(FaultKind::Unknown, kind, packet) != nullptr) {
@@ -179,9 +179,9 @@ ScsiCommandResult CEmulatedSampler::Receive(const ScsiCommand& command) {
 void CEmulatedSampler::SetReply(uint16_t id, uint16_t subId, const std::vector<uint8_t>& body) {
     m_reply.assign(kHeader, 0);
     std::memcpy(m_reply.data(), "SMDI", 4);
-    Put16(m_reply.data() + 4, id);
-    Put16(m_reply.data() + 6, subId);
-    Put24(m_reply.data() + 8, uint32_t(body.size()));
+    PutBe16(m_reply.data() + 4, id);
+    PutBe16(m_reply.data() + 6, subId);
+    PutBe24(m_reply.data() + 8, uint32_t(body.size()));
     m_reply.insert(m_reply.end(), body.begin(), body.end());
     m_replyWaiting = true;
 }
@@ -189,13 +189,13 @@ void CEmulatedSampler::SetReply(uint16_t id, uint16_t subId, const std::vector<u
 void CEmulatedSampler::Reject(uint16_t code, uint16_t subCode, const std::string& why) {
     Problem("Message Reject " + std::to_string(code) + "/" + std::to_string(subCode) + ": " + why);
     std::vector<uint8_t> body(4);
-    Put16(body.data(), code);
-    Put16(body.data() + 2, subCode);
+    PutBe16(body.data(), code);
+    PutBe16(body.data() + 2, subCode);
     SetReply(0x0002, 0x0000, body);
 }
 
 CEmulatedSampler::Kind CEmulatedSampler::Classify(const uint8_t* message, uint32_t length, uint32_t& packet) {
-    const uint32_t code = (Get16(message + 4) << 16) | Get16(message + 6);
+    const uint32_t code = (GetBe16(message + 4) << 16) | GetBe16(message + 6);
     packet = 0;
     switch (code) {
     case 0x00010000:
@@ -205,12 +205,12 @@ CEmulatedSampler::Kind CEmulatedSampler::Classify(const uint8_t* message, uint32
     case 0x01220000:
         return Kind::BeginTransfer;
     case 0x01100000:
-        if (length >= 14) packet = Get24(message + 11);
+        if (length >= 14) packet = GetBe24(message + 11);
         return Kind::DataPacket;
     case 0x01200000:
         return Kind::HeaderRequest;
     case 0x01030000:
-        if (length >= 14) packet = Get24(message + 11);
+        if (length >= 14) packet = GetBe24(message + 11);
         return Kind::SendNextPacket;
     case 0x01230000:
         return Kind::SampleName;

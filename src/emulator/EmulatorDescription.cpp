@@ -231,7 +231,8 @@ bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out,
             addressGiven = true;
         }
         if (!ParseModel(modelName, entry.config.model)) {
-            error = "\"" + item + "\": unknown model \"" + modelName + "\" (A3000, A4000, A5000 or disk)";
+            error = "\"" + item;
+            error.append("\": unknown model \"").append(modelName).append("\" (A3000, A4000, A5000 or disk)");
             return false;
         }
         const bool disk = entry.config.model == EmulatedModel::Disk;
@@ -243,7 +244,7 @@ bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out,
                 return false;
             }
             if (!ParseFault(parts[i], entry.config, error)) {
-                error = "\"" + item + "\": " + error;
+                error.insert(0, "\"" + item + "\": ");
                 return false;
             }
         }

@@ -27,7 +27,7 @@ uint8_t CEmulatedSampler::OnSampleHeaderRequest(const uint8_t* m, uint32_t lengt
         Problem("Sample Header Request of " + std::to_string(length) + " bytes (14)");
         return kAscWrongLength;
     }
-    const EmulatedSample* stored = StoredOrReject(Get24(m + 11), "Sample Header Request");
+    const EmulatedSample* stored = StoredOrReject(GetBe24(m + 11), "Sample Header Request");
     if (stored == nullptr) return 0;
     const EmulatedSample& s = *stored;
     // The header tells what is held: a sample that lost its tail is that much shorter.
@@ -35,13 +35,13 @@ uint8_t CEmulatedSampler::OnSampleHeaderRequest(const uint8_t* m, uint32_t lengt
     const size_t n = std::min<size_t>(s.name.size(), 255);
     // The A-series form: a zero after the name.
     std::vector<uint8_t> body(26 + n + 1, 0);
-    Put24(body.data(), s.number);
+    PutBe24(body.data(), s.number);
     body[3] = s.bits;
     body[4] = s.channels;
-    Put24(body.data() + 5, s.period);
+    PutBe24(body.data() + 5, s.period);
     auto put32 = [&](size_t at, uint32_t v) {
         body[at] = uint8_t(v >> 24);
-        Put24(body.data() + at + 1, v);
+        PutBe24(body.data() + at + 1, v);
     };
     put32(8, frames);
     put32(12, std::min(s.loopStart, frames));
@@ -49,7 +49,7 @@ uint8_t CEmulatedSampler::OnSampleHeaderRequest(const uint8_t* m, uint32_t lengt
     body[20] = s.loopControl;
     body[21] = s.pitch;
     body[22] = 0;
-    Put16(body.data() + 23, uint16_t(s.fraction));
+    PutBe16(body.data() + 23, uint16_t(s.fraction));
     body[25] = uint8_t(n);
     for (size_t i = 0; i < n; ++i)
         body[26 + i] = uint8_t(s.name[i]);
@@ -84,8 +84,8 @@ uint8_t CEmulatedSampler::OnBeginSending(uint32_t number, uint32_t packetLength)
     m_sendEnded = false;
     m_phase = Phase::Sending;
     std::vector<uint8_t> body(6);
-    Put24(body.data(), number);
-    Put24(body.data() + 3, length);
+    PutBe24(body.data(), number);
+    PutBe24(body.data() + 3, length);
     SetReply(0x0122, 0x0001, body);
     return 0;
 }
@@ -100,7 +100,7 @@ uint8_t CEmulatedSampler::OnSendNextPacket(const uint8_t* m, uint32_t length) {
         Reject(0x0002, 0x0002, "Send Next Packet outside a sample transfer");
         return 0;
     }
-    const uint32_t packet = Get24(m + 11);
+    const uint32_t packet = GetBe24(m + 11);
     const uint64_t total = uint64_t(m_sending.words.size()) * 2;
     if (m_sendEnded || m_sendOffset >= total) {
         // The data is all out (or the short fault ended it): the procedure is over.
@@ -124,7 +124,7 @@ uint8_t CEmulatedSampler::OnSendNextPacket(const uint8_t* m, uint32_t length) {
     }
     std::vector<uint8_t> body(3 + size_t(count));
     const bool wrong = FindFault(FaultKind::WrongPacket, Kind::SendNextPacket, packet) != nullptr;
-    Put24(body.data(), wrong ? (packet + 1) & 0xFFFFFF : packet);
+    PutBe24(body.data(), wrong ? (packet + 1) & 0xFFFFFF : packet);
     for (uint64_t i = 0; i < count; ++i) {
         const uint64_t at = m_sendOffset + i;
         const uint16_t word = uint16_t(m_sending.words[size_t(at / 2)]);
@@ -146,7 +146,7 @@ uint8_t CEmulatedSampler::OnSampleName(const uint8_t* m, uint32_t length) {
         return kAscWrongLength;
     }
     const uint32_t n = m[14];
-    if (StoredOrReject(Get24(m + 11), "Sample Name") == nullptr) return 0;
+    if (StoredOrReject(GetBe24(m + 11), "Sample Name") == nullptr) return 0;
     if (n > 16) {
         Reject(0x0002, 0x0000, "name of " + std::to_string(n) + " characters (at most 16)");
         return 0;
@@ -157,7 +157,7 @@ uint8_t CEmulatedSampler::OnSampleName(const uint8_t* m, uint32_t length) {
         name += (c < 0x20 || c == 0x7F) ? '?' : char(c);
     }
     for (auto& s : m_stored)
-        if (s.number == Get24(m + 11)) s.name = name;
+        if (s.number == GetBe24(m + 11)) s.name = name;
     SetReply(0x0104, 0x0000);
     return 0;
 }

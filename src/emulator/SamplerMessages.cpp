@@ -23,7 +23,7 @@ std::string Printable(const uint8_t* text, uint32_t length) {
 } // namespace
 
 uint8_t CEmulatedSampler::Dispatch(const uint8_t* message, uint32_t length) {
-    const uint32_t code = (Get16(message + 4) << 16) | Get16(message + 6);
+    const uint32_t code = (GetBe16(message + 4) << 16) | GetBe16(message + 6);
     // Begin Sample Transfer must come in the very next exchange after the header.
     if (m_phase == Phase::HeaderAccepted && code != 0x01220000) m_phase = Phase::Idle;
     // A host that starts the next sample without ending this one (Abort Procedure) leaves it half-written.
@@ -87,16 +87,16 @@ uint8_t CEmulatedSampler::OnSampleHeader(const uint8_t* m, uint32_t length) {
         return kAscWrongLength;
     }
     EmulatedSample s;
-    s.number = Get24(m + 11);
+    s.number = GetBe24(m + 11);
     s.bits = m[14];
     s.channels = m[15];
-    s.period = Get24(m + 16);
-    s.length = Get32(m + 19);
-    s.loopStart = Get32(m + 23);
-    s.loopEnd = Get32(m + 27);
+    s.period = GetBe24(m + 16);
+    s.length = GetBe32(m + 19);
+    s.loopStart = GetBe32(m + 23);
+    s.loopEnd = GetBe32(m + 27);
     s.loopControl = m[31];
     s.pitch = m[32];
-    s.fraction = int16_t(Get16(m + 34));
+    s.fraction = int16_t(GetBe16(m + 34));
     s.name = Printable(m + 37, n);
 
     const uint64_t bytes = uint64_t(s.length) * s.channels * 2;
@@ -131,8 +131,8 @@ uint8_t CEmulatedSampler::OnSampleHeader(const uint8_t* m, uint32_t length) {
         m_current = s;
         m_phase = Phase::HeaderAccepted;
         std::vector<uint8_t> body(6);
-        Put24(body.data(), s.number);
-        Put24(body.data() + 3, m_config.packetLength);
+        PutBe24(body.data(), s.number);
+        PutBe24(body.data() + 3, m_config.packetLength);
         SetReply(0x0122, 0x0001, body);
     }
     return 0;
@@ -144,8 +144,8 @@ uint8_t CEmulatedSampler::OnBeginTransfer(const uint8_t* m, uint32_t length) {
         m_phase = Phase::Idle;
         return kAscWrongLength;
     }
-    const uint32_t number = Get24(m + 11);
-    const uint32_t packetLength = Get24(m + 14);
+    const uint32_t number = GetBe24(m + 11);
+    const uint32_t packetLength = GetBe24(m + 14);
     if (m_phase == Phase::HeaderSent) return OnBeginSending(number, packetLength);
     if (m_phase != Phase::HeaderAccepted || number != m_current.number) {
         m_phase = Phase::Idle;
@@ -174,7 +174,7 @@ uint8_t CEmulatedSampler::OnBeginTransfer(const uint8_t* m, uint32_t length) {
     m_nextPacket = 0;
     m_phase = Phase::Receiving;
     std::vector<uint8_t> body(3);
-    Put24(body.data(), 0);
+    PutBe24(body.data(), 0);
     SetReply(0x0103, 0x0000, body);
     return 0;
 }
@@ -188,7 +188,7 @@ uint8_t CEmulatedSampler::OnDataPacket(const uint8_t* m, uint32_t length) {
         Reject(0x0002, 0x0002, "Data Packet outside a sample transfer");
         return 0;
     }
-    const uint32_t number = Get24(m + 11);
+    const uint32_t number = GetBe24(m + 11);
     if (length > m_current.packetLength - 2) {
         Reject(0x0022, 0x0002,
                "Data Packet of " + std::to_string(length) + " bytes (at most " +
@@ -241,7 +241,7 @@ uint8_t CEmulatedSampler::OnDataPacket(const uint8_t* m, uint32_t length) {
     }
     m_nextPacket = (m_nextPacket + 1) & 0xFFFFFF;
     std::vector<uint8_t> body(3);
-    Put24(body.data(), m_nextPacket);
+    PutBe24(body.data(), m_nextPacket);
     SetReply(0x0103, 0x0000, body);
     return 0;
 }
@@ -276,7 +276,7 @@ uint8_t CEmulatedSampler::OnDeleteSample(const uint8_t* m, uint32_t length) {
         Problem("Delete Sample of " + std::to_string(length) + " bytes (14)");
         return kAscWrongLength;
     }
-    const uint32_t number = Get24(m + 11);
+    const uint32_t number = GetBe24(m + 11);
     if (StoredOrReject(number, "Delete Sample") == nullptr) return 0;
     std::erase_if(m_stored, [&](const EmulatedSample& s) { return s.number == number; });
     SetReply(0x0104, 0x0000);

@@ -2,27 +2,10 @@
 
 #include <cstdint>
 
-// Big-endian fields of SMDI messages, as the emulated sampler reads and writes them.
+#include "base/ByteOrder.h"
+
+// Constants of SMDI messages, as the emulated sampler reads and writes them.
 namespace smdiwire {
-
-inline uint32_t Get16(const uint8_t* p) {
-    return (uint32_t(p[0]) << 8) | p[1];
-}
-inline uint32_t Get24(const uint8_t* p) {
-    return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
-}
-inline uint32_t Get32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | Get24(p + 1);
-}
-
-inline void Put16(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 8);
-    p[1] = uint8_t(v);
-}
-inline void Put24(uint8_t* p, uint32_t v) {
-    p[0] = uint8_t(v >> 16);
-    Put16(p + 1, v);
-}
 
 inline constexpr uint32_t kHeader = 11;
 

@@ -20,11 +20,14 @@ constexpr uint32_t kChunkFrames = 16384;
 std::string CacheKey(const std::string& bankPath, int leftIndex, int rightIndex, bool wide) {
     std::error_code ec;
     const fs::path file = PathFromUtf8(bankPath);
-    const uint64_t size = fs::file_size(file, ec);
-    const auto mtime = fs::last_write_time(file, ec).time_since_epoch().count();
-    return CConvertCache::Key(bankPath + "\nsf2 sample " + std::to_string(leftIndex) + " " +
-                                  std::to_string(rightIndex) + (wide ? " 24" : " 16"),
-                              size, int64_t(mtime), ConvertSettings{});
+    CacheSource source;
+    // The bank and which of its samples: one cache name per sample (or pair) of one state of the bank.
+    source.m_strPath = bankPath + "\nsf2 sample " + std::to_string(leftIndex) + " " + std::to_string(rightIndex) +
+                       (wide ? " 24" : " 16");
+    source.m_nSize = fs::file_size(file, ec);
+    source.m_nModified = int64_t(fs::last_write_time(file, ec).time_since_epoch().count());
+    CConvertCache::ContentHash(bankPath, source.m_nContentHash);
+    return CConvertCache::Key(source, ConvertSettings{});
 }
 
 // Reads `count` points of one sample from `done` on: the 16-bit words of smpl, and with `low` the bytes of
@@ -40,14 +43,13 @@ bool ReadPoints(sf2::Sample* sample, uint32_t done, uint32_t count, int16_t* wor
 
 bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2::Sample* right,
               int rightIndex, CConvertCache& cache, std::string& out, std::string& error) {
-    std::error_code ec;
     const std::string key = CacheKey(bankPath, leftIndex, rightIndex, false);
     if (cache.Lookup(key, out)) return true;
     if (!cache.Prepare(error)) return false;
     const std::string temp = cache.TempPath(key);
     const int channels = right ? 2 : 1;
     CWaveWriter writer;
-    if (!writer.Open(temp, left->SampleRate, uint16_t(channels), true)) {
+    if (!writer.Open(temp, left->SampleRate, uint16_t(channels))) {
         error = writer.Error();
         return false;
     }
@@ -65,7 +67,7 @@ bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
         if (ok && !writer.Write(words.data(), want)) {
             error = writer.Error();
             writer.Close();
-            fs::remove(temp, ec);
+            cache.Discard(temp);
             return false;
         }
         done += want;
@@ -73,7 +75,7 @@ bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
     if (!ok) {
         error = "its sample data ends early";
         writer.Close();
-        fs::remove(temp, ec);
+        cache.Discard(temp);
         return false;
     }
     // The zones that play this sample give its pitch and loop; the file carries its name only.
@@ -82,10 +84,10 @@ bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
     facts.m_strName = left->Name;
     if (!writer.Finish(facts)) {
         error = writer.Error();
-        fs::remove(temp, ec);
+        cache.Discard(temp);
         return false;
     }
-    return cache.Commit(temp, key, out, error);
+    return cache.Commit(temp, key, ConversionWarnings{}, out, error);
 }
 
 // The 24 bits of smpl and sm24 as a 24-bit WAV, which the list converts as any other such file.
@@ -130,12 +132,11 @@ bool Export24(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
     }
     if (ok) sf_write_sync(file);
     sf_close(file);
-    std::error_code ec;
     if (!ok) {
-        fs::remove(temp, ec);
+        cache.Discard(temp);
         return false;
     }
-    return cache.Commit(temp, key, out, error);
+    return cache.Commit(temp, key, ConversionWarnings{}, out, error);
 }
 
 } // namespace

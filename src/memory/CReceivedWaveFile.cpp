@@ -4,14 +4,65 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <system_error>
+
+#include "base/DurableFile.h"
+#include "base/Utf8Path.h"
 
 namespace {
 
-bool Exists(const std::string& path) {
+enum class NameState { Free, File, Other, TooLong, Unknown };
+
+// What stands at a name; a link counts as a file (the rename replaces the link, never its target).
+NameState LookAt(const std::string& path, std::string& why) {
     std::error_code ec;
-    return std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found;
+    const auto status = std::filesystem::symlink_status(PathFromUtf8(path), ec);
+    if (status.type() == std::filesystem::file_type::not_found) return NameState::Free;
+    if (ec) {
+        why = ec.message();
+        // A file system that takes shorter names than most: that name's problem only.
+        return ec == std::errc::filename_too_long ? NameState::TooLong : NameState::Unknown;
+    }
+    if (status.type() == std::filesystem::file_type::regular ||
+        status.type() == std::filesystem::file_type::symlink)
+        return NameState::File;
+    return NameState::Other;
+}
+
+// A temporary file of ours: a plain file that is empty or begins as our files do.
+bool LooksLikeOurTemp(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::regular) return false;
+    std::FILE* file = OpenUtf8File(Utf8FromPath(path), "rb");
+    if (file == nullptr) return false;
+    char head[4] = {};
+    const size_t got = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    return got == 0 || (got == 4 && std::memcmp(head, "RIFF", 4) == 0);
+}
+
+// What a killed receive left for this name: our temporary name, and the ".NAME.part-XXXXXXXX" of
+// earlier versions.
+void RemoveStaleTemps(const std::filesystem::path& folder, const std::string& finalName) {
+    std::error_code ec;
+    const std::filesystem::path temp = folder / PathFromUtf8(ReceivedTempName(finalName));
+    if (LooksLikeOurTemp(temp)) std::filesystem::remove(temp, ec);
+    const std::string old = "." + finalName + ".part-";
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
+        const std::string name = Utf8FromPath(entry.path().filename());
+        if (name.size() != old.size() + 8 || name.compare(0, old.size(), old) != 0) continue;
+        if (name.find_first_not_of("0123456789abcdef", old.size()) != std::string::npos) continue;
+        std::error_code removed;
+        if (LooksLikeOurTemp(entry.path())) std::filesystem::remove(entry.path(), removed);
+    }
+}
+
+std::string ExistsText(const std::string& path) {
+    return path + " exists already and was left as it is";
+}
+
+std::string NotAFileText(const std::string& path) {
+    return path + " is a folder or another thing that is not a file, and was left as it is";
 }
 
 bool Looped(const SmdiSampleHeader& h) {
@@ -58,7 +109,28 @@ std::string ReceivedFileName(uint32_t number, const std::string& sampleName) {
         safe.erase(safe.begin());
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "%03u", unsigned(number));
+    const size_t room = kReceivedNameMax - std::strlen(prefix) - 1 - 4; // "NNN " and ".wav"
+    if (safe.size() > room) {
+        safe.resize(room);
+        // Whole characters only: drop a cut multi-byte sequence.
+        size_t keep = safe.size();
+        while (keep > 0 && (uint8_t(safe[keep - 1]) & 0xC0) == 0x80)
+            --keep;
+        if (keep > 0 && uint8_t(safe[keep - 1]) >= 0xC0) {
+            const uint8_t lead = uint8_t(safe[keep - 1]);
+            const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+            if (safe.size() - (keep - 1) < length) safe.resize(keep - 1);
+        }
+        while (!safe.empty() && (safe.back() == '.' || safe.back() == ' '))
+            safe.pop_back();
+    }
     return safe.empty() ? std::string(prefix) + ".wav" : std::string(prefix) + " " + safe + ".wav";
+}
+
+std::string ReceivedTempName(const std::string& finalName) {
+    std::string base = finalName;
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, ".wav") == 0) base.resize(base.size() - 4);
+    return "." + base + ".~";
 }
 
 CReceivedWaveFile::~CReceivedWaveFile() {
@@ -69,24 +141,27 @@ void CReceivedWaveFile::Discard() {
     m_writer.Close();
     m_open = false;
     if (!m_tempPath.empty()) {
-        std::remove(m_tempPath.c_str());
+        std::error_code ec;
+        std::filesystem::remove(PathFromUtf8(m_tempPath), ec);
         m_tempPath.clear();
     }
 }
 
-bool CReceivedWaveFile::Write(const uint8_t* data, size_t size, std::string& error) {
+WaveFileError CReceivedWaveFile::Write(const uint8_t* data, size_t size, std::string& error) {
     if (!m_writer.WriteBytes(data, size)) {
         error =
             "cannot write " + m_tempPath + ": " + m_writer.Error() + " (is the disk full?); nothing was kept";
         Discard();
-        return false;
+        return WaveFileError::Write;
     }
-    return true;
+    return WaveFileError::None;
 }
 
-bool CReceivedWaveFile::Create(const std::string& path, const SmdiSampleHeader& header, bool overwrite,
-                               std::string& error) {
+WaveFileError CReceivedWaveFile::Create(const std::string& path, const SmdiSampleHeader& header,
+                                        bool overwrite, std::string& error) {
     Discard();
+    // A file size limit (ulimit -f) must end the write with an error, not the program with a signal.
+    KeepRunningPastFileSizeLimit();
     m_path = path;
     m_overwrite = overwrite;
     m_header = header;
@@ -97,41 +172,50 @@ bool CReceivedWaveFile::Create(const std::string& path, const SmdiSampleHeader& 
     m_tailBytes = EndsInZeroTail(header) ? size_t(kZeroTailFrames) * header.channels * 2 : 0;
     if (m_dataBytes > WaveMaxDataBytes(FactsOf(header))) {
         error = "the sample is too long for a WAV file (" + std::to_string(m_dataBytes) + " bytes)";
-        return false;
+        return WaveFileError::TooLong;
     }
-    if (!overwrite && Exists(path)) {
-        error =
-            path + " exists already and was left as it is (allow replacing files, or choose another folder)";
-        return false;
+    std::string why;
+    switch (LookAt(path, why)) {
+    case NameState::Free:
+        break;
+    case NameState::File:
+        if (overwrite) break;
+        error = ExistsText(path);
+        return WaveFileError::Exists;
+    case NameState::Other:
+        error = NotAFileText(path);
+        return WaveFileError::NotAFile;
+    case NameState::TooLong:
+        error = "the file system of the folder takes no name as long as " + path;
+        return WaveFileError::NameTooLong;
+    case NameState::Unknown:
+        error = "cannot look at " + path + ": " + why;
+        return WaveFileError::Folder;
     }
-    const std::filesystem::path target(path);
-    std::random_device random;
-    for (int attempt = 0; attempt < 8 && !m_open; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".part-%08x", unsigned(random()));
-        const std::string temp =
-            (target.parent_path() / ("." + target.filename().string() + suffix)).string();
-        // Exclusive: never through an existing file or a link someone left in the folder.
-        m_open = m_writer.Open(temp, header.Rate(), header.channels, true);
-        if (m_open) m_tempPath = temp;
-    }
+    const std::filesystem::path target = PathFromUtf8(path);
+    const std::string finalName = Utf8FromPath(target.filename());
+    RemoveStaleTemps(target.parent_path(), finalName);
+    const std::string temp = Utf8FromPath(target.parent_path() / PathFromUtf8(ReceivedTempName(finalName)));
+    // Exclusive: never through an existing file or a link someone left in the folder.
+    m_open = m_writer.Open(temp, header.Rate(), header.channels, true);
     if (!m_open) {
-        error = "cannot write into the folder " + target.parent_path().string() + ": " + m_writer.Error() +
-                "; choose a folder you can write to";
-        return false;
+        error =
+            "cannot write into the folder " + Utf8FromPath(target.parent_path()) + ": " + m_writer.Error();
+        return WaveFileError::Folder;
     }
-    return true;
+    m_tempPath = temp;
+    return WaveFileError::None;
 }
 
-bool CReceivedWaveFile::Append(const uint8_t* bytes, uint32_t count, std::string& error) {
+WaveFileError CReceivedWaveFile::Append(const uint8_t* bytes, uint32_t count, std::string& error) {
     if (!m_open) {
         error = "the file is not open";
-        return false;
+        return WaveFileError::Write;
     }
     if (count > m_dataBytes - m_writtenBytes) {
         error = "more data than the sample's header announced";
         Discard();
-        return false;
+        return WaveFileError::Incomplete;
     }
     // Big-endian words off the wire, little-endian words in the file.
     m_buffer.clear();
@@ -149,48 +233,69 @@ bool CReceivedWaveFile::Append(const uint8_t* bytes, uint32_t count, std::string
     m_writtenBytes += count;
     // The last frames wait until the end: they may be the zero tail that the file leaves out.
     m_tail.insert(m_tail.end(), m_buffer.begin(), m_buffer.end());
-    if (m_tail.size() <= m_tailBytes) return true;
+    if (m_tail.size() <= m_tailBytes) return WaveFileError::None;
     const size_t out = m_tail.size() - m_tailBytes;
-    if (!Write(m_tail.data(), out, error)) return false;
+    if (WaveFileError e = Write(m_tail.data(), out, error); e != WaveFileError::None) return e;
     m_tail.erase(m_tail.begin(), m_tail.begin() + long(out));
-    return true;
+    return WaveFileError::None;
 }
 
-bool CReceivedWaveFile::Commit(std::string& error) {
+WaveFileError CReceivedWaveFile::Commit(std::string& error) {
     if (!m_open) {
         error = "the file is not open";
-        return false;
+        return WaveFileError::Write;
     }
     if (m_writtenBytes != m_dataBytes) {
         error = "the sample arrived incomplete";
         Discard();
-        return false;
+        return WaveFileError::Incomplete;
     }
     const bool zeroTail = m_tail.size() == m_tailBytes &&
                           std::all_of(m_tail.begin(), m_tail.end(), [](uint8_t b) { return b == 0; });
-    if (!zeroTail && !Write(m_tail.data(), m_tail.size(), error)) return false;
+    if (!zeroTail) {
+        if (WaveFileError e = Write(m_tail.data(), m_tail.size(), error); e != WaveFileError::None) return e;
+    }
     m_tail.clear();
+    // Finish puts the file on the disk before it takes its name: a power cut leaves the whole file or none.
     const bool finished = m_writer.Finish(FactsOf(m_header));
     m_open = false;
     if (!finished) {
         error = "cannot write " + m_tempPath + ": " + m_writer.Error() + " (is the disk full?)";
         Discard();
-        return false;
+        return WaveFileError::Write;
     }
-    // A file that appeared while the sample arrived is not replaced either.
-    if (!m_overwrite && Exists(m_path)) {
-        error = m_path +
-                " exists already and was left as it is (allow replacing files, or choose another folder)";
-        Discard();
-        return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(m_tempPath, m_path, ec);
-    if (ec) {
-        error = "cannot name the file " + m_path + ": " + ec.message();
-        Discard();
-        return false;
+    std::string why;
+    if (m_overwrite) {
+        // Something that is no file may have appeared meanwhile: it is never replaced.
+        if (LookAt(m_path, why) == NameState::Other) {
+            error = NotAFileText(m_path);
+            Discard();
+            return WaveFileError::NotAFile;
+        }
+        std::error_code ec;
+        std::filesystem::rename(PathFromUtf8(m_tempPath), PathFromUtf8(m_path), ec);
+        if (ec) {
+            error = "cannot name the file " + m_path + ": " + ec.message();
+            Discard();
+            return WaveFileError::Write;
+        }
+    } else {
+        // A file that appeared while the sample arrived is not replaced either.
+        switch (RenameWithoutReplacing(m_tempPath, m_path, why)) {
+        case RenameOutcome::Done:
+            break;
+        case RenameOutcome::TargetExists:
+            error = LookAt(m_path, why) == NameState::Other ? NotAFileText(m_path) : ExistsText(m_path);
+            Discard();
+            return LookAt(m_path, why) == NameState::Other ? WaveFileError::NotAFile : WaveFileError::Exists;
+        case RenameOutcome::Failed:
+            error = "cannot name the file " + m_path + ": " + why;
+            Discard();
+            return WaveFileError::Write;
+        }
     }
     m_tempPath.clear();
-    return true;
+    const std::filesystem::path folder = PathFromUtf8(m_path).parent_path();
+    FlushFolderToDisk(folder.empty() ? std::string(".") : Utf8FromPath(folder));
+    return WaveFileError::None;
 }

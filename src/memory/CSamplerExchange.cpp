@@ -3,12 +3,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/ByteOrder.h"
+#include "base/CancelToken.h"
 #include "detect/CSamplerSearch.h"
 #include "scsi/CScsiPort.h"
-#include "base/CancelToken.h"
 #include "smdi/SmdiCodes.h"
 #include "smdi/SmdiReplies.h"
-#include "transfer/TransferTexts.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ uint32_t DropWaitingReply(CScsiPort& port) {
     std::vector<uint8_t> reply(128);
     uint32_t code = port.ReceiveMessage(reply.data(), uint32_t(reply.size()));
     if (code == SMDI_CANCELLED || code == SMDI_WAIT_TIMEOUT) return code;
-    const uint32_t body = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
+    const uint32_t body = GetBe24(reply.data() + 8);
     if (port.LastRequest().SRB_Status == SS_COMP && body > reply.size() - kSmdiHeaderLength) {
         reply.resize(kSmdiHeaderLength + size_t(body));
         code = port.ReceiveMessage(reply.data(), uint32_t(reply.size()));
@@ -51,25 +51,78 @@ const char* MemoryOutcomeName(MemoryOutcome outcome) {
     return "failed";
 }
 
-CSamplerExchange::CSamplerExchange(CScsiPort& port, CSamplerSearch& search, const CancelToken& cancel)
-    : m_port(port), m_search(search), m_cancel(cancel), m_savedCancelWait(port.m_cancelWait) {
-    m_port.m_cancelWait = [this] { return m_cancel.IsCancelled(); };
+const char* MemoryErrorName(MemoryError error) {
+    switch (error) {
+    case MemoryError::None:
+        return "";
+    case MemoryError::NoSampler:
+        return "no-sampler";
+    case MemoryError::SamplerInUse:
+        return "sampler-in-use";
+    case MemoryError::Scsi:
+        return "scsi";
+    case MemoryError::WaitGaveUp:
+        return "wait-gave-up";
+    case MemoryError::Unexpected:
+        return "unexpected-reply";
+    case MemoryError::Rejected:
+        return "rejected";
+    case MemoryError::BadReply:
+        return "bad-reply";
+    case MemoryError::EndedEarly:
+        return "ended-early";
+    case MemoryError::NotKnown:
+        return "not-known";
+    case MemoryError::NoEnd:
+        return "no-end";
+    case MemoryError::Partial:
+        return "partial";
+    case MemoryError::BadName:
+        return "bad-name";
+    case MemoryError::FolderMissing:
+        return "folder-missing";
+    case MemoryError::FileWrite:
+        return "file-write";
+    }
+    return "";
 }
 
-CSamplerExchange::~CSamplerExchange() {
-    m_port.m_cancelWait = m_savedCancelWait;
+namespace {
+
+void Set(MemoryResult& result, MemoryOutcome outcome, MemoryError error, MemoryAdvice advice,
+         std::string message, uint32_t code = 0) {
+    result.outcome = outcome;
+    result.error = error;
+    result.advice = advice;
+    result.message = std::move(message);
+    result.code = code;
 }
+
+std::string CodeText(uint32_t code) {
+    char text[64];
+    std::snprintf(text, sizeof text, "0x%x (%s)", unsigned(code), SmdiCodeDescription(code));
+    return text;
+}
+
+} // namespace
+
+CSamplerExchange::CSamplerExchange(CScsiPort& port, CSamplerSearch& search, const CancelToken& cancel)
+    : m_port(port), m_search(search), m_cancel(cancel), m_hooks(port) {
+    m_hooks.SetCancel([this] { return m_cancel.IsCancelled(); });
+}
+
+CSamplerExchange::~CSamplerExchange() = default;
 
 bool CSamplerExchange::Cancelled() const {
     return m_cancel.IsCancelled();
 }
 
 bool CSamplerExchange::Open(MemoryResult& result) {
+    if (m_open) return true;
     // SEND (6) to anything but the identified sampler could be a write to a disk.
     if (!m_search.IsSamplerIdentified(m_port)) {
-        result.outcome = MemoryOutcome::Refused;
-        result.message = "No sampler is verified at the current SCSI address, so nothing was sent.\n"
-                         "Please search for the sampler in Preferences !";
+        Set(result, MemoryOutcome::Refused, MemoryError::NoSampler, MemoryAdvice::SearchAgain,
+            "No sampler is verified at the current SCSI address, so nothing was sent.");
         return false;
     }
     if (Cancelled()) {
@@ -80,8 +133,8 @@ bool CSamplerExchange::Open(MemoryResult& result) {
     std::string inUse;
     m_locks = m_port.LockDevice(m_port.m_haId, m_port.m_target, m_port.m_lun, inUse);
     if (!m_locks) {
-        result.outcome = MemoryOutcome::Refused;
-        result.message = TransferTexts::SamplerInUse(inUse);
+        Set(result, MemoryOutcome::Refused, MemoryError::SamplerInUse, MemoryAdvice::WaitForOther,
+            "Another program is talking to the sampler, so nothing was sent: " + inUse);
         return false;
     }
     uint8_t reply[128];
@@ -96,9 +149,10 @@ bool CSamplerExchange::Open(MemoryResult& result) {
             return false;
         }
         if (dropped == SMDI_WAIT_TIMEOUT) {
-            result.outcome = MemoryOutcome::Failed;
-            result.code = dropped;
-            result.message = TransferTexts::WaitGaveUp("Master Identify");
+            Set(result, MemoryOutcome::Failed, MemoryError::WaitGaveUp, MemoryAdvice::TryAgain,
+                "Sampler Busy: the sampler kept answering Wait before the Master Identify and nothing more "
+                "came.",
+                dropped);
             return false;
         }
         status = m_port.SendMasterIdentify();
@@ -106,38 +160,55 @@ bool CSamplerExchange::Open(MemoryResult& result) {
     if (!Exchange(
             "Master Identify", [status] { return status; }, reply, sizeof reply, code, result))
         return false;
-    if (code == SMDIM_SLAVEIDENTIFY) return true;
-    result.outcome = MemoryOutcome::Failed;
-    result.code = code;
-    result.message = TransferTexts::CommunicationError(code);
+    if (code == SMDIM_SLAVEIDENTIFY) return m_open = true;
+    Set(result, MemoryOutcome::Failed, MemoryError::Unexpected, MemoryAdvice::SearchAgain,
+        "The device answered Master Identify with " + CodeText(code) + ", not as a sampler does.", code);
     return false;
 }
 
 bool CSamplerExchange::Exchange(const char* what, const std::function<uint8_t()>& send, uint8_t* reply,
-                                uint32_t capacity, uint32_t& code, MemoryResult& result) {
+                                uint32_t capacity, uint32_t& code, MemoryResult& result,
+                                const std::string& mayHaveDone) {
     code = SMDIM_UNKNOWN;
-    if (send() != SS_COMP) {
+    auto scsiError = [&](const std::string& step) {
         m_search.ForgetIdentification();
-        result.outcome = MemoryOutcome::Failed;
-        result.message = TransferTexts::ScsiError(what, m_port.LastErrorText());
+        Set(result, MemoryOutcome::Failed, MemoryError::Scsi, MemoryAdvice::SearchAgain,
+            "SCSI Error during the " + step + ": " +
+                (m_port.LastErrorText().empty() ? "the command failed" : m_port.LastErrorText()) + ".");
+        if (!mayHaveDone.empty())
+            result.message += " It is not known whether the sampler " + mayHaveDone + ".";
         return false;
+    };
+    if (send() != SS_COMP) {
+        // The request may have reached the sampler all the same.
+        return scsiError(what);
     }
     code = m_port.ReceiveMessage(reply, capacity);
-    if (m_port.LastRequest().SRB_Status != SS_COMP) {
-        m_search.ForgetIdentification();
-        result.outcome = MemoryOutcome::Failed;
-        result.message =
-            TransferTexts::ScsiError((std::string("reply to ") + what).c_str(), m_port.LastErrorText());
-        return false;
+    if (code == SMDI_CANCELLED && !mayHaveDone.empty()) {
+        // The request is with the sampler: what it does with it is what the user must be told.
+        CScsiWaitHooks settle(m_port);
+        settle.SetCancel(nullptr);
+        code = m_port.ReceiveMessage(reply, capacity);
+        if (code == SMDI_WAIT_TIMEOUT || m_port.LastRequest().SRB_Status != SS_COMP) {
+            Set(result, MemoryOutcome::Failed, MemoryError::NotKnown, MemoryAdvice::TryAgain,
+                "Cancelled while the sampler answered Wait to the " + std::string(what) +
+                    ", and its answer did not come: not known, the sampler may have " + mayHaveDone + ".",
+                code);
+            return false;
+        }
     }
+    if (m_port.LastRequest().SRB_Status != SS_COMP) return scsiError(std::string("reply to ") + what);
     if (code == SMDI_CANCELLED) {
         result.outcome = MemoryOutcome::Cancelled;
         return false;
     }
     if (code == SMDI_WAIT_TIMEOUT) {
-        result.outcome = MemoryOutcome::Failed;
-        result.code = code;
-        result.message = TransferTexts::WaitGaveUp(what);
+        Set(result, MemoryOutcome::Failed, MemoryError::WaitGaveUp, MemoryAdvice::TryAgain,
+            std::string("Sampler Busy: the sampler kept answering Wait after the ") + what +
+                " and nothing more came.",
+            code);
+        if (!mayHaveDone.empty())
+            result.message += " It is not known whether the sampler " + mayHaveDone + ".";
         return false;
     }
     return true;
@@ -149,22 +220,21 @@ void CSamplerExchange::Abort() {
 }
 
 void CSamplerExchange::Unexpected(const std::string& what, uint32_t code, const uint8_t* reply,
-                                  uint32_t capacity, MemoryResult& result) const {
-    result.outcome = MemoryOutcome::Failed;
-    result.code = code;
+                                  uint32_t capacity, MemoryResult& result, bool write) const {
     if (code == SMDIM_MESSAGEREJECT &&
         ParseRejectReply(reply, capacity, result.rejection, result.rejectionSub)) {
         char codes[16];
         std::snprintf(codes, sizeof codes, "%04x/%04x", unsigned(result.rejection),
                       unsigned(result.rejectionSub));
-        result.message = "The sampler rejected the " + what + ": " +
-                         RejectionText(result.rejection, result.rejectionSub) + " (" + codes + ").";
-        if (result.rejection == 0x0002 && result.rejectionSub == 0x0002)
-            result.message += "\nPlease make sure that Bulk protect Switch is Off !";
+        // "Not appropriate now" is how a protected sampler refuses a write.
+        const bool protect = write && result.rejection == 0x0002 && result.rejectionSub == 0x0002;
+        Set(result, MemoryOutcome::Failed, MemoryError::Rejected,
+            protect ? MemoryAdvice::BulkProtect : MemoryAdvice::TryAgain,
+            "The sampler rejected the " + what + ": " + RejectionText(result.rejection, result.rejectionSub) +
+                " (" + codes + ").",
+            code);
         return;
     }
-    char text[64];
-    std::snprintf(text, sizeof text, ": 0x%x (%s)", unsigned(code), SmdiCodeDescription(code));
-    result.message = "The sampler answered the " + what + " unexpectedly" + text +
-                     " \nPlease try again or check Preferences !";
+    Set(result, MemoryOutcome::Failed, MemoryError::Unexpected, MemoryAdvice::TryAgain,
+        "The sampler answered the " + what + " unexpectedly: " + CodeText(code) + ".", code);
 }

@@ -1,17 +1,18 @@
 #include "memory/SampleReceive.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 
-#include "scsi/CScsiPort.h"
-#include "smdi/SmdiCodes.h"
+#include "base/Utf8Path.h"
 #include "memory/CReceivedWaveFile.h"
 #include "memory/CSamplerExchange.h"
+#include "samples/SampleLoop.h"
+#include "scsi/CScsiPort.h"
+#include "smdi/SmdiCodes.h"
 
 namespace {
-
-constexpr const char* kAdvice = "\nPlease try again or check Preferences !";
 
 class CReceiver {
   public:
@@ -25,14 +26,25 @@ class CReceiver {
 
     // false: the whole call ends (m_out.result says why); true: go on with the next number.
     bool Receive(uint32_t number, int32_t item, int32_t items);
+    // A file of that name was left as it was: replacing is what the user can allow.
+    bool SawExisting() const { return m_sawExisting; }
 
   private:
-    bool Fail(const std::string& text, uint32_t code = 0) {
+    bool Fail(MemoryError error, MemoryAdvice advice, const std::string& text, uint32_t code = 0) {
         m_out.result.outcome = MemoryOutcome::Failed;
+        m_out.result.error = error;
+        m_out.result.advice = advice;
         m_out.result.message = text;
         m_out.result.code = code;
         return false;
     }
+    // The number is left out and the others go on; the sampler's procedure is ended properly.
+    bool Skip(const std::string& text, bool abort) {
+        if (abort) m_exchange.Abort();
+        m_out.skipped.push_back(text);
+        return true;
+    }
+    bool FileFailed(WaveFileError error, uint32_t number, const std::string& why, bool abort);
     void Report();
 
     CSamplerExchange& m_exchange;
@@ -44,6 +56,7 @@ class CReceiver {
     uint32_t m_packetLength = 0;
     std::vector<uint8_t> m_buffer;
     OperationProgress m_state;
+    bool m_sawExisting = false;
 };
 
 void CReceiver::Report() {
@@ -55,6 +68,29 @@ void CReceiver::Report() {
             m_state.bytesPerSecond;
     }
     if (m_progress) m_progress(m_state);
+}
+
+bool CReceiver::FileFailed(WaveFileError error, uint32_t number, const std::string& why, bool abort) {
+    switch (error) {
+    case WaveFileError::Exists:
+        m_sawExisting = true;
+        [[fallthrough]];
+    case WaveFileError::NotAFile:
+    case WaveFileError::TooLong:
+    case WaveFileError::NameTooLong:
+        // That name's or that sample's problem only.
+        return Skip("Sample " + std::to_string(number) + ": " + why + ".", abort);
+    case WaveFileError::None:
+        return true;
+    case WaveFileError::Folder:
+    case WaveFileError::Write:
+    case WaveFileError::Incomplete:
+        break;
+    }
+    if (abort) m_exchange.Abort();
+    // A folder that cannot be written to fails every other sample too.
+    return Fail(MemoryError::FileWrite, MemoryAdvice::ChooseFolder,
+                "Cannot receive sample " + std::to_string(number) + ": " + why + ".");
 }
 
 bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
@@ -76,12 +112,11 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         MemoryResult rejected;
         m_exchange.Unexpected("Sample Header Request for " + sample, code, reply, capacity, rejected);
         // An empty or missing number is that number's problem only.
-        if (rejected.rejection == 0x0020 && (rejected.rejectionSub == 0x0002 || rejected.rejectionSub == 0)) {
-            m_out.skipped.push_back("Number " + std::to_string(number) + " holds no sample (" +
-                                    RejectionText(rejected.rejection, rejected.rejectionSub) +
-                                    "); nothing was written for it.");
-            return true;
-        }
+        if (rejected.rejection == 0x0020 && (rejected.rejectionSub == 0x0002 || rejected.rejectionSub == 0))
+            return Skip("Number " + std::to_string(number) + " holds no sample (" +
+                            RejectionText(rejected.rejection, rejected.rejectionSub) +
+                            "); nothing was written for it.",
+                        false);
         m_out.result = rejected;
         return false;
     }
@@ -93,28 +128,46 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
     std::string why;
     if (!ParseSampleHeaderReply(reply, capacity, header, why) || header.number != number) {
         if (why.empty()) why = "it carries number " + std::to_string(header.number);
-        return Fail("The sampler's Sample Header for " + sample + " cannot be read: " + why + "." + kAdvice,
-                    code);
+        m_exchange.Abort();
+        return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain,
+                    "The sampler's Sample Header for " + sample + " cannot be read: " + why + ".", code);
     }
-    if (header.bits != 16 || (header.channels != 1 && header.channels != 2) || header.periodNs == 0) {
-        m_out.skipped.push_back("Sample " + std::to_string(number) + " (\"" + header.name + "\") has " +
-                                std::to_string(header.bits) + " bits per word, " +
-                                std::to_string(header.channels) + " channel(s) and a period of " +
-                                std::to_string(header.periodNs) +
-                                " ns; Kestrova receives 16-bit mono or stereo samples only, so nothing was "
-                                "written for it.");
-        return true;
+    if (header.bits != 16 || (header.channels != 1 && header.channels != 2) || header.periodNs == 0)
+        return Skip("Sample " + std::to_string(number) + " (\"" + header.name + "\") has " +
+                        std::to_string(header.bits) + " bits per word, " + std::to_string(header.channels) +
+                        " channel(s) and a period of " + std::to_string(header.periodNs) +
+                        " ns; Kestrova receives 16-bit mono or stereo samples only, so nothing was "
+                        "written for it.",
+                    true);
+    if (header.length == 0)
+        return Skip("Sample " + std::to_string(number) + " (\"" + header.name +
+                        "\") holds no audio (0 frames); nothing was written for it.",
+                    true);
+    // Loop points count frames from 0. A loop that runs past the sample is written ending with it; one
+    // that starts after its end or past the sample is no loop at all. Either is said.
+    if (header.loopControl == 0 && (header.loopEnd > header.length || header.loopStart > header.loopEnd)) {
+        std::string note = "Sample " + std::to_string(number) + " (\"" + header.name + "\"): its loop " +
+                           std::to_string(header.loopStart) + " to " + std::to_string(header.loopEnd) +
+                           " does not fit its " + std::to_string(header.length) + " frames; ";
+        LoopPoints loop{header.loopStart, header.loopEnd};
+        ClampLoopEnd(loop, header.length);
+        header.loopEnd = loop.end;
+        if (header.loopStart > header.loopEnd || header.loopEnd > header.length) {
+            header.loopControl = 1; // as an unlooped sample is sent: over the whole sample
+            header.loopStart = 0;
+            header.loopEnd = header.length;
+            note += "the file holds no loop.";
+        } else {
+            note += "the file holds the loop " + std::to_string(header.loopStart) + " to " +
+                    std::to_string(header.loopEnd) + ".";
+        }
+        m_out.notes.push_back(note);
     }
     const std::string path =
-        (std::filesystem::path(m_options.folder) / ReceivedFileName(number, header.name)).string();
+        Utf8FromPath(PathFromUtf8(m_options.folder) / PathFromUtf8(ReceivedFileName(number, header.name)));
     CReceivedWaveFile file;
-    if (!file.Create(path, header, m_options.overwrite, why)) {
-        m_out.skipped.push_back("Sample " + std::to_string(number) + ": " + why + ".");
-        // A folder that cannot be written to fails every other sample too.
-        return why.find("exists already") != std::string::npos || why.find("too long") != std::string::npos
-                   ? true
-                   : Fail("Cannot receive " + sample + ": " + why + ".");
-    }
+    WaveFileError fileError = file.Create(path, header, m_options.overwrite, why);
+    if (fileError != WaveFileError::None) return FileFailed(fileError, number, why, true);
     const uint64_t total = file.DataBytes();
     m_state.bytesTotal += total;
 
@@ -130,10 +183,10 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
     if (!SmdiReplyField24(reply, capacity, 11, number2) || !SmdiReplyField24(reply, capacity, 14, length) ||
         number2 != number || length < 2 || length > m_packetLength || (length & 1) != 0) {
         m_exchange.Abort();
-        return Fail("The sampler acknowledged the transfer of " + sample + " with number " +
+        return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain,
+                    "The sampler acknowledged the transfer of " + sample + " with number " +
                         std::to_string(number2) + " and a packet length of " + std::to_string(length) +
-                        " bytes (at most " + std::to_string(m_packetLength) + ", even, was asked for)." +
-                        kAdvice,
+                        " bytes (at most " + std::to_string(m_packetLength) + ", even, was asked for).",
                     code);
     }
     m_state.packetCount = int32_t((total + length - 1) / length);
@@ -154,9 +207,9 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         const std::string at = " of " + sample + " after " + std::to_string(received) + " of " +
                                std::to_string(total) + " bytes";
         if (code == SMDIM_ENDOFPROCEDURE)
-            return Fail("The sampler ended the data" + at +
-                            ": the sample arrived short and nothing was kept." + kAdvice,
-                        code);
+            return Fail(
+                MemoryError::EndedEarly, MemoryAdvice::TryAgain,
+                "The sampler ended the data" + at + ": the sample arrived short and nothing was kept.", code);
         if (code != SMDIM_DATAPACKET) {
             m_exchange.Unexpected("Send Next Packet " + std::to_string(packet) + at, code, reply,
                                   packetCapacity, m_out.result);
@@ -166,60 +219,54 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         uint32_t got = 0, offset = 0, bytes = 0;
         if (!ParseDataPacketReply(reply, packetCapacity, got, offset, bytes, why)) {
             m_exchange.Abort();
-            return Fail("The sampler's Data Packet " + std::to_string(packet) + at +
-                            " cannot be read: " + why + "; nothing was kept." + kAdvice,
-                        code);
+            std::string text = "The sampler's Data Packet " + std::to_string(packet) + at;
+            text += " cannot be read: " + why + "; nothing was kept.";
+            return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain, text, code);
         }
         if (got != packet) {
             m_exchange.Abort();
-            return Fail("The sampler sent Data Packet " + std::to_string(got) + " where packet " +
+            return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain,
+                        "The sampler sent Data Packet " + std::to_string(got) + " where packet " +
                             std::to_string(packet) + " was asked for (" + sample + ", after " +
                             std::to_string(received) + " of " + std::to_string(total) +
-                            " bytes); nothing was kept." + kAdvice,
+                            " bytes); nothing was kept.",
                         code);
         }
         if (bytes > length || bytes > total - received) {
             m_exchange.Abort();
-            return Fail("The sampler's Data Packet " + std::to_string(packet) + at + " carries " +
+            return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain,
+                        "The sampler's Data Packet " + std::to_string(packet) + at + " carries " +
                             std::to_string(bytes) + " bytes, more than " +
                             (bytes > length ? "the acknowledged packet length" : "the header announced") +
-                            "; nothing was kept." + kAdvice,
+                            "; nothing was kept.",
                         code);
         }
-        if (!file.Append(reply + offset, bytes, why)) {
-            m_exchange.Abort();
-            return Fail("Cannot receive " + sample + ": " + why + ".");
-        }
+        fileError = file.Append(reply + offset, bytes, why);
+        if (fileError != WaveFileError::None) return FileFailed(fileError, number, why, true);
         received += bytes;
         m_state.bytesDone += bytes;
         ++m_state.packet;
         Report();
     }
-    if (!file.Commit(why)) {
-        if (why.find("exists already") != std::string::npos) {
-            m_out.skipped.push_back("Sample " + std::to_string(number) + ": " + why + ".");
-            return true;
-        }
-        return Fail("Cannot receive " + sample + ": " + why + ".");
-    }
+    fileError = file.Commit(why);
+    if (fileError != WaveFileError::None) return FileFailed(fileError, number, why, false);
     m_out.received.push_back(ReceivedSample{header, path});
     return true;
 }
 
 } // namespace
 
-ReceiveResult ReceiveSamples(CScsiPort& port, CSamplerSearch& search, const std::vector<uint32_t>& numbers,
-                             const ReceiveOptions& options, const MemoryProgress& progress,
-                             const CancelToken& cancel) {
+ReceiveResult ReceiveSamples(CSamplerExchange& exchange, const std::vector<uint32_t>& numbers,
+                             const ReceiveOptions& options, const MemoryProgress& progress) {
     ReceiveResult out;
     std::error_code ec;
-    if (!std::filesystem::is_directory(options.folder, ec)) {
+    if (!std::filesystem::is_directory(PathFromUtf8(options.folder), ec)) {
         out.result.outcome = MemoryOutcome::Refused;
-        out.result.message = "The folder " + options.folder +
-                             " does not exist, so nothing was received.\nPlease choose an existing folder !";
+        out.result.error = MemoryError::FolderMissing;
+        out.result.advice = MemoryAdvice::ChooseFolder;
+        out.result.message = "The folder " + options.folder + " does not exist, so nothing was received.";
         return out;
     }
-    CSamplerExchange exchange(port, search, cancel);
     if (!exchange.Open(out.result)) return out;
     CReceiver receiver(exchange, options, progress, out);
     for (size_t i = 0; i < numbers.size(); ++i) {
@@ -231,10 +278,19 @@ ReceiveResult ReceiveSamples(CScsiPort& port, CSamplerSearch& search, const std:
     }
     if (!out.skipped.empty()) {
         out.result.outcome = MemoryOutcome::Failed;
+        out.result.error = MemoryError::Partial;
+        out.result.advice = receiver.SawExisting() ? MemoryAdvice::AllowReplace : MemoryAdvice::None;
         out.result.message = std::to_string(out.received.size()) + " of " + std::to_string(numbers.size()) +
                              " sample(s) received; the others were not:";
         for (const auto& line : out.skipped)
             out.result.message += "\n" + line;
     }
     return out;
+}
+
+ReceiveResult ReceiveSamples(CScsiPort& port, CSamplerSearch& search, const std::vector<uint32_t>& numbers,
+                             const ReceiveOptions& options, const MemoryProgress& progress,
+                             const CancelToken& cancel) {
+    CSamplerExchange exchange(port, search, cancel); // sends nothing until it is opened
+    return ReceiveSamples(exchange, numbers, options, progress);
 }

@@ -8,6 +8,7 @@
 #include "memory/SamplerMemoryResult.h"
 
 class CancelToken;
+class CSamplerExchange;
 class CSamplerSearch;
 class CScsiPort;
 
@@ -18,16 +19,18 @@ struct ReceiveOptions {
 };
 
 struct ReceivedSample {
-    SmdiSampleHeader header;
-    std::string path; // the WAV file written
+    SmdiSampleHeader header; // as written (a loop that does not fit is clamped)
+    std::string path;        // the WAV file written
 };
 
 struct ReceiveResult {
     MemoryResult result;
     std::vector<ReceivedSample> received;
     // One sentence for each number that was not received while the others went on (an empty number, a
-    // format Kestrova does not receive, a file that exists).
+    // format Kestrova does not receive, a file that exists, a folder at the file's name).
     std::vector<std::string> skipped;
+    // What was received but not as the sampler described it (a loop that does not fit the sample).
+    std::vector<std::string> notes;
 };
 
 // Receives each number into "NNN name.wav" in the folder: Sample Header Request, Begin Sample Transfer,
@@ -39,3 +42,7 @@ struct ReceiveResult {
 ReceiveResult ReceiveSamples(CScsiPort& port, CSamplerSearch& search, const std::vector<uint32_t>& numbers,
                              const ReceiveOptions& options, const MemoryProgress& progress,
                              const CancelToken& cancel);
+// The same within a conversation already open (for example after the list of what to receive, so
+// that no other program comes between them).
+ReceiveResult ReceiveSamples(CSamplerExchange& exchange, const std::vector<uint32_t>& numbers,
+                             const ReceiveOptions& options, const MemoryProgress& progress);

@@ -37,7 +37,7 @@ DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::v
         uint32_t code = 0;
         if (!exchange.Exchange(
                 "Delete Sample", [&] { return port.SendDeleteSample(number); }, reply, sizeof reply, code,
-                out.result))
+                out.result, "deleted sample " + std::to_string(number)))
             return out;
         if (code == SMDIM_ENDOFPROCEDURE) {
             out.deleted.push_back(number);
@@ -45,7 +45,7 @@ DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::v
         }
         MemoryResult why;
         exchange.Unexpected("Delete Sample for number " + std::to_string(number), code, reply, sizeof reply,
-                            why);
+                            why, true);
         if (why.rejection == 0x0020 && (why.rejectionSub == 0x0002 || why.rejectionSub == 0x0000)) {
             out.skipped.push_back(why.message);
             continue;
@@ -55,6 +55,8 @@ DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::v
     }
     if (!out.skipped.empty()) {
         out.result.outcome = MemoryOutcome::Failed;
+        out.result.error = MemoryError::Partial;
+        out.result.advice = MemoryAdvice::None;
         out.result.message = std::to_string(out.deleted.size()) + " of " + std::to_string(numbers.size()) +
                              " sample(s) deleted; the others were not:";
         for (const auto& line : out.skipped)
@@ -68,6 +70,7 @@ MemoryResult RenameSample(CScsiPort& port, CSamplerSearch& search, uint32_t numb
     MemoryResult result;
     if (std::string why = SampleNameProblem(name); !why.empty()) {
         result.outcome = MemoryOutcome::Refused;
+        result.error = MemoryError::BadName;
         result.message = "The sample was not renamed: " + why + ".";
         return result;
     }
@@ -77,10 +80,10 @@ MemoryResult RenameSample(CScsiPort& port, CSamplerSearch& search, uint32_t numb
     uint32_t code = 0;
     if (!exchange.Exchange(
             "Sample Name", [&] { return port.SendSampleName(number, name); }, reply, sizeof reply, code,
-            result))
+            result, "renamed sample " + std::to_string(number)))
         return result;
     if (code != SMDIM_ENDOFPROCEDURE)
         exchange.Unexpected("Sample Name for number " + std::to_string(number), code, reply, sizeof reply,
-                            result);
+                            result, true);
     return result;
 }

@@ -6,9 +6,14 @@
 
 MemoryListResult ListSamplerMemory(CScsiPort& port, CSamplerSearch& search, const MemoryProgress& progress,
                                    const CancelToken& cancel) {
-    MemoryListResult list;
     CSamplerExchange exchange(port, search, cancel);
+    return ListSamplerMemory(exchange, progress);
+}
+
+MemoryListResult ListSamplerMemory(CSamplerExchange& exchange, const MemoryProgress& progress) {
+    MemoryListResult list;
     if (!exchange.Open(list.result)) return list;
+    CScsiPort& port = exchange.Port();
 
     uint8_t reply[300];    // a header with the longest name a sampler can send fits
     bool answered = false; // a number other than "out of range" was answered
@@ -30,10 +35,11 @@ MemoryListResult ListSamplerMemory(CScsiPort& port, CSamplerSearch& search, cons
             if (!ParseSampleHeaderReply(reply, sizeof reply, header, why) || header.number != number) {
                 if (why.empty()) why = "it carries number " + std::to_string(header.number);
                 list.result.outcome = MemoryOutcome::Failed;
+                list.result.error = MemoryError::BadReply;
+                list.result.advice = MemoryAdvice::TryAgain;
                 list.result.code = code;
                 list.result.message = "The sampler's Sample Header for number " + std::to_string(number) +
-                                      " cannot be read: " + why +
-                                      ".\nPlease try again or check Preferences !";
+                                      " cannot be read: " + why + ".";
                 return list;
             }
             answered = true;
@@ -57,8 +63,10 @@ MemoryListResult ListSamplerMemory(CScsiPort& port, CSamplerSearch& search, cons
         }
     }
     list.result.outcome = MemoryOutcome::Failed;
-    list.result.message = "The sampler answered " + std::to_string(kMemoryListMaxRequests) +
-                          " sample numbers without saying where its numbers end; the list shows the samples "
-                          "found so far.\nPlease check the sampler, then try again !";
+    list.result.error = MemoryError::NoEnd;
+    list.result.advice = MemoryAdvice::TryAgain;
+    list.result.message = "The sampler answered every number up to " +
+                          std::to_string(kMemoryListLastNumber + 1) +
+                          " without saying where its numbers end; the list shows the samples found so far.";
     return list;
 }

@@ -7,6 +7,7 @@
 #include "memory/SamplerMemoryResult.h"
 
 class CancelToken;
+class CSamplerExchange;
 class CSamplerSearch;
 class CScsiPort;
 
@@ -16,11 +17,15 @@ struct MemoryListResult {
     uint32_t requests = 0;                 // Sample Header Requests sent
 };
 
-// A sampler that never says "out of range" cannot keep the list going for ever.
-inline constexpr uint32_t kMemoryListMaxRequests = 65536;
+// A sampler that never says "out of range" cannot keep the list going for ever: numbers 0 to 65535 are
+// asked for, and 65536 to find where they end.
+inline constexpr uint32_t kMemoryListLastNumber = 65535;
+inline constexpr uint32_t kMemoryListMaxRequests = kMemoryListLastNumber + 2;
 
 // What the sampler holds: a Sample Header Request for one number after another, from the lowest number
 // it answers (0, or 1 when 0 is out of range) until it answers "sample number out of range". "No sample
 // at that number" is a gap. Only to the sampler the search identified.
 MemoryListResult ListSamplerMemory(CScsiPort& port, CSamplerSearch& search, const MemoryProgress& progress,
                                    const CancelToken& cancel);
+// The same within a conversation that goes on after it (receive what was found).
+MemoryListResult ListSamplerMemory(CSamplerExchange& exchange, const MemoryProgress& progress);

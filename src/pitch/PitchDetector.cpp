@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "base/ByteOrder.h"
 #include "pitch/Fft.h"
 #include "pitch/PhysicalMemory.h"
 #include "samples/CSampleList.h"
@@ -24,8 +25,8 @@ ComplexBuffer AllocateComplex(uint64_t count) {
     return ComplexBuffer(static_cast<Complex*>(std::malloc(static_cast<size_t>(count) * sizeof(Complex))));
 }
 
-inline int16_t Le16(const uint8_t* p) {
-    return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
+inline int16_t Word(const uint8_t* p) {
+    return static_cast<int16_t>(static_cast<uint16_t>(GetLe16(p)));
 }
 
 // Mono mix of `frames` frames straight into the transform's input (natural order), zero-padded to n.
@@ -36,11 +37,11 @@ void LoadMono(const uint8_t* data, uint64_t values, unsigned channels, uint64_t 
     uint64_t i = 0;
     if (channels == 1) {
         for (; i < whole; ++i)
-            y[i] = {static_cast<double>(Le16(data + 2 * i)), 0.0};
+            y[i] = {static_cast<double>(Word(data + 2 * i)), 0.0};
     } else if (channels == 2) {
         for (; i < whole; ++i) {
             const double sum =
-                static_cast<double>(Le16(data + 4 * i)) + static_cast<double>(Le16(data + 4 * i + 2));
+                static_cast<double>(Word(data + 4 * i)) + static_cast<double>(Word(data + 4 * i + 2));
             y[i] = {sum / 2.0, 0.0};
         }
     }
@@ -48,7 +49,7 @@ void LoadMono(const uint8_t* data, uint64_t values, unsigned channels, uint64_t 
         double sum = 0.0;
         for (unsigned c = 0; c < channels; ++c) {
             const uint64_t v = i * channels + c;
-            if (v < values) sum += static_cast<double>(Le16(data + 2 * v));
+            if (v < values) sum += static_cast<double>(Word(data + 2 * v));
         }
         y[i] = {sum / static_cast<double>(channels), 0.0};
     }

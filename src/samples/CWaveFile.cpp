@@ -5,21 +5,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "samples/WaveWriter.h"
 
 namespace {
 
 // The fixed fmt fields reach up to the end of a 16-byte fmt payload.
 constexpr uint32_t kFixedHeaderEnd = 36;
-
-uint32_t Le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t Le16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
 
 } // namespace
 
@@ -59,7 +51,7 @@ class CWaveFile::ByteWindow {
     // 0 when the four bytes are not inside the file.
     uint32_t Le32At(uint64_t pos) {
         const uint8_t* p = Get(pos, 4);
-        return p ? Le32(p) : 0;
+        return p ? GetLe32(p) : 0;
     }
 
     // Position after the chunk at `pos` (its header must be inside the file), its pad byte included.
@@ -144,9 +136,9 @@ uint8_t CWaveFile::Parse(ByteWindow& bytes) {
     if (view) m_pFmt = view + 12;
     const uint8_t* fmt = bytes.Get(12, kFixedHeaderEnd - 12);
     if (!fmt) return 4;
-    m_nChannels = Le16(fmt + 10);
-    m_nSampleRate = Le32(fmt + 12);
-    m_nBitsPerSample = Le16(fmt + 22);
+    m_nChannels = static_cast<uint16_t>(GetLe16(fmt + 10));
+    m_nSampleRate = GetLe32(fmt + 12);
+    m_nBitsPerSample = static_cast<uint16_t>(GetLe16(fmt + 22));
     ReadFormatTag(bytes);
 
     // Walk the chunk list, so that the bytes "data" or "smpl" inside a text or inside the audio
@@ -239,16 +231,16 @@ bool CWaveFile::FindSmplByWalk(ByteWindow& bytes, uint64_t from) {
 
 void CWaveFile::ReadFormatTag(ByteWindow& bytes) {
     const uint8_t* tag = bytes.Get(20, 2);
-    m_nFormatTag = tag ? Le16(tag) : 0;
+    m_nFormatTag = tag ? GetLe16(tag) : 0;
     if (m_nFormatTag != 0xFFFE) return;
     // EXTENSIBLE: cbSize of at least 22, then valid bits, channel mask and the subformat GUID.
     const uint32_t fmtSize = bytes.Le32At(16);
     const uint8_t* ext = fmtSize >= 40 ? bytes.Get(20 + 16, 24) : nullptr;
-    if (!ext || Le16(ext) < 22) return;
+    if (!ext || GetLe16(ext) < 22) return;
     static const uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                           0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
     const uint8_t* guid = ext + 8;
-    if (std::memcmp(guid + 2, kGuidTail, sizeof kGuidTail) == 0) m_nFormatTag = Le16(guid);
+    if (std::memcmp(guid + 2, kGuidTail, sizeof kGuidTail) == 0) m_nFormatTag = GetLe16(guid);
 }
 
 // The INFO texts: INAM, the sample's name, and ISFT, the program that wrote the file.
@@ -278,26 +270,26 @@ void CWaveFile::CopySmpl(ByteWindow& bytes, uint64_t offset) {
     m_bSmplFound = true;
     const uint8_t* p = bytes.Get(offset, sizeof(SmplHeader));
     if (!p) return;
-    m_smpl.id = Le32(p);
-    m_smpl.size = Le32(p + 4);
-    m_smpl.manufacturer = Le32(p + 8);
-    m_smpl.product = Le32(p + 12);
-    m_smpl.samplePeriod = Le32(p + 16);
-    m_smpl.midiUnityNote = Le32(p + 20);
-    m_smpl.midiPitchFraction = Le32(p + 24);
-    m_smpl.smpteFormat = Le32(p + 28);
-    m_smpl.smpteOffset = Le32(p + 32);
-    m_smpl.sampleLoops = Le32(p + 36);
-    m_smpl.samplerData = Le32(p + 40);
+    m_smpl.id = GetLe32(p);
+    m_smpl.size = GetLe32(p + 4);
+    m_smpl.manufacturer = GetLe32(p + 8);
+    m_smpl.product = GetLe32(p + 12);
+    m_smpl.samplePeriod = GetLe32(p + 16);
+    m_smpl.midiUnityNote = GetLe32(p + 20);
+    m_smpl.midiPitchFraction = GetLe32(p + 24);
+    m_smpl.smpteFormat = GetLe32(p + 28);
+    m_smpl.smpteOffset = GetLe32(p + 32);
+    m_smpl.sampleLoops = GetLe32(p + 36);
+    m_smpl.samplerData = GetLe32(p + 40);
     if (m_smpl.sampleLoops == 0) return;
     const uint8_t* q = bytes.Get(offset + sizeof(SmplHeader), sizeof(SmplLoop));
     if (!q) return;
-    m_loop.cuePointId = Le32(q);
-    m_loop.type = Le32(q + 4);
-    m_loop.start = Le32(q + 8);
-    m_loop.end = Le32(q + 12);
-    m_loop.fraction = Le32(q + 16);
-    m_loop.playCount = Le32(q + 20);
+    m_loop.cuePointId = GetLe32(q);
+    m_loop.type = GetLe32(q + 4);
+    m_loop.start = GetLe32(q + 8);
+    m_loop.end = GetLe32(q + 12);
+    m_loop.fraction = GetLe32(q + 16);
+    m_loop.playCount = GetLe32(q + 20);
 }
 
 uint16_t CWaveFile::Channels() const {

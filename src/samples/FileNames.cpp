@@ -11,14 +11,6 @@ std::string SampleNameFromPath(const std::string& path, bool bWindowsSeparators)
     return file.size() <= 4 ? std::string() : file.substr(0, file.size() - 4);
 }
 
-std::string SampleNameFromPath(const std::string& path) {
-#ifdef _WIN32
-    return SampleNameFromPath(path, true);
-#else
-    return SampleNameFromPath(path, false);
-#endif
-}
-
 namespace {
 
 // Plain letters for U+00C0..U+017F; "" where the character is no letter.

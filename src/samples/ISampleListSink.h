@@ -9,7 +9,7 @@ struct CellUpdate {
     std::string text;
 };
 
-// How the list control and its drop target call the page; the seven operations in slot order.
+// How the list control and its drop target call the page; its six operations.
 class ISampleListSink {
   public:
     virtual ~ISampleListSink() = default;
@@ -17,7 +17,6 @@ class ISampleListSink {
     virtual void OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]) = 0;
     virtual void OnItemSelected(int row) = 0;
     virtual void OnPlayKey(int row) = 0;
-    virtual void OnUnused(int) {}
     virtual void OnAutoTuneKey(int row) = 0;
     virtual int OnEraseKey(int row, int column) = 0;
 };

@@ -4,21 +4,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/ByteOrder.h"
 #include "base/FileFlush.h"
+#include "base/Utf8Path.h"
 #include "samples/SamplePitch.h"
 
 const char kWaveSoftware[] = "Kestrova";
 
 namespace {
 
-void Put16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(uint8_t(v));
-    b.push_back(uint8_t(v >> 8));
-}
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
-}
 void PutId(std::vector<uint8_t>& b, const char* id) {
     b.insert(b.end(), id, id + 4);
 }
@@ -26,7 +20,7 @@ void PutId(std::vector<uint8_t>& b, const char* id) {
 // One INFO text: zero-terminated, padded to an even size.
 void PutInfo(std::vector<uint8_t>& b, const char* id, const std::string& text) {
     PutId(b, id);
-    Put32(b, uint32_t(text.size() + 1));
+    AppendLe32(b, uint32_t(text.size() + 1));
     b.insert(b.end(), text.begin(), text.end());
     b.push_back(0);
     if ((text.size() + 1) & 1u) b.push_back(0);
@@ -40,18 +34,18 @@ std::vector<uint8_t> WaveHead(uint32_t rate, uint16_t channels, uint32_t dataByt
     std::vector<uint8_t> b;
     b.reserve(kHeadBytes);
     PutId(b, "RIFF");
-    Put32(b, 36 + dataBytes + trailerBytes);
+    AppendLe32(b, 36 + dataBytes + trailerBytes);
     PutId(b, "WAVE");
     PutId(b, "fmt ");
-    Put32(b, 16);
-    Put16(b, 1); // PCM
-    Put16(b, channels);
-    Put32(b, rate);
-    Put32(b, rate * uint32_t(channels) * 2);
-    Put16(b, uint32_t(channels) * 2);
-    Put16(b, 16);
+    AppendLe32(b, 16);
+    AppendLe16(b, 1); // PCM
+    AppendLe16(b, channels);
+    AppendLe32(b, rate);
+    AppendLe32(b, rate * uint32_t(channels) * 2);
+    AppendLe16(b, uint32_t(channels) * 2);
+    AppendLe16(b, 16);
     PutId(b, "data");
-    Put32(b, dataBytes);
+    AppendLe32(b, dataBytes);
     return b;
 }
 
@@ -61,28 +55,29 @@ std::vector<uint8_t> WaveTrailer(const WaveFacts& facts, uint32_t rate, uint32_t
     if (facts.m_bSmpl) {
         const SmplPitchFields pitch = SmplFromPitch(facts.m_nRootKey, facts.m_dFineCents);
         PutId(b, "smpl");
-        Put32(b, 36 + (facts.m_bLoop ? 24 : 0));
-        Put32(b, 0); // manufacturer
-        Put32(b, 0); // product
-        Put32(b, facts.m_nSamplePeriod ? facts.m_nSamplePeriod : (rate ? uint32_t(1000000000ull / rate) : 0));
-        Put32(b, pitch.unityNote);
-        Put32(b, pitch.pitchFraction);
-        Put32(b, 0); // SMPTE format
-        Put32(b, 0); // SMPTE offset
-        Put32(b, facts.m_bLoop ? 1 : 0);
-        Put32(b, 0); // sampler data
+        AppendLe32(b, 36 + (facts.m_bLoop ? 24 : 0));
+        AppendLe32(b, 0); // manufacturer
+        AppendLe32(b, 0); // product
+        AppendLe32(b, facts.m_nSamplePeriod ? facts.m_nSamplePeriod
+                                            : (rate ? uint32_t(1000000000ull / rate) : 0));
+        AppendLe32(b, pitch.unityNote);
+        AppendLe32(b, pitch.pitchFraction);
+        AppendLe32(b, 0); // SMPTE format
+        AppendLe32(b, 0); // SMPTE offset
+        AppendLe32(b, facts.m_bLoop ? 1 : 0);
+        AppendLe32(b, 0); // sampler data
         if (facts.m_bLoop) {
-            Put32(b, 0); // cue point id
-            Put32(b, facts.m_nLoopType);
-            Put32(b, facts.m_loop.start);
-            Put32(b, facts.m_loop.end);
-            Put32(b, 0); // fraction
-            Put32(b, 0); // play count: endless
+            AppendLe32(b, 0); // cue point id
+            AppendLe32(b, facts.m_nLoopType);
+            AppendLe32(b, facts.m_loop.start);
+            AppendLe32(b, facts.m_loop.end);
+            AppendLe32(b, 0); // fraction
+            AppendLe32(b, 0); // play count: endless
         }
         // The smpl pitch alone cannot tell "key 60, fine +50" from "key 59, fine -50".
         PutId(b, "kroo");
-        Put32(b, 4);
-        Put32(b, facts.m_nRootKey <= 127 ? facts.m_nRootKey : 0xFF);
+        AppendLe32(b, 4);
+        AppendLe32(b, facts.m_nRootKey <= 127 ? facts.m_nRootKey : 0xFF);
     }
     if (!facts.m_strName.empty()) {
         std::vector<uint8_t> info;
@@ -90,7 +85,7 @@ std::vector<uint8_t> WaveTrailer(const WaveFacts& facts, uint32_t rate, uint32_t
         PutInfo(info, "INAM", facts.m_strName);
         PutInfo(info, "ISFT", kWaveSoftware);
         PutId(b, "LIST");
-        Put32(b, uint32_t(info.size()));
+        AppendLe32(b, uint32_t(info.size()));
         b.insert(b.end(), info.begin(), info.end());
     }
     return b;
@@ -108,7 +103,7 @@ std::vector<uint8_t> BuildWave(uint32_t rate, uint16_t channels, const int16_t* 
     std::vector<uint8_t> out = WaveHead(rate, channels, dataBytes, uint32_t(trailer.size()));
     out.reserve(out.size() + dataBytes + trailer.size());
     for (size_t i = 0; i < count; ++i)
-        Put16(out, uint16_t(samples[i]));
+        AppendLe16(out, uint16_t(samples[i]));
     out.insert(out.end(), trailer.begin(), trailer.end());
     return out;
 }
@@ -134,7 +129,7 @@ bool CWaveWriter::Open(const std::string& path, uint32_t rate, uint16_t channels
     m_nChannels = channels;
     m_nBytes = 0;
     errno = 0;
-    m_pFile = std::fopen(path.c_str(), exclusive ? "wbx" : "wb");
+    m_pFile = OpenUtf8File(path, exclusive ? "wbx" : "wb");
     if (!m_pFile) return Fail();
     std::setvbuf(m_pFile, nullptr, _IOFBF, 1 << 18);
     const std::vector<uint8_t> head = WaveHead(rate, channels, 0, 0);
@@ -163,7 +158,7 @@ bool CWaveWriter::Write(const int16_t* samples, size_t frames) {
         std::vector<uint8_t> bytes;
         bytes.reserve(count * 2);
         for (size_t i = 0; i < count; ++i)
-            Put16(bytes, uint16_t(samples[i]));
+            AppendLe16(bytes, uint16_t(samples[i]));
         return WriteBytes(bytes.data(), bytes.size());
     }
 }

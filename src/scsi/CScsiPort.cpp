@@ -86,7 +86,7 @@ std::unique_ptr<ScsiPortLocks> CScsiPort::LockDevices(std::string& error) {
     auto locks = std::make_unique<ScsiPortLocks>();
     if (!m_driver) return locks;
     for (const auto& record : m_devices) {
-        auto lock = m_driver->LockDevice(record.info, error);
+        auto lock = HoldDevice(record, error);
         if (!lock) return nullptr; // the ones taken so far go with locks
         locks->held.push_back(std::move(lock));
     }
@@ -100,10 +100,19 @@ std::unique_ptr<ScsiPortLocks> CScsiPort::LockDevice(uint8_t adapter, uint8_t ta
     const ScsiDeviceRecord* record = FindRecord(adapter, target, lun);
     // No such device: the command itself says so.
     if (!m_driver || record == nullptr) return locks;
-    auto lock = m_driver->LockDevice(record->info, error);
+    auto lock = HoldDevice(*record, error);
     if (!lock) return nullptr;
     locks->held.push_back(std::move(lock));
     return locks;
+}
+
+std::shared_ptr<IScsiDeviceLock> CScsiPort::HoldDevice(const ScsiDeviceRecord& record, std::string& error) {
+    const uint32_t key =
+        (uint32_t(record.info.adapter) << 16) | (uint32_t(record.info.target) << 8) | record.info.lun;
+    if (auto held = m_held[key].lock()) return held;
+    std::shared_ptr<IScsiDeviceLock> lock = m_driver->LockDevice(record.info, error);
+    if (lock) m_held[key] = lock;
+    return lock;
 }
 
 int CScsiPort::ExecuteRequest(ScsiRequestBlock& srb) {

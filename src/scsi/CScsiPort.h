@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ inline constexpr uint32_t kScsiNoDeviceAddress = 0xFFFFFFFFu;
 
 // The device locks of a search, a verification or a batch, released together.
 struct ScsiPortLocks {
-    std::vector<std::unique_ptr<IScsiDeviceLock>> held;
+    std::vector<std::shared_ptr<IScsiDeviceLock>> held;
 };
 
 // The only road to the SCSI bus: scan, current address, request execution,
@@ -60,7 +61,9 @@ class CScsiPort {
     int ExecuteRequest(ScsiRequestBlock& srb);
 
     // Inquiry and identification.
-    void Inquiry(char product[20], char vendor[12], uint8_t& deviceType);
+    // With revision (5 bytes): the standard 36 bytes are asked for, and the product revision is kept too
+    // (the search asks for the 32 bytes it always has).
+    void Inquiry(char product[20], char vendor[12], uint8_t& deviceType, char* revision = nullptr);
     uint8_t VerifyDevice(const char* product, const char* vendor, uint8_t model,
                          const CProgressCallback& range, const CProgressCallback& step);
     // listingPath: where "DeviceNames.txt" is written when listing (the caller opens it).
@@ -121,11 +124,16 @@ class CScsiPort {
 
     // Every device of the last scan (a search questions them all), or the one at an address, for this
     // program alone until the result goes. Null, with a sentence in error, when another program holds one.
+    // A device this port holds already is held once more, not locked again: an operation made of
+    // several (a list, then the receive of what it found) keeps one lock from start to end.
     std::unique_ptr<ScsiPortLocks> LockDevices(std::string& error);
     std::unique_ptr<ScsiPortLocks> LockDevice(uint8_t adapter, uint8_t target, uint8_t lun,
                                               std::string& error);
 
   private:
+    std::shared_ptr<IScsiDeviceLock> HoldDevice(const ScsiDeviceRecord& record, std::string& error);
+
+    std::map<uint32_t, std::weak_ptr<IScsiDeviceLock>> m_held; // by adapter, target and LUN
     const ScsiDeviceRecord* FindRecord(uint8_t adapter, uint8_t target, uint8_t lun) const;
     void ExecuteCommand(const ScsiDeviceRecord& record, ScsiRequestBlock& srb);
 

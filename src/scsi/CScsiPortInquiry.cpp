@@ -32,8 +32,9 @@ int ClampToInt(uint64_t value) {
 
 } // namespace
 
-void CScsiPort::Inquiry(char product[20], char vendor[12], uint8_t& deviceType) {
+void CScsiPort::Inquiry(char product[20], char vendor[12], uint8_t& deviceType, char* revision) {
     std::memset(product, 0, 20);
+    if (revision != nullptr) std::memset(revision, 0, 5);
     std::memset(vendor, 0, 12);
     uint8_t reply[kInquiryBufferLen] = {};
 
@@ -47,7 +48,7 @@ void CScsiPort::Inquiry(char product[20], char vendor[12], uint8_t& deviceType) 
     srb.SRB_BufPointer = reply;
     srb.SRB_SenseLen = 14;
     srb.SRB_CDBLen = 6;
-    const uint8_t cdb[6] = {0x12, 0x00, 0x00, 0x00, 0x20, 0x00};
+    const uint8_t cdb[6] = {0x12, 0x00, 0x00, 0x00, uint8_t(revision != nullptr ? 36 : 32), 0x00};
     std::memcpy(srb.CDBByte, cdb, sizeof cdb);
     ExecuteRequest(srb);
 
@@ -59,6 +60,7 @@ void CScsiPort::Inquiry(char product[20], char vendor[12], uint8_t& deviceType) 
     deviceType = reply[0] & 0x1F;
     std::memcpy(vendor, reply + 8, kVendorIdLen);
     std::memcpy(product, reply + 16, kProductIdLen);
+    if (revision != nullptr) std::memcpy(revision, reply + 32, 4);
 }
 
 uint8_t CScsiPort::VerifyDevice(const char* product, const char* /*vendor*/, uint8_t model,

@@ -1,5 +1,6 @@
 #include "scsi/DebugTrace.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +21,24 @@ std::function<void(std::string_view)>& Sink() {
 
 } // namespace
 
-bool DebugTraceEnabled() {
-    static const bool enabled = [] {
+namespace {
+
+std::atomic<bool>& Enabled() {
+    static std::atomic<bool> enabled = [] {
         const char* value = std::getenv("KESTROVA_DEBUG");
         return value != nullptr && std::strcmp(value, "1") == 0;
     }();
     return enabled;
+}
+
+} // namespace
+
+bool DebugTraceEnabled() {
+    return Enabled().load(std::memory_order_relaxed);
+}
+
+void EnableDebugTrace() {
+    Enabled().store(true, std::memory_order_relaxed);
 }
 
 void DebugTrace(std::string_view text) {

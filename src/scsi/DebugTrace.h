@@ -8,6 +8,8 @@
 
 // True when tracing is on (the environment is read once).
 bool DebugTraceEnabled();
+// Turns tracing on for the rest of the run (kestrova-cli --verbose), whatever the environment says.
+void EnableDebugTrace();
 // Writes text as it stands (the callers end their lines with "\n").
 void DebugTrace(std::string_view text);
 // printf-style form of DebugTrace.

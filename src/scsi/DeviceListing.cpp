@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "base/Utf8Path.h"
+
 std::string PrintableIdentification(const char* text, size_t max) {
     std::string out;
     if (text == nullptr) return out;
@@ -32,7 +34,7 @@ bool CDeviceListing::Open(const std::string& path, std::string& error) {
     std::string ignored;
     Close(ignored);
     m_path = path;
-    m_file = std::fopen(path.c_str(), "w");
+    m_file = OpenUtf8File(path, "w");
     if (m_file == nullptr) {
         error = "cannot write the device listing " + path + ": " + std::strerror(errno) +
                 " (choose a folder you can write to)";

@@ -5,32 +5,16 @@
 #include <tuple>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "scsi/SetupCheck.h"
+#include "scsi/SysfsAttribute.h"
 
 namespace {
-
-std::string ReadAttribute(const std::string& path) {
-    struct stat st {};
-    // Regular files only: a FIFO planted in a fake tree must not block the check.
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) return {};
-    char buffer[256] = {};
-    size_t got = std::fread(buffer, 1, sizeof buffer - 1, file);
-    std::fclose(file);
-    std::string text(buffer, got);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\0'))
-        text.pop_back();
-    // What a device calls itself reaches a terminal: keep printable ASCII only.
-    for (char& c : text)
-        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
-    return text;
-}
 
 bool IsDirectory(const std::string& path) {
     struct stat st {};
@@ -67,10 +51,6 @@ bool ParseHost(const std::string& name, int& host) {
     return std::sscanf(name.c_str(), "host%d%c", &host, &tail) == 1 && host >= 0;
 }
 
-bool Contains(const std::vector<unsigned>& list, unsigned value) {
-    return std::find(list.begin(), list.end(), value) != list.end();
-}
-
 std::string ShellWord(const std::string& word) {
     bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
@@ -83,26 +63,27 @@ std::string ShellWord(const std::string& word) {
     return quoted + "'";
 }
 
+// udev reads packaged rules from /usr/lib (and /lib) only; one below another prefix must be copied.
+std::string RuleAdvice() {
+    const std::string rule = UdevRulePath();
+    const bool read = rule.rfind("/usr/lib/udev/", 0) == 0 || rule.rfind("/lib/udev/", 0) == 0;
+    return "install the udev rule " + rule + " (it comes with the kestrova-cli package" +
+           (read ? std::string() : "; udev reads it only from /etc/udev/rules.d, so copy it there") +
+           "), then: sudo udevadm control --reload && sudo udevadm trigger";
+}
+
 void CheckNode(SetupDevice& device, const SetupIdentity& identity) {
     struct stat st {};
     device.nodeExists = stat(device.node.c_str(), &st) == 0;
     if (!device.nodeExists) return;
     device.group = identity.groupName ? identity.groupName(st.st_gid) : std::to_string(st.st_gid);
     const unsigned mode = st.st_mode;
-    if (identity.uid == 0)
-        device.mayOpen = true;
-    else if (st.st_uid == identity.uid)
-        device.mayOpen = (mode & 0600) == 0600;
-    else if (Contains(identity.groups, st.st_gid))
-        device.mayOpen = (mode & 0060) == 0060;
-    else
-        device.mayOpen = (mode & 0006) == 0006;
+    device.mayOpen = identity.mayReadWrite && identity.mayReadWrite(device.node);
     if (device.mayOpen) return;
     // A node of the group root with no group access is not for joining: the udev rule is the way.
     const bool groupMayWrite = (mode & 0060) == 0060 && device.group != "root";
     if (!groupMayWrite) {
-        device.joinCommand = std::string("install the udev rule ") + kUdevRulePath +
-                             " (it comes with the Kestrova package), then: sudo udevadm trigger";
+        device.joinCommand = RuleAdvice();
         return;
     }
     const bool listed = std::find(identity.memberOf.begin(), identity.memberOf.end(), device.group) !=
@@ -157,6 +138,9 @@ SetupIdentity SetupIdentity::OfThisProcess() {
         struct group* gr = getgrgid(gid);
         return gr != nullptr && gr->gr_name != nullptr ? std::string(gr->gr_name) : std::to_string(gid);
     };
+    identity.mayReadWrite = [](const std::string& node) {
+        return faccessat(AT_FDCWD, node.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
+    };
     return identity;
 }
 
@@ -167,29 +151,14 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
         report.findings.push_back({level, check, std::move(text)});
     };
 
-    // 1. The SCSI generic driver.
-    const bool classDir = IsDirectory(sysRoot + "/class/scsi_generic");
-    const bool module = IsDirectory(sysRoot + "/module/sg");
-    report.sgLoaded = classDir || module;
-    if (report.sgLoaded) {
-        report.sgHow = Exists(sysRoot + "/module/sg/initstate") || !module ? "module" : "built in";
-        if (!module) report.sgHow.clear();
-        add(SetupFindingLevel::Ok, "driver",
-            "SCSI generic driver (sg): loaded" + (report.sgHow.empty() ? "" : " (" + report.sgHow + ")"));
-    } else {
-        add(SetupFindingLevel::Problem, "driver",
-            "SCSI generic driver (sg): not loaded. Load it: sudo modprobe sg; load it at every start: "
-            "echo sg | sudo tee /etc/modules-load.d/sg.conf");
-    }
-
-    // 2. Adapters with their drivers, and the devices on each.
+    // 1. Adapters with their drivers, and the devices on each.
     const std::string hostDir = sysRoot + "/class/scsi_host";
     for (const std::string& name : Entries(hostDir)) {
         SetupAdapter adapter;
         if (!ParseHost(name, adapter.host)) continue;
         std::string dir = hostDir;
         dir.append("/").append(name);
-        adapter.driver = ReadAttribute(dir + "/proc_name");
+        adapter.driver = ReadSysfsAttribute(dir + "/proc_name");
         char real[PATH_MAX];
         if (realpath(dir.c_str(), real) != nullptr)
             adapter.usb = std::string(real).find("/usb") != std::string::npos;
@@ -201,11 +170,11 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
         if (!ParseHctl(name, device)) continue;
         std::string base = busDir;
         base.append("/").append(name);
-        std::string type = ReadAttribute(base + "/type");
+        std::string type = ReadSysfsAttribute(base + "/type");
         char tail = 0;
         if (std::sscanf(type.c_str(), "%d%c", &device.type, &tail) != 1) device.type = -1;
-        device.vendor = ReadAttribute(base + "/vendor");
-        device.product = ReadAttribute(base + "/model");
+        device.vendor = ReadSysfsAttribute(base + "/vendor");
+        device.product = ReadSysfsAttribute(base + "/model");
         for (const std::string& sg : Entries(base + "/scsi_generic")) {
             if (sg.size() > 2 && sg.compare(0, 2, "sg") == 0 &&
                 sg.find_first_not_of("0123456789", 2) == std::string::npos) {
@@ -238,7 +207,31 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
         add(SetupFindingLevel::Problem, "adapters",
             "SCSI adapters: none. Connect a PCI SCSI card or a USB-SCSI adapter; if one is connected, its "
             "driver did not load (see: sudo dmesg | grep -i scsi)");
+    } else {
+        std::string hosts;
+        for (const auto& adapter : report.adapters)
+            hosts += (hosts.empty() ? "host" : ", host") + std::to_string(adapter.host);
+        add(SetupFindingLevel::Ok, "adapters",
+            "SCSI adapters: " + std::to_string(report.adapters.size()) + " (" + hosts + ")");
     }
+    // 2. The SCSI generic driver: udev loads it for the first SCSI device, so without an adapter it is
+    // missing for a good reason.
+    const bool classDir = IsDirectory(sysRoot + "/class/scsi_generic");
+    const bool module = IsDirectory(sysRoot + "/module/sg");
+    report.sgLoaded = classDir || module;
+    if (report.sgLoaded) {
+        report.sgHow = Exists(sysRoot + "/module/sg/initstate") || !module ? "module" : "built in";
+        if (!module) report.sgHow.clear();
+        add(SetupFindingLevel::Ok, "driver",
+            "SCSI generic driver (sg): loaded" + (report.sgHow.empty() ? "" : " (" + report.sgHow + ")"));
+    } else if (report.adapters.empty()) {
+        add(SetupFindingLevel::Hint, "driver",
+            "SCSI generic driver (sg): not loaded; it loads by itself once an adapter is connected");
+    } else {
+        add(SetupFindingLevel::Problem, "driver",
+            "SCSI generic driver (sg): not loaded. Load it: sudo modprobe sg");
+    }
+
     for (const auto& adapter : report.adapters) {
         add(SetupFindingLevel::Ok, "adapters",
             "Adapter host" + std::to_string(adapter.host) + ": " +
@@ -255,7 +248,9 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
                             "(sudo modprobe -r sg && sudo modprobe sg)");
             } else if (!device.nodeExists) {
                 add(SetupFindingLevel::Problem, "permission",
-                    "  " + device.node + " is missing: udev did not create it (sudo udevadm trigger)");
+                    "  " + device.node +
+                        " is missing: udev did not create it (sudo udevadm control --reload && sudo udevadm "
+                        "trigger)");
             } else if (device.mayOpen) {
                 add(SetupFindingLevel::Ok, "permission", "  " + device.node + ": you may open it");
             } else {
@@ -281,8 +276,8 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
     } else if (sampler != nullptr) {
         add(SetupFindingLevel::Problem, "sampler",
             "Sampler: YAMAHA " + sampler->product + " at " + sampler->Address() +
-                ", but not ready: see its node above. The udev rule " + kUdevRulePath +
-                " gives the group audio access to it");
+                ", but not ready: see its node above. The udev rule " + UdevRulePath() +
+                " gives the user at the seat and the group audio access to it");
     } else if (!report.adapters.empty()) {
         std::string rescan;
         for (const auto& adapter : report.adapters)

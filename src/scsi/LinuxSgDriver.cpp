@@ -17,19 +17,9 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-namespace {
+#include "scsi/SysfsAttribute.h"
 
-std::string ReadAttribute(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) return {};
-    char buffer[256] = {};
-    size_t got = std::fread(buffer, 1, sizeof buffer - 1, file);
-    std::fclose(file);
-    std::string text(buffer, got);
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ' || text.back() == '\0'))
-        text.pop_back();
-    return text;
-}
+namespace {
 
 // "0:0:5:0" from the last component of the device link.
 bool ParseHctl(const std::string& link, int& host, int& channel, int& target, int& lun) {
@@ -143,7 +133,7 @@ std::string LockHolder(int fd) {
     }
     std::fclose(locks);
     if (pid == 0) return {};
-    std::string name = ReadAttribute("/proc/" + std::to_string(pid) + "/comm");
+    std::string name = ReadSysfsAttribute("/proc/" + std::to_string(pid) + "/comm");
     return (name.empty() ? std::string("process ") : name + " (process ") + std::to_string(pid) +
            (name.empty() ? "" : ")");
 }
@@ -231,7 +221,7 @@ void CLinuxSgDriver::DiscoverNodes() {
         Node node;
         node.name = name;
         if (!ParseHctl(link, node.host, node.channel, node.target, node.lun)) continue;
-        std::string type = ReadAttribute(base + "/device/type");
+        std::string type = ReadSysfsAttribute(base + "/device/type");
         int typeValue = 0x1F;
         if (!type.empty()) std::sscanf(type.c_str(), "%d", &typeValue);
         node.info.path = uint8_t(node.channel);
@@ -239,8 +229,8 @@ void CLinuxSgDriver::DiscoverNodes() {
         node.info.lun = uint8_t(node.lun);
         node.info.peripheral = uint8_t(typeValue & 0x1F); // qualifier 0: connected
         node.info.node = m_devRoot + "/" + name;
-        node.info.vendor = ReadAttribute(base + "/device/vendor");
-        node.info.model = ReadAttribute(base + "/device/model");
+        node.info.vendor = ReadSysfsAttribute(base + "/device/vendor");
+        node.info.model = ReadSysfsAttribute(base + "/device/model");
         m_nodes.push_back(std::move(node));
     }
     closedir(dir);

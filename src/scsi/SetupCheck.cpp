@@ -5,6 +5,14 @@ std::string SetupDevice::Address() const {
            std::to_string(lun);
 }
 
+const char* UdevRulePath() {
+#ifdef KESTROVA_UDEV_RULE
+    return KESTROVA_UDEV_RULE;
+#else
+    return "/usr/lib/udev/rules.d/60-kestrova-sampler.rules";
+#endif
+}
+
 #if !defined(__linux__)
 SetupIdentity SetupIdentity::OfThisProcess() {
     return {};

@@ -55,11 +55,14 @@ struct SetupIdentity {
     std::vector<unsigned> groups;      // the groups of this process (effective and supplementary)
     std::vector<std::string> memberOf; // groups the user is listed in (a new login may be pending)
     std::function<std::string(unsigned gid)> groupName;
+    // Whether this process may read and write the node, as the kernel decides it (ACLs of the seat
+    // included); the mode bits alone are not the answer.
+    std::function<bool(const std::string& node)> mayReadWrite;
     static SetupIdentity OfThisProcess();
 };
 
-// Where the udev rule of this program is installed.
-inline constexpr const char* kUdevRulePath = "/usr/lib/udev/rules.d/60-kestrova-sampler.rules";
+// Where the udev rule of this program is installed (below the install prefix).
+const char* UdevRulePath();
 
 // Reads sysRoot (normally /sys) and devRoot (normally /dev). On platforms without sysfs it says so.
 SetupReport RunSetupCheck(const std::string& sysRoot = "/sys", const std::string& devRoot = "/dev",

@@ -10,6 +10,8 @@
 
 #include <ntddscsi.h>
 
+#include "base/ByteOrder.h"
+
 namespace {
 
 // The request handed to IOCTL_SCSI_PASS_THROUGH_DIRECT: the structure, then the sense area right after
@@ -34,10 +36,6 @@ constexpr uint32_t kBusDataOffset = offsetof(SCSI_ADAPTER_BUS_INFO, BusData);
 constexpr uint32_t kBusDataSize = sizeof(SCSI_BUS_DATA);
 constexpr uint32_t kInquiryHeaderSize = offsetof(SCSI_INQUIRY_DATA, InquiryData);
 static_assert(kBusDataOffset == 4 && kBusDataSize == 8 && kInquiryHeaderSize == 12);
-
-uint32_t ReadLe32(const uint8_t* p) {
-    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-}
 
 // Printable ASCII of an inquiry text field, trailing blanks dropped.
 std::string InquiryText(const uint8_t* p, size_t length) {
@@ -109,7 +107,7 @@ bool ParseAdapterBusInfo(const uint8_t* buffer, uint32_t size, std::vector<ScsiD
                   std::to_string(bus);
             return false;
         }
-        uint32_t at = ReadLe32(buffer + busAt + offsetof(SCSI_BUS_DATA, InquiryDataOffset));
+        uint32_t at = GetLe32(buffer + busAt + offsetof(SCSI_BUS_DATA, InquiryDataOffset));
         while (at != 0) {
             if (at < kBusDataOffset || at > size || size - at < kInquiryHeaderSize + 1) {
                 why = "a device entry of the inquiry data lies outside the " + std::to_string(size) +
@@ -128,7 +126,7 @@ bool ParseAdapterBusInfo(const uint8_t* buffer, uint32_t size, std::vector<ScsiD
             info.target = entry[offsetof(SCSI_INQUIRY_DATA, TargetId)];
             info.lun = entry[offsetof(SCSI_INQUIRY_DATA, Lun)];
             info.claimed = entry[offsetof(SCSI_INQUIRY_DATA, DeviceClaimed)] != 0;
-            const uint32_t declared = ReadLe32(entry + offsetof(SCSI_INQUIRY_DATA, InquiryDataLength));
+            const uint32_t declared = GetLe32(entry + offsetof(SCSI_INQUIRY_DATA, InquiryDataLength));
             const uint32_t available = std::min(declared, size - at - kInquiryHeaderSize);
             const uint8_t* inquiry = entry + kInquiryHeaderSize;
             // Byte 0 is read even when the length says 0: the entry's header ends with it.
@@ -136,7 +134,7 @@ bool ParseAdapterBusInfo(const uint8_t* buffer, uint32_t size, std::vector<ScsiD
             if (available >= 16) info.vendor = InquiryText(inquiry + 8, 8);
             if (available >= 32) info.model = InquiryText(inquiry + 16, 16);
             out.push_back(std::move(info));
-            at = ReadLe32(entry + offsetof(SCSI_INQUIRY_DATA, NextInquiryDataOffset));
+            at = GetLe32(entry + offsetof(SCSI_INQUIRY_DATA, NextInquiryDataOffset));
         }
     }
     return whole;

@@ -1,11 +1,16 @@
 #include "settings/CIniSettingsStore.h"
 
+#include "base/HomeFolder.h"
+
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +82,70 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
+// Where the line that starts at pos ends (its '\n', or the end of the text), as QSettings reads lines:
+// a backslash escapes the character after it, so only a backslash that is not itself escaped continues
+// the line; a line break inside quotes does not end it; after a ';' outside quotes the rest of the line
+// is a comment, whatever it ends in.
+size_t LineEnd(const std::string& text, size_t pos) {
+    bool quoted = false;
+    for (size_t i = pos; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            if (!quoted) return i;
+        } else if (c == '\\') {
+            ++i;
+            if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ';' && !quoted) {
+            const size_t end = text.find('\n', i);
+            return end == std::string::npos ? text.size() : end;
+        }
+    }
+    return text.size();
+}
+
+// Temporary files that a save of ours (or of QSettings, which names them alike) left when it was killed
+// between mkstemp and rename: "<file>.XXXXXX", a regular file of this user. One younger than a minute may
+// belong to a save that runs right now in another program, and is left to it.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& file) {
+    DIR* folder = ::opendir(dir.c_str());
+    if (folder == nullptr) return;
+    const time_t now = ::time(nullptr);
+    while (const struct dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() != file.size() + 7 || name.compare(0, file.size(), file) != 0 ||
+            name[file.size()] != '.')
+            continue;
+        // mkstemp's six letters and digits; six lower-case letters are more likely a word ("backup").
+        bool generated = true, word = true;
+        for (size_t i = file.size() + 1; i < name.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(name[i]);
+            generated = generated && std::isalnum(c) != 0;
+            word = word && std::islower(c) != 0;
+        }
+        if (!generated || word) continue;
+        std::string path = dir;
+        path.append("/").append(name);
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() ||
+            now - st.st_mtime < 60)
+            continue;
+        ::unlink(path.c_str());
+    }
+    ::closedir(folder);
+}
+
+// QSettings' typed values: "@Variant(...)" and its like, "@Invalid()".
+bool IsTypedValue(const std::string& text) {
+    if (text == "@Invalid()") return true;
+    if (text.empty() || text.back() != ')') return false;
+    for (const char* type :
+         {"@ByteArray(", "@String(", "@Variant(", "@DateTime(", "@Rect(", "@Size(", "@Point("})
+        if (text.rfind(type, 0) == 0) return true;
+    return false;
+}
+
 } // namespace
 
 CIniSettingsStore::CIniSettingsStore() : CIniSettingsStore(DefaultFileName()) {}
@@ -95,8 +164,7 @@ std::string CIniSettingsStore::DefaultFileName() {
     if (xdg != nullptr && xdg[0] == '/') {
         base = xdg;
     } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr ? home : "") + "/.config";
+        base = HomeFolder() + "/.config";
     }
     return base + "/Kestrova/Kestrova - SMDI over Scsi Pass-Through Interface (SPTI).ini";
 }
@@ -224,7 +292,6 @@ std::string CIniSettingsStore::EscapeValue(const std::string& value) {
 bool CIniSettingsStore::UnescapeValue(const std::string& text, std::string& value) {
     std::string out;
     bool quoted = false;
-    bool anyQuoted = false;
     size_t trailingBlanks = 0; // unquoted blanks at the end of out, dropped unless more text follows
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -233,7 +300,6 @@ bool CIniSettingsStore::UnescapeValue(const std::string& text, std::string& valu
         const char c = text[i];
         if (c == '"') {
             quoted = !quoted;
-            anyQuoted = true;
             trailingBlanks = 0;
             continue;
         }
@@ -283,9 +349,14 @@ bool CIniSettingsStore::UnescapeValue(const std::string& text, std::string& valu
                         ++digits;
                     }
                     AppendUtf8(out, cp);
-                } else {
-                    out += e; // \" \' \? \\ and anything else: the character itself
-                }
+                } else if (e == '\r' || e == '\n') {
+                    // A continued line: the backslash and the line break belong to no value.
+                    if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') &&
+                        text[i + 1] != e)
+                        ++i;
+                } else if (e == '"' || e == '\'' || e == '?' || e == '\\') {
+                    out += e;
+                } // any other escaped character is dropped with its backslash, as QSettings does
             }
             continue;
         }
@@ -298,12 +369,9 @@ bool CIniSettingsStore::UnescapeValue(const std::string& text, std::string& valu
         out += c;
     }
     out.resize(out.size() - trailingBlanks);
-    if (!anyQuoted && out.size() >= 1 && out[0] == '@') {
-        if (out.size() >= 2 && out[1] == '@')
-            out.erase(0, 1);
-        else
-            return false; // @Variant(...), @ByteArray(...), @Invalid(): not a text of ours
-    }
+    // Quoted or not, as QSettings reads it: "@@" stands for "@", and a typed value is not a text of ours.
+    if (IsTypedValue(out)) return false;
+    if (out.rfind("@@", 0) == 0) out.erase(0, 1);
     value = out;
     return true;
 }
@@ -343,13 +411,7 @@ void CIniSettingsStore::Load() {
     std::string section;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        // A backslash at the end of a line continues the value on the next one.
-        while (end < text.size() && end > pos && text[end - 1] == '\\') {
-            size_t next = text.find('\n', end + 1);
-            end = next == std::string::npos ? text.size() : next;
-        }
+        const size_t end = LineEnd(text, pos);
         Line line;
         line.text = text.substr(pos, end - pos);
         if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
@@ -370,22 +432,18 @@ void CIniSettingsStore::Load() {
 }
 
 bool CIniSettingsStore::ReadValue(const std::string& section, const std::string& key,
-                                 std::string& value) const {
+                                  std::string& value) const {
     // The last of two equal keys wins, as a later line overrides an earlier one.
     for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it) {
         if (it->header || it->key.empty() || it->section != section || it->key != key) continue;
         const std::string trimmed = Trim(it->text);
-        std::string text = trimmed.substr(trimmed.find('=') + 1);
-        // A continued line: the backslash and the line break belong to no value.
-        for (size_t p; (p = text.find("\\\n")) != std::string::npos;)
-            text.erase(p, 2);
-        return UnescapeValue(text, value);
+        return UnescapeValue(trimmed.substr(trimmed.find('=') + 1), value);
     }
     return false;
 }
 
 void CIniSettingsStore::WriteValue(const std::string& section, const std::string& key,
-                                  const std::string& value) {
+                                   const std::string& value) {
     Line line;
     line.text = EscapeKey(key) + "=" + EscapeValue(value);
     line.section = section;
@@ -435,6 +493,7 @@ bool CIniSettingsStore::Sync(std::string& error) {
     for (size_t p = 1; p <= dir.size(); ++p) {
         if (p == dir.size() || dir[p] == '/') ::mkdir(dir.substr(0, p).c_str(), 0700);
     }
+    RemoveStaleTemporaries(dir, target.substr(slash == std::string::npos ? 0 : slash + 1));
     std::string text;
     for (const auto& line : m_lines)
         text += line.text + "\n";

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "base/ByteOrder.h"
+
 namespace {
 
 struct CodeEntry {
@@ -61,22 +63,10 @@ bool SmdiReplyField24(const uint8_t* reply, uint32_t length, uint32_t offset, ui
     value = 0;
     if (reply == nullptr || length < kSmdiHeaderLength || offset > length || length - offset < 3)
         return false;
-    uint32_t additional = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
+    uint32_t additional = GetBe24(reply + 8);
     // The field must lie within what the reply says it carries.
     if (offset + 3 > kSmdiHeaderLength + additional) return false;
-    value = (uint32_t(reply[offset]) << 16) | (uint32_t(reply[offset + 1]) << 8) | reply[offset + 2];
-    return true;
-}
-
-bool SmdiRejectCodes(const uint8_t* reply, uint32_t length, uint16_t& rejection, uint16_t& subCode) {
-    rejection = 0;
-    subCode = 0;
-    if (reply == nullptr || length < kSmdiHeaderLength + 4) return false;
-    uint32_t additional = (uint32_t(reply[8]) << 16) | (uint32_t(reply[9]) << 8) | reply[10];
-    if (additional < 4) return false; // the reply itself must carry both fields
-    const uint8_t* body = reply + kSmdiHeaderLength;
-    rejection = uint16_t((body[0] << 8) | body[1]);
-    subCode = uint16_t((body[2] << 8) | body[3]);
+    value = GetBe24(reply + offset);
     return true;
 }
 

@@ -51,7 +51,5 @@ const char* SmdiCodeDescription(uint32_t code);
 // lies outside the buffer or beyond the reply's own additional length.
 bool SmdiReplyField24(const uint8_t* reply, uint32_t length, uint32_t offset, uint32_t& value);
 
-// The rejection code and sub-code of a Message Reject reply; false when the reply does not carry them.
-bool SmdiRejectCodes(const uint8_t* reply, uint32_t length, uint16_t& rejection, uint16_t& subCode);
 // The protocol's meaning of a rejection, e.g. "not enough sample memory"; null for codes it does not list.
 const char* SmdiRejectReason(uint16_t rejection, uint16_t subCode);

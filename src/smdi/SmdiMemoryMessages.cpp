@@ -3,26 +3,19 @@
 #include <cstring>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
 
 namespace {
 
-void Put24(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value >> 16);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value);
-}
-
 // Header (tag, ID, sub-ID, additional length) in front of body, sent with SEND (6) to the current address.
 uint8_t SendMessage(CScsiPort& port, uint16_t id, uint16_t subId, const uint8_t* body, uint32_t bodyLength) {
     std::vector<uint8_t> message(kSmdiHeaderLength + bodyLength);
     std::memcpy(message.data(), "SMDI", 4);
-    message[4] = uint8_t(id >> 8);
-    message[5] = uint8_t(id);
-    message[6] = uint8_t(subId >> 8);
-    message[7] = uint8_t(subId);
-    Put24(message.data() + 8, bodyLength);
+    PutBe16(message.data() + 4, id);
+    PutBe16(message.data() + 6, subId);
+    PutBe24(message.data() + 8, bodyLength);
     if (bodyLength != 0) std::memcpy(message.data() + kSmdiHeaderLength, body, bodyLength);
 
     ScsiRequestBlock srb;
@@ -36,14 +29,14 @@ uint8_t SendMessage(CScsiPort& port, uint16_t id, uint16_t subId, const uint8_t*
     srb.SRB_SenseLen = 14;
     srb.SRB_CDBLen = 6;
     srb.CDBByte[0] = 0x0A;
-    Put24(srb.CDBByte + 2, uint32_t(message.size()));
+    PutBe24(srb.CDBByte + 2, uint32_t(message.size()));
     port.ExecuteRequest(srb);
     return srb.SRB_Status;
 }
 
 uint8_t SendNumber(CScsiPort& port, uint16_t id, uint32_t number) {
     uint8_t body[3];
-    Put24(body, number);
+    PutBe24(body, number);
     return SendMessage(port, id, 0x0000, body, sizeof body);
 }
 
@@ -64,8 +57,8 @@ uint8_t CScsiPort::SendDeleteSample(uint32_t number) {
 uint8_t CScsiPort::SendSampleName(uint32_t number, const std::string& name) {
     const uint32_t n = uint32_t(std::min<size_t>(name.size(), kSmdiMaxNameLength));
     uint8_t body[4 + kSmdiMaxNameLength];
-    Put24(body, number);
+    PutBe24(body, number);
     body[3] = uint8_t(n);
-    std::memcpy(body + 4, name.data(), n);
+    std::copy_n(name.data(), n, body + 4);
     return SendMessage(*this, 0x0123, 0x0000, body, 4 + n);
 }

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
@@ -15,28 +16,12 @@ constexpr uint8_t kSendOpcode = 0x0A;
 constexpr uint8_t kReceiveOpcode = 0x08;
 constexpr uint32_t kWaitMilliseconds = 2000;
 
-void Put16(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value >> 8);
-    p[1] = uint8_t(value);
-}
-
-void Put24(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value >> 16);
-    p[1] = uint8_t(value >> 8);
-    p[2] = uint8_t(value);
-}
-
-void Put32(uint8_t* p, uint32_t value) {
-    p[0] = uint8_t(value >> 24);
-    Put24(p + 1, value);
-}
-
 // The 11-byte header: tag, message ID, sub-ID, additional length (bytes after the header).
 void PutHeader(uint8_t* message, uint16_t id, uint16_t subId, uint32_t totalLength) {
-    std::memcpy(message, "SMDI", 4);
-    Put16(message + 4, id);
-    Put16(message + 6, subId);
-    Put24(message + 8, totalLength - kSmdiHeaderLength);
+    std::copy_n("SMDI", 4, message);
+    PutBe16(message + 4, id);
+    PutBe16(message + 6, subId);
+    PutBe24(message + 8, totalLength - kSmdiHeaderLength);
 }
 
 // One SEND (6) or RECEIVE (6) of length bytes to the current address.
@@ -53,7 +38,7 @@ uint8_t Transfer(CScsiPort& port, uint8_t opcode, uint8_t* data, uint32_t length
     srb.SRB_SenseLen = 14;
     srb.SRB_CDBLen = 6;
     srb.CDBByte[0] = opcode;
-    Put24(srb.CDBByte + 2, length);
+    PutBe24(srb.CDBByte + 2, length);
     port.ExecuteRequest(srb);
     return srb.SRB_Status;
 }
@@ -82,18 +67,18 @@ uint8_t CScsiPort::SendSampleHeader(uint32_t number, uint8_t bits, uint8_t chann
     uint8_t message[38 + kSmdiMaxNameLength] = {};
     const uint32_t total = 38 + n;
     PutHeader(message, 0x0121, 0x0000, total); // additional length 27 + n: the zero after the name counts
-    Put24(message + 11, number);
+    PutBe24(message + 11, number);
     message[14] = bits;
     message[15] = channels;
-    Put24(message + 16, periodNs);
-    Put32(message + 19, length);
-    Put32(message + 23, loopStart);
-    Put32(message + 27, loopEnd);
+    PutBe24(message + 16, periodNs);
+    PutBe32(message + 19, length);
+    PutBe32(message + 23, loopStart);
+    PutBe32(message + 27, loopEnd);
     message[31] = loopControl;
     // The A-series takes the key in byte 32 with byte 33 zero, not the big-endian order of the other fields.
     message[32] = uint8_t(pitch);
     message[33] = 0x00;
-    Put16(message + 34, fraction);
+    PutBe16(message + 34, fraction);
     message[36] = uint8_t(n);
     if (n != 0) std::memcpy(message + 37, name, n);
     message[37 + n] = 0x00;
@@ -103,8 +88,8 @@ uint8_t CScsiPort::SendSampleHeader(uint32_t number, uint8_t bits, uint8_t chann
 uint8_t CScsiPort::SendBeginSampleTransfer(uint32_t number, uint32_t packetLength) {
     uint8_t message[17];
     PutHeader(message, 0x0122, 0x0000, sizeof message);
-    Put24(message + 11, number);
-    Put24(message + 14, packetLength);
+    PutBe24(message + 11, number);
+    PutBe24(message + 14, packetLength);
     return Transfer(*this, kSendOpcode, message, sizeof message);
 }
 
@@ -133,7 +118,7 @@ uint8_t CScsiPort::SendDataPacket(uint32_t packetNumber, uint32_t packetLength, 
         const uint32_t words = std::min<uint32_t>(dataWords - wordIndex, (size - pos) / 2);
         const uint8_t* in = sampleBytes + size_t(wordIndex) * 2;
         uint8_t* out = message.data() + pos;
-        for (uint32_t i = 0; i < words; ++i) {
+        for (size_t i = 0; i < words; ++i) {
             out[2 * i] = in[2 * i + 1];
             out[2 * i + 1] = in[2 * i];
         }
@@ -154,7 +139,7 @@ uint8_t CScsiPort::SendDataPacket(uint32_t packetNumber, uint32_t packetLength, 
     }
 
     PutHeader(message.data(), 0x0110, 0x0000, pos);
-    Put24(message.data() + 11, packetNumber);
+    PutBe24(message.data() + 11, packetNumber);
     return Transfer(*this, kSendOpcode, message.data(), pos);
 }
 
@@ -178,8 +163,7 @@ uint32_t CScsiPort::ReceiveMessage(uint8_t* reply, uint32_t length) {
             DebugTrace("SMDIM_UNKNOWN\n");
             return SMDIM_UNKNOWN;
         }
-        const uint32_t code =
-            (uint32_t(reply[4]) << 24) | (uint32_t(reply[5]) << 16) | (uint32_t(reply[6]) << 8) | reply[7];
+        const uint32_t code = GetBe32(reply + 4);
         if (code != SMDIM_WAIT) {
             if (!IsListedSmdiCode(code)) {
                 DebugTrace("SMDIM_UNKNOWN\n");

@@ -3,19 +3,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "base/ByteOrder.h"
 #include "smdi/SmdiCodes.h"
 
 namespace {
-
-uint32_t Get16(const uint8_t* p) {
-    return (uint32_t(p[0]) << 8) | p[1];
-}
-uint32_t Get24(const uint8_t* p) {
-    return (uint32_t(p[0]) << 16) | Get16(p + 1);
-}
-uint32_t Get32(const uint8_t* p) {
-    return (uint32_t(p[0]) << 24) | Get24(p + 1);
-}
 
 // The body length the reply claims, when the whole reply fits the buffer it was received into.
 bool BodyLength(const uint8_t* reply, uint32_t capacity, uint32_t& body, std::string& error) {
@@ -24,7 +15,7 @@ bool BodyLength(const uint8_t* reply, uint32_t capacity, uint32_t& body, std::st
         error = "the reply is shorter than an SMDI header";
         return false;
     }
-    body = Get24(reply + 8);
+    body = GetBe24(reply + 8);
     if (body > capacity - kSmdiHeaderLength) {
         error = "the reply claims " + std::to_string(body) + " bytes after its header, more than the " +
                 std::to_string(capacity - kSmdiHeaderLength) + " that were asked for";
@@ -73,16 +64,16 @@ bool ParseSampleHeaderReply(const uint8_t* reply, uint32_t capacity, SmdiSampleH
                 std::to_string(body - 26);
         return false;
     }
-    header.number = Get24(b);
+    header.number = GetBe24(b);
     header.bits = b[3];
     header.channels = b[4];
-    header.periodNs = Get24(b + 5);
-    header.length = Get32(b + 8);
-    header.loopStart = Get32(b + 12);
-    header.loopEnd = Get32(b + 16);
+    header.periodNs = GetBe24(b + 5);
+    header.length = GetBe32(b + 8);
+    header.loopStart = GetBe32(b + 12);
+    header.loopEnd = GetBe32(b + 16);
     header.loopControl = b[20];
     header.rootKey = b[21];
-    header.fineCents = int16_t(uint16_t(Get16(b + 23)));
+    header.fineCents = int16_t(uint16_t(GetBe16(b + 23)));
     header.name.reserve(n);
     for (uint32_t i = 0; i < n; ++i) {
         const uint8_t c = b[26 + i];
@@ -100,7 +91,7 @@ bool ParseDataPacketReply(const uint8_t* reply, uint32_t capacity, uint32_t& pac
         error = "the Data Packet carries no data";
         return false;
     }
-    packet = Get24(reply + kSmdiHeaderLength);
+    packet = GetBe24(reply + kSmdiHeaderLength);
     dataOffset = kSmdiHeaderLength + 3;
     dataBytes = body - 3;
     return true;
@@ -111,32 +102,13 @@ bool ParseRejectReply(const uint8_t* reply, uint32_t capacity, uint16_t& code, u
     uint32_t body = 0;
     std::string ignored;
     if (!BodyLength(reply, capacity, body, ignored) || body < 4) return false;
-    code = uint16_t(Get16(reply + kSmdiHeaderLength));
-    subCode = uint16_t(Get16(reply + kSmdiHeaderLength + 2));
+    code = uint16_t(GetBe16(reply + kSmdiHeaderLength));
+    subCode = uint16_t(GetBe16(reply + kSmdiHeaderLength + 2));
     return true;
 }
 
 std::string RejectionText(uint16_t code, uint16_t subCode) {
-    struct Reason {
-        uint16_t code, sub;
-        const char* text;
-    };
-    static const Reason kReasons[] = {
-        {0x0002, 0x0000, "message or procedure not supported"},
-        {0x0002, 0x0002, "message not appropriate now"},
-        {0x0005, 0x0000, "device busy"},
-        {0x0011, 0x0000, "packet number mismatch"},
-        {0x0020, 0x0000, "sample number out of range"},
-        {0x0020, 0x0002, "no sample at that number"},
-        {0x0020, 0x0004, "not enough sample memory"},
-        {0x0020, 0x0005, "not enough parameter memory"},
-        {0x0020, 0x0006, "bits per word not supported"},
-        {0x0020, 0x0007, "channel count not supported"},
-        {0x0022, 0x0001, "Begin Sample Transfer names another sample than the header"},
-        {0x0022, 0x0002, "data packet length not supported"},
-    };
-    for (const auto& r : kReasons)
-        if (r.code == code && r.sub == subCode) return r.text;
+    if (const char* reason = SmdiRejectReason(code, subCode)) return reason;
     char text[40];
     std::snprintf(text, sizeof text, "rejection %04x/%04x", unsigned(code), unsigned(subCode));
     return text;

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
+#include "base/CancelToken.h"
+#include "base/CancellableSleep.h"
 #include "detect/CSamplerSearch.h"
 #include "detect/IScsiPortHolder.h"
 #include "samples/CSampleList.h"
 #include "scsi/CScsiPort.h"
-#include "base/CancelToken.h"
-#include "base/CancellableSleep.h"
+#include "scsi/ScsiWaitHooks.h"
 #include "smdi/SmdiCodes.h"
 #include "transfer/TransferTexts.h"
 
@@ -24,30 +25,21 @@ bool ReplyStillWaiting(const CScsiPort& port) {
 // The port's Wait hooks belong to the batch while it runs; the caller's are kept and put back.
 class WaitHooks {
   public:
-    WaitHooks(CScsiPort& port, ITransferObserver& observer, const CancelToken& cancel)
-        : m_port(port), m_sleep(port.m_waitSleep), m_cancelWait(port.m_cancelWait) {
-        port.m_cancelWait = [&cancel] { return cancel.IsCancelled(); };
-        port.m_waitSleep = [this, &observer, &cancel](uint32_t ms) {
+    WaitHooks(CScsiPort& port, ITransferObserver& observer, const CancelToken& cancel) : m_hooks(port) {
+        m_hooks.SetCancel([&cancel] { return cancel.IsCancelled(); });
+        m_hooks.SetSleep([this, &observer, &cancel](uint32_t ms) {
             observer.OnSamplerBusy(++m_waits);
-            if (m_sleep)
-                m_sleep(ms);
+            if (m_hooks.EarlierSleep())
+                m_hooks.EarlierSleep()(ms);
             else
                 SleepUnlessCancelled(int(ms), cancel);
-        };
+        });
     }
-    ~WaitHooks() {
-        m_port.m_waitSleep = m_sleep;
-        m_port.m_cancelWait = m_cancelWait;
-    }
-    WaitHooks(const WaitHooks&) = delete;
-    WaitHooks& operator=(const WaitHooks&) = delete;
     // A reply other than Wait ends a run of Waits.
     void Reset() { m_waits = 0; }
 
   private:
-    CScsiPort& m_port;
-    std::function<void(uint32_t)> m_sleep;
-    std::function<bool()> m_cancelWait;
+    CScsiWaitHooks m_hooks;
     int m_waits = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "scsi/CScsiPort.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiReplies.h"
 #include "transfer/CBatchTransfer.h"
 #include "transfer/TransferTexts.h"
 
@@ -30,7 +31,7 @@ int32_t PacketCount(uint32_t words, uint32_t packetLength) {
 std::string RejectText(const uint8_t* reply, uint32_t length) {
     uint16_t rejection = 0;
     uint16_t subCode = 0;
-    if (!SmdiRejectCodes(reply, length, rejection, subCode)) return TransferTexts::BulkProtect();
+    if (!ParseRejectReply(reply, length, rejection, subCode)) return TransferTexts::BulkProtect();
     return TransferTexts::BulkProtect(rejection, subCode);
 }
 
@@ -39,7 +40,7 @@ std::string StepError(std::string (*plain)(uint32_t), std::string (*rejected)(ui
                       uint32_t code, const uint8_t* reply, uint32_t length) {
     uint16_t rejection = 0;
     uint16_t subCode = 0;
-    if (code == SMDIM_MESSAGEREJECT && SmdiRejectCodes(reply, length, rejection, subCode))
+    if (code == SMDIM_MESSAGEREJECT && ParseRejectReply(reply, length, rejection, subCode))
         return rejected(code, rejection, subCode);
     return plain(code);
 }

@@ -26,7 +26,7 @@ TEST(CliDoctorTest, ExitZeroAndJsonOnlyWhenTheSamplerIsReady) {
     EXPECT_EQ(doc["adapters"][0]["driver"], "usb-storage");
     EXPECT_TRUE(doc["adapters"][0]["usb"]);
     const auto& device = doc["adapters"][0]["devices"][0];
-    EXPECT_EQ(device["address"], "2:0:6:0");
+    EXPECT_EQ(device["address"], (nlohmann::json{{"host", 2}, {"channel", 0}, {"target", 6}, {"lun", 0}}));
     EXPECT_EQ(device["node"], tree.Dev() + "/sg0");
     EXPECT_TRUE(device["may_open"]);
     EXPECT_TRUE(device["sampler"]);
@@ -37,10 +37,12 @@ TEST(CliDoctorTest, AMachineWithoutScsiSaysWhatToDoAndFails) {
     FakeSysfs tree;
     auto run = RunProgram(KESTROVA_CLI_PATH, {"doctor", "--sys-root", tree.Sys(), "--dev-root", tree.Dev()});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("[fix]  SCSI generic driver (sg): not loaded. Load it: sudo modprobe sg"),
+    // The adapter first: without one the sg driver is not loaded for a good reason.
+    EXPECT_EQ(run.out.rfind("[fix]  SCSI adapters: none", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("[note] SCSI generic driver (sg): not loaded; it loads by itself"),
               std::string::npos)
         << run.out;
-    EXPECT_NE(run.out.find("SCSI adapters: none"), std::string::npos);
+    EXPECT_EQ(run.out.find("modprobe"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("No sampler is ready yet"), std::string::npos);
 }
 
@@ -48,6 +50,10 @@ TEST(CliDoctorTest, VersionFlagPrintsTheVersion) {
     auto run = RunProgram(KESTROVA_CLI_PATH, {"--version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("kestrova-cli ", 0), 0u) << run.out;
+    // One version text: the version command says the same.
+    auto version = RunProgram(KESTROVA_CLI_PATH, {"version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, run.out);
 }
 
 } // namespace

@@ -49,7 +49,9 @@ TEST(CliFolderIntakeTest, UnreadableEntriesOfAFolderAreReportedLikeNamedFiles) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_NE(run.out.find("Sent 1 of 1 sample(s)"), std::string::npos) << run.out;
         for (const auto& [path, why] : expected)
-            EXPECT_NE(run.err.find("kestrova-cli send: " + path + ": " + why), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(std::string("kestrova-cli send: ").append(path).append(": ").append(why)),
+                      std::string::npos)
+                << run.err;
         EXPECT_EQ(run.err.find("sub.wav"), std::string::npos) << run.err;
     }
 }

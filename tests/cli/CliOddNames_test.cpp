@@ -38,7 +38,7 @@ class CliOddNamesTest : public ::testing::Test {
     std::string Wav(const std::string& name) {
         WavLayout layout;
         layout.data = Pcm16(Sine(440, 44100, 500));
-        const std::string path = files + "/" + name;
+        std::string path = files + "/" + name;
         WriteFile(path, BuildWav(layout));
         return path;
     }

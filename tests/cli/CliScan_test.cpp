@@ -27,10 +27,10 @@ TEST(CliScanTest, EmulatedBusOneLinePerDevice) {
     for (std::string line; std::getline(lines, line);)
         got.push_back(line);
     ASSERT_EQ(got.size(), 3u) << run.out;
-    EXPECT_EQ(got[0].rfind("Ha:0 Ta:0 Lu:0  DeviceName=", 0), 0u) << got[0];
-    EXPECT_NE(got[0].find(" Typ=0"), std::string::npos);
-    EXPECT_EQ(got[1], "Ha:0 Ta:5 Lu:0  DeviceName=Sampler A3000    Manufacturer=YAMAHA   Typ=3");
-    EXPECT_EQ(got[2].rfind("Ha:1 Ta:2 Lu:0  DeviceName=Sampler A5000", 0), 0u) << got[2];
+    // lsscsi's form: [H:C:T:L] (as --device takes it), type, vendor, product, revision, node.
+    EXPECT_EQ(got[0].rfind("[0:0:0:0]     disk    ", 0), 0u) << got[0];
+    EXPECT_EQ(got[1], "[0:0:5:0]     process YAMAHA   Sampler A3000    2.00  emulated 0:5:0");
+    EXPECT_EQ(got[2].rfind("[1:0:2:0]     process YAMAHA   Sampler A5000", 0), 0u) << got[2];
 }
 
 TEST(CliScanTest, JsonHasEveryFieldInOrder) {
@@ -43,9 +43,10 @@ TEST(CliScanTest, JsonHasEveryFieldInOrder) {
     std::vector<std::string> keys;
     for (const auto& item : device.items())
         keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"adapter", "path", "target", "lun", "node", "type", "vendor",
-                                              "product", "accessible", "error"}));
-    EXPECT_EQ(device["target"], 5);
+    EXPECT_EQ(keys, (std::vector<std::string>{"address", "node", "type", "type_name", "vendor", "product",
+                                              "revision", "accessible", "error"}));
+    EXPECT_EQ(device["address"]["target"], 5);
+    EXPECT_EQ(device["type_name"], "process");
     EXPECT_EQ(device["product"], "Sampler A4000");
     EXPECT_EQ(device["vendor"], "YAMAHA");
     EXPECT_EQ(device["accessible"], true);

@@ -57,7 +57,9 @@ TEST_F(CliSendTest, FindRemembersTheSamplerAndVerifiesItNextTime) {
     CliResult first = Cli({"find", "--emulate", "0:0=disk,1:3=A4000", "--json"});
     ASSERT_EQ(first.status, 0) << first.err;
     auto a = nlohmann::json::parse(first.out);
-    EXPECT_EQ(a["sampler"]["address"], "1:0:3:0");
+    EXPECT_EQ(a["sampler"]["address"],
+              (nlohmann::json{{"host", 1}, {"channel", 0}, {"target", 3}, {"lun", 0}}));
+    EXPECT_EQ(a["sampler"]["model"], "A4000");
     EXPECT_EQ(a["sampler"]["how"], "searched");
     EXPECT_EQ(a["sampler"]["name"], "Yamaha A4000");
     std::string ini = Slurp(a["settings"].get<std::string>());
@@ -302,10 +304,10 @@ TEST_F(CliSendTest, CtrlCCancelsAndTheSummaryKeepsEverything) {
         _exit(127);
     }
     ASSERT_GT(pid, 0);
-    // The plain-line output says when the sampler starts answering Wait; Ctrl-C then.
+    // The note on standard error says when the sampler starts answering Wait; Ctrl-C then.
     bool waiting = false;
     for (int i = 0; i < 2000 && !waiting; ++i) {
-        waiting = Slurp(out).find("The sampler is busy") != std::string::npos;
+        waiting = Slurp(err).find("The sampler is busy") != std::string::npos;
         if (!waiting) usleep(5000);
     }
     kill(pid, SIGINT);
@@ -352,6 +354,7 @@ TEST_F(CliSendTest, SignalsAreBlockedInEveryThreadAndCancelTheBatch) {
         SCOPED_TRACE(signal);
         const std::string out = home.File("out"), err = home.File("err");
         unlink(out.c_str()); // the last round's text must not pass for this one's
+        unlink(err.c_str());
         pid_t pid = fork();
         if (pid == 0) {
             dup2(open("/dev/null", O_RDONLY), 0);
@@ -366,7 +369,7 @@ TEST_F(CliSendTest, SignalsAreBlockedInEveryThreadAndCancelTheBatch) {
         ASSERT_GT(pid, 0);
         bool waiting = false;
         for (int i = 0; i < 2000 && !waiting; ++i) {
-            waiting = Slurp(out).find("The sampler is busy") != std::string::npos;
+            waiting = Slurp(err).find("The sampler is busy") != std::string::npos;
             if (!waiting) usleep(5000);
         }
         // SigBlk of each thread, as the kernel shows it; the signal thread's own mask is lifted while it

@@ -8,9 +8,16 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "RunProgram.h"
 #include "SoundFixture.h"
 #include "TempDir.h"
+#include "WavWriter.h"
 
 using kestrova::test::SoundSpec;
 using kestrova::test::Tones;
@@ -32,7 +39,7 @@ class CliConvert : public ::testing::Test {
         spec.channels = channels;
         spec.frames = Tones({{440.0, 0.5}}, rate, frames, channels);
         std::string error;
-        const std::string path = files + "/" + name;
+        std::string path = files + "/" + name;
         EXPECT_TRUE(kestrova::test::WriteSound(path, spec, error)) << error;
         return path;
     }
@@ -129,6 +136,97 @@ TEST_F(CliConvert, TuneAnalysesWhatWouldBeSent) {
     EXPECT_EQ(Json::parse(run.out)["results"][0]["note"], 69);
     run = Cli({"tune", "--json", "--no-convert", flac});
     EXPECT_TRUE(Json::parse(run.out)["results"][0]["note"].is_null());
+}
+
+// What a conversion changed is said, with the option that avoids it.
+TEST_F(CliConvert, ClippingIsSaidAndNormalizeLowersTheLevelInstead) {
+    SoundSpec spec;
+    spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    spec.frames = Tones({{441.0, 1.5}}, 44100, 44100);
+    std::string error;
+    const std::string loud = files + "/loud.wav";
+    ASSERT_TRUE(kestrova::test::WriteSound(loud, spec, error)) << error;
+    auto run = Cli({"info", loud});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(
+        run.err.find("samples lie above full scale and were clipped (--normalize lowers the level instead)"),
+        std::string::npos)
+        << run.err;
+    run = Cli({"info", "--normalize", loud});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("its level was lowered by 3.5 dB"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("clipped"), std::string::npos) << run.err;
+
+    // Six channels of a plain WAV file name no layout: refused for stereo, taken alike for average.
+    const std::string six = Make("six.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 6, 480);
+    run = Cli({"info", "--json", "--mixdown", "stereo", six});
+    Json out = Json::parse(run.out);
+    EXPECT_EQ(out["files"][0]["converted"], false);
+    EXPECT_NE(out["files"][0]["problem"].get<std::string>().find("--mixdown average"), std::string::npos);
+    run = Cli({"info", "--json", "--mixdown", "average", six});
+    out = Json::parse(run.out);
+    EXPECT_EQ(out["files"][0]["converted"], true) << run.err;
+    EXPECT_EQ(out["files"][0]["to"], "16-bit 48 kHz mono");
+}
+
+// Ctrl-C while a file is converted stops the conversion and leaves nothing in the cache.
+TEST_F(CliConvert, CtrlCDuringAConversionLeavesNoTemporaryFile) {
+    kestrova::test::WavLayout layout;
+    layout.channels = 2;
+    layout.sampleRate = 96000;
+    layout.bitsPerSample = 24;
+    const size_t frames = size_t(96000) * 60;
+    layout.data.resize(frames * 6);
+    for (size_t i = 0; i < layout.data.size(); ++i)
+        layout.data[i] = uint8_t((i * 2654435761u) >> 13);
+    const std::string big = files + "/big.wav";
+    kestrova::test::WriteFile(big, kestrova::test::BuildWav(layout));
+    const std::string cache = home.File("cache") + "/Kestrova/converted";
+    auto temporaries = [&] {
+        size_t n = 0;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().filename().string().find(".tmp-") != std::string::npos && it->file_size(ec) > 0)
+                ++n;
+        return n;
+    };
+    const std::vector<std::vector<std::string>> commands = {{"info", big},
+                                                            {"send", big, "--emulate", "A3000"}};
+    for (const auto& args : commands) {
+        SCOPED_TRACE(args.front());
+        pid_t pid = fork();
+        if (pid == 0) {
+            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(open("/dev/null", O_WRONLY), 1);
+            dup2(open("/dev/null", O_WRONLY), 2);
+            setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
+            setenv("XDG_CACHE_HOME", home.File("cache").c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(KESTROVA_CLI_PATH)};
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(KESTROVA_CLI_PATH, argv.data());
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        bool converting = false;
+        for (int i = 0; i < 20000 && !converting; ++i) {
+            converting = temporaries() > 0;
+            if (!converting) usleep(500);
+        }
+        kill(pid, SIGINT);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(converting) << "the conversion ended before it could be interrupted";
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 130);
+        EXPECT_EQ(temporaries(), 0u);
+        size_t left = 0;
+        std::error_code ec;
+        for (std::filesystem::directory_iterator it(cache, ec), end; !ec && it != end; it.increment(ec))
+            ++left;
+        EXPECT_EQ(left, 0u) << "a cancelled conversion keeps nothing";
+    }
 }
 
 } // namespace

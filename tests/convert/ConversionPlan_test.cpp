@@ -28,6 +28,12 @@ SourceFormat Source(uint32_t rate, int channels, uint64_t frames, int bits = 24,
     s.m_nFrames = frames;
     s.m_nBits = bits;
     s.m_bExactTo16 = exact;
+    s.m_layout = FlacOrder(channels);
+    return s;
+}
+
+SourceFormat WithoutLayout(SourceFormat s) {
+    s.m_layout.clear();
     return s;
 }
 
@@ -49,6 +55,8 @@ TEST(ConversionPlan, DecidesWhatIsMadeAndRefusesWhatCannotBe) {
     mono.m_eMixDown = MixDown::Mono;
     ConvertSettings stereo;
     stereo.m_eMixDown = MixDown::Stereo;
+    ConvertSettings average;
+    average.m_eMixDown = MixDown::Average;
     ConvertSettings low;
     low.m_nTargetRate = 22050;
     ConvertSettings absurdTarget;
@@ -63,6 +71,11 @@ TEST(ConversionPlan, DecidesWhatIsMadeAndRefusesWhatCannotBe) {
         {"six channels refused", Source(48000, 6, 100), plain, false, "6 channels", 0, 0, 0, false},
         {"six channels to mono", Source(48000, 6, 100, 16, true), mono, true, "", 48000, 1, 100, true},
         {"six channels to stereo", Source(48000, 6, 100), stereo, true, "", 48000, 2, 100, true},
+        {"no layout, no stereo", WithoutLayout(Source(48000, 6, 100)), stereo, false, "which speaker", 0, 0,
+         0, false},
+        {"no layout, no mono", WithoutLayout(Source(48000, 6, 100)), mono, false, "every channel alike", 0, 0,
+         0, false},
+        {"no layout, averaged", WithoutLayout(Source(48000, 6, 100)), average, true, "", 48000, 1, 100, true},
         {"rate 0", Source(0, 2, 100), plain, false, "0 Hz", 0, 0, 0, false},
         {"absurd rate", Source(3000000000u, 2, 100), plain, false, "3000000000 Hz", 0, 0, 0, false},
         {"below the sampler", Source(1500, 1, 100), plain, false, "below the 2000 Hz", 0, 0, 0, false},

@@ -64,8 +64,13 @@ TEST_F(ConvertFixture, AChangedFileOrOtherSettingsConvertAgain) {
 
 TEST_F(ConvertFixture, PastItsLimitTheCacheDropsTheFilesUsedLongestAgo) {
     std::vector<std::string> sent(3);
-    for (int i = 0; i < 3; ++i)
-        Conversions(converter, Make("f" + std::to_string(i) + ".wav", Wav24(300.0 + i)), &sent[i]);
+    {
+        // Made by an earlier run that has ended: nothing holds them any more.
+        CConvertCache earlier(dir.File("cache"));
+        CSampleConverter converter(settings, earlier);
+        for (int i = 0; i < 3; ++i)
+            Conversions(converter, Make("f" + std::to_string(i) + ".wav", Wav24(300.0 + i)), &sent[i]);
+    }
     const auto now = fs::file_time_type::clock::now();
     // f1 used longest ago, then f0, then f2.
     fs::last_write_time(sent[1], now - std::chrono::hours(3));
@@ -73,16 +78,65 @@ TEST_F(ConvertFixture, PastItsLimitTheCacheDropsTheFilesUsedLongestAgo) {
     fs::last_write_time(sent[2], now - std::chrono::hours(1));
     const uint64_t size = fs::file_size(sent[0]);
 
-    // The converter that made them keeps them all: its list may still send them.
-    cache.SetLimit(size);
-    cache.Evict();
-    EXPECT_EQ(CacheFiles(".wav"), 3u);
-
     CConvertCache other(dir.File("cache"), 2 * size);
     other.Evict();
     EXPECT_FALSE(fs::exists(sent[1]));
     EXPECT_TRUE(fs::exists(sent[0]));
     EXPECT_TRUE(fs::exists(sent[2]));
+}
+
+// Each cache stands for a process: what one has handed out, another's eviction leaves alone (flock locks
+// belong to the open file, so two caches in one process exclude each other as two processes do).
+TEST_F(ConvertFixture, EvictionSkipsFilesThatAnyProcessStillHasToSend) {
+    std::vector<std::string> sent(3);
+    for (int i = 0; i < 3; ++i)
+        Conversions(converter, Make("f" + std::to_string(i) + ".wav", Wav24(300.0 + i)), &sent[i]);
+    const uint64_t size = fs::file_size(sent[0]);
+    cache.SetLimit(size);
+    cache.Evict();
+    EXPECT_EQ(CacheFiles(".wav"), 3u);
+
+    {
+        CConvertCache other(dir.File("cache"), size);
+        other.Evict();
+        EXPECT_EQ(CacheFiles(".wav"), 3u) << "another process removed files this one still sends";
+        // A file found in the cache is held by the finder as well.
+        std::string found;
+        CConvertCache third(dir.File("cache"), 0);
+        CSampleConverter later(settings, third);
+        EXPECT_EQ(Conversions(later, dir.File("f0.wav"), &found), 0);
+        EXPECT_EQ(found, sent[0]);
+    }
+}
+
+TEST_F(ConvertFixture, AFileHeldByNoOneElseIsEvictedByAnotherProcess) {
+    std::string sent;
+    {
+        CConvertCache holder(dir.File("cache"));
+        CSampleConverter converter(settings, holder);
+        Conversions(converter, Make("a.wav", Wav24(440)), &sent);
+        CConvertCache other(dir.File("cache"), 0);
+        other.Evict();
+        EXPECT_TRUE(fs::exists(sent));
+    }
+    CConvertCache other(dir.File("cache"), 0);
+    other.Evict();
+    EXPECT_FALSE(fs::exists(sent));
+}
+
+// A file rewritten with the same size and its modification time set back is a different file.
+TEST_F(ConvertFixture, ARewriteThatKeepsSizeAndTimeConvertsAgain) {
+    const std::string path = Make("same.wav", Wav24(440));
+    std::string first, second;
+    EXPECT_EQ(Conversions(converter, path, &first), 1);
+    const auto time = fs::last_write_time(path);
+    const uint64_t size = fs::file_size(path);
+    Make("same.wav", Wav24(880));
+    fs::last_write_time(path, time);
+    ASSERT_EQ(fs::file_size(path), size);
+    EXPECT_EQ(Conversions(converter, path, &second), 1);
+    EXPECT_NE(second, first);
+    EXPECT_NE(kestrova::test::ReadWave16(second).samples, kestrova::test::ReadWave16(first).samples);
 }
 
 TEST(ConvertCacheFolder, FollowsXdgCacheHome) {
@@ -99,6 +153,49 @@ TEST(ConvertCacheFolder, FollowsXdgCacheHome) {
         ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_CACHE_HOME");
+}
+
+} // namespace
+
+namespace {
+
+uint64_t FolderBytes(const std::string& folder) {
+    uint64_t total = 0;
+    for (const auto& entry : fs::directory_iterator(folder))
+        total += entry.file_size();
+    return total;
+}
+
+// What a killed conversion left behind goes at the next start of any process; what a live one is writing
+// stays, and counts against the bound.
+TEST_F(ConvertFixture, TemporaryFilesOfKilledConversionsGoAtTheNextStart) {
+    std::string error;
+    ASSERT_TRUE(cache.Prepare(error)) << error;
+    const std::string stale = dir.File("cache") + "/0123456789abcdef0123456789abcdef.tmp-99999-1";
+    kestrova::test::WriteFile(stale, std::vector<uint8_t>(1000, 1));
+    const std::string live = cache.TempPath("fedcba9876543210fedcba9876543210");
+    kestrova::test::WriteFile(live, std::vector<uint8_t>(200000, 2)); // as the writer fills it
+    {
+        CConvertCache next(dir.File("cache"));
+        EXPECT_FALSE(fs::exists(stale));
+        EXPECT_TRUE(fs::exists(live)) << "a conversion still writing it lost its file";
+    }
+    // The file being written counts: three converted files and it do not fit twice its size.
+    std::vector<std::string> sent(3);
+    {
+        CConvertCache earlier(dir.File("cache"));
+        CSampleConverter converter(settings, earlier);
+        for (int i = 0; i < 3; ++i)
+            Conversions(converter, Make("t" + std::to_string(i) + ".wav", Wav24(300.0 + i)), &sent[i]);
+    }
+    const uint64_t limit = 200000 + fs::file_size(sent[0]) + 100;
+    CConvertCache other(dir.File("cache"), limit);
+    other.Evict();
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_LE(FolderBytes(dir.File("cache")), limit);
+    EXPECT_EQ(CacheFiles(".wav"), 1u);
+    cache.Discard(live);
+    EXPECT_FALSE(fs::exists(live));
 }
 
 } // namespace

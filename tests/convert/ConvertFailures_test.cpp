@@ -99,7 +99,7 @@ TEST_F(ConvertFixture, ACacheThatFillsUpLeavesNoHalfFile) {
     rlimit old{};
     ::getrlimit(RLIMIT_FSIZE, &old);
     rlimit small = old;
-    small.rlim_cur = 64 * 1024;
+    small.rlim_cur = rlim_t(64) * 1024;
     ::setrlimit(RLIMIT_FSIZE, &small);
     const SampleEntry* e = Add(path);
     ::setrlimit(RLIMIT_FSIZE, &old);
@@ -107,7 +107,7 @@ TEST_F(ConvertFixture, ACacheThatFillsUpLeavesNoHalfFile) {
     const std::string problem = OnlyProblem(converter);
     EXPECT_NE(problem.find("free some space or make it writable"), std::string::npos) << problem;
     EXPECT_EQ(CacheFiles(), 0u);
-    EXPECT_EQ(std::filesystem::file_size(path) > 64 * 1024, true); // the source is untouched
+    EXPECT_EQ(std::filesystem::file_size(path) > uintmax_t(64) * 1024, true); // the source is untouched
 }
 
 TEST_F(ConvertFixture, ASourceThatChangesDuringTheConversionIsNotKept) {

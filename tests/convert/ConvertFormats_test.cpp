@@ -48,7 +48,7 @@ const FormatCase kFormats[] = {
      "24\u219216", "24-bit 88.2 kHz mono FLAC"},
     {"aiff24", "g.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 32000, 1, MixDown::None, 700, 32000, 1, 700,
      "24\u219216", "24-bit 32 kHz mono AIFF"},
-    {"six_to_stereo", "h.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000, 6, MixDown::Stereo, 1000, 48000, 2,
+    {"six_to_stereo", "h.wav", SF_FORMAT_WAVEX | SF_FORMAT_PCM_16, 48000, 6, MixDown::Stereo, 1000, 48000, 2,
      1000, "16\u219216", "16-bit 48 kHz 6-channel WAV"},
     {"six_to_mono", "i.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 48000, 6, MixDown::Mono, 1000, 48000, 1,
      1000, "24\u219216", "24-bit 48 kHz 6-channel FLAC"},

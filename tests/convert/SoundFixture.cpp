@@ -6,20 +6,12 @@
 
 #include <sndfile.h>
 
+#include "base/ByteOrder.h"
 #include "samples/CWaveFile.h"
 
 namespace kestrova::test {
 
 namespace {
-
-void Be16(std::vector<uint8_t>& b, uint32_t v) {
-    b.push_back(uint8_t(v >> 8));
-    b.push_back(uint8_t(v));
-}
-void Be32(std::vector<uint8_t>& b, uint32_t v) {
-    Be16(b, v >> 16);
-    Be16(b, v & 0xFFFF);
-}
 
 // libsndfile reads the instrument of an AIFF file but does not write one, so MARK and INST are added here,
 // laid out as the AIFF definition has them.
@@ -32,31 +24,31 @@ bool AppendAiffInstrument(const std::string& path, const SoundSpec& spec, std::s
     std::vector<uint8_t> chunks;
     if (spec.loop) {
         chunks.insert(chunks.end(), {'M', 'A', 'R', 'K'});
-        Be32(chunks, 2 + 2 * 8);
-        Be16(chunks, 2);
+        AppendBe32(chunks, 2 + 2 * 8);
+        AppendBe16(chunks, 2);
         for (uint32_t id = 1; id <= 2; ++id) {
-            Be16(chunks, id);
-            Be32(chunks, id == 1 ? spec.loopStart : spec.loopEnd);
-            Be16(chunks, 0); // empty name and its pad byte
+            AppendBe16(chunks, id);
+            AppendBe32(chunks, id == 1 ? spec.loopStart : spec.loopEnd);
+            AppendBe16(chunks, 0); // empty name and its pad byte
         }
     }
     chunks.insert(chunks.end(), {'I', 'N', 'S', 'T'});
-    Be32(chunks, 20);
+    AppendBe32(chunks, 20);
     chunks.push_back(uint8_t(spec.baseNote));
     chunks.push_back(uint8_t(spec.detune));
     chunks.insert(chunks.end(), {0, 127, 1, 127});
-    Be16(chunks, 0);                 // gain
-    Be16(chunks, spec.loop ? 1 : 0); // sustain loop: forward
-    Be16(chunks, spec.loop ? 1 : 0);
-    Be16(chunks, spec.loop ? 2 : 0);
-    Be16(chunks, 0); // release loop: none
-    Be16(chunks, 0);
-    Be16(chunks, 0);
+    AppendBe16(chunks, 0);                 // gain
+    AppendBe16(chunks, spec.loop ? 1 : 0); // sustain loop: forward
+    AppendBe16(chunks, spec.loop ? 1 : 0);
+    AppendBe16(chunks, spec.loop ? 2 : 0);
+    AppendBe16(chunks, 0); // release loop: none
+    AppendBe16(chunks, 0);
+    AppendBe16(chunks, 0);
     std::fseek(f, 0, SEEK_END);
     const long size = std::ftell(f);
     std::fwrite(chunks.data(), 1, chunks.size(), f);
     std::vector<uint8_t> formSize;
-    Be32(formSize, uint32_t(size - 8 + long(chunks.size())));
+    AppendBe32(formSize, uint32_t(size - 8 + long(chunks.size())));
     std::fseek(f, 4, SEEK_SET);
     std::fwrite(formSize.data(), 1, 4, f);
     return std::fclose(f) == 0;
@@ -87,7 +79,17 @@ bool WriteSound(const std::string& path, const SoundSpec& spec, std::string& err
         }
         sf_command(file, SFC_SET_INSTRUMENT, &inst, sizeof inst);
     }
-    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    if (!spec.channelMap.empty())
+        sf_command(file, SFC_SET_CHANNEL_MAP_INFO, const_cast<int*>(spec.channelMap.data()),
+                   int(spec.channelMap.size() * sizeof(int)));
+    if (spec.bitrateVariable) {
+        int mode = SF_BITRATE_MODE_VARIABLE;
+        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
+    }
+    // Float files keep what lies above full scale, as float files from elsewhere do.
+    if ((spec.format & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT &&
+        (spec.format & SF_FORMAT_SUBMASK) != SF_FORMAT_DOUBLE)
+        sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
     const sf_count_t frames = sf_count_t(spec.frames.size() / size_t(spec.channels));
     const bool ok = sf_writef_double(file, spec.frames.data(), frames) == frames;
     if (!ok) error = sf_strerror(file);

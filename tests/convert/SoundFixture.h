@@ -18,6 +18,8 @@ struct SoundSpec {
     bool loop = false;
     uint32_t loopStart = 0;
     uint32_t loopEnd = 0;
+    std::vector<int> channelMap;  // SF_CHANNEL_MAP_* per channel: the channel mask of a WAVEX file
+    bool bitrateVariable = false; // MP3: VBR
 };
 
 // false with `error` set when libsndfile refuses.
@@ -39,6 +41,8 @@ struct Wave16 {
     uint32_t loops = 0;
     uint32_t loopStart = 0;
     uint32_t loopEnd = 0;
+    std::vector<int> channelMap;  // SF_CHANNEL_MAP_* per channel: the channel mask of a WAVEX file
+    bool bitrateVariable = false; // MP3: VBR
 };
 Wave16 ReadWave16(const std::string& path);
 

@@ -45,10 +45,12 @@ TEST_F(InstrumentConversionTest, LoopPointsFollowTheRateAndTheSourceSurvivesASav
     std::string error;
     ASSERT_TRUE(SaveSfz(list.m_sampleList, dir.File("saved.sfz"), error)) << error;
     for (bool evicted : {false, true}) {
-        // Without the converted file the source is converted again, to the same file.
+        // A later session whose cache lost the converted file converts the source again, to the same file.
+        CConvertCache laterCache{dir.File("converted")};
+        CSampleConverter laterConverter{ConvertSettings{}, laterCache};
         if (evicted) std::filesystem::remove(opened.m_strSendPath);
         CSampleList again;
-        again.SetConverter(&converter);
+        again.SetConverter(evicted ? &laterConverter : &converter);
         InstrumentIntake intake = Open(again, dir.File("saved.sfz"));
         EXPECT_TRUE(intake.m_problems.empty()) << evicted;
         ASSERT_EQ(again.m_sampleList.size(), 1u);

@@ -1,7 +1,9 @@
 #include "MemoryFixture.h"
-#include "samples/CSampleList.h"
+#include "memory/CReceivedWaveFile.h"
+#include "memory/CSamplerExchange.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryList.h"
+#include "samples/CSampleList.h"
 
 namespace {
 
@@ -17,6 +19,33 @@ class SampleReceiveTest : public MemoryFixture {
         return ReceiveSamples(Port(), *search, numbers, options, progress, cancel);
     }
     // A stereo sample looped over its whole length (nothing appended) and a mono one without loop.
+    // Stored as the sampler holds it: number, name, frames (mono, 44.1 kHz, not looped).
+    static EmulatedSample Stored(uint32_t number, const std::string& name, uint32_t frames) {
+        EmulatedSample s;
+        s.number = number;
+        s.bits = 16;
+        s.channels = 1;
+        s.period = 22675;
+        s.length = frames;
+        s.loopEnd = frames;
+        s.loopControl = 1;
+        s.pitch = 60;
+        s.name = name;
+        for (uint32_t i = 0; i < frames; ++i)
+            s.words.push_back(int16_t(i * 3));
+        return s;
+    }
+    // The number of loops in a WAV file's smpl chunk (-1 without one).
+    static int SmplLoops(const std::vector<uint8_t>& wav) {
+        for (size_t pos = 12; pos + 8 <= wav.size();) {
+            const uint32_t size =
+                wav[pos + 4] | (wav[pos + 5] << 8) | (wav[pos + 6] << 16) | (uint32_t(wav[pos + 7]) << 24);
+            if (std::string(wav.begin() + long(pos), wav.begin() + long(pos) + 4) == "smpl")
+                return int(wav[pos + 8 + 28]);
+            pos += 8 + size + (size & 1);
+        }
+        return -1;
+    }
     void SendTwo() {
         WavFile stereo;
         stereo.channels = 2;
@@ -180,6 +209,164 @@ TEST_F(SampleReceiveTest, OddSamplesAreSkippedAndNamesMadeSafe) {
     ASSERT_EQ(r.received.size(), 1u);
     EXPECT_EQ(r.received[0].header.name, "../a/b\\c:??.");
     EXPECT_EQ(FilesIn(out.Path()), (std::vector<std::string>{"003 .._a_b_c___.wav"}));
+}
+
+// Code decides on codes: a folder whose path holds the words of other messages does not turn a write
+// error into skips, and a refused read carries no advice about writes.
+TEST_F(SampleReceiveTest, ResultsAreCodesNotWords) {
+    MakeBus("A3000");
+    SendTwo();
+    const std::string folder = out.File("exists already too long");
+    std::filesystem::create_directory(folder);
+    // Something of another program's stands at the temporary name: the folder cannot be written to.
+    std::filesystem::create_directory(folder + "/" + ReceivedTempName("001 loop.wav"));
+    ReceiveOptions options;
+    options.folder = folder;
+    ReceiveResult r = ReceiveSamples(Port(), *search, {1, 2}, options, {}, cancel);
+    EXPECT_EQ(r.result.outcome, MemoryOutcome::Failed);
+    EXPECT_EQ(r.result.error, MemoryError::FileWrite) << r.result.message;
+    EXPECT_EQ(r.result.advice, MemoryAdvice::ChooseFolder);
+    EXPECT_TRUE(r.skipped.empty());
+    EXPECT_TRUE(r.received.empty());
+
+    SetFaults("+reject@next=1");
+    r = Receive({1});
+    EXPECT_EQ(r.result.error, MemoryError::Rejected);
+    EXPECT_EQ(r.result.advice, MemoryAdvice::TryAgain);
+    EXPECT_EQ(r.result.message.find("Bulk protect"), std::string::npos) << r.result.message;
+    EXPECT_EQ(r.result.message.find("Preferences"), std::string::npos) << r.result.message;
+}
+
+// Names as long as the sampler sends them: the file system's limit is kept, with the number and a
+// readable start; the temporary name is never the longer one.
+TEST_F(SampleReceiveTest, LongNamesAreReceivedUnderNamesTheFileSystemTakes) {
+    MakeBus("A3000");
+    const std::string long240(240, 'a'), long255 = std::string(200, 'b') + std::string(55, 'c');
+    Sampler().SetStoredSamples({Stored(1, long240, 100), Stored(2, long255, 100)});
+    ReceiveResult r = Receive({1, 2});
+    ASSERT_TRUE(r.result.Completed()) << r.result.message;
+    ASSERT_EQ(r.received.size(), 2u);
+    const auto names = FilesIn(out.Path());
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "001 " + long240 + ".wav");
+    EXPECT_EQ(names[1].size(), kReceivedNameMax);
+    EXPECT_EQ(names[1].rfind("002 " + std::string(200, 'b'), 0), 0u) << names[1];
+    EXPECT_EQ(r.received[1].header.name, long255); // the sample's own name is not cut
+
+    // Cut inside a two-byte character: the whole character goes.
+    std::string accents;
+    for (int i = 0; i < 130; ++i)
+        accents += "\xc3\xa9";
+    const std::string cut = ReceivedFileName(7, accents);
+    EXPECT_LE(cut.size(), kReceivedNameMax);
+    const std::string kept = cut.substr(4, cut.size() - 8);
+    EXPECT_EQ(kept.size() % 2, 0u) << cut;
+    EXPECT_EQ(kept, accents.substr(0, kept.size()));
+    for (const std::string& name : {names[0], names[1], cut, std::string("001.wav")})
+        EXPECT_LT(ReceivedTempName(name).size(), name.size() + 1) << name;
+}
+
+// What a killed receive left for the names it writes goes at the next one; others' files stay.
+TEST_F(SampleReceiveTest, StaleTemporaryFilesOfTheTargetNamesAreRemoved) {
+    MakeBus("A3000");
+    SendTwo();
+    const std::vector<uint8_t> riff = {'R', 'I', 'F', 'F', 1, 2};
+    kestrova::test::WriteFile(out.File(ReceivedTempName("001 loop.wav")), riff);
+    kestrova::test::WriteFile(out.File(".001 loop.wav.part-0badf00d"), riff);
+    kestrova::test::WriteFile(out.File(".002 plain.wav.part-1234abcd"), {});
+    kestrova::test::WriteFile(out.File(".001 loop.wav.part-notmine1"), riff);
+    kestrova::test::WriteFile(out.File(".002 plain.wav.part-0000beef"), {'m', 'i', 'n', 'e'});
+    ReceiveResult r = Receive({1, 2});
+    ASSERT_TRUE(r.result.Completed()) << r.result.message;
+    EXPECT_EQ(FilesIn(out.Path()),
+              (std::vector<std::string>{".001 loop.wav.part-notmine1", ".002 plain.wav.part-0000beef",
+                                        "001 loop.wav", "002 plain.wav"}));
+}
+
+// A loop the sample cannot hold is said, and the file holds none rather than an impossible one.
+TEST_F(SampleReceiveTest, AnImpossibleLoopIsSaidAndNotWritten) {
+    MakeBus("A3000");
+    EmulatedSample s = Stored(1, "Pad", 5000);
+    s.loopControl = 0;
+    s.loopStart = 4000;
+    s.loopEnd = 100;
+    EmulatedSample fine = Stored(2, "Loop", 5000);
+    fine.loopControl = 0;
+    fine.loopStart = 10;
+    fine.loopEnd = 4000;
+    Sampler().SetStoredSamples({s, fine});
+    ReceiveResult r = Receive({1, 2});
+    ASSERT_TRUE(r.result.Completed()) << r.result.message;
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_NE(r.notes[0].find("loop 4000 to 100 does not fit"), std::string::npos) << r.notes[0];
+    EXPECT_EQ(SmplLoops(Bytes(out.File("001 Pad.wav"))), 0);
+    EXPECT_EQ(SmplLoops(Bytes(out.File("002 Loop.wav"))), 1);
+}
+
+// Something that is not a file at a sample's name is skipped with a message, with or without
+// replacing, and the other samples still come.
+TEST_F(SampleReceiveTest, AFolderAtASamplesNameIsSkippedInBothModes) {
+    for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "replacing" : "keeping");
+        MakeBus("A3000");
+        SendTwo();
+        kestrova::test::TempDir folder;
+        std::filesystem::create_directory(folder.File("001 loop.wav"));
+        ReceiveOptions options;
+        options.folder = folder.Path();
+        options.overwrite = overwrite;
+        ReceiveResult r = ReceiveSamples(Port(), *search, {1, 2}, options, {}, cancel);
+        EXPECT_EQ(r.result.error, MemoryError::Partial) << r.result.message;
+        ASSERT_EQ(r.skipped.size(), 1u);
+        EXPECT_NE(r.skipped[0].find("is a folder"), std::string::npos) << r.skipped[0];
+        ASSERT_EQ(r.received.size(), 1u);
+        EXPECT_TRUE(std::filesystem::is_directory(folder.File("001 loop.wav")));
+        EXPECT_TRUE(std::filesystem::is_regular_file(folder.File("002 plain.wav")));
+    }
+}
+
+// A sample that holds no audio, and one Kestrova does not receive: the procedure the header began is
+// ended with Abort Procedure, and the next sample comes as usual.
+TEST_F(SampleReceiveTest, ASkippedHeaderEndsItsProcedure) {
+    MakeBus("A3000");
+    EmulatedSample eight = Stored(2, "eight", 10);
+    eight.bits = 8;
+    Sampler().SetStoredSamples({Stored(1, "empty", 0), eight, Stored(3, "fine", 100)});
+    ReceiveResult r = Receive({1, 2, 3});
+    ASSERT_EQ(r.skipped.size(), 2u);
+    EXPECT_NE(r.skipped[0].find("0 frames"), std::string::npos) << r.skipped[0];
+    ASSERT_EQ(r.received.size(), 1u);
+    const auto messages = Sampler().MessagesReceived();
+    std::vector<uint32_t> afterHeaders;
+    for (size_t i = 0; i + 1 < messages.size(); ++i)
+        if (messages[i] == 0x01200000u) afterHeaders.push_back(messages[i + 1]);
+    ASSERT_EQ(afterHeaders.size(), 3u);
+    EXPECT_EQ(afterHeaders[0], 0x01050000u); // Abort Procedure
+    EXPECT_EQ(afterHeaders[1], 0x01050000u);
+    EXPECT_EQ(afterHeaders[2], 0x01220000u); // Begin Sample Transfer
+    EXPECT_TRUE(Sampler().Problems().empty()) << Sampler().Problems().front();
+}
+
+// "receive all": the list and the receive are one conversation under one lock, so another program
+// cannot take the sampler between them.
+TEST_F(SampleReceiveTest, TheListAndTheReceiveHoldOneLock) {
+    MakeBus("A3000");
+    SendTwo();
+    std::string inUse;
+    {
+        CSamplerExchange exchange(Port(), *search, cancel);
+        MemoryListResult l = ListSamplerMemory(exchange, {});
+        ASSERT_TRUE(l.result.Completed()) << l.result.message;
+        SamplerConfig config = Sampler().Config();
+        config.inUse = true; // another program would now be refused the sampler, and so would a new lock
+        Sampler().SetConfig(config);
+        ReceiveResult r = ReceiveSamples(exchange, {1, 2}, ReceiveOptions{out.Path()}, {});
+        ASSERT_TRUE(r.result.Completed()) << r.result.message;
+        EXPECT_EQ(r.received.size(), 2u);
+        // Held once more by the same port (as send --append holds it for its batch).
+        EXPECT_NE(Port().LockDevice(Port().m_haId, Port().m_target, Port().m_lun, inUse), nullptr);
+    }
+    EXPECT_EQ(Port().LockDevice(Port().m_haId, Port().m_target, Port().m_lun, inUse), nullptr);
 }
 
 } // namespace

@@ -111,6 +111,7 @@ TEST_F(SamplerMemoryOpsTest, RenameRejectsAndRefusals) {
         MemoryOutcome outcome;
         const char* says;
         bool sent; // a Sample Name went out
+        MemoryAdvice advice = MemoryAdvice::None;
     };
     const Row rows[] = {
         {"", 2, "x", MemoryOutcome::Failed, "no sample at that number", true},
@@ -119,7 +120,8 @@ TEST_F(SamplerMemoryOpsTest, RenameRejectsAndRefusals) {
         {"", 1, "", MemoryOutcome::Refused, "at least one character", false},
         {"", 1, "tab\there", MemoryOutcome::Refused, "control characters", false},
         {"", 1, "Caf\xc3\xa9", MemoryOutcome::Refused, "ASCII", false},
-        {"+reject@rename", 1, "x", MemoryOutcome::Failed, "Bulk protect", true},
+        {"+reject@rename", 1, "x", MemoryOutcome::Failed, "not appropriate now", true,
+         MemoryAdvice::BulkProtect},
         {"+vanish@rename", 1, "x", MemoryOutcome::Failed, "SCSI Error", false},
         {"+wait=3@rename", 1, "x", MemoryOutcome::Completed, "", true},
     };
@@ -131,6 +133,9 @@ TEST_F(SamplerMemoryOpsTest, RenameRejectsAndRefusals) {
         MemoryResult r = RenameSample(Port(), *search, row.number, row.name, cancel);
         EXPECT_EQ(r.outcome, row.outcome) << r.message;
         EXPECT_NE(r.message.find(row.says), std::string::npos) << r.message;
+        if (row.advice != MemoryAdvice::None) {
+            EXPECT_EQ(r.advice, row.advice);
+        }
         const auto messages = Sampler().MessagesReceived();
         EXPECT_EQ(std::count(messages.begin(), messages.end(), 0x01230000u), row.sent ? 1 : 0);
         EXPECT_EQ(Held()[0].second, row.outcome == MemoryOutcome::Completed ? row.name : "s1");
@@ -202,6 +207,80 @@ TEST_F(SamplerMemoryOpsTest, CancelBeforeTheNextNumberStopsTheList) {
     EXPECT_EQ(l.result.outcome, MemoryOutcome::Cancelled);
     EXPECT_EQ(l.requests, 2u);
     EXPECT_EQ(l.samples.size(), 1u);
+}
+
+// Numbers that end properly at 65535: the list reaches the "out of range" of 65536 and is complete.
+TEST_F(SamplerMemoryOpsTest, ListReachesTheEndOfNumbersUpTo65535) {
+    MakeBus("A3000+samples=65535");
+    Sampler().SetStoredSamples({[] {
+        EmulatedSample s;
+        s.number = 65535;
+        s.bits = 16;
+        s.channels = 1;
+        s.period = 22675;
+        s.length = 2;
+        s.loopEnd = 2;
+        s.loopControl = 1;
+        s.name = "last";
+        s.words = {1, 2};
+        return s;
+    }()});
+    MemoryListResult l = ListSamplerMemory(Port(), *search, {}, cancel);
+    ASSERT_TRUE(l.result.Completed()) << l.result.message;
+    EXPECT_EQ(l.requests, 65537u);
+    ASSERT_EQ(l.samples.size(), 1u);
+    EXPECT_EQ(l.samples[0].number, 65535u);
+}
+
+// Cancel while the sampler answers Wait to a Delete Sample or Sample Name that went out: the answer is
+// waited for, and what the sampler did is reported; when it never comes, that it is not known.
+TEST_F(SamplerMemoryOpsTest, CancelDuringTheWaitOfAChangeReportsWhatTheSamplerDid) {
+    struct Row {
+        const char* faults;
+        bool rename;
+        MemoryOutcome outcome;
+        MemoryError error;
+        std::vector<uint32_t> deleted;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"+wait=3@delete", false, MemoryOutcome::Cancelled, MemoryError::None, {1}, ""},
+        {"+wait=60@delete",
+         false,
+         MemoryOutcome::Failed,
+         MemoryError::NotKnown,
+         {},
+         "may have deleted sample 1"},
+        {"+wait=3@rename", true, MemoryOutcome::Completed, MemoryError::None, {}, ""},
+        {"+wait=60@rename",
+         true,
+         MemoryOutcome::Failed,
+         MemoryError::NotKnown,
+         {},
+         "may have renamed sample 1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.faults);
+        MakeBus("A3000");
+        HoldOneAndThree();
+        SetFaults(row.faults);
+        cancel.Reset();
+        Port().m_waitSleep = [&](uint32_t) { cancel.Cancel(); };
+        MemoryResult r;
+        if (row.rename) {
+            r = RenameSample(Port(), *search, 1, "New", cancel);
+            EXPECT_EQ(Held()[0].second, row.outcome == MemoryOutcome::Completed ? "New" : Held()[0].second);
+        } else {
+            DeleteResult d = DeleteSamples(Port(), *search, {1, 3}, {}, cancel);
+            r = d.result;
+            EXPECT_EQ(d.deleted, row.deleted);
+            // Sample 3 was never asked for.
+            EXPECT_EQ(Held().back().first, 3u);
+        }
+        EXPECT_EQ(r.outcome, row.outcome) << r.message;
+        EXPECT_EQ(r.error, row.error) << r.message;
+        EXPECT_NE(r.message.find(row.says), std::string::npos) << r.message;
+    }
 }
 
 } // namespace

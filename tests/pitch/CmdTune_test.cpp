@@ -112,7 +112,8 @@ TEST_F(TuneCommand, JsonOfAFileNameThatIsNotUtf8) {
 TEST_F(TuneCommand, SaysWhyAFileWasNotAnalysed) {
     const std::string deep = WriteWav(m_dir, "deep.wav", std::vector<int16_t>(300, 0), 1, 44100, 24);
     const std::string fast = WriteWav(m_dir, "fast.wav", Sine(440, 96000, 1000), 1, 96000);
-    const std::string many = WriteWav(m_dir, "many.wav", std::vector<int16_t>(258 * 4, 0), 258, 44100);
+    const std::string many =
+        WriteWav(m_dir, "many.wav", std::vector<int16_t>(size_t(258) * 4, 0), 258, 44100);
     const std::string none = WriteWav(m_dir, "none.wav", std::vector<int16_t>(8, 0), 0, 44100);
     const struct {
         std::string path;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <numbers>
 #include <random>
@@ -101,7 +102,10 @@ TEST(ForwardTransform, BitForBitTheTextbookTransform) {
         for (size_t i = 0; i < n; ++i) {
             const Complex& a = textbook[i];
             const Complex& b = ours[ReverseLowBits(i, log2n)];
-            if (std::memcmp(&a, &b, sizeof a) != 0) ++mismatches;
+            // Bit for bit: the same signs of zero and the same NaNs.
+            if (std::bit_cast<uint64_t>(a.re) != std::bit_cast<uint64_t>(b.re) ||
+                std::bit_cast<uint64_t>(a.im) != std::bit_cast<uint64_t>(b.im))
+                ++mismatches;
         }
         EXPECT_EQ(mismatches, 0u) << "N = " << n;
     }

@@ -51,7 +51,7 @@ TEST(CliInfoTest, JsonRowsCaptionAndSkippedFiles) {
     TempDir dir;
     WavLayout stereo;
     stereo.channels = 2;
-    stereo.data.assign(88200 * 4, 0);
+    stereo.data.assign(size_t(88200) * 4, 0);
     WriteFile(dir.File("Pad.wav"), BuildWav(stereo));
     WavLayout tuned;
     tuned.data = Pcm16({1, 2, 3});

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -57,9 +58,10 @@ TEST(NoteNamesTest, NumberTexts) {
 
 // The quick formatting gives what printf's "%.1f" and "%.2f" give, ties and huge values included.
 TEST(NoteNamesTest, RealTextsMatchPrintf) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
     std::mt19937_64 rng(5);
-    std::vector<double> values = {0.0,    -0.0, 0.005, 0.015,  0.125,        2.675,    1e-300,
-                                  99.995, 44.1, 1e22,  -1e308, std::nan(""), INFINITY, -INFINITY};
+    std::vector<double> values = {0.0,    -0.0, 0.005, 0.015,  0.125,        2.675,     1e-300,
+                                  99.995, 44.1, 1e22,  -1e308, std::nan(""), kInfinity, -kInfinity};
     for (int i = 0; i < 20000; ++i) {
         uint64_t bits = rng();
         double v;

@@ -64,6 +64,7 @@ TEST_F(SortingTest, RootSortMatchesStableSortOnRandomLists) {
     for (int round = 0; round < 200; ++round) {
         const int count = 1 + static_cast<int>(rng() % 25);
         std::vector<SampleEntry> entries;
+        entries.reserve(size_t(count));
         for (int i = 0; i < count; ++i)
             entries.push_back(
                 MakeEntry(std::string("e").append(std::to_string(i)), static_cast<uint16_t>(rng() % 6)));

@@ -4,6 +4,7 @@
 
 #include "TempDir.h"
 #include "WavWriter.h"
+#include "base/ByteOrder.h"
 #include "samples/CWaveFile.h"
 
 using namespace kestrova::test;
@@ -18,7 +19,7 @@ template <size_t N> std::vector<uint8_t> Bytes(const char (&text)[N]) {
 // RIFF WAVE around the chunks given, with a canonical 16-byte fmt unless the caller brings its own.
 std::vector<uint8_t> Riff(const std::vector<uint8_t>& chunks, uint32_t riffSize = 0) {
     std::vector<uint8_t> out = Bytes("RIFF");
-    PutLe32(out, riffSize ? riffSize : static_cast<uint32_t>(chunks.size() + 4));
+    AppendLe32(out, riffSize ? riffSize : static_cast<uint32_t>(chunks.size() + 4));
     std::vector<uint8_t> wave = Bytes("WAVE");
     out.insert(out.end(), wave.begin(), wave.end());
     out.insert(out.end(), chunks.begin(), chunks.end());
@@ -27,12 +28,12 @@ std::vector<uint8_t> Riff(const std::vector<uint8_t>& chunks, uint32_t riffSize 
 
 std::vector<uint8_t> Fmt16(uint16_t channels = 1, uint32_t rate = 44100, uint16_t bits = 16) {
     std::vector<uint8_t> p;
-    PutLe16(p, 1);
-    PutLe16(p, channels);
-    PutLe32(p, rate);
-    PutLe32(p, rate * channels * 2);
-    PutLe16(p, static_cast<uint16_t>(channels * 2));
-    PutLe16(p, bits);
+    AppendLe16(p, 1);
+    AppendLe16(p, channels);
+    AppendLe32(p, rate);
+    AppendLe32(p, rate * channels * 2);
+    AppendLe16(p, static_cast<uint16_t>(channels * 2));
+    AppendLe16(p, bits);
     std::vector<uint8_t> c;
     AppendChunk(c, "fmt ", p);
     return c;
@@ -42,10 +43,10 @@ std::vector<uint8_t> SmplChunk(uint32_t note, uint32_t fraction, uint32_t loops,
                                uint32_t start = 0, uint32_t end = 0) {
     std::vector<uint8_t> p;
     for (uint32_t v : {0u, 0u, 22675u, note, fraction, 0u, 0u, loops, 0u})
-        PutLe32(p, v);
+        AppendLe32(p, v);
     if (loops)
         for (uint32_t v : {0u, type, start, end, 0u, 0u})
-            PutLe32(p, v);
+            AppendLe32(p, v);
     std::vector<uint8_t> c;
     AppendChunk(c, "smpl", p);
     return c;
@@ -143,7 +144,7 @@ std::vector<LayoutCase> LayoutCases() {
                      36 + 12, 8, 0, 0});
     {
         std::vector<uint8_t> list = Bytes("LIST");
-        PutLe32(list, 3);
+        AppendLe32(list, 3);
         list.push_back('a'), list.push_back('b'), list.push_back('c');
         cases.push_back(
             {"oddListUnpadded", Riff(Cat({Fmt16(), list, Chunk("data", audio)})), 36 + 11, 8, 0, 0});
@@ -152,25 +153,25 @@ std::vector<LayoutCase> LayoutCases() {
         // Odd chunks whose writer forgot the pad byte, where the byte after them happens to look like
         // part of a chunk id: the smpl after them is still found.
         std::vector<uint8_t> oddData = Bytes("data");
-        PutLe32(oddData, 3);
+        AppendLe32(oddData, 3);
         oddData.insert(oddData.end(), {1, 2, 3});
         // Past the first few kilobytes, where a reader of the headers has to read again.
         std::vector<uint8_t> longOdd = Bytes("data");
-        PutLe32(longOdd, 9999);
+        AppendLe32(longOdd, 9999);
         longOdd.resize(longOdd.size() + 9999, 0x3C);
         cases.push_back({"longOddDataUnpaddedThenSmpl",
                          Riff(Cat({Fmt16(), longOdd, SmplChunk(59, 0, 1, 0, 0, 7)})), 36, 9999, 59, 7});
         cases.push_back({"oddDataUnpaddedThenSmpl",
                          Riff(Cat({Fmt16(), oddData, SmplChunk(60, 0, 1, 0, 0, 1)})), 36, 3, 60, 1});
         std::vector<uint8_t> oddList = Bytes("LIST");
-        PutLe32(oddList, 5);
+        AppendLe32(oddList, 5);
         oddList.insert(oddList.end(), {'I', 'N', 'F', 'O', 'x'});
         cases.push_back({"oddListUnpaddedBeforeSmpl",
                          Riff(Cat({Fmt16(), Chunk("data", audio), oddList, SmplChunk(60, 0, 1, 0, 2, 4)})),
                          36, 8, 60, 4});
         // The same before the audio, with "data" in its text: the text is no chunk header.
         std::vector<uint8_t> textList = Bytes("LIST");
-        PutLe32(textList, 9);
+        AppendLe32(textList, 9);
         textList.insert(textList.end(), {'I', 'N', 'F', 'O', 'd', 'a', 't', 'a', '!'});
         std::vector<uint8_t> longAudio(64, 0);
         cases.push_back({"oddListUnpaddedWithDataText",
@@ -199,7 +200,7 @@ std::vector<LayoutCase> LayoutCases() {
     {
         // A data size past the end of the file is clamped to the file.
         std::vector<uint8_t> data = Bytes("data");
-        PutLe32(data, 0xFFFFFFF0u);
+        AppendLe32(data, 0xFFFFFFF0u);
         cases.push_back({"dataSizePastEnd", Riff(Cat({Fmt16(), data, audio})), 36, 8, 0, 0});
     }
     return cases;

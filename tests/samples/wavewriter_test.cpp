@@ -5,15 +5,13 @@
 #include <iterator>
 
 #include "TempDir.h"
+#include "base/ByteOrder.h"
 #include "samples/CSampleList.h"
 #include "samples/CWaveFile.h"
 #include "samples/WaveWriter.h"
 
 namespace {
 
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 std::string Id(const std::vector<uint8_t>& b, size_t at) {
     return std::string(b.begin() + long(at), b.begin() + long(at) + 4);
 }
@@ -29,20 +27,20 @@ TEST(WaveWriter, TheFileHoldsAudioPitchLoopAndName) {
     const std::vector<uint8_t> b = BuildWave(44100, 1, words, 3, facts);
 
     EXPECT_EQ(Id(b, 0), "RIFF");
-    EXPECT_EQ(Le32(b, 4), b.size() - 8);
+    EXPECT_EQ(GetLe32(b.data() + 4), b.size() - 8);
     EXPECT_EQ(Id(b, 36), "data");
-    EXPECT_EQ(Le32(b, 40), 6u);
+    EXPECT_EQ(GetLe32(b.data() + 40), 6u);
     EXPECT_EQ(std::vector<uint8_t>(b.begin() + 44, b.begin() + 50),
               (std::vector<uint8_t>{0x34, 0x12, 0xFE, 0xFF, 0x01, 0x00}));
     size_t at = 50;
     EXPECT_EQ(Id(b, at), "smpl");
-    EXPECT_EQ(Le32(b, at + 4), 60u);
-    EXPECT_EQ(Le32(b, at + 8 + 8), 1000000000u / 44100);
-    EXPECT_EQ(Le32(b, at + 8 + 12), 59u);
-    EXPECT_EQ(Le32(b, at + 8 + 16), 3006477107u); // 70 cents, the nearest fraction
-    EXPECT_EQ(Le32(b, at + 8 + 28), 1u);
-    EXPECT_EQ(Le32(b, at + 8 + 36 + 8), 1u);
-    EXPECT_EQ(Le32(b, at + 8 + 36 + 12), 3u);
+    EXPECT_EQ(GetLe32(b.data() + at + 4), 60u);
+    EXPECT_EQ(GetLe32(b.data() + at + 8 + 8), 1000000000u / 44100);
+    EXPECT_EQ(GetLe32(b.data() + at + 8 + 12), 59u);
+    EXPECT_EQ(GetLe32(b.data() + at + 8 + 16), 3006477107u); // 70 cents, the nearest fraction
+    EXPECT_EQ(GetLe32(b.data() + at + 8 + 28), 1u);
+    EXPECT_EQ(GetLe32(b.data() + at + 8 + 36 + 8), 1u);
+    EXPECT_EQ(GetLe32(b.data() + at + 8 + 36 + 12), 3u);
     at += 8 + 60;
     EXPECT_EQ(Id(b, at), "kroo");
     EXPECT_EQ(b[at + 8], 60);
@@ -50,11 +48,11 @@ TEST(WaveWriter, TheFileHoldsAudioPitchLoopAndName) {
     EXPECT_EQ(Id(b, at), "LIST");
     EXPECT_EQ(Id(b, at + 8), "INFO");
     EXPECT_EQ(Id(b, at + 12), "INAM");
-    EXPECT_EQ(Le32(b, at + 16), 9u);
+    EXPECT_EQ(GetLe32(b.data() + at + 16), 9u);
     EXPECT_EQ(std::string(b.begin() + long(at) + 20, b.begin() + long(at) + 29),
               std::string("Piano A4\0", 9));
     EXPECT_EQ(Id(b, at + 30), "ISFT");
-    EXPECT_EQ(at + 8 + Le32(b, at + 4), b.size());
+    EXPECT_EQ(at + 8 + GetLe32(b.data() + at + 4), b.size());
 
     // Kestrova's reader and the list read back what was written.
     kestrova::test::TempDir dir;

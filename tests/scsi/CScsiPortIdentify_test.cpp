@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -68,7 +69,7 @@ TEST_F(IdentifyTest, FailedInquiryIdentifiesNothing) {
     auto& device = driver->Add(0, 5, "Sampler A3000");
     device.respond = [](const ScsiCommand& command) {
         uint8_t reply[36] = {};
-        std::memcpy(reply + 16, "Sampler A3000   ", 16);
+        std::copy_n("Sampler A3000   ", 16, reply + 16);
         std::memcpy(command.data, reply, sizeof reply);
         ScsiCommandResult result;
         result.errorText = "input/output error";

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include "FakeSysfs.h"
 #include "scsi/SetupCheck.h"
@@ -18,6 +22,14 @@ SetupIdentity Ada(bool inAudio, bool listedInAudio = false) {
     if (inAudio) identity.groups.push_back(unsigned(getegid()));
     if (listedInAudio) identity.memberOf.push_back("audio");
     identity.groupName = [](unsigned gid) { return gid == unsigned(getegid()) ? "audio" : "other"; };
+    // The kernel's decision for a user who is not the owner of the test's nodes: the group bits for a
+    // member, else the bits for others.
+    identity.mayReadWrite = [groups = identity.groups](const std::string& node) {
+        struct stat st {};
+        if (stat(node.c_str(), &st) != 0) return false;
+        const bool member = std::find(groups.begin(), groups.end(), unsigned(st.st_gid)) != groups.end();
+        return member ? (st.st_mode & 0060) == 0060 : (st.st_mode & 0006) == 0006;
+    };
     return identity;
 }
 
@@ -34,16 +46,47 @@ bool HasProblem(const SetupReport& report, const std::string& check) {
     return false;
 }
 
-TEST(LinuxSetupCheckTest, NoDriverAndNoAdapterSayWhatToDo) {
+// Without an adapter the sg driver is not loaded for a good reason (udev loads it with the first SCSI
+// device): the adapter is the problem, named first. With an adapter, a missing sg is to be loaded, and
+// Debian needs no modules-load entry for it.
+TEST(LinuxSetupCheckTest, TheAdapterIsCheckedBeforeTheDriver) {
+    {
+        FakeSysfs tree;
+        SetupReport report = RunSetupCheck(tree.Sys(), tree.Dev(), Ada(true));
+        EXPECT_FALSE(report.sgLoaded);
+        EXPECT_TRUE(report.adapters.empty());
+        EXPECT_FALSE(report.samplerReady);
+        ASSERT_GE(report.findings.size(), 2u);
+        EXPECT_EQ(report.findings[0].check, "adapters");
+        EXPECT_EQ(report.findings[0].level, SetupFindingLevel::Problem);
+        EXPECT_NE(report.findings[0].text.find("USB-SCSI adapter"), std::string::npos);
+        EXPECT_FALSE(HasProblem(report, "driver"));
+        EXPECT_EQ(Texts(report, "driver").find("modprobe"), std::string::npos);
+    }
+    {
+        FakeSysfs tree;
+        tree.AddHost(2, "aic7xxx");
+        SetupReport report = RunSetupCheck(tree.Sys(), tree.Dev(), Ada(true));
+        EXPECT_EQ(report.findings[0].check, "adapters");
+        EXPECT_TRUE(HasProblem(report, "driver"));
+        EXPECT_NE(Texts(report, "driver").find("sudo modprobe sg"), std::string::npos);
+        EXPECT_EQ(Texts(report, "driver").find("modules-load"), std::string::npos);
+    }
+}
+
+// The process's own answer comes from the kernel (faccessat with the effective ids), so that ACLs given
+// through the seat count, and a mode that looks open does not.
+TEST(LinuxSetupCheckTest, ThisProcessAsksTheKernel) {
     FakeSysfs tree;
-    SetupReport report = RunSetupCheck(tree.Sys(), tree.Dev(), Ada(true));
-    EXPECT_FALSE(report.sgLoaded);
-    EXPECT_TRUE(report.adapters.empty());
-    EXPECT_FALSE(report.samplerReady);
-    EXPECT_NE(Texts(report, "driver").find("sudo modprobe sg"), std::string::npos);
-    EXPECT_NE(Texts(report, "driver").find("/etc/modules-load.d/sg.conf"), std::string::npos);
-    EXPECT_TRUE(HasProblem(report, "adapters"));
-    EXPECT_NE(Texts(report, "adapters").find("USB-SCSI adapter"), std::string::npos);
+    const std::string node = tree.Dev() + "/sg9";
+    std::ofstream(node).put('x');
+    const SetupIdentity self = SetupIdentity::OfThisProcess();
+    ASSERT_TRUE(self.mayReadWrite);
+    ASSERT_EQ(::chmod(node.c_str(), 0600), 0);
+    EXPECT_TRUE(self.mayReadWrite(node));
+    ASSERT_EQ(::chmod(node.c_str(), 0066), 0); // open to group and others, not to the owner
+    EXPECT_EQ(self.mayReadWrite(node), geteuid() == 0);
+    EXPECT_FALSE(self.mayReadWrite(tree.Dev() + "/missing"));
 }
 
 TEST(LinuxSetupCheckTest, ReadySamplerWithItsAdapterDriverAndAddress) {
@@ -85,7 +128,9 @@ TEST(LinuxSetupCheckTest, PermissionLineNamesTheWayIn) {
         {"member", 0660, true, false, true, ": you may open it"},
         {"not a member", 0660, false, false, false, "sudo usermod -aG audio ada, then log out and in again"},
         {"added, old login", 0660, false, true, false, "log out and in again"},
-        {"no group access", 0600, true, false, false, kUdevRulePath},
+        {"no group access", 0600, true, false, false, UdevRulePath()},
+        {"no group access, the reload", 0600, true, false, false,
+         "then: sudo udevadm control --reload && sudo udevadm trigger"},
         {"open to all", 0666, false, false, true, ": you may open it"},
     };
     for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteOrder.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/WindowsScsiDriver.h"
 
@@ -23,26 +24,14 @@ constexpr uint32_t kErrorIoDevice = 1117;
 constexpr size_t kSptdSize = 56;
 constexpr size_t kRequestSize = kSptdSize + 32;
 
-uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
-    return uint16_t(b[at] | (b[at + 1] << 8));
-}
-uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
-    return uint32_t(b[at]) | (uint32_t(b[at + 1]) << 8) | (uint32_t(b[at + 2]) << 16) |
-           (uint32_t(b[at + 3]) << 24);
-}
 uint64_t Le64(const std::vector<uint8_t>& b, size_t at) {
-    return uint64_t(Le32(b, at)) | (uint64_t(Le32(b, at + 4)) << 32);
+    return uint64_t(GetLe32(b.data() + at)) | (uint64_t(GetLe32(b.data() + at + 4)) << 32);
 }
-void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
 // SCSI_ADAPTER_BUS_INFO built by hand in a 2048-byte buffer.
 struct BusInfo {
     std::vector<uint8_t> bytes = std::vector<uint8_t>(kInquiryDataBufferSize, 0);
     void Buses(uint8_t count) { bytes[0] = count; }
-    void BusAt(int bus, uint32_t offset) { PutLe32(bytes, 4 + size_t(bus) * 8 + 4, offset); }
+    void BusAt(int bus, uint32_t offset) { PutLe32(bytes.data() + 4 + size_t(bus) * 8 + 4, offset); }
     // One SCSI_INQUIRY_DATA at `at` with a standard inquiry answer of 36 bytes.
     void Entry(uint32_t at, uint8_t path, uint8_t target, uint8_t lun, uint8_t type, uint32_t next,
                const char* product = "Sampler A3000") {
@@ -50,8 +39,8 @@ struct BusInfo {
         bytes[at + 1] = target;
         bytes[at + 2] = lun;
         bytes[at + 3] = 1;
-        PutLe32(bytes, at + 4, 36);
-        PutLe32(bytes, at + 8, next);
+        PutLe32(bytes.data() + at + 4, 36);
+        PutLe32(bytes.data() + at + 8, next);
         bytes[at + 12] = type;
         std::memcpy(&bytes[at + 12 + 8], "YAMAHA  ", 8);
         char text[17];
@@ -194,7 +183,7 @@ TEST_F(WindowsScsiDriverTest, EachCommandIsOnePassThroughDirectWithTheSenseAfter
         EXPECT_TRUE(call.sameBuffer);
         const std::vector<uint8_t>& b = call.in;
         ASSERT_EQ(b.size(), kRequestSize);
-        EXPECT_EQ(Le16(b, 0), kSptdSize); // Length: the structure of a 64-bit program
+        EXPECT_EQ(GetLe16(b.data() + 0), kSptdSize); // Length: the structure of a 64-bit program
         EXPECT_EQ(b[2], 0);               // ScsiStatus
         EXPECT_EQ(b[3], 0);               // PathId: always 0
         EXPECT_EQ(b[4], 5);               // TargetId
@@ -202,10 +191,10 @@ TEST_F(WindowsScsiDriverTest, EachCommandIsOnePassThroughDirectWithTheSenseAfter
         EXPECT_EQ(b[6], 6);               // CdbLength
         EXPECT_EQ(b[7], 14);              // SenseInfoLength
         EXPECT_EQ(b[8], c.dataIn);
-        EXPECT_EQ(Le32(b, 12), c.length); // DataTransferLength
-        EXPECT_EQ(Le32(b, 16), 10u);      // TimeOutValue
+        EXPECT_EQ(GetLe32(b.data() + 12), c.length); // DataTransferLength
+        EXPECT_EQ(GetLe32(b.data() + 16), 10u);      // TimeOutValue
         EXPECT_EQ(Le64(b, 24), c.length ? uint64_t(reinterpret_cast<uintptr_t>(data.data())) : 0u);
-        EXPECT_EQ(Le32(b, 32), kSptdSize); // SenseInfoOffset: right after the structure
+        EXPECT_EQ(GetLe32(b.data() + 32), kSptdSize); // SenseInfoOffset: right after the structure
         std::vector<uint8_t> cdb(b.begin() + 36, b.begin() + 52);
         std::vector<uint8_t> expected = c.cdb;
         expected.resize(16, 0);

@@ -2,11 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "TempDir.h"
 
@@ -124,16 +130,49 @@ TEST(IniSettingsStoreTest, HostileFilesAreReadSafelyAndLeftAlone) {
     ASSERT_EQ(::stat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
-    // Garbage: unterminated quotes, a header without its bracket, binary bytes, a key without '='.
+    // Garbage: unterminated quotes, a header without its bracket, binary bytes, a key without '='. The
+    // open quote runs to the end of the file, as QSettings reads it: the lines after it are HaId's.
     const std::string garbage = dir.File("garbage.ini");
     WriteAll(garbage,
              std::string("[Settings\nHaId=\"2\nLun\n\x01\x02\xff=\xfe\\\n[Settings]\nTarged=\\x\n", 47));
     CIniSettingsStore store(garbage);
     std::string value;
     EXPECT_TRUE(store.ReadValue("Settings", "HaId", value));
-    EXPECT_EQ(value, "2");
+    EXPECT_EQ(value.substr(0, 6), "2\nLun\n");
+    EXPECT_NE(value.find("[Settings]\nTarged="), std::string::npos);
     EXPECT_FALSE(store.ReadValue("Settings", "Lun", value));
-    EXPECT_TRUE(store.ReadValue("Settings", "Targed", value));
+    EXPECT_FALSE(store.ReadValue("Settings", "Targed", value));
+}
+
+// A save killed between mkstemp and rename leaves "<file>.XXXXXX" beside the file: the next save removes
+// those of this user that are older than a minute. A fresh one may be another program's save in progress,
+// and names that are not mkstemp's (a folder, a word, a longer suffix) are someone else's.
+TEST(IniSettingsStoreTest, TheNextSaveRemovesStaleTemporaryFiles) {
+    TempDir dir;
+    const std::string path = dir.File("kestrova.ini");
+    WriteAll(path, "[Settings]\nHaId=1\n");
+    const char* stale[] = {"kestrova.ini.a8ZkQ1", "kestrova.ini.B0b0b0"};
+    const char* kept[] = {"kestrova.ini.backup", "kestrova.ini.a8ZkQ12", "other.ini.a8ZkQ1",
+                          "kestrova.ini.Fresh1"};
+    for (const char* name : stale)
+        WriteAll(dir.File(name), "[Settings]\nHa");
+    for (const char* name : kept)
+        WriteAll(dir.File(name), "");
+    ASSERT_EQ(::mkdir(dir.File("kestrova.ini.D1rect").c_str(), 0700), 0);
+    const struct timespec hourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    for (const char* name : {"kestrova.ini.a8ZkQ1", "kestrova.ini.B0b0b0", "kestrova.ini.backup",
+                             "kestrova.ini.a8ZkQ12", "other.ini.a8ZkQ1", "kestrova.ini.D1rect"})
+        ASSERT_EQ(::utimensat(AT_FDCWD, dir.File(name).c_str(), hourAgo, 0), 0) << name;
+
+    CIniSettingsStore store(path);
+    store.WriteValue("Settings", "HaId", "2");
+    ASSERT_TRUE(store.Sync()) << store.Error();
+    for (const char* name : stale)
+        EXPECT_NE(::access(dir.File(name).c_str(), F_OK), 0) << name;
+    for (const char* name : kept)
+        EXPECT_EQ(::access(dir.File(name).c_str(), F_OK), 0) << name;
+    EXPECT_EQ(::access(dir.File("kestrova.ini.D1rect").c_str(), F_OK), 0);
+    EXPECT_EQ(ReadAll(path), "[Settings]\nHaId=2\n");
 }
 
 TEST(IniSettingsStoreTest, SyncSaysWhenTheFileCannotBeWritten) {
@@ -157,6 +196,27 @@ TEST(IniSettingsStoreTest, TheUsersFileIsWhereQSettingsKeepsIt) {
         ::setenv("XDG_CONFIG_HOME", old.c_str(), 1);
     else
         ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// Services, cron jobs and "env -i" run without HOME: the file is still the user's, from the password
+// database, not /.config.
+TEST(IniSettingsStoreTest, WithoutHomeTheFolderComesFromThePasswordDatabase) {
+    struct passwd* pw = getpwuid(geteuid());
+    ASSERT_NE(pw, nullptr);
+    const std::string expected = std::string(pw->pw_dir) + "/.config/Kestrova/";
+    std::vector<std::pair<std::string, std::string>> saved;
+    for (const char* name : {"HOME", "XDG_CONFIG_HOME"}) {
+        if (const char* value = std::getenv(name)) saved.emplace_back(name, value);
+        ::unsetenv(name);
+    }
+    const std::string without = CIniSettingsStore::DefaultFileName();
+    ::setenv("HOME", "relative/home", 1); // not a folder name to build on either
+    const std::string relative = CIniSettingsStore::DefaultFileName();
+    ::unsetenv("HOME");
+    for (const auto& [name, value] : saved)
+        ::setenv(name.c_str(), value.c_str(), 1);
+    EXPECT_EQ(without.rfind(expected, 0), 0u) << without;
+    EXPECT_EQ(relative.rfind(expected, 0), 0u) << relative;
 }
 
 } // namespace

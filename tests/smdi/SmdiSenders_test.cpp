@@ -183,7 +183,7 @@ TEST(SmdiSenders, DataPacketsCarryEveryWordOnceWithinThePacketLength) {
             stream.insert(stream.end(), m.begin() + 14, m.end());
         }
         ASSERT_EQ(stream.size(), size_t(c.words) * 2) << c.packetLength;
-        for (uint32_t i = 0; i < c.words; ++i) {
+        for (size_t i = 0; i < c.words; ++i) {
             const uint16_t expected = i < c.words - c.pad ? uint16_t(file[2 * i] | file[2 * i + 1] << 8) : 0;
             ASSERT_EQ(uint16_t(stream[2 * i] << 8 | stream[2 * i + 1]), expected) << i;
         }

@@ -40,6 +40,7 @@ ProgramRun RunProgram(const std::string& exe, const std::vector<std::string>& ar
             setenv(name.c_str(), value.c_str(), 1);
         if (options.inChild) options.inChild();
         std::vector<char*> argv;
+        argv.reserve(argvText.size() + 1);
         for (auto& a : argvText)
             argv.push_back(a.data());
         argv.push_back(nullptr);

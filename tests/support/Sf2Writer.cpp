@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "WavWriter.h"
+#include "base/ByteOrder.h"
 
 namespace kestrova::test {
 
@@ -19,8 +20,8 @@ void Name(std::vector<uint8_t>& out, const std::string& name) {
 }
 
 void Gen(std::vector<uint8_t>& out, uint16_t oper, uint16_t amount) {
-    PutLe16(out, oper);
-    PutLe16(out, amount);
+    AppendLe16(out, oper);
+    AppendLe16(out, amount);
 }
 
 // Chunk ids and list types, byte by byte (GCC 12 at -O3 takes a vector insert of a brace list for an
@@ -43,15 +44,15 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
     uint16_t bags = 0, gens = 0;
     for (const auto& p : bank.presets) {
         Name(phdr, p.name);
-        PutLe16(phdr, p.program);
-        PutLe16(phdr, p.bank);
-        PutLe16(phdr, bags);
-        PutLe32(phdr, 0);
-        PutLe32(phdr, 0);
-        PutLe32(phdr, 0);
+        AppendLe16(phdr, p.program);
+        AppendLe16(phdr, p.bank);
+        AppendLe16(phdr, bags);
+        AppendLe32(phdr, 0);
+        AppendLe32(phdr, 0);
+        AppendLe32(phdr, 0);
         for (int instrument : p.instruments) {
-            PutLe16(pbag, gens);
-            PutLe16(pbag, 0);
+            AppendLe16(pbag, gens);
+            AppendLe16(pbag, 0);
             ++bags;
             Gen(pgen, 43, Range(p.lowKey, p.highKey));
             ++gens;
@@ -64,21 +65,21 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
         }
     }
     Name(phdr, "EOP");
-    PutLe16(phdr, 0);
-    PutLe16(phdr, 0);
-    PutLe16(phdr, bags);
+    AppendLe16(phdr, 0);
+    AppendLe16(phdr, 0);
+    AppendLe16(phdr, bags);
     phdr.resize(phdr.size() + 12, 0);
-    PutLe16(pbag, gens);
-    PutLe16(pbag, 0);
+    AppendLe16(pbag, gens);
+    AppendLe16(pbag, 0);
     Gen(pgen, 0, 0);
 
     bags = gens = 0;
     for (const auto& instrument : bank.instruments) {
         Name(inst, instrument.name);
-        PutLe16(inst, bags);
+        AppendLe16(inst, bags);
         for (const auto& z : instrument.zones) {
-            PutLe16(ibag, gens);
-            PutLe16(ibag, 0);
+            AppendLe16(ibag, gens);
+            AppendLe16(ibag, 0);
             ++bags;
             auto add = [&](uint16_t oper, uint16_t amount) {
                 Gen(igen, oper, amount);
@@ -96,9 +97,9 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
         }
     }
     Name(inst, "EOI");
-    PutLe16(inst, bags);
-    PutLe16(ibag, gens);
-    PutLe16(ibag, 0);
+    AppendLe16(inst, bags);
+    AppendLe16(ibag, gens);
+    AppendLe16(ibag, 0);
     Gen(igen, 0, 0);
 
     uint64_t at = 0;
@@ -106,15 +107,15 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
         const uint32_t frames = s.data.empty() ? s.frames : uint32_t(s.data.size());
         const uint32_t start = uint32_t(int64_t(at) + s.startShift);
         Name(shdr, s.name);
-        PutLe32(shdr, start);
-        PutLe32(shdr, start + frames);
-        PutLe32(shdr, start + s.loopStart);
-        PutLe32(shdr, start + s.loopEnd);
-        PutLe32(shdr, s.rate);
+        AppendLe32(shdr, start);
+        AppendLe32(shdr, start + frames);
+        AppendLe32(shdr, start + s.loopStart);
+        AppendLe32(shdr, start + s.loopEnd);
+        AppendLe32(shdr, s.rate);
         shdr.push_back(s.originalPitch);
         shdr.push_back(uint8_t(s.pitchCorrection));
-        PutLe16(shdr, s.link);
-        PutLe16(shdr, s.type);
+        AppendLe16(shdr, s.link);
+        AppendLe16(shdr, s.type);
         at += frames + kZeroTail;
     }
     Name(shdr, "EOS");
@@ -122,8 +123,8 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
 
     std::vector<uint8_t> info;
     std::vector<uint8_t> ifil;
-    PutLe16(ifil, 2);
-    PutLe16(ifil, 1);
+    AppendLe16(ifil, 2);
+    AppendLe16(ifil, 1);
     AppendChunk(info, "ifil", ifil);
     AppendChunk(info, "isng", {'E', 'M', 'U', '8', '0', '0', '0', 0});
     AppendChunk(info, "INAM", {'T', 'e', 's', 't', 0, 0});
@@ -145,15 +146,15 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
     PutText(head, "RIFF");
     const uint64_t riffSize =
         4 + (8 + 4 + info.size()) + (8 + 4 + 8 + smplBytes + sm24Chunk) + (8 + 4 + pdta.size());
-    PutLe32(head, uint32_t(riffSize));
+    AppendLe32(head, uint32_t(riffSize));
     PutText(head, "sfbkLIST");
-    PutLe32(head, uint32_t(4 + info.size()));
+    AppendLe32(head, uint32_t(4 + info.size()));
     PutText(head, "INFO");
     head.insert(head.end(), info.begin(), info.end());
     PutText(head, "LIST");
-    PutLe32(head, uint32_t(4 + 8 + smplBytes + sm24Chunk));
+    AppendLe32(head, uint32_t(4 + 8 + smplBytes + sm24Chunk));
     PutText(head, "sdtasmpl");
-    PutLe32(head, uint32_t(smplBytes));
+    AppendLe32(head, uint32_t(smplBytes));
 
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) throw std::runtime_error("cannot write " + path);
@@ -168,7 +169,7 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
                 const uint32_t f = done + i;
                 int16_t v = 0;
                 if (f < frames) v = s.data.empty() ? int16_t(8000 * std::sin(f * 0.0627)) : s.data[f];
-                PutLe16(piece, uint16_t(v));
+                AppendLe16(piece, uint16_t(v));
             }
             std::fwrite(piece.data(), 1, piece.size(), file);
             done += n;
@@ -177,14 +178,14 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
     if (bank.sm24) {
         std::vector<uint8_t> sm24;
         PutText(sm24, "sm24");
-        PutLe32(sm24, uint32_t(at));
+        AppendLe32(sm24, uint32_t(at));
         for (uint64_t i = 0; i < sm24Bytes; ++i)
             sm24.push_back(uint8_t(i));
         std::fwrite(sm24.data(), 1, sm24.size(), file);
     }
     std::vector<uint8_t> tail;
     PutText(tail, "LIST");
-    PutLe32(tail, uint32_t(4 + pdta.size()));
+    AppendLe32(tail, uint32_t(4 + pdta.size()));
     PutText(tail, "pdta");
     tail.insert(tail.end(), pdta.begin(), pdta.end());
     std::fwrite(tail.data(), 1, tail.size(), file);

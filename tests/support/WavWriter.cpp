@@ -5,19 +5,10 @@
 #include <numbers>
 #include <stdexcept>
 
+#include "base/ByteOrder.h"
 #include "base/Utf8Path.h"
 
 namespace kestrova::test {
-
-void PutLe16(std::vector<uint8_t>& out, uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v & 0xFF));
-    out.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void PutLe32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>((v >> (8 * i)) & 0xFF));
-}
 
 static void PutId(std::vector<uint8_t>& out, const char* id) {
     for (int i = 0; i < 4; ++i)
@@ -26,29 +17,29 @@ static void PutId(std::vector<uint8_t>& out, const char* id) {
 
 void AppendChunk(std::vector<uint8_t>& out, const char id[4], const std::vector<uint8_t>& payload) {
     PutId(out, id);
-    PutLe32(out, static_cast<uint32_t>(payload.size()));
+    AppendLe32(out, static_cast<uint32_t>(payload.size()));
     out.insert(out.end(), payload.begin(), payload.end());
     if (payload.size() % 2) out.push_back(0);
 }
 
 static std::vector<uint8_t> SmplChunkPayload(const WavLayout& s) {
     std::vector<uint8_t> p;
-    PutLe32(p, 0); // manufacturer
-    PutLe32(p, 0); // product
-    PutLe32(p, s.sampleRate ? 1000000000u / s.sampleRate : 0);
-    PutLe32(p, s.unityNote);
-    PutLe32(p, s.pitchFraction);
-    PutLe32(p, 0); // SMPTE format
-    PutLe32(p, 0); // SMPTE offset
-    PutLe32(p, s.loopCount);
-    PutLe32(p, 0); // sampler data
+    AppendLe32(p, 0); // manufacturer
+    AppendLe32(p, 0); // product
+    AppendLe32(p, s.sampleRate ? 1000000000u / s.sampleRate : 0);
+    AppendLe32(p, s.unityNote);
+    AppendLe32(p, s.pitchFraction);
+    AppendLe32(p, 0); // SMPTE format
+    AppendLe32(p, 0); // SMPTE offset
+    AppendLe32(p, s.loopCount);
+    AppendLe32(p, 0); // sampler data
     if (s.loopCount > 0) {
-        PutLe32(p, 0); // cue point id
-        PutLe32(p, s.loopType);
-        PutLe32(p, s.loopStart);
-        PutLe32(p, s.loopEnd);
-        PutLe32(p, 0); // fraction
-        PutLe32(p, 0); // play count
+        AppendLe32(p, 0); // cue point id
+        AppendLe32(p, s.loopType);
+        AppendLe32(p, s.loopStart);
+        AppendLe32(p, s.loopEnd);
+        AppendLe32(p, 0); // fraction
+        AppendLe32(p, 0); // play count
     }
     return p;
 }
@@ -58,13 +49,13 @@ std::vector<uint8_t> BuildWav(const WavLayout& s) {
     PutId(body, "WAVE");
 
     std::vector<uint8_t> fmt;
-    PutLe16(fmt, s.formatTag);
-    PutLe16(fmt, s.channels);
-    PutLe32(fmt, s.sampleRate);
+    AppendLe16(fmt, s.formatTag);
+    AppendLe16(fmt, s.channels);
+    AppendLe32(fmt, s.sampleRate);
     uint32_t blockAlign = s.channels * ((s.bitsPerSample + 7u) / 8u);
-    PutLe32(fmt, s.sampleRate * blockAlign);
-    PutLe16(fmt, static_cast<uint16_t>(blockAlign));
-    PutLe16(fmt, s.bitsPerSample);
+    AppendLe32(fmt, s.sampleRate * blockAlign);
+    AppendLe16(fmt, static_cast<uint16_t>(blockAlign));
+    AppendLe16(fmt, s.bitsPerSample);
     while (fmt.size() < s.fmtSize)
         fmt.push_back(0);
     AppendChunk(body, "fmt ", fmt);
@@ -76,7 +67,7 @@ std::vector<uint8_t> BuildWav(const WavLayout& s) {
 
     std::vector<uint8_t> out;
     PutId(out, "RIFF");
-    PutLe32(out, static_cast<uint32_t>(body.size()));
+    AppendLe32(out, static_cast<uint32_t>(body.size()));
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
@@ -85,7 +76,7 @@ std::vector<uint8_t> Pcm16(const std::vector<int16_t>& words) {
     std::vector<uint8_t> out;
     out.reserve(words.size() * 2);
     for (int16_t w : words)
-        PutLe16(out, static_cast<uint16_t>(w));
+        AppendLe16(out, static_cast<uint16_t>(w));
     return out;
 }
 

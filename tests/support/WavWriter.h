@@ -36,8 +36,6 @@ std::vector<int16_t> Sine(double hz, uint32_t rate, uint32_t frames, uint16_t ch
 
 // Appends a chunk (id, size, payload and the pad byte for an odd size).
 void AppendChunk(std::vector<uint8_t>& out, const char id[4], const std::vector<uint8_t>& payload);
-void PutLe16(std::vector<uint8_t>& out, uint16_t v);
-void PutLe32(std::vector<uint8_t>& out, uint32_t v);
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 

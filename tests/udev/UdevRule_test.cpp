@@ -81,13 +81,16 @@ std::map<std::string, std::string> Apply(const std::vector<std::vector<RuleKey>>
             }
         }
         if (!matches) continue;
-        for (const auto& k : rule)
+        for (const auto& k : rule) {
             if (k.op == "=") assigned[k.key] = k.value;
+            if (k.op == "+=") assigned[k.key] += (assigned[k.key].empty() ? "" : " ") + k.value;
+        }
     }
     return assigned;
 }
 
-TEST(UdevRuleTest, OnlyTheSgNodeOfAYamahaProcessorGoesToTheGroupAudio) {
+// The user at the seat gets the node through logind (uaccess), the group audio keeps it for remote use.
+TEST(UdevRuleTest, OnlyTheSgNodeOfAYamahaProcessorGoesToTheSeatAndTheGroupAudio) {
     const auto rules = ReadRules(KESTROVA_UDEV_RULE);
     ASSERT_EQ(rules.size(), 1u);
     struct Case {
@@ -115,7 +118,8 @@ TEST(UdevRuleTest, OnlyTheSgNodeOfAYamahaProcessorGoesToTheGroupAudio) {
         if (c.granted) {
             EXPECT_EQ(assigned["GROUP"], "audio") << c.name;
             EXPECT_EQ(assigned["MODE"], "0660") << c.name;
-            EXPECT_EQ(assigned.size(), 2u) << c.name;
+            EXPECT_EQ(assigned["TAG"], "uaccess") << c.name;
+            EXPECT_EQ(assigned.size(), 3u) << c.name;
         } else {
             EXPECT_TRUE(assigned.empty()) << c.name;
         }

@@ -24,7 +24,7 @@ std::string MakeSound(SampleTransferTestApp& t, const std::string& name, int for
     spec.rate = rate;
     spec.frames = kestrova::test::Tones({{440.0, 0.5}}, rate, frames);
     std::string error;
-    const std::string path = t.FilePath(name);
+    std::string path = t.FilePath(name);
     if (!kestrova::test::WriteSound(path, spec, error)) qWarning("%s", error.c_str());
     return path;
 }
@@ -79,7 +79,8 @@ class ConversionTest : public QObject {
         SampleTransferTestApp t;
         t.Ini()->setValue("Conversion/Convert", true);
         QVERIFY(t.Start());
-        const std::string big = MakeSound(t, "Long.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, 96000 * 60);
+        const std::string big =
+            MakeSound(t, "Long.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 96000, size_t(96000) * 60);
         t.Page()->AddFiles({big});
         QVERIFY(t.Page()->Conversion()->IsRunning());
         QVERIFY(!t.List()->isEnabled());
@@ -92,6 +93,66 @@ class ConversionTest : public QObject {
         QCOMPARE(
             QDir(QString::fromStdString(t.App()->Options().convertCacheFolder)).entryList(QDir::Files).size(),
             0);
+    }
+
+    // A float file above full scale: clipped and said so, or, chosen on the Preferences page, lowered.
+    void clippingIsToldAndNormalisingIsAChoice() {
+        SampleTransferTestApp t;
+        t.Ini()->setValue("Conversion/Convert", true);
+        QVERIFY(t.Start());
+        kestrova::test::SoundSpec spec;
+        spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        spec.frames = kestrova::test::Tones({{441.0, 1.5}}, 44100, 44100);
+        std::string error;
+        const std::string loud = t.FilePath("Loud.wav");
+        QVERIFY(kestrova::test::WriteSound(loud, spec, error));
+        t.Page()->AddFiles({loud});
+        QVERIFY(QTest::qWaitFor([&] { return !t.Page()->Conversion()->IsRunning(); }, 20000));
+        QCOMPARE(t.List()->rowCount(), 1);
+        QCOMPARE(t.m_boxes->m_shown.size(), 1);
+        const QString text = t.m_boxes->m_shown.front().text;
+        QVERIFY2(text.contains("converted with changes"), qPrintable(text));
+        QVERIFY2(text.contains("of 44100 samples lie above full scale and were clipped"), qPrintable(text));
+        QVERIFY2(text.contains("Preferences page"), qPrintable(text));
+
+        CPreferencesPage* prefs = t.Tabs()->GetPreferencesPage();
+        auto* normalise = prefs->findChild<QCheckBox*>("normaliseCheckBox");
+        QVERIFY(normalise);
+        QVERIFY(!normalise->isChecked()); // off unless chosen
+        normalise->setChecked(true);
+        QCOMPARE(t.Ini()->value("Conversion/Normalise").toBool(), true);
+        auto* mix = prefs->findChild<QComboBox*>("mixDownCombo");
+        mix->setCurrentIndex(mix->findData(int(MixDown::Average)));
+        QCOMPARE(t.Ini()->value("Conversion/MixDown").toString(), QString("average"));
+        t.m_boxes->m_shown.clear();
+        t.Page()->AddFiles({loud});
+        QVERIFY(QTest::qWaitFor([&] { return !t.Page()->Conversion()->IsRunning(); }, 20000));
+        QCOMPARE(t.m_boxes->m_shown.size(), 1);
+        const QString lowered = t.m_boxes->m_shown.front().text;
+        QVERIFY2(lowered.contains("level was lowered by 3.5 dB"), qPrintable(lowered));
+        QVERIFY2(!lowered.contains("clipped"), qPrintable(lowered));
+    }
+
+    // The core says what is wrong; the page says which of its controls helps.
+    void aRefusedMixDownNamesThePreferencesControl() {
+        SampleTransferTestApp t;
+        t.Ini()->setValue("Conversion/Convert", true);
+        QVERIFY(t.Start());
+        kestrova::test::SoundSpec spec;
+        spec.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+        spec.channels = 6;
+        spec.frames = kestrova::test::Tones({{440.0, 0.5}}, 44100, 441, 6);
+        std::string error;
+        const std::string six = t.FilePath("Six.flac");
+        QVERIFY(kestrova::test::WriteSound(six, spec, error));
+        t.Page()->AddFiles({six});
+        QVERIFY(QTest::qWaitFor([&] { return !t.Page()->Conversion()->IsRunning(); }, 20000));
+        QCOMPARE(t.m_boxes->m_shown.size(), 1);
+        const QString text = t.m_boxes->m_shown.front().text;
+        QVERIFY2(text.contains(
+                     "choose a mix-down to send it (\"More than two channels\" on the Preferences page)"),
+                 qPrintable(text));
+        QVERIFY2(!text.contains("--mixdown"), qPrintable(text));
     }
 
     void preferencesTurnConversionOnAndOff() {

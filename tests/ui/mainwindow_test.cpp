@@ -11,10 +11,11 @@
 
 #include "UiTestApp.h"
 #include "emulator/CEmulatedBus.h"
+#include "emulator/SampleMemoryFolder.h"
 #include "scsi/CScsiPort.h"
 #include "ui/dialogs/CFeedbackDialog.h"
-#include "ui/pages/preferences/CPreferencesPage.h"
 #include "ui/dialogs/CVersionDialog.h"
+#include "ui/pages/preferences/CPreferencesPage.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ class MainWindowTest : public QObject {
     void exitWithoutSearchEndsCleanly();
     void emulateOptions_data();
     void emulateOptions();
+    void emulatedMemoryFolderIsKeptWhole();
     void settingsFifoNeitherBlocksNorIsTouched();
     void emulatedBusDumpIsWrittenAtExit();
 };
@@ -224,6 +226,45 @@ void MainWindowTest::emulateOptions() {
         QVERIFY(app.IsEmulated() && app.StartError().isEmpty());
     else
         QVERIFY2(app.StartError().startsWith(error), qPrintable(app.StartError()));
+}
+
+// The desktop program holds the memory folder while it runs, and refuses a description with fewer numbers
+// than the folder holds (the save at the end would erase the others).
+void MainWindowTest::emulatedMemoryFolderIsKeptWhole() {
+    QTemporaryDir dir;
+    const QString memory = dir.filePath("memory");
+    EmulatedSample s;
+    s.number = 9;
+    s.bits = 16;
+    s.channels = 1;
+    s.period = 22675;
+    s.length = 2;
+    s.loopEnd = 2;
+    s.loopControl = 1;
+    s.name = "nine";
+    s.words = {1, 2};
+    std::string error;
+    QVERIFY(SaveSampleMemory({s}, memory.toStdString(), error));
+    auto start = [&](const QString& bus) {
+        KestrovaAppOptions options;
+        options.emulateBus = bus;
+        options.emulateGiven = true;
+        options.emulateMemoryDir = memory;
+        options.settingsFile = dir.filePath("kestrova.ini");
+        return std::make_unique<CKestrovaApp>(options);
+    };
+    auto tooFew = start("0:5=A3000+samples=8");
+    QVERIFY(!tooFew->Init());
+    QVERIFY2(tooFew->StartError().contains("samples=9"), qPrintable(tooFew->StartError()));
+    tooFew.reset();
+    auto first = start("0:5=A3000+samples=16");
+    QVERIFY2(first->Init(), qPrintable(first->StartError()));
+    auto second = start("0:5=A3000+samples=16");
+    QVERIFY(!second->Init());
+    QVERIFY2(second->StartError().contains("is in use by process"), qPrintable(second->StartError()));
+    std::vector<EmulatedSample> loaded;
+    QVERIFY(LoadSampleDump(memory.toStdString(), loaded, error));
+    QCOMPARE(loaded.size(), size_t(1));
 }
 
 // A FIFO where the settings file should be: the program starts and ends without reading it (that would

@@ -21,7 +21,7 @@ std::string Sound(SampleTransferTestApp& t, const std::string& name, int format,
     spec.channels = channels;
     spec.frames = kestrova::test::Tones({{220.0, 0.4}}, rate, frames, channels);
     std::string error;
-    const std::string path = t.FilePath(name);
+    std::string path = t.FilePath(name);
     kestrova::test::WriteSound(path, spec, error);
     return path;
 }
@@ -42,7 +42,8 @@ bool Converting(const QString& file) {
     SampleTransferTestApp t;
     t.Ini()->setValue("Conversion/Convert", true);
     if (!t.Start()) return false;
-    t.Page()->AddFiles({Sound(t, "Long Pad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 192000, 2, 192000 * 120)});
+    t.Page()->AddFiles(
+        {Sound(t, "Long Pad.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 192000, 2, size_t(192000) * 120)});
     QProgressDialog* dialog = nullptr;
     WaitFor([&] {
         dialog = t.Page()->findChild<QProgressDialog*>("conversionProgress");

@@ -97,6 +97,7 @@ void WindowLayoutTest::everyControlFits() {
     QVERIFY(t.Start());
     // A full list, so the pictures and the list have something to draw.
     std::vector<std::string> paths;
+    paths.reserve(10);
     for (int i = 0; i < 10; ++i)
         paths.push_back(t.MakeWav(std::string("s").append(std::to_string(i)) + ".wav"));
     t.Page()->AddFiles(paths);
@@ -171,6 +172,7 @@ void WindowLayoutTest::ctrlQQuitsAndAsksDuringATransfer() {
     SampleTransferTestApp t("0:5=A3000+wait=1@begin");
     QVERIFY(t.Start());
     std::vector<std::string> paths;
+    paths.reserve(3);
     for (int i = 0; i < 3; ++i)
         paths.push_back(t.MakeWav(std::string("q").append(std::to_string(i)) + ".wav"));
     t.Page()->AddFiles(paths);

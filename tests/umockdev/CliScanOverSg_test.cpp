@@ -80,8 +80,9 @@ TEST_F(CliScanOverSgTest, DISABLED_ASamplerHeldByAnotherProgramIsNotTouched) {
 TEST_F(CliScanOverSgTest, ListsEveryDeviceInTheListingFormat) {
     CliRun run = RunCli({"scan"}, false);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Ha:0 Ta:0 Lu:0  DeviceName=DISK             Manufacturer=IBM      Typ=0\n"
-                       "Ha:0 Ta:5 Lu:0  DeviceName=Sampler A3000    Manufacturer=YAMAHA   Typ=3\n");
+    // lsscsi's form; the fake devices give no revision.
+    EXPECT_EQ(run.out, "[0:0:0:0]     disk    IBM      DISK             -     /dev/sg0\n"
+                       "[0:0:5:0]     process YAMAHA   Sampler A3000    -     /dev/sg1\n");
 }
 
 TEST_F(CliScanOverSgTest, JsonNamesNodeAndAccess) {
@@ -91,10 +92,7 @@ TEST_F(CliScanOverSgTest, JsonNamesNodeAndAccess) {
     ASSERT_FALSE(doc.is_discarded()) << run.out;
     ASSERT_EQ(doc["devices"].size(), 2u);
     const auto& sampler = doc["devices"][1];
-    EXPECT_EQ(sampler["adapter"], 0);
-    EXPECT_EQ(sampler["path"], 0);
-    EXPECT_EQ(sampler["target"], 5);
-    EXPECT_EQ(sampler["lun"], 0);
+    EXPECT_EQ(sampler["address"], (nlohmann::json{{"host", 0}, {"channel", 0}, {"target", 5}, {"lun", 0}}));
     EXPECT_EQ(sampler["node"], "/dev/sg1");
     EXPECT_EQ(sampler["type"], 3);
     EXPECT_EQ(sampler["vendor"], "YAMAHA");
@@ -108,7 +106,7 @@ TEST_F(CliScanOverSgTest, NodeWithoutPermissionNamesTheGroupAndFails) {
     CliRun run = RunCli({"scan"}, true);
     EXPECT_EQ(run.status, 3);
     // Still listed, from what sysfs tells about it.
-    EXPECT_NE(run.out.find("Ha:0 Ta:5 Lu:0  DeviceName=Sampler A3000"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("[0:0:5:0]     process YAMAHA   Sampler A3000"), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("permission denied on /dev/sg1: add yourself to the group"), std::string::npos)
         << run.err;
 }

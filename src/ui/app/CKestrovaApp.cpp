@@ -97,16 +97,21 @@ bool CKestrovaApp::OpenBus() {
         return false;
     }
     const std::string memory = m_options.emulateMemoryDir.toStdString();
-    std::error_code ec;
-    if (!memory.empty() && std::filesystem::exists(std::filesystem::path(memory) / "manifest.json", ec)) {
-        std::vector<EmulatedSample> samples;
-        if (!LoadSampleDump(memory, samples, error)) {
-            m_strStartError = "--emulate-memory " + m_options.emulateMemoryDir +
-                              " cannot be loaded: " + QString::fromStdString(error);
+    CEmulatedSampler* sampler = m_pEmulatedBus->FirstSampler();
+    if (!memory.empty() && sampler != nullptr) {
+        // Held until the program ends: a command on the same folder meanwhile would be saved over.
+        m_pMemoryFolder = std::make_unique<CSampleMemoryFolder>(memory);
+        if (!OpenMemoryFolder(
+                *m_pMemoryFolder, *sampler, false, {}, {},
+                [](const std::string& line) {
+                    std::fprintf(stderr, "kestrova: --emulate-memory: %s\n", line.c_str());
+                },
+                error)) {
+            m_pMemoryFolder.reset();
+            m_strStartError =
+                "--emulate-memory " + m_options.emulateMemoryDir + ": " + QString::fromStdString(error);
             return false;
         }
-        if (CEmulatedSampler* sampler = m_pEmulatedBus->FirstSampler())
-            sampler->SetStoredSamples(std::move(samples));
     }
     return true;
 }
@@ -171,8 +176,7 @@ void CKestrovaApp::WriteEmulatorDump() {
     if (!m_pEmulatedBus) return;
     std::string error;
     CEmulatedSampler* sampler = m_pEmulatedBus->FirstSampler();
-    if (!m_options.emulateMemoryDir.isEmpty() && sampler != nullptr &&
-        !SaveSampleMemory(sampler->StoredSamples(), m_options.emulateMemoryDir.toStdString(), error))
+    if (m_pMemoryFolder && sampler != nullptr && !m_pMemoryFolder->Save(sampler->StoredSamples(), error))
         std::fprintf(stderr, "kestrova: the emulated sampler's memory could not be kept: %s\n",
                      error.c_str());
     if (m_options.emulateDumpDir.isEmpty()) return;

@@ -12,6 +12,7 @@
 #include "scsi/SetupCheck.h"
 
 class CEmulatedBus;
+class CSampleMemoryFolder;
 class CMainFrame;
 class CPageTabCtrl;
 class CPreferencesPage;
@@ -139,6 +140,7 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     KestrovaAppOptions m_options;
     QString m_strStartError;
     std::shared_ptr<CEmulatedBus> m_pEmulatedBus;
+    std::unique_ptr<CSampleMemoryFolder> m_pMemoryFolder; // locked while the program runs
     std::unique_ptr<CQtSettingsStore> m_pSettingsStore;
     std::unique_ptr<QTemporaryDir> m_pScratchDir; // holds the window's values when the file is refused
     std::unique_ptr<QSettings> m_pQtSettings;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "scsi/ScsiWaitHooks.h"
+
 class CancelToken;
 class CScsiPort;
 
@@ -17,6 +19,5 @@ class CWaitSleepOnWorker {
     CWaitSleepOnWorker& operator=(const CWaitSleepOnWorker&) = delete;
 
   private:
-    CScsiPort& m_port;
-    std::function<void(uint32_t)> m_saved;
+    CScsiWaitHooks m_hooks;
 };

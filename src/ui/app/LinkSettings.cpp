@@ -15,7 +15,7 @@ QString Stored(const ISettingsStore& settings, const char* key, const char* fall
 } // namespace
 
 QString DonationUrl(const ISettingsStore& settings) {
-    const QString text = Stored(settings, kDonationUrlKey, kDefaultDonationUrl);
+    QString text = Stored(settings, kDonationUrlKey, kDefaultDonationUrl);
     const QUrl url(text, QUrl::StrictMode);
     if (url.isValid() && (url.scheme() == "https" || url.scheme() == "http") && !url.host().isEmpty())
         return text;
@@ -23,7 +23,7 @@ QString DonationUrl(const ISettingsStore& settings) {
 }
 
 QString FeedbackAddress(const ISettingsStore& settings) {
-    const QString text = Stored(settings, kFeedbackAddressKey, kDefaultFeedbackAddress);
+    QString text = Stored(settings, kFeedbackAddressKey, kDefaultFeedbackAddress);
     static const QRegularExpression plain(
         QStringLiteral("^[A-Za-z0-9._%+-]+@[A-Za-z0-9.-]+\\.[A-Za-z]{2,}$"));
     if (plain.match(text).hasMatch()) return text;

@@ -38,6 +38,8 @@
 #include "ui/pages/memory/CReceiveOnDropData.h"
 #include "ui/pages/transfer/FileIntake.h"
 
+#include "ui/pages/memory/MemoryResultText.h"
+
 namespace {
 
 enum Column { ColNumber, ColName, ColLength, ColRate, ColChannels, ColLoop, ColRoot, ColFine, ColCount };
@@ -392,7 +394,7 @@ void CSamplerMemoryPage::Report(const MemoryResult& result, const QString& done)
         return;
     }
     m_status->setText(done);
-    m_pApp->MessageBox().Show(this, QMessageBox::Warning, QString::fromStdString(result.message));
+    m_pApp->MessageBox().Show(this, QMessageBox::Warning, MemoryResultText(result));
     if (port != nullptr && search != nullptr && !search->IsSamplerIdentified(*port))
         m_pApp->ShowNotVerified();
 }

@@ -32,8 +32,17 @@ CConversionSettingsBox::CConversionSettingsBox(QWidget* parent) : QGroupBox("Oth
     m_pMixDown->addItem("Refuse them", int(MixDown::None));
     m_pMixDown->addItem("Mix down to stereo", int(MixDown::Stereo));
     m_pMixDown->addItem("Mix down to mono", int(MixDown::Mono));
+    m_pMixDown->addItem("Average all channels into mono", int(MixDown::Average));
+    m_pMixDown->setToolTip("Stereo and mono follow the speaker layout the file names (the centre and the "
+                           "surrounds 3 dB down, without the LFE channel); a file that names none needs the "
+                           "average");
     form->addRow("More than two channels:", m_pMixDown);
     layout->addLayout(form);
+    m_pNormalise = new QCheckBox("Lower the level of files that would clip", this);
+    m_pNormalise->setObjectName("normaliseCheckBox");
+    m_pNormalise->setToolTip("Float files may hold values above full scale; without this they are clipped "
+                             "(and the number of clipped samples is shown)");
+    layout->addWidget(m_pNormalise);
 
     auto changed = [this] {
         UpdateEnabled();
@@ -42,10 +51,11 @@ CConversionSettingsBox::CConversionSettingsBox(QWidget* parent) : QGroupBox("Oth
     connect(m_pConvert, &QCheckBox::toggled, this, changed);
     connect(m_pRate, &QComboBox::currentIndexChanged, this, changed);
     connect(m_pMixDown, &QComboBox::currentIndexChanged, this, changed);
+    connect(m_pNormalise, &QCheckBox::toggled, this, changed);
 }
 
 void CConversionSettingsBox::SetSettings(const ConvertSettings& settings) {
-    const QSignalBlocker a(m_pConvert), b(m_pRate), c(m_pMixDown);
+    const QSignalBlocker a(m_pConvert), b(m_pRate), c(m_pMixDown), d(m_pNormalise);
     m_pConvert->setChecked(settings.m_bEnabled);
     const int rate = m_pRate->findData(settings.m_nTargetRate);
     if (rate >= 0) {
@@ -56,6 +66,7 @@ void CConversionSettingsBox::SetSettings(const ConvertSettings& settings) {
         m_pRate->setCurrentIndex(m_pRate->count() - 1);
     }
     m_pMixDown->setCurrentIndex(std::max(0, m_pMixDown->findData(int(settings.m_eMixDown))));
+    m_pNormalise->setChecked(settings.m_bNormalise);
     UpdateEnabled();
 }
 
@@ -64,10 +75,12 @@ ConvertSettings CConversionSettingsBox::Settings() const {
     settings.m_bEnabled = m_pConvert->isChecked();
     settings.m_nTargetRate = m_pRate->currentData().toUInt();
     settings.m_eMixDown = MixDown(m_pMixDown->currentData().toInt());
+    settings.m_bNormalise = m_pNormalise->isChecked();
     return settings;
 }
 
 void CConversionSettingsBox::UpdateEnabled() {
     m_pRate->setEnabled(m_pConvert->isChecked());
     m_pMixDown->setEnabled(m_pConvert->isChecked());
+    m_pNormalise->setEnabled(m_pConvert->isChecked());
 }

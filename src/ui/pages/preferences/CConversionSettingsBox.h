@@ -25,4 +25,5 @@ class CConversionSettingsBox : public QGroupBox {
     QCheckBox* m_pConvert = nullptr;
     QComboBox* m_pRate = nullptr;
     QComboBox* m_pMixDown = nullptr;
+    QCheckBox* m_pNormalise = nullptr;
 };

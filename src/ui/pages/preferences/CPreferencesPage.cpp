@@ -18,18 +18,19 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
-#include "settings/qt/CQtSettingsStore.h"
 #include "scsi/CScsiPort.h"
 #include "settings/PacketPauseSetting.h"
-#include "ui/pages/preferences/CConversionSettingsBox.h"
+#include "settings/qt/CQtSettingsStore.h"
 #include "ui/app/CKestrovaApp.h"
-#include "ui/pages/preferences/ConversionSettings.h"
-#include "ui/pages/transfer/FileIntake.h"
-#include "ui/widgets/CStaticLink.h"
 #include "ui/app/DesktopOpener.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/pages/preferences/CConversionSettingsBox.h"
+#include "ui/pages/preferences/ConversionSettings.h"
+#include "ui/pages/preferences/DeviceGroup.h"
 #include "ui/pages/preferences/PreferencesPictures.h"
 #include "ui/pages/preferences/SearchAdvice.h"
+#include "ui/pages/transfer/FileIntake.h"
+#include "ui/widgets/CStaticLink.h"
 
 CPreferencesPage::CPreferencesPage(CKestrovaApp* app, QWidget* parent) : QWidget(parent), m_pApp(app) {
     setupUi();
@@ -129,11 +130,7 @@ void CPreferencesPage::setupUi() {
     });
     layout->addWidget(conversion);
 
-#if defined(_WIN32)
-    m_pDeviceGroup = new QGroupBox("Device Manager - Click on Image to Open", this);
-#else
-    m_pDeviceGroup = new QGroupBox("SCSI Generic Devices - Click to Open the Device Listing", this);
-#endif
+    m_pDeviceGroup = new QGroupBox(ThisDeviceGroup().title, this);
     m_pDeviceGroup->setObjectName("deviceGroup");
     auto* deviceLayout = new QVBoxLayout(m_pDeviceGroup);
     m_pXpHint = new QLabel("Windows Xp: Make sure you see an \"ACTIVATED\" Ax000", m_pDeviceGroup);
@@ -160,14 +157,14 @@ void CPreferencesPage::setupUi() {
     deviceLayout->addWidget(m_pVistaHint);
     deviceLayout->addWidget(m_pDeviceHint);
     deviceLayout->addWidget(m_pDeviceList);
-#if defined(_WIN32)
-    m_pDeviceHint->hide();
-    m_pDeviceList->setText("Open the Device Manager");
-#else
-    // The Windows Device Manager has no meaning here; the group lists the SCSI generic nodes instead.
-    m_pXpHint->hide();
-    m_pVistaHint->hide();
-#endif
+    if (!ThisDeviceGroup().listsNodes) {
+        m_pDeviceHint->hide();
+        m_pDeviceList->setText("Open the Device Manager");
+    } else {
+        // The Windows Device Manager has no meaning here; the group lists the SCSI generic nodes instead.
+        m_pXpHint->hide();
+        m_pVistaHint->hide();
+    }
     layout->addWidget(m_pDeviceGroup);
 
     m_pModelGroup = new QGroupBox("Ax000", this);
@@ -261,9 +258,10 @@ void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
 }
 
 void CPreferencesPage::OnOpenDeviceListing() {
-#if defined(_WIN32)
-    m_pApp->DesktopOpener().Open(QUrl::fromLocalFile("devmgmt.msc"));
-#else
+    if (const char* manager = ThisDeviceGroup().managerUrl) {
+        m_pApp->DesktopOpener().Open(QUrl::fromLocalFile(manager));
+        return;
+    }
     const QString path = ListingPath();
     if (QFileInfo::exists(path)) {
         OpenListing(path);
@@ -274,7 +272,6 @@ void CPreferencesPage::OnOpenDeviceListing() {
         "There is no device listing yet. Hold Ctrl while pressing the search button: the "
         "search then writes every SCSI device it questions into " +
             path + " and opens it.");
-#endif
 }
 
 void CPreferencesPage::OpenListing(const QString& path) {
@@ -291,7 +288,7 @@ void CPreferencesPage::ShowAdvice(const QString& text) {
 }
 
 void CPreferencesPage::ShowDevices() {
-#if !defined(_WIN32) // there the group opens the Device Manager and lists no nodes
+    if (!ThisDeviceGroup().listsNodes) return; // the group opens the Device Manager instead
     CScsiPort* port = m_pApp->GetScsiPort();
     std::unique_ptr<CScsiPort> scanned;
     if (port == nullptr) {
@@ -301,7 +298,6 @@ void CPreferencesPage::ShowDevices() {
         port = scanned.get();
     }
     m_pDeviceList->setText(DeviceLines(*port).join('\n'));
-#endif
 }
 
 void CPreferencesPage::ShowNotVerified(bool samplerGone) {

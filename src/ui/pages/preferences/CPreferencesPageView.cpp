@@ -11,8 +11,9 @@
 #include <QThread>
 
 #include "ui/app/CKestrovaApp.h"
-#include "ui/widgets/CStaticLink.h"
+#include "ui/pages/preferences/DeviceGroup.h"
 #include "ui/pages/preferences/PreferencesPictures.h"
+#include "ui/widgets/CStaticLink.h"
 
 // What the sampler search shows. The search runs on its own thread; every change of a widget is
 // handed to the window's thread.
@@ -55,9 +56,7 @@ void CPreferencesPage::SetModelHints(const std::string& xp, const std::string& v
         m_pVistaHint->setText(v);
         m_pModelGroup->setTitle(g);
         m_pDeviceHint->setText("Make sure the " + g + " is listed below and that you may open it.");
-#if !defined(_WIN32)
-        m_pDeviceHint->show();
-#endif
+        if (ThisDeviceGroup().listsNodes) m_pDeviceHint->show();
     });
 }
 

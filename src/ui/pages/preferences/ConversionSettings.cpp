@@ -11,6 +11,7 @@ ConvertSettings LoadConvertSettings(const QSettings& settings) {
     MixDown mix = MixDown::None;
     if (ParseMixDown(settings.value("Conversion/MixDown", "none").toString().toStdString(), mix))
         convert.m_eMixDown = mix;
+    convert.m_bNormalise = settings.value("Conversion/Normalise", false).toBool();
     return convert;
 }
 
@@ -18,4 +19,5 @@ void SaveConvertSettings(QSettings& settings, const ConvertSettings& convert) {
     settings.setValue("Conversion/Convert", convert.m_bEnabled);
     settings.setValue("Conversion/TargetRate", convert.m_nTargetRate);
     settings.setValue("Conversion/MixDown", QString::fromLatin1(MixDownText(convert.m_eMixDown)));
+    settings.setValue("Conversion/Normalise", convert.m_bNormalise);
 }

@@ -1,5 +1,6 @@
 #include "ui/pages/transfer/CConversionIntake.h"
 
+#include <cmath>
 #include <filesystem>
 
 #include <QFileInfo>
@@ -101,7 +102,8 @@ void CConversionIntake::ShowProgress(const OperationProgress& progress, const QS
     m_progress = progress;
     if (!m_pDialog) return;
     QString text = QString("Converting %1 (%2 of %3)").arg(name).arg(progress.item).arg(progress.itemCount);
-    if (progress.secondsLeft >= 0) text += QString("\nabout %1 s left").arg(int(progress.secondsLeft + 0.5));
+    if (progress.secondsLeft >= 0)
+        text += QString("\nabout %1 s left").arg(int(std::lround(progress.secondsLeft)));
     m_pDialog->setLabelText(text);
     if (progress.bytesTotal)
         m_pDialog->setValue(int(double(progress.bytesDone) / double(progress.bytesTotal) * kBarSteps));

@@ -121,11 +121,12 @@ void CKeymapView::paintEvent(QPaintEvent*) {
     p.drawRect(keys);
     // Octave names under the keys, as the list writes them; every second one when space is short.
     const int step = fontMetrics().horizontalAdvance(QStringLiteral("C-2 ")) > 12 * w ? 24 : 12;
+    const int octaves = step / 12;
     p.setPen(text);
     for (int k = 0; k < 128; k += step) {
         const double x = keys.left() + k * w;
         p.drawLine(QPointF(x, keys.bottom()), QPointF(x, keys.bottom() + 3));
-        p.drawText(QRectF(x + 3, keys.bottom() + 1, 12 * w * (step / 12), fontMetrics().height()),
+        p.drawText(QRectF(x + 3, keys.bottom() + 1, 12 * w * octaves, fontMetrics().height()),
                    Qt::AlignLeft | Qt::AlignTop, Note(k));
     }
 

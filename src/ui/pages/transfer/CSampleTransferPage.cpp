@@ -35,6 +35,8 @@
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
 
+#include "scsi/ScsiWaitHooks.h"
+
 CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     : QWidget(parent), m_pApp(app), m_fileIntake(std::make_shared<CQtFileChooser>()) {
     setObjectName(QStringLiteral("sampleTransferPage"));
@@ -66,7 +68,7 @@ CSampleTransferPage::~CSampleTransferPage() {
     m_sampleList.SetPlayer(nullptr);
     // Only a batch that was still running has left its Wait sleep in the port (a search may be
     // replacing the port meanwhile, so it is not asked for here).
-    if (m_pWaitPort) m_pWaitPort->m_waitSleep = nullptr;
+    m_waitHooks.reset();
 }
 
 void CSampleTransferPage::setupConnections() {
@@ -468,12 +470,37 @@ void CSampleTransferPage::AddConvertedFiles(const std::vector<std::string>& path
 }
 
 void CSampleTransferPage::ShowConversionProblems() {
-    const std::vector<std::string> problems = m_pConversion->Converter().TakeProblems();
-    if (problems.empty() || !m_pApp) return;
-    QString text = problems.size() == 1 ? QString("This file could not be converted for the sampler:\n\n")
-                                        : QString("These files could not be converted for the sampler:\n\n");
-    for (const std::string& line : problems)
-        text += QString::fromStdString(line) + "\n";
+    const std::vector<ConversionProblem> problems = m_pConversion->Converter().TakeProblemDetails();
+    const std::vector<ConversionNotice> notices = m_pConversion->Converter().TakeNotices();
+    if ((problems.empty() && notices.empty()) || !m_pApp) return;
+    QString text;
+    if (!problems.empty()) {
+        text = problems.size() == 1 ? QString("This file could not be converted for the sampler:\n\n")
+                                    : QString("These files could not be converted for the sampler:\n\n");
+        for (const ConversionProblem& p : problems) {
+            text += QString::fromStdString(p.m_strPath + ": " + p.m_strProblem);
+            // The desktop program's words for what to do: its controls.
+            if (p.m_eAdvice == ConversionAdvice::ChooseMixDown)
+                text += " (\"More than two channels\" on the Preferences page)";
+            else if (p.m_eAdvice == ConversionAdvice::ChooseAverageMixDown)
+                text += " (\"Average all channels into mono\" on the Preferences page)";
+            text += "\n";
+        }
+    }
+    if (!notices.empty()) {
+        if (!text.isEmpty()) text += "\n";
+        text += notices.size() == 1 ? QString("This file was converted with changes:\n\n")
+                                    : QString("These files were converted with changes:\n\n");
+        bool clipped = false;
+        for (const ConversionNotice& notice : notices) {
+            for (const std::string& line : WarningTexts(notice.m_warnings))
+                text += QString::fromStdString(notice.m_strPath + ": " + line) + "\n";
+            clipped = clipped || notice.m_warnings.m_nClipped;
+        }
+        if (clipped)
+            text += "\nTo lower the level instead of clipping, choose \"Lower the level of files that would "
+                    "clip\" on the Preferences page and add the files again.\n";
+    }
     text += "\nThe files themselves are unchanged.";
     m_pApp->MessageBox().Show(this, QMessageBox::Warning, text);
 }

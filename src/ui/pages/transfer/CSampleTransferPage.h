@@ -24,6 +24,7 @@ class CConversionIntake;
 class CKestrovaApp;
 class CKeymapView;
 class CScsiPort;
+class CScsiWaitHooks;
 class CPreferencesPage;
 class CWaveformView;
 class QSplitter;
@@ -212,7 +213,7 @@ signals:
     std::unique_ptr<CBatchTransfer> m_pBatch;
     std::unique_ptr<ITransferObserver> m_pObserver; // hands the batch's reports to this thread
     CWorkerThread m_worker;
-    CScsiPort* m_pWaitPort = nullptr; // the port of the running batch, which holds the Wait sleep
+    std::unique_ptr<CScsiWaitHooks> m_waitHooks; // the running batch's Wait sleep in its port
     std::string m_pendingMessage; // shown when the batch is over, with the note where it continues
     bool m_bInitDone = false;
     std::function<void(uint32_t ms)> m_waitFunction;

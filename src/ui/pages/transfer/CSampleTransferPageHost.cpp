@@ -13,15 +13,16 @@
 #include "detect/CSamplerSearch.h"
 #include "detect/SamplerModels.h"
 #include "scsi/CScsiPort.h"
+#include "scsi/ScsiWaitHooks.h"
 #include "transfer/TransferListUpdate.h"
 #include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
+#include "ui/app/MessageBoxes.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
-#include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
+#include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
-#include "ui/app/MessageBoxes.h"
 
 namespace {
 
@@ -133,12 +134,13 @@ void CSampleTransferPage::OnTransfer() {
             m_bWaitShown = false;
             m_batchBefore = m_sampleList.m_sampleList;
             SetStatus(QString());
-            m_pWaitPort = port;
-            if (port) port->m_waitSleep = m_waitFunction;
+            if (port) {
+                m_waitHooks = std::make_unique<CScsiWaitHooks>(*port);
+                m_waitHooks->SetSleep(m_waitFunction);
+            }
             m_worker.Run([this] { m_pBatch->Run(*m_pObserver, m_worker.Cancel()); },
-                         [this, port] {
-                             if (port) port->m_waitSleep = nullptr;
-                             m_pWaitPort = nullptr;
+                         [this] {
+                             m_waitHooks.reset();
                              if (m_btnTransfer->isVisible()) m_listSamples->setFocus(Qt::OtherFocusReason);
                              emit transferFinished();
                          });

@@ -12,6 +12,8 @@
 #include "ui/app/CWaitSleepOnWorker.h"
 #include "ui/app/MessageBoxes.h"
 
+#include "ui/pages/memory/MemoryResultText.h"
+
 CTransferNumbering::CTransferNumbering(CKestrovaApp* app, QWidget* parent) : QWidget(parent), m_pApp(app) {
     setObjectName("transferNumbering");
     auto* label = new QLabel("Send as:", this);
@@ -91,10 +93,9 @@ void CTransferNumbering::Resolve(std::function<void(int32_t)> then, std::functio
             if (!list->result.Completed()) {
                 m_pApp->MessageBox().Show(
                     this, QMessageBox::Warning,
-                    QString::fromStdString(
-                        "Nothing was sent: what the sampler holds could not be read, so the "
-                        "first free number is not known.\n" +
-                        list->result.message));
+                    "Nothing was sent: what the sampler holds could not be read, so the "
+                    "first free number is not known.\n" +
+                        MemoryResultText(list->result));
                 failed();
                 return;
             }

@@ -1,0 +1,13 @@
+# Removes every file that "cmake --install" recorded in MANIFEST (the build's install_manifest.txt).
+if(NOT EXISTS "${MANIFEST}")
+  message(FATAL_ERROR "${MANIFEST} not found: nothing was installed from this build")
+endif()
+file(STRINGS "${MANIFEST}" _files)
+foreach(file ${_files})
+  if(EXISTS "$ENV{DESTDIR}${file}" OR IS_SYMLINK "$ENV{DESTDIR}${file}")
+    message(STATUS "Removing $ENV{DESTDIR}${file}")
+    file(REMOVE "$ENV{DESTDIR}${file}")
+  else()
+    message(STATUS "Not there: $ENV{DESTDIR}${file}")
+  endif()
+endforeach()
