@@ -31,8 +31,8 @@ void Skip(IntakeReport& report, const std::string& path, const std::string& why)
 }
 
 void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
-            const std::function<std::string(const std::string&)>& whySkipped,
-            const CancelToken* cancel, const InstrumentOptions& instrument) {
+            const std::function<std::string(const std::string&)>& whySkipped, const CancelToken* cancel,
+            const InstrumentOptions& instrument) {
     if (IsInstrumentFileName(path)) {
         const InstrumentIntake intake = AddInstrument(list, path, instrument);
         for (const std::string& problem : intake.m_problems) {

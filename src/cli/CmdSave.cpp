@@ -95,7 +95,8 @@ CliCommandRegistrar registrar{
          AddInstrumentOptions(command, options->instrument);
          AddConvertOptions(command, options->convert);
          AddIgnoredBusOptions(command);
-         command->footer("Status 0 only when the SFZ file was written (as a whole: it is never left half written).");
+         command->footer(
+             "Status 0 only when the SFZ file was written (as a whole: it is never left half written).");
          return std::function<int()>([options] { return RunSave(*options); });
      }}};
 

@@ -22,8 +22,8 @@ std::string CacheKey(const std::string& bankPath, int leftIndex, int rightIndex,
     const fs::path file = PathFromUtf8(bankPath);
     CacheSource source;
     // The bank and which of its samples: one cache name per sample (or pair) of one state of the bank.
-    source.m_strPath = bankPath + "\nsf2 sample " + std::to_string(leftIndex) + " " + std::to_string(rightIndex) +
-                       (wide ? " 24" : " 16");
+    source.m_strPath = bankPath + "\nsf2 sample " + std::to_string(leftIndex) + " " +
+                       std::to_string(rightIndex) + (wide ? " 24" : " 16");
     source.m_nSize = fs::file_size(file, ec);
     source.m_nModified = int64_t(fs::last_write_time(file, ec).time_since_epoch().count());
     CConvertCache::ContentHash(bankPath, source.m_nContentHash);
