@@ -118,14 +118,24 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
 
     CConvertCache cache(options.m_strCacheDir.empty() ? CConvertCache::DefaultFolder()
                                                       : options.m_strCacheDir);
-    int zone = 0;
+    OperationProgress progress;
     for (int p = 0; p < preset->GetRegionCount(); ++p) {
+        sf2::Region* outer = preset->GetRegion(p);
+        if (outer && outer->pInstrument) progress.itemCount += outer->pInstrument->GetRegionCount();
+    }
+    auto cancelled = [&] { return options.m_pCancel && options.m_pCancel->IsCancelled(); };
+    int zone = 0;
+    for (int p = 0; p < preset->GetRegionCount() && !cancelled(); ++p) {
         sf2::Region* outer = preset->GetRegion(p);
         if (!outer || !outer->pInstrument) continue;
         sf2::Instrument* instrument = outer->pInstrument;
         std::vector<bool> taken(size_t(instrument->GetRegionCount()), false);
-        for (int z = 0; z < instrument->GetRegionCount(); ++z) {
+        for (int z = 0; z < instrument->GetRegionCount() && !cancelled(); ++z) {
             ++zone;
+            if (options.m_progress) {
+                progress.item = zone;
+                options.m_progress(progress);
+            }
             if (taken[size_t(z)] || content.m_regions.size() >= kMaxInstrumentRegions) continue;
             sf2::Region* inner = instrument->GetRegion(z);
             const std::string where =
@@ -229,6 +239,6 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
     }
     if (zone == 0)
         content.m_problems.push_back(name + ": the preset " + PresetText(preset) + " has no zones");
-    SelectVelocityLayer(content, options.m_nLayer, name);
+    if (!options.m_bKeepLayers) SelectVelocityLayer(content, options.m_nLayer, name);
     return content;
 }

@@ -272,8 +272,15 @@ InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string&
         content.m_problems.push_back(name + ": " + std::to_string(document.m_regions.size()) +
                                      " regions; the first " + std::to_string(kMaxInstrumentRegions) +
                                      " are read");
+    OperationProgress progress;
+    progress.itemCount = int32_t(std::min(document.m_regions.size(), kMaxInstrumentRegions));
     for (const SfzRegion& region : document.m_regions) {
         if (content.m_regions.size() >= kMaxInstrumentRegions) break;
+        if (options.m_pCancel && options.m_pCancel->IsCancelled()) break;
+        if (options.m_progress) {
+            ++progress.item;
+            options.m_progress(progress);
+        }
         std::set<std::string> here;
         for (const auto& [opcode, value] : region.m_opcodes) {
             if (UsedOpcodes().count(opcode)) continue;
@@ -298,7 +305,7 @@ InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string&
         content.m_notes.push_back(name + ": ignored: " + text +
                                   "; the sampler takes one sample per key range and plays it as it is");
     }
-    SelectVelocityLayer(content, options.m_nLayer, name);
+    if (!options.m_bKeepLayers) SelectVelocityLayer(content, options.m_nLayer, name);
     return content;
 }
 

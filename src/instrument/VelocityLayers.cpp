@@ -13,31 +13,64 @@ int Root(std::vector<size_t>& parent, size_t i) {
     return static_cast<int>(i);
 }
 
-} // namespace
+// Ordered by the highest velocity first: the layer reaching the hardest notes is the loudest.
+std::pair<int, int> Velocity(const InstrumentRegion& region) {
+    return std::make_pair(region.m_nHighVelocity, region.m_nLowVelocity);
+}
 
-void SelectVelocityLayer(InstrumentContent& content, int layer, const std::string& name) {
-    std::vector<InstrumentRegion>& regions = content.m_regions;
+// For each region, the velocity ranges of the regions that share its keys (its own among them), softest
+// first; a region alone on its keys has one.
+std::vector<std::set<std::pair<int, int>>> LayersOfRegions(const std::vector<InstrumentRegion>& regions) {
     const size_t count = regions.size();
     std::vector<size_t> parent(count);
     std::iota(parent.begin(), parent.end(), size_t(0));
-    // Ordered by the highest velocity first: the layer reaching the hardest notes is the loudest.
-    auto velocity = [&](size_t i) {
-        return std::make_pair(regions[i].m_nHighVelocity, regions[i].m_nLowVelocity);
-    };
     for (size_t a = 0; a < count; ++a)
         for (size_t b = a + 1; b < count; ++b) {
             const bool keysMeet = regions[a].m_nLowKey <= regions[b].m_nHighKey &&
                                   regions[b].m_nLowKey <= regions[a].m_nHighKey;
-            if (keysMeet && velocity(a) != velocity(b)) parent[Root(parent, a)] = size_t(Root(parent, b));
+            if (keysMeet && Velocity(regions[a]) != Velocity(regions[b]))
+                parent[Root(parent, a)] = size_t(Root(parent, b));
         }
+    std::vector<std::set<std::pair<int, int>>> groups(count);
+    for (size_t i = 0; i < count; ++i)
+        groups[size_t(Root(parent, i))].insert(Velocity(regions[i]));
     std::vector<std::set<std::pair<int, int>>> layers(count);
     for (size_t i = 0; i < count; ++i)
-        layers[size_t(Root(parent, i))].insert(velocity(i));
+        layers[i] = groups[size_t(Root(parent, i))];
+    return layers;
+}
+
+} // namespace
+
+std::vector<VelocityLayer> ListVelocityLayers(const InstrumentContent& content) {
+    const auto layers = LayersOfRegions(content.m_regions);
+    const std::set<std::pair<int, int>>* most = nullptr;
+    for (const auto& mine : layers)
+        if (mine.size() >= 2 && (!most || mine.size() > most->size())) most = &mine;
+    std::vector<VelocityLayer> out;
+    if (!most) return out;
+    for (const auto& [high, low] : *most) {
+        VelocityLayer layer;
+        layer.m_nLowVelocity = low;
+        layer.m_nHighVelocity = high;
+        for (size_t i = 0; i < layers.size(); ++i)
+            if (layers[i].size() >= 2 && Velocity(content.m_regions[i]) == std::make_pair(high, low))
+                ++layer.m_nRegions;
+        out.push_back(layer);
+    }
+    return out;
+}
+
+void SelectVelocityLayer(InstrumentContent& content, int layer, const std::string& name) {
+    std::vector<InstrumentRegion>& regions = content.m_regions;
+    const size_t count = regions.size();
+    const auto layers = LayersOfRegions(regions);
+    auto velocity = [&](size_t i) { return Velocity(regions[i]); };
     std::vector<bool> keep(count, true);
     size_t layered = 0;
     size_t mostLayers = 1;
     for (size_t i = 0; i < count; ++i) {
-        const auto& mine = layers[size_t(Root(parent, i))];
+        const auto& mine = layers[i];
         if (mine.size() < 2) continue;
         ++layered;
         mostLayers = std::max(mostLayers, mine.size());

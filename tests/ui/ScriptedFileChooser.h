@@ -24,7 +24,19 @@ class CScriptedFileChooser : public IFileChooser {
         return m_saveAnswers.isEmpty() ? QString() : m_saveAnswers.takeFirst();
     }
 
+    // An empty queue takes the offered layer, as pressing OK would.
+    int ChooseLayer(QWidget*, const QString& instrument, const QStringList& layers, int current) override {
+        m_layerQuestions.append(instrument);
+        m_layerLists.append(layers);
+        m_layerDefaults.append(current);
+        return m_layerAnswers.isEmpty() ? current : m_layerAnswers.takeFirst();
+    }
+
     QList<QStringList> m_fileAnswers;
+    QList<int> m_layerAnswers; // index into the layers, -1 for Cancel
+    QStringList m_layerQuestions;
+    QList<QStringList> m_layerLists;
+    QList<int> m_layerDefaults;
     QStringList m_saveAnswers;
     QStringList m_folderAnswers;
     QStringList m_startFolders;

@@ -5,7 +5,9 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
 
@@ -63,7 +65,7 @@ class InstrumentTest : public QObject {
         chooser->m_fileAnswers = {{Q(sfz)}};
         t.Window()->findChild<QAction*>("actionOpenInstrument")->trigger();
         QCOMPARE(chooser->m_filters.front(), CFileIntake::InstrumentFilter());
-        QCOMPARE(t.Column(1), (QStringList{"Kick", "snare"}));
+        QTRY_COMPARE(t.Column(1), (QStringList{"Kick", "snare"}));
         QCOMPARE(t.List()->CellText(1, 4), QString("-12.00"));
         QCOMPARE(t.List()->CellText(1, 13), QString("37"));
         QCOMPARE(t.Window()->windowTitle(), "kit.sfz[*] - " + kTitle);
@@ -139,9 +141,134 @@ class InstrumentTest : public QObject {
         file.close();
         QVERIFY(IsWaveFileName(Q(sfz)));
         t.Page()->AddFiles({t.MakeWav("b.wav"), sfz});
-        QCOMPARE(t.Column(1), (QStringList{"a", "b"}));
-        QCOMPARE(t.m_boxes->m_shown.size(), 1);
+        // The files go in at once, the instrument's regions once it has been read.
+        QTRY_COMPARE(t.Column(1), (QStringList{"b", "a"}));
+        QTRY_COMPARE(t.m_boxes->m_shown.size(), 1);
         QVERIFY(t.m_boxes->m_shown.front().text.contains("drop.sfz:2: the sample"));
+    }
+
+    void openingReportsProgressAndCancelLeavesTheListAsItWas() {
+        SampleTransferTestApp t;
+        QVERIFY(t.Start());
+        kestrova::test::Sf2Bank bank;
+        bank.samples = {{"One", {}, 800, 22050, 40, 0, 0, 0, 1, 0, 0},
+                        {"Two", {}, 800, 22050, 50, 0, 0, 0, 1, 0, 0},
+                        {"Three", {}, 800, 22050, 60, 0, 0, 0, 1, 0, 0}};
+        kestrova::test::Sf2Zone one, two, three;
+        one.sample = 0;
+        one.highKey = 45;
+        two.sample = 1;
+        two.lowKey = 46;
+        two.highKey = 55;
+        three.sample = 2;
+        three.lowKey = 56;
+        bank.instruments = {{"Kit", {one, two, three}}};
+        bank.presets = {{"Kit", 0, 0, {0}}};
+        const std::string path = t.FilePath("kit.sf2");
+        kestrova::test::WriteSf2(path, bank);
+
+        // Read on the worker: the page stays shut meanwhile and hears of each zone taken out.
+        t.Page()->OpenInstrumentFile(path, true);
+        QVERIFY(t.Page()->IsOpeningInstrument());
+        QVERIFY(t.Page()->IsTransferRunning());
+        QVERIFY(!t.List()->isEnabled());
+        QTRY_VERIFY(!t.Page()->IsOpeningInstrument());
+        QCOMPARE(t.Column(1), (QStringList{"One", "Two", "Three"}));
+        QCOMPARE(t.Page()->InstrumentProgress().item, 3);
+        QCOMPARE(t.Page()->InstrumentProgress().itemCount, 3);
+        QVERIFY(t.List()->isEnabled());
+        QVERIFY(t.Page()->History().CanUndo());
+
+        // Cancel: nothing of the bank comes in, and no step is kept; Undo still takes back the first open.
+        t.Page()->OpenInstrumentFile(path, true);
+        auto* progress = t.Page()->findChild<QProgressDialog*>("instrumentProgress");
+        QVERIFY(progress);
+        auto* cancel = progress->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        cancel->click();
+        QTRY_VERIFY(!t.Page()->IsOpeningInstrument());
+        QCOMPARE(t.Column(1), (QStringList{"One", "Two", "Three"}));
+        QVERIFY(t.Page()->Status().contains("Opening kit.sf2 cancelled; the list is as it was"));
+        QVERIFY(t.List()->isEnabled());
+        t.Page()->OnUndo();
+        QCOMPARE(t.List()->rowCount(), 0);
+        QVERIFY(!t.Page()->History().CanUndo());
+    }
+
+    void velocityLayersAreAskedForWithTheLoudestOffered() {
+        SampleTransferTestApp t;
+        QVERIFY(t.Start());
+        auto chooser = std::make_shared<CScriptedFileChooser>();
+        t.Page()->SetFileChooser(chooser);
+        t.MakeWav("soft.wav");
+        t.MakeWav("mid.wav");
+        t.MakeWav("loud.wav");
+        t.MakeWav("bass.wav");
+        const std::string sfz = t.FilePath("layers.sfz");
+        QFile file(Q(sfz));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<group> lokey=60 hikey=72\n"
+                   "<region> sample=loud.wav lovel=91 hivel=127\n"
+                   "<region> sample=soft.wav hivel=40\n"
+                   "<region> sample=mid.wav lovel=41 hivel=90\n"
+                   "<group> lokey=30 hikey=40\n<region> sample=bass.wav\n");
+        file.close();
+
+        struct Case {
+            QList<int> answer;
+            QStringList rows;
+        };
+        const Case cases[] = {
+            {{1}, {"mid", "bass"}},          // the second layer, counted from the softest
+            {{}, {"loud", "bass"}},          // OK on the offered row: the loudest
+            {{-1}, {}},                      // Cancel: nothing opens
+        };
+        for (const Case& c : cases) {
+            chooser->m_layerAnswers = c.answer;
+            chooser->m_layerLists.clear();
+            t.Page()->OpenInstrumentFile(sfz, true);
+            QTRY_VERIFY(!t.Page()->IsOpeningInstrument());
+            QCOMPARE(chooser->m_layerLists.size(), 1);
+            QCOMPARE(chooser->m_layerLists.front(),
+                     (QStringList{"Layer 1: velocity 0-40 (1 regions)", "Layer 2: velocity 41-90 (1 regions)",
+                                  "Layer 3: velocity 91-127 (1 regions), the loudest"}));
+            QCOMPARE(chooser->m_layerDefaults.back(), 2);
+            QCOMPARE(chooser->m_layerQuestions.back(), QString("layers.sfz"));
+            if (c.rows.isEmpty()) {
+                QVERIFY(t.Page()->Status().contains("layers.sfz was not opened; the list is as it was"));
+                QCOMPARE(t.Column(1), (QStringList{"loud", "bass"})); // what the case before opened
+            } else {
+                QCOMPARE(t.Column(1), c.rows);
+            }
+        }
+    }
+
+    void theIgnoredOpcodesNoteIsShownWhole() {
+        SampleTransferTestApp t;
+        QVERIFY(t.Start());
+        t.Window()->resize(700, t.Window()->height());
+        t.MakeWav("pad.wav");
+        const std::string sfz = t.FilePath("pad.sfz");
+        QFile file(Q(sfz));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<region> sample=pad.wav ampeg_attack=0.2 ampeg_release=1 offset=200 seq_length=2 "
+                   "cutoff=900 resonance=3 pan=-20 volume=-3 amp_veltrack=50 trigger=attack\n");
+        file.close();
+        t.Page()->OpenInstrumentFile(sfz, true);
+        QTRY_VERIFY(!t.Page()->IsOpeningInstrument());
+        auto* status = t.Window()->findChild<QLabel*>("ctlStatus");
+        QVERIFY(status);
+        const QString text = t.Page()->Status();
+        QVERIFY(text.contains("ignored:"));
+        QVERIFY(text.endsWith("plays it as it is"));
+        QCOMPARE(status->toolTip(), text);
+        // Far longer than the line is wide; yet every line of it lies inside the label.
+        const QFontMetrics metrics(status->font());
+        QVERIFY(metrics.horizontalAdvance(text) > 2 * status->contentsRect().width());
+        QTRY_VERIFY(metrics.boundingRect(QRect(0, 0, status->contentsRect().width(), 100000),
+                                         Qt::TextWordWrap, text)
+                        .height() <= status->contentsRect().height());
+        QVERIFY(status->geometry().bottom() < t.Page()->height());
     }
 
     void theSamplerMemoryPageWritesAnInstrumentByDefault() {

@@ -420,19 +420,26 @@ void CSampleTransferPage::OnOpenFolder() {
 void CSampleTransferPage::AddFiles(const std::vector<std::string>& given) {
     if (IsTransferRunning()) return;        // the list must not change under a running batch
     if (m_pConversion->IsRunning()) return; // one intake at a time
-    // Instruments among the files (a drop) add their regions.
-    std::vector<std::string> paths;
-    for (const std::string& path : given) {
-        if (!IsInstrumentFileName(path)) {
-            paths.push_back(path);
-        } else if (!m_pConversion->IsRunning()) {
+    // Instruments among the files (a drop) add their regions, read after the files went in: one intake
+    // on the worker or in the conversion at a time.
+    std::vector<std::string> paths, instruments;
+    for (const std::string& path : given)
+        (IsInstrumentFileName(path) ? instruments : paths).push_back(path);
+    AddWaveFiles(paths);
+    for (const std::string& path : instruments) {
+        if (!m_pConversion->IsRunning() && !m_worker.IsRunning()) {
             OpenInstrumentFile(path, false);
-        } else {
-            SetStatus(QStringLiteral("%1 was not opened while files are converted; drop it again afterwards")
-                          .arg(QFileInfo(QString::fromStdString(path)).fileName()));
+            continue;
         }
+        SetStatus(QStringLiteral("%1 was not opened while %2; drop it again afterwards")
+                      .arg(QFileInfo(QString::fromStdString(path)).fileName())
+                      .arg(m_worker.IsRunning() ? QStringLiteral("another instrument is read")
+                                                : QStringLiteral("files are converted")));
     }
-    if (paths.empty() || m_pConversion->IsRunning()) return;
+}
+
+void CSampleTransferPage::AddWaveFiles(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
     if (m_pApp) m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
     const bool convert = m_pConversion->Settings().m_bEnabled;
     m_sampleList.SetConverter(convert ? &m_pConversion->Converter() : nullptr);

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QPointer>
 #include <QWidget>
 
 #include "instrument/InstrumentRegion.h"
@@ -37,6 +38,7 @@ class QAction;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
+class QProgressDialog;
 class QPushButton;
 class QRadioButton;
 
@@ -85,7 +87,11 @@ public:
     void OnSaveInstrumentAs();
     // Reads an .sfz or .sf2 into the list (after the list is emptied when `replace`). A bank with several
     // presets and no `preset` given shows the preset chooser first.
+    // The file is read on the worker with a progress dialog and Cancel; the list changes only afterwards.
     void OpenInstrumentFile(const std::string& path, bool replace, const std::string& preset = {});
+    bool IsOpeningInstrument() const;
+    // The last progress of the instrument being read (zone or region n of m), for tests.
+    const OperationProgress& InstrumentProgress() const { return m_instrumentProgress; }
     // The instrument file changed (its unsaved state: unsavedWorkChanged).
     Q_SIGNAL void instrumentChanged();
     // Undo and redo of the list's steps (Ctrl+Z, Ctrl+Shift+Z); the main window puts them in its Edit menu.
@@ -193,6 +199,8 @@ signals:
     void EnableControls(bool enable);
     void OnBatchEnded(const BatchResult& result);
     void OnNotVerified();
+    // Audio files of an intake: converted first where needed, then into the list.
+    void AddWaveFiles(const std::vector<std::string>& paths);
     // Into the list, naming on the status line what could not be read.
     void AddReadFiles(const std::vector<std::string>& paths);
     // After a conversion: the files go into the list, and what could not be converted is told.
@@ -204,6 +212,10 @@ signals:
     // After the samples were converted: the regions go into the list.
     void AddInstrumentContent(const InstrumentContent& content, const std::string& path, bool replace,
                               const std::list<SampleEntry>& before);
+    // The instrument was read on the worker: the layer question, then the conversion, then the list.
+    void ShowInstrumentProgress(const OperationProgress& progress);
+    void OnInstrumentRead(InstrumentContent content, const std::string& path, bool replace);
+    void TakeInInstrument(const InstrumentContent& content, const std::string& path, bool replace);
 
     CKestrovaApp* m_pApp;
     CPreferencesPage* m_pPreferencesPage = nullptr;
@@ -226,6 +238,8 @@ signals:
     QElapsedTimer m_batchClock;
     bool m_bWaitShown = false;
     std::string m_strInstrumentPath;
+    QPointer<QProgressDialog> m_pInstrumentDialog; // while an instrument is read
+    OperationProgress m_instrumentProgress;
     CListHistory m_history;
     std::list<SampleEntry> m_batchBefore; // the list when the batch started, for "Undo Transfer"
     std::list<SampleEntry> m_tuneBefore;  // the list when the Auto Tune dialog opened

@@ -1,17 +1,21 @@
 // The Sample Transfer page's list as an instrument file: open, save, and whether it has unsaved changes.
 #include "ui/pages/transfer/CSampleTransferPage.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include "base/Utf8Path.h"
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
 #include "instrument/SfzWriter.h"
+#include "instrument/VelocityLayers.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/MessageBoxes.h"
 #include "ui/pages/preferences/ConversionSettings.h"
@@ -86,7 +90,78 @@ void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool repla
     InstrumentOptions options;
     options.m_strPreset = preset;
     options.m_strCacheDir = m_pConversion->CacheFolder();
-    const InstrumentContent content = ReadInstrument(path, options);
+    options.m_bKeepLayers = true; // the layer is asked for once the file is read
+    options.m_pCancel = &m_worker.Cancel();
+    options.m_progress = [this](const OperationProgress& progress) {
+        m_worker.ReportProgress(progress, [this](const OperationProgress& shown) { ShowInstrumentProgress(shown); });
+    };
+    m_instrumentProgress = OperationProgress{};
+    delete m_pInstrumentDialog;
+    m_pInstrumentDialog = new QProgressDialog(QString("Opening %1...").arg(FileName(path)), "Cancel", 0, 0, this);
+    m_pInstrumentDialog->setObjectName("instrumentProgress");
+    m_pInstrumentDialog->setWindowTitle("Opening Instrument");
+    // Not modal: a modal dialog would run events inside setValue. The page is shut meanwhile.
+    m_pInstrumentDialog->setWindowModality(Qt::NonModal);
+    m_pInstrumentDialog->setAutoClose(false);
+    m_pInstrumentDialog->setAutoReset(false);
+    m_pInstrumentDialog->setMinimumDuration(400); // a small instrument is read before it shows
+    connect(m_pInstrumentDialog, &QProgressDialog::canceled, this, [this] { m_worker.Cancel().Cancel(); });
+    m_pInstrumentDialog->setValue(0);
+    EnableControls(false);
+    m_btnTransfer->setEnabled(false);
+    SetStatus(QString("Opening %1...").arg(FileName(path)));
+    auto content = std::make_shared<InstrumentContent>();
+    m_worker.Run([content, path, options] { *content = ReadInstrument(path, options); },
+                 [this, content, path, replace] { OnInstrumentRead(*content, path, replace); });
+}
+
+bool CSampleTransferPage::IsOpeningInstrument() const {
+    return m_pInstrumentDialog != nullptr;
+}
+
+void CSampleTransferPage::ShowInstrumentProgress(const OperationProgress& progress) {
+    m_instrumentProgress = progress;
+    if (!m_pInstrumentDialog || progress.itemCount <= 0) return;
+    m_pInstrumentDialog->setMaximum(progress.itemCount);
+    m_pInstrumentDialog->setValue(std::min(progress.item, progress.itemCount));
+}
+
+void CSampleTransferPage::OnInstrumentRead(InstrumentContent content, const std::string& path, bool replace) {
+    if (m_pInstrumentDialog) {
+        m_pInstrumentDialog->hide();
+        m_pInstrumentDialog->deleteLater();
+        m_pInstrumentDialog = nullptr;
+    }
+    EnableControls(true);
+    m_sampleList.UpdateCounts(false); // the Transfer button as the list has it
+    // A Cancel that came after the last sample still wins: the user asked for the list as it was.
+    if (m_worker.Cancel().IsCancelled()) {
+        SetStatus(QString("Opening %1 cancelled; the list is as it was").arg(FileName(path)));
+        return;
+    }
+    const std::vector<VelocityLayer> layers = ListVelocityLayers(content);
+    if (layers.size() >= 2) {
+        QStringList items;
+        for (size_t i = 0; i < layers.size(); ++i)
+            items << QString("Layer %1: velocity %2-%3 (%4 regions)%5")
+                         .arg(i + 1)
+                         .arg(layers[i].m_nLowVelocity)
+                         .arg(layers[i].m_nHighVelocity)
+                         .arg(layers[i].m_nRegions)
+                         .arg(i + 1 == layers.size() ? QStringLiteral(", the loudest") : QString());
+        const int chosen =
+            m_fileIntake.Chooser().ChooseLayer(this, FileName(path), items, int(layers.size()) - 1);
+        if (chosen < 0 || chosen >= int(layers.size())) {
+            SetStatus(QString("%1 was not opened; the list is as it was").arg(FileName(path)));
+            return;
+        }
+        SelectVelocityLayer(content, chosen + 1, FileName(path).toStdString());
+    }
+    TakeInInstrument(content, path, replace);
+}
+
+void CSampleTransferPage::TakeInInstrument(const InstrumentContent& content, const std::string& path,
+                                           bool replace) {
     const std::list<SampleEntry> before = m_sampleList.m_sampleList;
     if (m_pApp) m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
     const bool convert = m_pConversion->Settings().m_bEnabled;

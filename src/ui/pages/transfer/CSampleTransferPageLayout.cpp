@@ -266,7 +266,12 @@ void CSampleTransferPage::setupUi() {
     m_ctlStatus->setObjectName(QStringLiteral("ctlStatus"));
     m_ctlStatus->setTextFormat(Qt::PlainText);
     m_ctlStatus->setMinimumWidth(1);
-    m_ctlStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // A long note (what an instrument file held that the sampler cannot) wraps instead of being cut at
+    // the window's edge; the line grows as it needs.
+    m_ctlStatus->setWordWrap(true);
+    QSizePolicy statusPolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
+    statusPolicy.setHeightForWidth(true);
+    m_ctlStatus->setSizePolicy(statusPolicy);
     m_ctlStatus->setMinimumHeight(m_ctlStatus->fontMetrics().height());
     m_ctlStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 

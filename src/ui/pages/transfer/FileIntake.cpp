@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -77,6 +78,18 @@ QString CQtFileChooser::ChooseFolder(QWidget* parent, const QString& startFolder
 
 QString CQtFileChooser::ChooseSaveFile(QWidget* parent, const QString& start, const QString& filter) {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Instrument"), start, filter);
+}
+
+int CQtFileChooser::ChooseLayer(QWidget* parent, const QString& instrument, const QStringList& layers,
+                                int current) {
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(
+        parent, QStringLiteral("Velocity Layer"),
+        QStringLiteral("%1 has velocity layers; the sampler takes one sample per key range.\n"
+                       "Layer to open:")
+            .arg(instrument),
+        layers, current, false, &ok);
+    return ok ? int(layers.indexOf(chosen)) : -1;
 }
 
 CFileIntake::CFileIntake(std::shared_ptr<IFileChooser> chooser) : m_chooser(std::move(chooser)) {}

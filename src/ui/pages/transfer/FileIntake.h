@@ -40,6 +40,9 @@ class IFileChooser {
     virtual QString ChooseFolder(QWidget* parent, const QString& startFolder) = 0;
     // A name to save under (the chooser asks before an existing file is replaced); empty when cancelled.
     virtual QString ChooseSaveFile(QWidget* parent, const QString& start, const QString& filter) = 0;
+    // One of `layers` (the velocity layers of `instrument`), `current` chosen at first; -1 when cancelled.
+    virtual int ChooseLayer(QWidget* parent, const QString& instrument, const QStringList& layers,
+                            int current) = 0;
 };
 
 // The real one: QFileDialog.
@@ -48,6 +51,9 @@ class CQtFileChooser : public IFileChooser {
     QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& filter) override;
     QString ChooseFolder(QWidget* parent, const QString& startFolder) override;
     QString ChooseSaveFile(QWidget* parent, const QString& start, const QString& filter) override;
+    // QInputDialog's list.
+    int ChooseLayer(QWidget* parent, const QString& instrument, const QStringList& layers,
+                    int current) override;
 };
 
 // What the "O" and "OF" buttons do: the chooser, the remembered start location, the paths to add.
