@@ -241,3 +241,33 @@ TEST_F(Sf2ReaderTest, AStereoPairOfUnequalLengthComesInAsTwoMonoEntriesWithANote
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Sf2ReaderTest, ReadingReportsEachZoneAndStopsAtCancel) {
+    const std::string path = BankFile();
+    struct Case {
+        int cancelAfter; // zones reported before Cancel; 0: never
+        size_t regions;
+        std::vector<int> reported;
+    };
+    const Case cases[] = {{0, 2, {1, 2}}, {1, 1, {1}}};
+    for (const Case& c : cases) {
+        CancelToken cancel;
+        std::vector<int> reported;
+        InstrumentOptions options;
+        options.m_strPreset = "Grand Piano";
+        options.m_strCacheDir = dir.File("cache");
+        options.m_pCancel = &cancel;
+        options.m_progress = [&](const OperationProgress& progress) {
+            EXPECT_EQ(progress.itemCount, 2);
+            reported.push_back(progress.item);
+            if (int(reported.size()) == c.cancelAfter) cancel.Cancel();
+        };
+        const InstrumentContent content = ReadInstrument(path, options);
+        EXPECT_EQ(content.m_regions.size(), c.regions) << c.cancelAfter;
+        EXPECT_EQ(reported, c.reported) << c.cancelAfter;
+    }
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 
 #include "InstrumentFixture.h"
 #include "instrument/SfzReader.h"
+#include "instrument/VelocityLayers.h"
 
 namespace {
 
@@ -158,6 +159,45 @@ TEST_F(SfzReaderTest, TheLoudestVelocityLayerIsTakenUnlessAnotherIsChosen) {
             << Joined(intake.m_notes);
         EXPECT_TRUE(Says(intake.m_notes, "ignored: lovel/hivel on 3 regions")) << Joined(intake.m_notes);
     }
+}
+
+TEST_F(SfzReaderTest, KeptLayersAreListedSoftestFirstAndTheChoiceTakesOne) {
+    const std::string sfz = Text("layers.sfz", R"(<group> lokey=60 hikey=72
+<region> sample=loud.wav lovel=91 hivel=127
+<region> sample=soft.wav lovel=1 hivel=40
+<region> sample=mid.wav lovel=41 hivel=90
+<group> lokey=73 hikey=80
+<region> sample=hi-loud.wav lovel=64
+<region> sample=hi-soft.wav hivel=63
+<group>
+<region> sample=other.wav key=30
+)");
+    InstrumentOptions options;
+    options.m_bKeepLayers = true;
+    InstrumentContent content = ReadInstrument(sfz, options);
+    ASSERT_EQ(content.m_regions.size(), 6u); // every layer is still there
+    const std::vector<VelocityLayer> layers = ListVelocityLayers(content);
+    ASSERT_EQ(layers.size(), 3u); // the keys with the most layers
+    const int expected[3][3] = {{1, 40, 1}, {41, 90, 1}, {91, 127, 1}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(layers[i].m_nLowVelocity, expected[i][0]) << i;
+        EXPECT_EQ(layers[i].m_nHighVelocity, expected[i][1]) << i;
+        EXPECT_EQ(layers[i].m_nRegions, expected[i][2]) << i;
+    }
+    SelectVelocityLayer(content, 2, "layers.sfz");
+    std::vector<std::string> taken;
+    for (const InstrumentRegion& region : content.m_regions)
+        taken.push_back(std::filesystem::path(region.m_strSample).filename().string());
+    // Layer 2 of the keys with two layers is their loudest.
+    EXPECT_EQ(taken, (std::vector<std::string>{"mid.wav", "hi-loud.wav", "other.wav"}));
+
+    // Without layers nothing is listed, and reading stops at Cancel.
+    const std::string plain = Text("plain.sfz", "<region> sample=a.wav key=1\n<region> sample=b.wav key=2\n");
+    EXPECT_TRUE(ListVelocityLayers(ReadInstrument(plain, options)).empty());
+    CancelToken cancel;
+    cancel.Cancel();
+    options.m_pCancel = &cancel;
+    EXPECT_TRUE(ReadInstrument(plain, options).m_regions.empty());
 }
 
 TEST_F(SfzReaderTest, ValuesWithSpacesAndDefinesInNames) {
