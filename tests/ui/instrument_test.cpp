@@ -230,8 +230,8 @@ class InstrumentTest : public QObject {
             QTRY_VERIFY(!t.Page()->IsOpeningInstrument());
             QCOMPARE(chooser->m_layerLists.size(), 1);
             QCOMPARE(chooser->m_layerLists.front(),
-                     (QStringList{"Layer 1: velocity 0-40 (1 regions)", "Layer 2: velocity 41-90 (1 regions)",
-                                  "Layer 3: velocity 91-127 (1 regions), the loudest"}));
+                     (QStringList{"Layer 1: velocity 0-40 (1 region)", "Layer 2: velocity 41-90 (1 region)",
+                                  "Layer 3: velocity 91-127 (1 region), the loudest"}));
             QCOMPARE(chooser->m_layerDefaults.back(), 2);
             QCOMPARE(chooser->m_layerQuestions.back(), QString("layers.sfz"));
             if (c.rows.isEmpty()) {

@@ -1,6 +1,10 @@
 // Screenshots of instruments on the Sample Transfer page: an SFZ opened, the list saved, and the preset
 // chooser of a SoundFont bank.
+#include <memory>
+
 #include <QFile>
+#include <QInputDialog>
+#include <QProgressDialog>
 #include <QListWidget>
 #include <QTest>
 
@@ -36,6 +40,7 @@ bool Opened(const QString& shot, bool save) {
     t.Page()->SetFileChooser(chooser);
     chooser->m_fileAnswers = {{QString::fromStdString(Kit(t))}};
     t.Page()->OnOpenInstrument();
+    if (!WaitFor([&] { return !t.Page()->IsOpeningInstrument(); })) return false;
     if (save) {
         t.Page()->OnAutoMap();
         chooser->m_saveAnswers = {QString::fromStdString(t.FilePath("Drum Kit mapped"))};
@@ -67,7 +72,49 @@ bool PresetChooser(const QString& shot) {
     return SaveGrab(dialog, shot);
 }
 
+// The progress dialog as the read starts; grabbed before the read's end is handled.
+bool Opening(const QString& shot) {
+    SampleTransferTestApp t;
+    if (!t.Start()) return false;
+    t.Page()->OpenInstrumentFile(Kit(t), true);
+    auto* dialog = t.Page()->findChild<QProgressDialog*>("instrumentProgress");
+    if (!dialog) return false;
+    dialog->show();
+    const bool saved = dialog->grab().save(shot);
+    WaitFor([&] { return !t.Page()->IsOpeningInstrument(); });
+    return saved;
+}
+
+bool LayerChooser(const QString& shot) {
+    SampleTransferTestApp t;
+    if (!t.Start()) return false;
+    const QStringList layers = {"Layer 1: velocity 1-40 (12 regions)", "Layer 2: velocity 41-90 (12 regions)",
+                                "Layer 3: velocity 91-127 (12 regions), the loudest"};
+    std::unique_ptr<QInputDialog> dialog(NewLayerDialog(t.Window(), "Grand Piano.sfz", layers, 2));
+    dialog->show();
+    return SaveGrab(dialog.get(), shot);
+}
+
+// A file full of what the sampler cannot hold: the note wraps on the status line.
+bool Note(const QString& shot) {
+    SampleTransferTestApp t;
+    if (!t.Start()) return false;
+    t.MakeWav("Pad C3.wav", 22050);
+    const std::string sfz = t.FilePath("Strings.sfz");
+    QFile file(QString::fromStdString(sfz));
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write("<region> sample=Pad C3.wav ampeg_attack=0.2 ampeg_release=1 offset=200 seq_length=2 "
+               "cutoff=900 resonance=3 pan=-20 volume=-3 amp_veltrack=50 trigger=attack\n");
+    file.close();
+    t.Page()->OpenInstrumentFile(sfz, true);
+    if (!WaitFor([&] { return !t.Page()->IsOpeningInstrument(); })) return false;
+    return SaveGrab(t.Window(), shot);
+}
+
 const ShotRegistrar shots[] = {
+    ShotRegistrar({"instrument-opening", [](const QString& file) { return Opening(file); }}),
+    ShotRegistrar({"instrument-layer-chooser", [](const QString& file) { return LayerChooser(file); }}),
+    ShotRegistrar({"instrument-note", [](const QString& file) { return Note(file); }}),
     ShotRegistrar({"instrument-open", [](const QString& file) { return Opened(file, false); }}),
     ShotRegistrar({"instrument-save", [](const QString& file) { return Opened(file, true); }}),
     ShotRegistrar({"instrument-preset-chooser", [](const QString& file) { return PresetChooser(file); }}),

@@ -143,11 +143,12 @@ void CSampleTransferPage::OnInstrumentRead(InstrumentContent content, const std:
     if (layers.size() >= 2) {
         QStringList items;
         for (size_t i = 0; i < layers.size(); ++i)
-            items << QString("Layer %1: velocity %2-%3 (%4 regions)%5")
+            items << QString("Layer %1: velocity %2-%3 (%4 %5)%6")
                          .arg(i + 1)
                          .arg(layers[i].m_nLowVelocity)
                          .arg(layers[i].m_nHighVelocity)
                          .arg(layers[i].m_nRegions)
+                         .arg(layers[i].m_nRegions == 1 ? QStringLiteral("region") : QStringLiteral("regions"))
                          .arg(i + 1 == layers.size() ? QStringLiteral(", the loudest") : QString());
         const int chosen =
             m_fileIntake.Chooser().ChooseLayer(this, FileName(path), items, int(layers.size()) - 1);

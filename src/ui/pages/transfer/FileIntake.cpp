@@ -1,10 +1,12 @@
 #include "ui/pages/transfer/FileIntake.h"
 
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QInputDialog>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMimeData>
 #include <QUrl>
 
@@ -80,16 +82,26 @@ QString CQtFileChooser::ChooseSaveFile(QWidget* parent, const QString& start, co
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Instrument"), start, filter);
 }
 
+QInputDialog* NewLayerDialog(QWidget* parent, const QString& instrument, const QStringList& layers,
+                             int current) {
+    auto* dialog = new QInputDialog(parent);
+    dialog->setObjectName(QStringLiteral("layerChooser"));
+    dialog->setWindowTitle(QStringLiteral("Velocity Layer"));
+    dialog->setLabelText(QStringLiteral("%1 has velocity layers; the sampler takes one sample per key "
+                                        "range.\nLayer to open:")
+                             .arg(instrument));
+    dialog->setComboBoxItems(layers);
+    dialog->setComboBoxEditable(false);
+    dialog->setOption(QInputDialog::UseListViewForComboBoxItems); // every layer in sight at once
+    if (current >= 0 && current < layers.size()) dialog->setTextValue(layers[current]);
+    return dialog;
+}
+
 int CQtFileChooser::ChooseLayer(QWidget* parent, const QString& instrument, const QStringList& layers,
                                 int current) {
-    bool ok = false;
-    const QString chosen = QInputDialog::getItem(
-        parent, QStringLiteral("Velocity Layer"),
-        QStringLiteral("%1 has velocity layers; the sampler takes one sample per key range.\n"
-                       "Layer to open:")
-            .arg(instrument),
-        layers, current, false, &ok);
-    return ok ? int(layers.indexOf(chosen)) : -1;
+    std::unique_ptr<QInputDialog> dialog(NewLayerDialog(parent, instrument, layers, current));
+    if (dialog->exec() != QDialog::Accepted) return -1;
+    return int(layers.indexOf(dialog->textValue()));
 }
 
 CFileIntake::CFileIntake(std::shared_ptr<IFileChooser> chooser) : m_chooser(std::move(chooser)) {}

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QInputDialog;
 class QMimeData;
 class QWidget;
 
@@ -55,6 +56,10 @@ class CQtFileChooser : public IFileChooser {
     int ChooseLayer(QWidget* parent, const QString& instrument, const QStringList& layers,
                     int current) override;
 };
+
+// The dialog behind CQtFileChooser::ChooseLayer, `current` chosen; the caller owns it.
+QInputDialog* NewLayerDialog(QWidget* parent, const QString& instrument, const QStringList& layers,
+                             int current);
 
 // What the "O" and "OF" buttons do: the chooser, the remembered start location, the paths to add.
 class CFileIntake {
