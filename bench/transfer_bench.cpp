@@ -8,14 +8,14 @@
 
 #include "TempDir.h"
 #include "WavWriter.h"
-#include "settings/CMemorySettingsStore.h"
+#include "base/CancelToken.h"
 #include "detect/CSamplerSearch.h"
 #include "detect/IPreferencesView.h"
 #include "detect/IScsiPortHolder.h"
 #include "emulator/CEmulatedBus.h"
 #include "samples/CSampleList.h"
 #include "scsi/CScsiPort.h"
-#include "base/CancelToken.h"
+#include "settings/CMemorySettingsStore.h"
 #include "transfer/CBatchTransfer.h"
 #include "transfer/ITransferObserver.h"
 #include "transfer/TransferListUpdate.h"
@@ -45,7 +45,7 @@ class BenchObserver : public ITransferObserver {
     explicit BenchObserver(CSampleList& list) : m_list(list) {}
     void OnStateChanged(TransferState) override {}
     void OnProgress(const TransferProgress&) override {}
-    void OnMessage(const std::string&) override {}
+    void OnMessage(const TransferMessage&) override {}
     void OnNotVerified() override {}
     void OnSampleSent(const SentSample&) override { TakeUpSentEntry(m_list); }
     void OnBatchEnded(const BatchResult&) override { FinishBatchList(m_list); }

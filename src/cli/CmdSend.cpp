@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/CancelToken.h"
+#include "cli/CliBatchAdvice.h"
 #include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
 #include "cli/CliConversion.h"
@@ -236,6 +237,13 @@ int RunSend(const SendOptions& options) {
         result["code"] = r.code;
         result["reply"] = CliReplyJson(r.code);
     }
+    if (r.error != BatchError::None) result["error"] = BatchErrorName(r.error);
+    if (r.advice != BatchAdvice::None) result["advice"] = CliBatchAdviceText(r.advice);
+    if (r.rejection != 0 || r.rejectionSub != 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04x/%04x", unsigned(r.rejection), unsigned(r.rejectionSub));
+        result["rejection"] = text;
+    }
     result["start_number"] = r.startNumber;
     if (r.nextNumber > 0) result["continue_at"] = r.nextNumber;
     result["sent"] = sent;
@@ -266,15 +274,12 @@ int RunSend(const SendOptions& options) {
             std::cout << "What the emulated sampler received: " << session.Options().emulateDump
                       << "/manifest.json\n";
     }
-    bool preferences = false;
     for (const auto& message : host.m_messages) {
-        std::cerr << "kestrova-cli send: " << PrintableText(message, true) << "\n";
-        preferences = preferences || message.find("Preferences") != std::string::npos;
+        std::string text = message.text;
+        if (const std::string advice = CliBatchAdviceText(message.advice); !advice.empty())
+            text += "\n(" + advice + ")";
+        std::cerr << "kestrova-cli send: " << PrintableText(text, true) << "\n";
     }
-    // The texts are the desktop program's; say what its Preferences page is here.
-    if (preferences)
-        std::cerr << "kestrova-cli send: (Preferences: kestrova-cli find searches for the sampler again, "
-                     "kestrova-cli scan lists every device)\n";
     if (r.code != 0 && r.outcome != BatchOutcome::Cancelled)
         std::cerr << "kestrova-cli send: " << CliReplyText(r.code) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
