@@ -7,38 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "BenchSampler.h"
 #include "TempDir.h"
-#include "settings/CMemorySettingsStore.h"
-#include "detect/CSamplerSearch.h"
-#include "detect/IPreferencesView.h"
-#include "detect/IScsiPortHolder.h"
-#include "emulator/CEmulatedBus.h"
-#include "scsi/CScsiPort.h"
 #include "base/CancelToken.h"
+#include "emulator/CEmulatedSampler.h"
 #include "memory/SampleReceive.h"
 
 namespace {
 
 constexpr uint32_t kBytes = 32u << 20;
 
-class BenchPorts : public IScsiPortHolder {
-  public:
-    explicit BenchPorts(std::shared_ptr<IScsiDriver> driver) : m_driver(std::move(driver)) {}
-    CScsiPort* CreateScsiPort() override {
-        m_port = std::make_unique<CScsiPort>(m_driver);
-        m_port->Rescan(0);
-        return m_port.get();
-    }
-    CScsiPort* GetScsiPort() override { return m_port.get(); }
-
-  private:
-    std::shared_ptr<IScsiDriver> m_driver;
-    std::unique_ptr<CScsiPort> m_port;
-};
-
 void BM_Receive32MB(benchmark::State& state) {
-    std::string error;
-    auto bus = CEmulatedBus::Create("0:5=A4000+packetlen=" + std::to_string(state.range(0)), error);
+    BenchSampler sampler("0:5=A4000+packetlen=" + std::to_string(state.range(0)));
     EmulatedSample s;
     s.number = 1;
     s.bits = 16;
@@ -51,13 +31,7 @@ void BM_Receive32MB(benchmark::State& state) {
     s.words.resize(kBytes / 2);
     for (size_t i = 0; i < s.words.size(); ++i)
         s.words[i] = int16_t(i * 37);
-    bus->FirstSampler()->SetStoredSamples({s});
-    BenchPorts ports(bus);
-    CMemorySettingsStore store;
-    CNullPreferencesView view;
-    CSamplerSearch search(ports, store, view);
-    search.m_sleep = nullptr;
-    search.OnSearch(false);
+    sampler.Bus().FirstSampler()->SetStoredSamples({s});
     kestrova::test::TempDir dir;
     CancelToken cancel;
     bool ok = true;
@@ -65,7 +39,7 @@ void BM_Receive32MB(benchmark::State& state) {
         ReceiveOptions options;
         options.folder = dir.Path();
         options.overwrite = true;
-        ReceiveResult r = ReceiveSamples(*ports.GetScsiPort(), search, {1}, options, {}, cancel);
+        ReceiveResult r = ReceiveSamples(*sampler.GetScsiPort(), sampler.Search(), {1}, options, {}, cancel);
         ok = ok && r.result.Completed();
     }
     if (!ok) state.SkipWithError("the receive did not complete");

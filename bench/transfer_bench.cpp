@@ -6,16 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "BenchSampler.h"
 #include "TempDir.h"
 #include "WavWriter.h"
 #include "base/CancelToken.h"
-#include "detect/CSamplerSearch.h"
-#include "detect/IPreferencesView.h"
-#include "detect/IScsiPortHolder.h"
-#include "emulator/CEmulatedBus.h"
 #include "samples/CSampleList.h"
-#include "scsi/CScsiPort.h"
-#include "settings/CMemorySettingsStore.h"
 #include "transfer/CBatchTransfer.h"
 #include "transfer/ITransferObserver.h"
 #include "transfer/TransferListUpdate.h"
@@ -23,21 +18,6 @@
 namespace {
 
 constexpr uint32_t kBytes = 32u << 20;
-
-class BenchPorts : public IScsiPortHolder {
-  public:
-    explicit BenchPorts(std::shared_ptr<IScsiDriver> driver) : m_driver(std::move(driver)) {}
-    CScsiPort* CreateScsiPort() override {
-        m_port = std::make_unique<CScsiPort>(m_driver);
-        m_port->Rescan(0);
-        return m_port.get();
-    }
-    CScsiPort* GetScsiPort() override { return m_port.get(); }
-
-  private:
-    std::shared_ptr<IScsiDriver> m_driver;
-    std::unique_ptr<CScsiPort> m_port;
-};
 
 // Keeps the list as a page would and shows nothing.
 class BenchObserver : public ITransferObserver {
@@ -68,19 +48,12 @@ void BM_Send32MB(benchmark::State& state) {
     bool ok = true;
     for (auto _ : state) {
         state.PauseTiming();
-        std::string error;
-        auto bus = CEmulatedBus::Create("0:5=A5000", error);
-        BenchPorts ports(bus);
-        CMemorySettingsStore store;
-        CNullPreferencesView view;
-        CSamplerSearch search(ports, store, view);
-        search.m_sleep = nullptr;
-        search.OnSearch(false);
+        BenchSampler sampler("0:5=A5000");
         CSampleList list;
         list.AddFiles({path});
         BenchObserver observer(list);
         CancelToken cancel;
-        CBatchTransfer batch(list, ports, search);
+        CBatchTransfer batch(list, sampler, sampler.Search());
         batch.m_packetPauseMs = 0;
         state.ResumeTiming();
 

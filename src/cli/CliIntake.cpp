@@ -10,6 +10,7 @@
 
 #include "base/CancelToken.h"
 #include "base/Utf8Path.h"
+#include "instrument/InstrumentIntake.h"
 #include "samples/AudioFileNames.h"
 #include "samples/CSampleList.h"
 #include "samples/NoteNames.h"
@@ -30,7 +31,19 @@ void Skip(IntakeReport& report, const std::string& path, const std::string& why)
 }
 
 void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
-            const std::function<std::string(const std::string&)>& whySkipped, const CancelToken* cancel) {
+            const std::function<std::string(const std::string&)>& whySkipped, const CancelToken* cancel,
+            const InstrumentOptions& instrument) {
+    if (IsInstrumentFileName(path)) {
+        const InstrumentIntake intake = AddInstrument(list, path, instrument);
+        for (const std::string& problem : intake.m_problems) {
+            report.skipped.push_back(problem);
+            report.skippedJson.push_back({{"path", path}, {"reason", problem}});
+        }
+        report.notes.insert(report.notes.end(), intake.m_notes.begin(), intake.m_notes.end());
+        if (intake.m_nAdded == 0 && intake.m_problems.empty())
+            Skip(report, path, "the instrument holds no region");
+        return;
+    }
     size_t before = list.m_sampleList.size();
     list.AddFiles({path});
     if (list.m_sampleList.size() != before) return;
@@ -46,7 +59,7 @@ void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
 
 IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, bool anyAudio,
                       const std::function<std::string(const std::string&)>& whySkipped,
-                      const CancelToken* cancel) {
+                      const CancelToken* cancel, const InstrumentOptions& instrument) {
     IntakeReport report;
     namespace fs = std::filesystem;
     auto cancelled = [cancel] { return cancel && cancel->IsCancelled(); };
@@ -64,7 +77,7 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
             continue;
         }
         if (!fs::is_directory(status)) {
-            AddOne(list, report, path, whySkipped, cancel);
+            AddOne(list, report, path, whySkipped, cancel, instrument);
             continue;
         }
         std::vector<std::string> files;
@@ -89,7 +102,7 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
             Skip(report, path, anyAudio ? "the folder holds no audio file" : "the folder holds no .wav file");
         for (const auto& file : files) {
             if (cancelled()) break;
-            AddOne(list, report, file, whySkipped, cancel);
+            AddOne(list, report, file, whySkipped, cancel, instrument);
         }
     }
     return report;

@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "instrument/InstrumentOptions.h"
+
 class CSampleList;
 class CancelToken;
 struct SampleEntry;
@@ -14,14 +16,15 @@ struct SampleEntry;
 struct IntakeReport {
     std::vector<std::string> skipped; // "path: why"
     nlohmann::json skippedJson = nlohmann::json::array();
+    std::vector<std::string> notes; // what an instrument file held that the sampler cannot
 };
 
 // Files are added in the order given; a folder adds its .wav files (any case) sorted by name, or every
-// audio file the converter reads when `anyAudio`. `whySkipped` may explain a file that gave no entry.
-// Once `cancel` is set no further file is taken.
+// audio file the converter reads when `anyAudio`. An .sfz or .sf2 file adds its regions. `whySkipped` may
+// explain a file that gave no entry. Once `cancel` is set no further file is taken.
 IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, bool anyAudio = false,
                       const std::function<std::string(const std::string&)>& whySkipped = {},
-                      const CancelToken* cancel = nullptr);
+                      const CancelToken* cancel = nullptr, const InstrumentOptions& instrument = {});
 
 // Why the sampler would not take the entry ("" when it is valid).
 std::string InvalidReason(const SampleEntry& entry);

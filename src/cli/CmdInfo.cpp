@@ -11,9 +11,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliConversion.h"
+#include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
+#include "instrument/InstrumentIntake.h"
+#include "instrument/Sf2Reader.h"
 #include "samples/CSampleList.h"
 #include "samples/ISampleListView.h"
 #include "samples/LoopCheck.h"
@@ -183,6 +186,7 @@ struct InfoOptions {
     bool json = false;
     std::vector<std::string> files;
     CliConvertOptions convert;
+    CliInstrumentOptions instrument;
 };
 
 int RunInfo(const InfoOptions& options) {
@@ -207,31 +211,74 @@ int RunInfo(const InfoOptions& options) {
         const std::string head = "{\n  \"schema\": " + std::to_string(kCliJsonSchema) + ",\n  \"rows\": [";
         std::fputs(head.c_str(), stdout);
     }
-    list.AddFiles(options.files);
 
     Json notes = Json::array();
     // Per file: whether it is converted, and how, or why not.
     Json files = Json::array();
-    // The list skips unreadable files silently; name them here, with the check that failed.
-    auto entry = list.m_sampleList.begin();
+    std::string presetText;
+    bool listedPresets = false;
+    const InstrumentOptions instrument = InstrumentOptionsFrom(options.instrument);
     for (const std::string& path : options.files) {
-        if (entry != list.m_sampleList.end() && entry->m_strPath == path) {
+        if (IsSoundFontFileName(path) && options.instrument.preset.empty()) {
+            // A bank without a preset chosen: what it offers.
+            const SoundFontListing listing = ListSoundFontPresets(path);
+            Json presets = Json::array();
+            if (!listing.m_bRead) {
+                std::cerr << PrintableText(path) << ": " << listing.m_strError << "\n";
+            } else {
+                listedPresets = true;
+                presetText += PrintableText(path) + ": " + std::to_string(listing.m_presets.size()) +
+                              " preset(s); take one with --preset NAME or BANK:PROGRAM\n";
+                for (const SoundFontPreset& p : listing.m_presets) {
+                    char line[64];
+                    std::snprintf(line, sizeof line, "  %3d:%-3d  %3d zone(s)  ", p.m_nBank, p.m_nProgram,
+                                  p.m_nZones);
+                    presetText += line + PrintableText(p.m_strName) + "\n";
+                    presets.push_back(Json{{"bank", p.m_nBank},
+                                           {"program", p.m_nProgram},
+                                           {"name", p.m_strName},
+                                           {"zones", p.m_nZones}});
+                }
+            }
+            files.push_back(Json{{"path", path}, {"in_list", false}, {"presets", presets}});
+            if (!listing.m_bRead) files.back()["problem"] = listing.m_strError;
+            continue;
+        }
+        if (IsInstrumentFileName(path)) {
+            const InstrumentIntake intake = AddInstrument(list, path, instrument);
+            for (const auto& line : intake.m_problems)
+                std::cerr << PrintableText(line) << "\n";
+            for (const auto& line : intake.m_notes) {
+                std::cerr << PrintableText(line) << "\n";
+                notes.push_back(Json{{"path", path}, {"note", line}});
+            }
+            files.push_back(Json{{"path", path},
+                                 {"in_list", intake.m_nAdded > 0},
+                                 {"instrument", true},
+                                 {"regions", intake.m_nAdded},
+                                 {"problems", intake.m_problems}});
+            continue;
+        }
+        const size_t before = list.m_sampleList.size();
+        list.AddFiles({path});
+        if (list.m_sampleList.size() != before) {
+            const SampleEntry& entry = list.m_sampleList.back();
             Json file = {{"path", path}, {"in_list", true}};
-            file.update(conversion.FileJson(path, &*entry));
+            file.update(conversion.FileJson(path, &entry));
             files.push_back(file);
-            if (entry->m_bValid != 1 && !conversion.WhySkipped(path).empty())
+            if (entry.m_bValid != 1 && !conversion.WhySkipped(path).empty())
                 std::cerr << PrintableText(path) << ": not converted, " << conversion.WhySkipped(path)
                           << "\n";
-            std::string note = ReadNote(*entry);
+            std::string note = ReadNote(entry);
             if (const std::string converted = conversion.Notes(path); !converted.empty())
                 note += (note.empty() ? "converted, " : "; converted, ") + converted;
             if (!note.empty()) {
                 std::cerr << PrintableText(path) << ": " << note << "\n";
                 notes.push_back(Json{{"path", path}, {"note", note}});
             }
-            ++entry;
             continue;
         }
+        // The list skips unreadable files silently; name them here, with the check that failed.
         Json file = {{"path", path}, {"in_list", false}};
         file.update(conversion.FileJson(path, nullptr));
         files.push_back(file);
@@ -239,6 +286,8 @@ int RunInfo(const InfoOptions& options) {
         std::cerr << PrintableText(path) << ": skipped, " << (why.empty() ? WhyNotReadable(path) : why)
                   << "\n";
     }
+    // Every file named gives a line of the table's caption, even when none was read.
+    list.UpdateCounts(false);
 
     if (options.json) {
         std::string tail = rows ? "\n  ],\n" : "],\n";
@@ -267,13 +316,14 @@ int RunInfo(const InfoOptions& options) {
         tail += "\n}\n";
         std::fwrite(tail.data(), 1, tail.size(), stdout);
     } else {
-        PrintTable(list, view, widths);
+        std::fputs(presetText.c_str(), stdout);
+        if (!list.m_sampleList.empty() || !listedPresets) PrintTable(list, view, widths);
     }
     if (conversion.Cancelled()) {
         std::cerr << "kestrova-cli info: cancelled\n";
         return 130;
     }
-    return list.m_sampleList.empty() ? 1 : 0;
+    return list.m_sampleList.empty() && !listedPresets ? 1 : 0;
 }
 
 CliCommandRegistrar registrar{
@@ -283,7 +333,11 @@ CliCommandRegistrar registrar{
          sub->add_flag("--json", options->json, "Print the rows as JSON");
          AddIgnoredBusOptions(sub);
          AddConvertOptions(sub, options->convert);
-         sub->add_option("FILE", options->files, "WAV files (or other audio files to convert), in list order")
+         AddInstrumentOptions(sub, options->instrument);
+         sub->add_option(
+                "FILE", options->files,
+                "WAV files (or other audio files to convert) and instruments (.sfz, .sf2), in list order; "
+                "a .sf2 bank without --preset lists its presets")
              ->required();
          return std::function<int()>([options] { return RunInfo(*options); });
      }}};

@@ -10,6 +10,7 @@
 #include "cli/CliNumbers.h"
 #include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
+#include "instrument/BackupInstrument.h"
 #include "memory/CSamplerExchange.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryList.h"
@@ -21,6 +22,7 @@ struct ReceiveCommandOptions {
     std::vector<std::string> numbers;
     std::string folder = ".";
     bool force = false;
+    bool sfz = false;
 };
 
 int RunReceive(const ReceiveCommandOptions& options) {
@@ -65,7 +67,24 @@ int RunReceive(const ReceiveCommandOptions& options) {
     run.m_json["notes"] = result.notes;
     for (const auto& note : result.notes)
         run.Out() << "Note: " << PrintableText(note) << "\n";
-    return run.Finish(result.result);
+    bool sfzFailed = false;
+    if (options.sfz && !result.received.empty()) {
+        std::vector<BackupSample> samples;
+        for (const auto& r : result.received)
+            samples.push_back({r.path, r.header.name});
+        const std::string sfzPath = BackupInstrumentPath(options.folder);
+        std::string sfzError;
+        if (WriteBackupInstrument(samples, sfzPath, sfzError)) {
+            run.m_json["instrument"] = sfzPath;
+            if (!options.memory.json) run.Out() << "Instrument: " << PrintableText(sfzPath) << "\n";
+        } else {
+            run.m_json["instrument"] = "";
+            std::cerr << "kestrova-cli receive: " << PrintableText(sfzError) << "\n";
+            sfzFailed = true;
+        }
+    }
+    const int status = run.Finish(result.result);
+    return sfzFailed && status == 0 ? 1 : status;
 }
 
 CliCommandRegistrar registrar{
@@ -77,6 +96,10 @@ CliCommandRegistrar registrar{
              ->required();
          command->add_option("-o,--output", options->folder, "The folder for the WAV files (default: here)");
          command->add_flag("--force", options->force, "Replace WAV files that exist already");
+         command->add_flag(
+             "--sfz", options->sfz,
+             "Also write DIR/<folder name>.sfz mapping the received files by root key, fine tune "
+             "and loop (key ranges as Auto Map lays them out)");
          AddMemoryCommandOptions(command, options->memory);
          command->footer("A file is complete or not there: a failed or cancelled sample leaves no file.\n"
                          "Status 0 only when every sample asked for was received.\n\n"

@@ -9,7 +9,9 @@
 #include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
 #include "cli/CliConversion.h"
+#include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
+#include "cli/CliListOptions.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
 #include "cli/CliReply.h"
@@ -20,10 +22,7 @@
 #include "cli/CliVerbosity.h"
 #include "emulator/EmulatorDescription.h"
 #include "memory/SamplerMemoryList.h"
-#include "pitch/AutoTune.h"
-#include "samples/AutoMap.h"
 #include "samples/CSampleList.h"
-#include "samples/KeyAllocation.h"
 #include "samples/LoopCheck.h"
 #include "scsi/CScsiPort.h"
 #include "settings/PacketPauseSetting.h"
@@ -36,12 +35,8 @@ struct SendOptions {
     CliSessionOptions session;
     std::vector<std::string> paths;
     bool json = false;
-    std::string renumber;
-    int step = 1;
-    bool whiteKeys = false;
-    std::string resetAll;
-    bool autoMap = false;
-    bool autoTune = false;
+    CliListOptions list;
+    CliInstrumentOptions instrument;
     bool skipInvalid = false;
     int packetPause = -1; // -1: the stored setting
     int startAt = 0;      // 0: number 1
@@ -76,40 +71,6 @@ int Fail(const SendOptions& options, nlohmann::json& result, const std::string& 
     return 1;
 }
 
-// Options that cannot apply together, and values that are no key: a usage error, found before anything is
-// read or sent. Empty when the options are fine.
-std::string KeyOptionsError(const SendOptions& options) {
-    int note = 0;
-    if (!options.renumber.empty() && !options.resetAll.empty())
-        return "--renumber and --reset-all both set every root key; give one of them";
-    if (options.autoTune && (!options.renumber.empty() || !options.resetAll.empty()))
-        return std::string("--auto-tune sets every root key from the detected pitch, and ") +
-               (options.renumber.empty() ? "--reset-all" : "--renumber") + " sets them too; give one of them";
-    if (options.renumber.empty() && (options.whiteKeys || options.step != 1))
-        return "--step and --white-keys count from the note of --renumber; give --renumber NOTE too";
-    if (options.step < 1 || options.step > 24) return "--step must lie between 1 and 24";
-    if (!options.renumber.empty() && !ParseNote(options.renumber, note))
-        return "--renumber \"" + options.renumber +
-               "\" is not a key: give 0 to 127 or a note name such as C3";
-    if (!options.resetAll.empty() && !ParseNote(options.resetAll, note))
-        return "--reset-all \"" + options.resetAll +
-               "\" is not a key: give 0 to 127 or a note name such as C3";
-    return {};
-}
-
-// Root keys and key ranges, in the order the page's buttons would be used (the options were checked).
-void ApplyKeyOptions(const SendOptions& options, CSampleList& list) {
-    int note = 0;
-    if (!options.renumber.empty() && ParseNote(options.renumber, note))
-        Renumber(list, note, options.step, options.whiteKeys);
-    if (!options.resetAll.empty() && ParseNote(options.resetAll, note)) ResetAll(list, note);
-    if (options.autoTune) {
-        AutoTuneAll(list);
-        list.RebuildRows();
-    }
-    if (options.autoMap) OnAutoMap(list);
-}
-
 nlohmann::json ListJson(const CSampleList& list) {
     nlohmann::json entries = nlohmann::json::array();
     for (const auto& e : list.m_sampleList)
@@ -118,7 +79,7 @@ nlohmann::json ListJson(const CSampleList& list) {
 }
 
 int RunSend(const SendOptions& options) {
-    if (std::string usage = KeyOptionsError(options); !usage.empty())
+    if (std::string usage = ListOptionsError(options.list); !usage.empty())
         return CliUsageError("send", usage, options.json);
     nlohmann::json result = {{"schema", kCliJsonSchema}};
     std::ostream& out = CliNotes();
@@ -129,8 +90,10 @@ int RunSend(const SendOptions& options) {
     IntakeReport intake = AddPaths(
         list, options.paths, conversion.Enabled(),
         [&conversion](const std::string& path) { return conversion.WhySkipped(path); },
-        conversion.Enabled() ? &CliCancelToken() : nullptr);
+        conversion.Enabled() ? &CliCancelToken() : nullptr, InstrumentOptionsFrom(options.instrument));
     for (const auto& line : intake.skipped)
+        std::cerr << "kestrova-cli send: " << PrintableText(line) << "\n";
+    for (const auto& line : intake.notes)
         std::cerr << "kestrova-cli send: " << PrintableText(line) << "\n";
     if (conversion.Cancelled()) {
         // Nothing was sent yet: Ctrl-C during a conversion ends the command there.
@@ -148,7 +111,7 @@ int RunSend(const SendOptions& options) {
     conversion.Converter().TakeProblems();
     result["skipped"] = intake.skippedJson;
     std::string error;
-    ApplyKeyOptions(options, list);
+    ApplyListOptions(options.list, list);
     result["list"] = ListJson(list);
     for (const auto& e : list.m_sampleList)
         if (const std::string loop = LoopProblem(e); !loop.empty())
@@ -181,7 +144,7 @@ int RunSend(const SendOptions& options) {
         const std::string key = std::to_string(e.m_nRootKey);
         return Fail(
             options, result,
-            options.autoTune
+            options.list.autoTune
                 ? e.m_strPath + ": its detected pitch gives the root key " + key +
                       ", which is no key from 0 to 127; send it without --auto-tune (with --reset-all "
                       "NOTE or --renumber NOTE)"
@@ -291,24 +254,16 @@ int RunSend(const SendOptions& options) {
 CliCommandRegistrar registrar{
     {"send", [](CLI::App& app) {
          auto options = std::make_shared<SendOptions>();
-         auto* command = app.add_subcommand(
-             "send", "Send WAV files (or every .wav file of a folder) to the sampler in one batch");
+         auto* command = app.add_subcommand("send", "Send WAV files, instruments (.sfz, .sf2) or every .wav "
+                                                    "file of a folder to the sampler in one batch");
          command->add_option("files", options->paths, "WAV files or folders, sent in the order given")
              ->required();
          AddSessionOptions(command, options->session);
          AddConvertOptions(command, options->convert);
          command->add_flag("--json", options->json,
                            "Print the outcome as one JSON object (progress goes to stderr)");
-         command->add_option("--renumber", options->renumber,
-                             "Give root keys counting up from NOTE (0-127 or a name such as C3)");
-         command->add_option("--step", options->step,
-                             "With --renumber: keys between samples (1-24, default 1)");
-         command->add_flag("--white-keys", options->whiteKeys,
-                           "With --renumber: count over the white keys only");
-         command->add_option("--reset-all", options->resetAll, "Give every sample the root key NOTE");
-         command->add_flag("--auto-tune", options->autoTune,
-                           "Set root key and fine tune of every sample from its detected pitch");
-         command->add_flag("--auto-map", options->autoMap, "Lay out key ranges around the root keys");
+         AddListOptions(command, options->list);
+         AddInstrumentOptions(command, options->instrument);
          command->add_flag("--skip-invalid", options->skipInvalid,
                            "Leave out files the sampler cannot take instead of stopping");
          command

@@ -10,8 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliConversion.h"
+#include "cli/CliInstrument.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
+#include "instrument/InstrumentIntake.h"
 #include "pitch/PitchDetector.h"
 #include "samples/CSampleList.h"
 #include "samples/CWaveFile.h"
@@ -26,6 +28,7 @@ struct TuneOptions {
     bool json = false;
     std::vector<std::string> files;
     CliConvertOptions convert;
+    CliInstrumentOptions instrument;
 };
 
 struct TuneOutcome {
@@ -35,12 +38,20 @@ struct TuneOutcome {
     std::string why; // what the text output says when nothing was detected
 };
 
-// The entry the file would become in the list, then its detection; null values where the entry
-// would stay unchanged. Reasons go to stderr.
-TuneOutcome TuneOne(const std::string& path, CliConversion& conversion) {
+TuneOutcome Blank(const std::string& path) {
     TuneOutcome out;
     out.result = Json{{"path", path},    {"frequency", nullptr}, {"note", nullptr},
                       {"name", nullptr}, {"cents", nullptr},     {"steps", nullptr}};
+    return out;
+}
+
+// Fills `out`, which names the file, with the detection of the entry as the list holds it.
+void TuneEntry(const SampleEntry& entry, TuneOutcome& out);
+
+// The entry the file would become in the list, then its detection; null values where the entry
+// would stay unchanged. Reasons go to stderr.
+TuneOutcome TuneOne(const std::string& path, CliConversion& conversion) {
+    TuneOutcome out = Blank(path);
     SampleEntry entry;
     entry.m_strPath = path;
     const bool readable = CSampleList::ReadWaveInfo(entry) != 0;
@@ -65,27 +76,33 @@ TuneOutcome TuneOne(const std::string& path, CliConversion& conversion) {
         std::cerr << path << ": " << WhyNotReadable(path) << "\n";
         return out;
     }
+    TuneEntry(entry, out);
+    return out;
+}
+
+void TuneEntry(const SampleEntry& entry, TuneOutcome& out) {
+    const std::string path = out.result["path"].get<std::string>();
     // No channels counts as unreadable for the exit status, as it does for the detector.
     out.readable = entry.m_nChannels != 0;
     if (entry.m_bValid == 0) {
         out.why = "not analysed";
         std::cerr << path << ": not analysed, not a sample the sampler takes: " << FormatProblem(path)
                   << "\n";
-        return out;
+        return;
     }
     const PitchDetection detection = AnalyzePitch(entry);
     if (detection.result != PitchResult::kTuned) {
         out.readable = detection.result != PitchResult::kUnreadable;
         out.why = detection.result == PitchResult::kNoPitch ? "no pitch detected" : "not analysed";
         std::cerr << path << ": " << PitchResultText(detection.result) << "\n";
-        return out;
+        return;
     }
     out.result["frequency"] = detection.frequency;
     out.result["note"] = detection.match.note;
     out.result["name"] = NoteName(detection.match.note);
     out.result["cents"] = detection.match.cents;
     out.result["steps"] = detection.fineSteps;
-    return out;
+    return;
 }
 
 void PrintText(const TuneOutcome& out) {
@@ -106,13 +123,34 @@ int RunTune(const TuneOptions& options) {
     CliConversion conversion(options.convert, stderr);
     Json results = Json::array();
     bool anyReadable = false;
-    for (const std::string& path : options.files) {
-        const TuneOutcome out = TuneOne(path, conversion);
+    auto report = [&](const TuneOutcome& out) {
         anyReadable = anyReadable || out.readable;
         if (options.json) {
             results.push_back(out.result);
         } else {
             PrintText(out);
+        }
+    };
+    for (const std::string& path : options.files) {
+        if (!IsInstrumentFileName(path)) {
+            report(TuneOne(path, conversion));
+            continue;
+        }
+        // Each region as the list would hold it, converted where it must be.
+        CSampleList list;
+        conversion.Attach(list);
+        const InstrumentIntake intake = AddInstrument(list, path, InstrumentOptionsFrom(options.instrument));
+        for (const auto& line : intake.m_problems)
+            std::cerr << PrintableText(line) << "\n";
+        for (const auto& line : intake.m_notes)
+            std::cerr << PrintableText(line) << "\n";
+        conversion.Converter().TakeProblems();
+        for (const SampleEntry& entry : list.m_sampleList) {
+            TuneOutcome out = Blank(entry.m_strPath);
+            out.result["instrument"] = path;
+            out.result["region"] = entry.m_strName;
+            TuneEntry(entry, out);
+            report(out);
         }
     }
     // nlohmann_json prints doubles so that they read back to the same value.
@@ -132,7 +170,10 @@ CliCommandRegistrar registrar{
          sub->add_flag("--json", options->json, "Print the results as JSON");
          AddIgnoredBusOptions(sub);
          AddConvertOptions(sub, options->convert);
-         sub->add_option("FILE", options->files, "WAV files (or other audio files, converted) to analyse")
+         AddInstrumentOptions(sub, options->instrument);
+         sub->add_option(
+                "FILE", options->files,
+                "WAV files (or other audio files, converted) and instruments (.sfz, .sf2) to analyse")
              ->required();
          return std::function<int()>([options] { return RunTune(*options); });
      }}};

@@ -4,31 +4,6 @@
 
 #include "base/WindowsText.h"
 
-CFileLock::~CFileLock() {
-    Release();
-}
-
-CFileLock::CFileLock(CFileLock&& other) noexcept : m_handle(other.m_handle) {
-    other.m_handle = kNone;
-}
-
-CFileLock& CFileLock::operator=(CFileLock&& other) noexcept {
-    if (this != &other) {
-        Release();
-        m_handle = other.m_handle;
-        other.m_handle = kNone;
-    }
-    return *this;
-}
-
-bool CFileLock::TryShared(const std::string& path) {
-    return Take(path, false);
-}
-
-bool CFileLock::TryExclusive(const std::string& path) {
-    return Take(path, true);
-}
-
 bool CFileLock::Take(const std::string& path, bool exclusive) {
     Release();
     HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ,

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "samples/CWaveFile.h"
+#include "samples/EntryLoop.h"
 #include "samples/FileNames.h"
 #include "samples/ISampleConverter.h"
 #include "samples/ISampleListView.h"
@@ -110,28 +111,8 @@ int CSampleList::ReadWaveInfo(SampleEntry& entry) {
 
     entry.m_nLowKey = entry.m_nHighKey = entry.m_nRootKey;
 
-    if (entry.m_nLoopStart == 0 && entry.m_nLoopEnd == 0 && entry.m_nLoopMode == 0) entry.m_nLoopMode = 1;
-    if (entry.m_nLoopMode == 1) {
-        entry.m_nLoopStart = 0;
-        entry.m_nLoopEnd = entry.m_nFrames;
-    } else {
-        // A loop that runs past the end ends at the end, as a resampled one does; the list says so.
-        LoopPoints loop{entry.m_nLoopStart, entry.m_nLoopEnd};
-        if (ClampLoopEnd(loop, entry.m_nFrames)) {
-            entry.m_nFileLoopEnd = entry.m_nLoopEnd;
-            entry.m_nLoopEnd = loop.end;
-        }
-    }
-
-    // The sampler loses the last four frames of a sample that is not looped over its whole length,
-    // so four zero frames follow the audio.
-    if (entry.m_nLoopMode == 0 && entry.m_nLoopStart == 0 && entry.m_nLoopEnd == entry.m_nFrames) {
-        entry.m_nPadWords = 0;
-    } else {
-        entry.m_nPadWords = static_cast<uint8_t>(4 * entry.m_nChannels);
-        entry.m_nDataWords += entry.m_nPadWords;
-        entry.m_nFrames = entry.m_nChannels ? entry.m_nDataWords / entry.m_nChannels : 0;
-    }
+    entry.m_nPadWords = 0;
+    SetEntryLoop(entry, entry.m_nLoopMode, entry.m_nLoopStart, entry.m_nLoopEnd);
     return 1;
 }
 

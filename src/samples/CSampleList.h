@@ -21,6 +21,7 @@ class CSampleList {
     void SetPlayer(ISoundPlayer* player) { m_pPlayer = player; }
     // nullptr: files are taken as Kestrova's WAV reader reads them, nothing is converted.
     void SetConverter(ISampleConverter* converter) { m_pConverter = converter; }
+    ISampleConverter* Converter() const { return m_pConverter; }
 
     // Intake and rows.
     void AddFiles(const std::vector<std::string>& paths);

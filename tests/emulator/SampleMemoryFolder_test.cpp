@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #ifndef _WIN32
@@ -163,8 +164,10 @@ TEST(SampleMemoryFolderStore, ADamagedFileIsNamedAndTheOtherSamplesLoad) {
          "cannot be read"},
         {"another sample's file in its place",
          [](const std::string& dir) {
-             fs::copy_file(dir + "/" + FileOf(dir, 1), dir + "/" + FileOf(dir, 2),
-                           fs::copy_options::overwrite_existing);
+             // Removed first: the mingw library's overwrite_existing refuses an existing file.
+             const std::string target = dir + "/" + FileOf(dir, 2);
+             fs::remove(target);
+             fs::copy_file(dir + "/" + FileOf(dir, 1), target);
          },
          "checksum"},
     };
@@ -203,15 +206,18 @@ TEST(SampleMemoryFolderStore, ASaveThatChangesNothingWritesNothing) {
     const auto a = Sample(1, "Plain", 400, 3);
     std::string error;
     ASSERT_TRUE(SaveSampleMemory({a}, dir.Path(), error)) << error;
-    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
-    for (const auto& name : Names(dir.Path()))
-        fs::last_write_time(dir.File(name), old);
+    std::map<std::string, fs::file_time_type> old;
+    for (const auto& name : Names(dir.Path())) {
+        fs::last_write_time(dir.File(name), fs::file_time_type::clock::now() - std::chrono::hours(24));
+        // As the file system keeps it (Windows: in steps of 100 ns).
+        old[name] = fs::last_write_time(dir.File(name));
+    }
     CSampleMemoryFolder folder(dir.Path());
     std::vector<EmulatedSample> loaded;
     ASSERT_TRUE(folder.Load(loaded, error)) << error;
     ASSERT_TRUE(folder.Save(loaded, error)) << error;
     for (const auto& name : Names(dir.Path()))
-        EXPECT_EQ(fs::last_write_time(dir.File(name)), old) << name;
+        EXPECT_EQ(fs::last_write_time(dir.File(name)), old[name]) << name;
 }
 
 TEST(SampleMemoryFolderStore, OneProcessAtATime) {

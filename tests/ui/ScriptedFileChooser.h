@@ -18,7 +18,14 @@ class CScriptedFileChooser : public IFileChooser {
         return m_folderAnswers.isEmpty() ? QString() : m_folderAnswers.takeFirst();
     }
 
+    QString ChooseSaveFile(QWidget*, const QString& start, const QString& filter) override {
+        m_startFolders.append(start);
+        m_filters.append(filter);
+        return m_saveAnswers.isEmpty() ? QString() : m_saveAnswers.takeFirst();
+    }
+
     QList<QStringList> m_fileAnswers;
+    QStringList m_saveAnswers;
     QStringList m_folderAnswers;
     QStringList m_startFolders;
     QStringList m_filters;

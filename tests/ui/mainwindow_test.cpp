@@ -66,8 +66,8 @@ void MainWindowTest::frameHasTitleMenuAndNoBars() {
             items << item->text();
         menus << menu->text() + "/" + items.join("|");
     }
-    QCOMPARE(menus,
-             (QStringList{"&Datei/&Beenden", "&Edit/&Undo|&Redo", "Bug Report/Send", "&?/Version Inf&o"}));
+    QCOMPARE(menus, (QStringList{"&Datei/Open Instrument...|Save Instrument|Save Instrument As...||&Beenden",
+                                 "&Edit/&Undo|&Redo", "Bug Report/Send", "&?/Version Inf&o"}));
 
     QStringList tabs;
     for (int i = 0; i < t.Tabs()->count(); ++i)

@@ -1,5 +1,7 @@
 // The Sampler Memory page over the emulated sampler: refresh, receive, delete with confirmation, rename.
+#include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -159,6 +161,34 @@ class SamplerMemoryPageTest : public QObject {
         QCOMPARE(t->m_boxes->m_shown.size(), 1);
         QVERIFY(t->m_boxes->m_shown[0].text.contains("001 Kick.wav"));
         QVERIFY(std::filesystem::exists(out->File("002 Snare.wav")));
+    }
+
+    void receiveWritesAnInstrumentUnlessTurnedOff() {
+        Click("btnMemoryRefresh");
+        QVERIFY(WaitIdle());
+        SelectRows({0, 2});
+        chooser->m_folderAnswers << QString::fromStdString(out->Path());
+        Click("btnMemoryReceive");
+        QVERIFY(WaitIdle());
+        // Named after its folder, mapping what arrived.
+        const std::string sfz = out->File(std::filesystem::path(out->Path()).filename().string() + ".sfz");
+        QVERIFY(std::filesystem::exists(sfz));
+        QFile file(QString::fromStdString(sfz));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        QVERIFY(text.contains("sample=001 Kick.wav\nregion_label=Kick\n"));
+        QVERIFY(text.contains("sample=004 Hat.wav\n"));
+        QVERIFY(text.contains("Its key ranges cannot be read over SMDI"));
+        QVERIFY(Child<QLabel>("memoryStatus")->text().contains("Instrument: "));
+
+        std::filesystem::remove(sfz);
+        Child<QCheckBox>("checkReceiveSfz")->setChecked(false);
+        SelectRows({1});
+        chooser->m_folderAnswers << QString::fromStdString(out->Path());
+        Click("btnMemoryReceive");
+        QVERIFY(WaitIdle());
+        QVERIFY(std::filesystem::exists(out->File("002 Snare.wav")));
+        QVERIFY(!std::filesystem::exists(sfz));
     }
 
     void deleteAsksNamingThemAndTheTableFollows() {

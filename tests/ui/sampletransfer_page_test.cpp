@@ -176,7 +176,8 @@ void SampleTransferPageTest::fileChooserRemembersItsStart() {
     QTest::mouseClick(open, Qt::LeftButton);
     QTest::mouseClick(open, Qt::LeftButton); // cancelled
     QCOMPARE(t.Column(1), (QStringList{"one", "two", "one"}));
-    QCOMPARE(chooser->m_filters.front(), QString("Wave (Microsoft) (*.wav)"));
+    QCOMPARE(chooser->m_filters.front(),
+             QString("Wave (Microsoft) (*.wav);;Instruments (*.sfz *.SFZ *.sf2 *.SF2)"));
     // Empty at first, then the one file chosen, then the folder of several.
     QCOMPARE(chooser->m_startFolders, (QStringList{QString(), one, t.DirPath()}));
     QCOMPARE(t.Page()->FileIntake().m_strFolder, t.DirPath());

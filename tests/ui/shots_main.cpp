@@ -16,6 +16,7 @@
 #include <QStyleFactory>
 #include <QTest>
 
+#include "DarkPalette.h"
 #include "Shots.h"
 #include "UiTestApp.h"
 #include "emulator/CEmulatedBus.h"
@@ -190,26 +191,9 @@ const ShotRegistrar shots[] = {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // KESTROVA_SHOTS_DARK=1: the pages as a dark desktop theme shows them.
-    if (qEnvironmentVariableIntValue("KESTROVA_SHOTS_DARK") == 1) {
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
-        QPalette dark;
-        dark.setColor(QPalette::Window, QColor(45, 45, 48));
-        dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Base, QColor(30, 30, 32));
-        dark.setColor(QPalette::AlternateBase, QColor(50, 50, 54));
-        dark.setColor(QPalette::Text, QColor(230, 230, 230));
-        dark.setColor(QPalette::Button, QColor(55, 55, 60));
-        dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-        dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
-        dark.setColor(QPalette::HighlightedText, Qt::white);
-        dark.setColor(QPalette::ToolTipBase, QColor(55, 55, 60));
-        dark.setColor(QPalette::ToolTipText, QColor(230, 230, 230));
-        dark.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
-        dark.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
-        dark.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
-        dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
-        QApplication::setPalette(dark);
-    }
+    const bool dark = qEnvironmentVariableIntValue("KESTROVA_SHOTS_DARK") == 1;
+    if (dark) QApplication::setStyle(QStyleFactory::create("Fusion"));
+    DarkPalette palette(dark);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args[0].startsWith('-')) {
         std::printf("usage: kestrova-shots OUTDIR [NAME...]\nshots:");

@@ -2,11 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QIcon>
 #include <QKeySequence>
-#include <QSettings>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSettings>
 
 #include "ui/dialogs/CFeedbackDialog.h"
 #include "ui/app/CKestrovaApp.h"
@@ -42,6 +43,22 @@ void CMainFrame::setupUi() {
 void CMainFrame::setupActions() {
     QMenu* file = menuBar()->addMenu("&Datei");
     file->setObjectName("menuDatei");
+    CSampleTransferPage* page = m_pTabCtrl->GetSampleTransferPage();
+    QAction* open = file->addAction("Open Instrument...", page, &CSampleTransferPage::OnOpenInstrument);
+    open->setObjectName("actionOpenInstrument");
+    open->setShortcut(QKeySequence::Open);
+    QAction* save = file->addAction("Save Instrument", page, &CSampleTransferPage::OnSaveInstrument);
+    save->setObjectName("actionSaveInstrument");
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QAction* saveAs =
+        file->addAction("Save Instrument As...", page, &CSampleTransferPage::OnSaveInstrumentAs);
+    saveAs->setObjectName("actionSaveInstrumentAs");
+    saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    for (QAction* action : {open, save, saveAs})
+        action->setShortcutContext(Qt::WindowShortcut);
+    connect(page, &CSampleTransferPage::instrumentChanged, this, &CMainFrame::UpdateTitle);
+    connect(page, &CSampleTransferPage::unsavedWorkChanged, this, &CMainFrame::UpdateTitle);
+    file->addSeparator();
     QAction* exit = file->addAction("&Beenden", this, &QWidget::close);
     exit->setObjectName("actionExit");
     // Ctrl+Q as on every desktop; it closes the window, so a running batch is asked about first.
@@ -65,6 +82,21 @@ void CMainFrame::setupActions() {
     help->setObjectName("menuHelp");
     QAction* about = help->addAction("Version Inf&o", this, &CMainFrame::OnAbout);
     about->setObjectName("actionAbout");
+}
+
+void CMainFrame::UpdateTitle() {
+    CSampleTransferPage* page = m_pTabCtrl->GetSampleTransferPage();
+    const std::string& path = page->InstrumentPath();
+    // The plain title until there is an instrument or a change to keep.
+    if (path.empty() && !page->IsInstrumentModified()) {
+        setWindowTitle(QString::fromUtf8(kWindowTitle));
+        setWindowModified(false);
+        return;
+    }
+    const QString name =
+        path.empty() ? QStringLiteral("Untitled") : QFileInfo(QString::fromStdString(path)).fileName();
+    setWindowTitle(name + QStringLiteral("[*] - ") + QString::fromUtf8(kWindowTitle));
+    setWindowModified(page->IsInstrumentModified());
 }
 
 // Both dialogs are modal to the window but opened without a nested event loop, so the search thread's

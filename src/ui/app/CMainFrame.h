@@ -20,6 +20,9 @@ public:
     void OnFeedback();
     void OnAbout();
 
+    // "kit.sfz[*] - Kestrova ...": the instrument file and whether the list has unsaved changes.
+    void UpdateTitle();
+
     // Sets the minimum size and the size and place to open at.
     void FitAndCentre();
     // What closing now would break (a batch, an operation on the sampler's memory, a search), as the

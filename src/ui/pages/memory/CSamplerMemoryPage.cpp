@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QCheckBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "detect/CSamplerSearch.h"
+#include "instrument/BackupInstrument.h"
 #include "memory/CReceivedWaveFile.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryEdit.h"
@@ -143,6 +145,13 @@ void CSamplerMemoryPage::setupUi() {
     m_btnReceive = button("btnMemoryReceive", "Re&ceive Selected...");
     m_btnReceiveAll = button("btnMemoryReceiveAll", "Receive &All...");
     m_btnDelete = button("btnMemoryDelete", "&Delete Selected...");
+    m_chkReceiveSfz = new QCheckBox("Write an SFZ &instrument of what is received", this);
+    m_chkReceiveSfz->setObjectName("checkReceiveSfz");
+    m_chkReceiveSfz->setChecked(true);
+    m_chkReceiveSfz->setToolTip(
+        "Beside the WAV files, FOLDER/<folder name>.sfz maps them by root key, fine tune "
+        "and loop.\nThe sampler's key ranges cannot be read over SMDI: the file lays "
+        "them out as Auto Map would.");
     m_btnCancel = button("btnMemoryCancel", "Cancel");
     m_btnCancel->hide();
     m_progress = new QProgressBar(this);
@@ -159,6 +168,7 @@ void CSamplerMemoryPage::setupUi() {
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {m_btnRefresh, m_btnReceive, m_btnReceiveAll, m_btnDelete})
         buttons->addWidget(b);
+    buttons->addWidget(m_chkReceiveSfz);
     buttons->addStretch(1);
     buttons->addWidget(m_age);
     buttons->addWidget(m_btnCancel);
@@ -520,13 +530,27 @@ void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
     ReceiveOptions options;
     options.folder = folder.toStdString();
     options.overwrite = overwrite;
-    Start([this, port, search, numbers, options, folder](const CancelToken& cancel,
-                                                         const MemoryProgress& progress) {
+    const bool sfz = m_chkReceiveSfz->isChecked();
+    Start([this, port, search, numbers, options, folder, sfz](const CancelToken& cancel,
+                                                              const MemoryProgress& progress) {
         auto result = std::make_shared<ReceiveResult>(
             ReceiveSamples(*port, *search, numbers, options, progress, cancel));
-        return std::function<void()>([this, result, folder] {
+        // The instrument of what did arrive, also after a cancel or a failure part way.
+        QString instrument;
+        if (sfz && !result->received.empty()) {
+            std::vector<BackupSample> samples;
+            for (const auto& r : result->received)
+                samples.push_back({r.path, r.header.name});
+            const std::string path = BackupInstrumentPath(options.folder);
+            std::string error;
+            instrument = WriteBackupInstrument(samples, path, error)
+                             ? QString(" Instrument: %1.").arg(QString::fromStdString(path))
+                             : QString(" No instrument written: %1.").arg(QString::fromStdString(error));
+        }
+        return std::function<void()>([this, result, folder, instrument] {
             Report(result->result,
-                   QString("Received %1 sample(s) into %2.").arg(result->received.size()).arg(folder));
+                   QString("Received %1 sample(s) into %2.").arg(result->received.size()).arg(folder) +
+                       instrument);
         });
     });
 }

@@ -14,6 +14,7 @@
 class CKestrovaApp;
 class CMemoryTable;
 class IFileChooser;
+class QCheckBox;
 class QLabel;
 class QMimeData;
 class QProgressBar;
@@ -109,6 +110,7 @@ class CSamplerMemoryPage : public QWidget {
     QPushButton* m_btnReceive = nullptr;
     QPushButton* m_btnReceiveAll = nullptr;
     QPushButton* m_btnDelete = nullptr;
+    QCheckBox* m_chkReceiveSfz = nullptr; // a received batch also gets an SFZ instrument
     QPushButton* m_btnCancel = nullptr;
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;

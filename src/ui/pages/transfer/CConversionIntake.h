@@ -30,6 +30,7 @@ class CConversionIntake : public QObject {
     void SetSettings(const ConvertSettings& settings) { m_converter.SetSettings(settings); }
     ConvertSettings Settings() const { return m_converter.Settings(); }
     CSampleConverter& Converter() { return m_converter; }
+    const std::string& CacheFolder() const { return m_cache.Folder(); }
     bool IsRunning() const { return m_worker.joinable(); }
     // The last progress shown, for tests.
     const OperationProgress& Progress() const { return m_progress; }

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "instrument/InstrumentIntake.h"
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
 #include "samples/KeyAllocation.h"
@@ -35,7 +36,6 @@
 #include "ui/widgets/CValueEdit.h"
 
 #include "scsi/ScsiWaitHooks.h"
-#include "ui/pages/transfer/CTransferNumbering.h"
 
 CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     : QWidget(parent), m_pApp(app), m_fileIntake(std::make_shared<CQtFileChooser>()) {
@@ -417,9 +417,22 @@ void CSampleTransferPage::OnOpenFolder() {
 
 // --- ISampleListSink ---
 
-void CSampleTransferPage::AddFiles(const std::vector<std::string>& paths) {
+void CSampleTransferPage::AddFiles(const std::vector<std::string>& given) {
     if (IsTransferRunning()) return;        // the list must not change under a running batch
     if (m_pConversion->IsRunning()) return; // one intake at a time
+    // Instruments among the files (a drop) add their regions.
+    std::vector<std::string> paths;
+    for (const std::string& path : given) {
+        if (!IsInstrumentFileName(path)) {
+            paths.push_back(path);
+        } else if (!m_pConversion->IsRunning()) {
+            OpenInstrumentFile(path, false);
+        } else {
+            SetStatus(QStringLiteral("%1 was not opened while files are converted; drop it again afterwards")
+                          .arg(QFileInfo(QString::fromStdString(path)).fileName()));
+        }
+    }
+    if (paths.empty() || m_pConversion->IsRunning()) return;
     if (m_pApp) m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
     const bool convert = m_pConversion->Settings().m_bEnabled;
     m_sampleList.SetConverter(convert ? &m_pConversion->Converter() : nullptr);

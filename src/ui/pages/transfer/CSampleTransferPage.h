@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QWidget>
 
+#include "instrument/InstrumentRegion.h"
 #include "samples/CListHistory.h"
 #include "samples/CSampleList.h"
 #include "samples/ISampleListSink.h"
@@ -73,6 +74,20 @@ public:
     // The long operations of this page (the batch, auto-tune) run here, one at a time.
     CWorkerThread& Worker() { return m_worker; }
 
+    // The instrument file the list was opened from or saved as (empty for none), and whether the list has
+    // changed since: the list's unsaved work, one account for both.
+    const std::string& InstrumentPath() const { return m_strInstrumentPath; }
+    bool IsInstrumentModified() const { return HasUnsavedWork(); }
+    // File menu: Open Instrument... replaces the list (asking first when it has unsaved changes), Save
+    // Instrument writes the SFZ file it came from (or asks for a name), Save Instrument As... asks.
+    void OnOpenInstrument();
+    void OnSaveInstrument();
+    void OnSaveInstrumentAs();
+    // Reads an .sfz or .sf2 into the list (after the list is emptied when `replace`). A bank with several
+    // presets and no `preset` given shows the preset chooser first.
+    void OpenInstrumentFile(const std::string& path, bool replace, const std::string& preset = {});
+    // The instrument file changed (its unsaved state: unsavedWorkChanged).
+    Q_SIGNAL void instrumentChanged();
     // Undo and redo of the list's steps (Ctrl+Z, Ctrl+Shift+Z); the main window puts them in its Edit menu.
     QAction* UndoAction() const { return m_actUndo; }
     QAction* RedoAction() const { return m_actRedo; }
@@ -183,6 +198,12 @@ signals:
     // After a conversion: the files go into the list, and what could not be converted is told.
     void AddConvertedFiles(const std::vector<std::string>& paths, bool cancelled);
     void ShowConversionProblems();
+    // The list now belongs to `path` ("" for none); `saved`: it is as that file holds it.
+    void SetInstrument(const std::string& path, bool saved);
+    bool SaveInstrumentTo(const std::string& path);
+    // After the samples were converted: the regions go into the list.
+    void AddInstrumentContent(const InstrumentContent& content, const std::string& path, bool replace,
+                              const std::list<SampleEntry>& before);
 
     CKestrovaApp* m_pApp;
     CPreferencesPage* m_pPreferencesPage = nullptr;
@@ -204,6 +225,7 @@ signals:
     QString m_strBatchAddress; // adapter:target:lun
     QElapsedTimer m_batchClock;
     bool m_bWaitShown = false;
+    std::string m_strInstrumentPath;
     CListHistory m_history;
     std::list<SampleEntry> m_batchBefore; // the list when the batch started, for "Undo Transfer"
     std::list<SampleEntry> m_tuneBefore;  // the list when the Auto Tune dialog opened

@@ -9,6 +9,7 @@
 
 #include <atomic>
 
+#include "instrument/InstrumentIntake.h"
 #include "samples/AudioFileNames.h"
 
 namespace {
@@ -23,6 +24,7 @@ bool IsWaveFileName(const QString& name) {
     while (trimmed.size() > 1 && (trimmed.endsWith(QLatin1Char('/')) || trimmed.endsWith(QLatin1Char('\\'))))
         trimmed.chop(1);
     if (IntakeTakesAudioFiles() && IsConvertibleFileName(trimmed.toStdString())) return true;
+    if (IsInstrumentFileName(trimmed.toStdString())) return true;
     return trimmed.right(4).toUpper() == QLatin1String(".WAV");
 }
 
@@ -73,17 +75,49 @@ QString CQtFileChooser::ChooseFolder(QWidget* parent, const QString& startFolder
                                              QFileDialog::ShowDirsOnly);
 }
 
+QString CQtFileChooser::ChooseSaveFile(QWidget* parent, const QString& start, const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Save Instrument"), start, filter);
+}
+
 CFileIntake::CFileIntake(std::shared_ptr<IFileChooser> chooser) : m_chooser(std::move(chooser)) {}
 
+QString CFileIntake::InstrumentFilter() {
+    return QStringLiteral(
+        "Instruments (*.sfz *.SFZ *.sf2 *.SF2);;SFZ (*.sfz *.SFZ);;SoundFont 2 (*.sf2 *.SF2)");
+}
+
+QString CFileIntake::SaveInstrumentFilter() {
+    return QStringLiteral("SFZ instrument (*.sfz)");
+}
+
+std::string CFileIntake::OpenInstrument(QWidget* parent) {
+    const QStringList chosen = m_chooser->ChooseFiles(parent, m_strFolder, InstrumentFilter());
+    if (chosen.isEmpty()) return {};
+    m_strFolder = QFileInfo(chosen.front()).absolutePath();
+    return ToCorePath(chosen.front());
+}
+
+std::string CFileIntake::SaveInstrumentAs(QWidget* parent, const QString& current) {
+    QString name =
+        m_chooser->ChooseSaveFile(parent, current.isEmpty() ? m_strFolder : current, SaveInstrumentFilter());
+    if (name.isEmpty()) return {};
+    if (!name.endsWith(QStringLiteral(".sfz"), Qt::CaseInsensitive)) name += QStringLiteral(".sfz");
+    m_strFolder = QFileInfo(name).absolutePath();
+    return ToCorePath(name);
+}
+
 QString CFileIntake::FileFilter() {
-    if (!IntakeTakesAudioFiles()) return QStringLiteral("Wave (Microsoft) (*.wav)");
+    // Instruments come in the same way as the files they name.
+    const QString instruments = QStringLiteral(";;Instruments (*.sfz *.SFZ *.sf2 *.SF2)");
+    if (!IntakeTakesAudioFiles()) return QStringLiteral("Wave (Microsoft) (*.wav)") + instruments;
     // Both cases: the chooser's patterns match letter case on some systems.
     QString patterns;
     for (const std::string& ext : ConvertibleExtensions()) {
         const QString e = QString::fromStdString(ext);
         patterns += QStringLiteral(" *") + e + QStringLiteral(" *") + e.toUpper();
     }
-    return QStringLiteral("Audio files (") + patterns.trimmed() + QStringLiteral(");;Wave (Microsoft) (*.wav)");
+    return QStringLiteral("Audio files (") + patterns.trimmed() +
+           QStringLiteral(");;Wave (Microsoft) (*.wav)") + instruments;
 }
 
 std::vector<std::string> CFileIntake::OpenFiles(QWidget* parent) {

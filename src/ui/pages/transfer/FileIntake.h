@@ -16,8 +16,8 @@ class QWidget;
 void SetIntakeTakesAudioFiles(bool takes);
 bool IntakeTakesAudioFiles();
 
-// A name passes when it ends in ".WAV" in any letter case (a folder name usually does not), or in any
-// audio extension while IntakeTakesAudioFiles().
+// A name passes when it ends in ".WAV" in any letter case (a folder name usually does not), in ".sfz" or
+// ".sf2" (an instrument), or in any audio extension while IntakeTakesAudioFiles().
 bool IsWaveFileName(const QString& name);
 
 // The paths of a drop, in the order of the drop. false when the drop is refused as a whole: it carries no
@@ -38,6 +38,8 @@ class IFileChooser {
     virtual QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& filter) = 0;
     // Directory mode; empty when cancelled.
     virtual QString ChooseFolder(QWidget* parent, const QString& startFolder) = 0;
+    // A name to save under (the chooser asks before an existing file is replaced); empty when cancelled.
+    virtual QString ChooseSaveFile(QWidget* parent, const QString& start, const QString& filter) = 0;
 };
 
 // The real one: QFileDialog.
@@ -45,6 +47,7 @@ class CQtFileChooser : public IFileChooser {
   public:
     QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& filter) override;
     QString ChooseFolder(QWidget* parent, const QString& startFolder) override;
+    QString ChooseSaveFile(QWidget* parent, const QString& start, const QString& filter) override;
 };
 
 // What the "O" and "OF" buttons do: the chooser, the remembered start location, the paths to add.
@@ -54,6 +57,14 @@ class CFileIntake {
 
     // The filter of the file chooser.
     static QString FileFilter();
+    // The filters of the instrument choosers: .sfz and .sf2 to open, .sfz to save.
+    static QString InstrumentFilter();
+    static QString SaveInstrumentFilter();
+    // The chosen instrument file ("" when cancelled); its folder is remembered.
+    std::string OpenInstrument(QWidget* parent);
+    // The name to save the instrument under, "" when cancelled; ".sfz" is added when missing.
+    std::string SaveInstrumentAs(QWidget* parent, const QString& current);
+    IFileChooser& Chooser() { return *m_chooser; }
 
     // Files chosen (empty when cancelled). One file: its full path is remembered; several: their folder.
     std::vector<std::string> OpenFiles(QWidget* parent);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "instrument/InstrumentOptions.h"
+
+struct CliInstrumentOptions {
+    std::string preset;
+    int layer = 0;
+};
+
+// --preset NAME|BANK:PROGRAM and --sfz-layer N.
+void AddInstrumentOptions(CLI::App* command, CliInstrumentOptions& options);
+
+InstrumentOptions InstrumentOptionsFrom(const CliInstrumentOptions& options);

@@ -1,0 +1,380 @@
+#include "instrument/SfzParser.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "base/Utf8Path.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Instruments are text; anything larger is no instrument (and would be read into memory whole).
+constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
+constexpr int kMaxIncludeDepth = 16;
+constexpr size_t kMaxValueBytes = 4096;
+
+enum class Level { None, Control, Global, Master, Group, Region, Other };
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
+}
+
+std::string Trim(const std::string& text) {
+    size_t begin = text.find_first_not_of(" \t\r\n");
+    if (begin == std::string::npos) return "";
+    size_t end = text.find_last_not_of(" \t\r\n");
+    return text.substr(begin, end - begin + 1);
+}
+
+// key=value pairs of a Kestrova comment; a value may be in double quotes (with \" and \\ inside).
+std::map<std::string, std::string> KestrovaFacts(const std::string& text) {
+    std::map<std::string, std::string> facts;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
+            ++i;
+        size_t nameStart = i;
+        while (i < text.size() && IsNameChar(text[i]))
+            ++i;
+        std::string name = text.substr(nameStart, i - nameStart);
+        if (name.empty() || i >= text.size() || text[i] != '=') {
+            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
+                ++i;
+            continue;
+        }
+        ++i;
+        std::string value;
+        if (i < text.size() && text[i] == '"') {
+            for (++i; i < text.size() && text[i] != '"'; ++i) {
+                if (text[i] == '\\' && i + 1 < text.size()) ++i;
+                value += text[i];
+            }
+            ++i;
+        } else {
+            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
+                value += text[i++];
+        }
+        facts[name] = value;
+    }
+    return facts;
+}
+
+class CSfzBuilder {
+  public:
+    explicit CSfzBuilder(std::string rootFolder) : m_root(std::move(rootFolder)) {}
+
+    void ReadFile(const std::string& path, const std::string& name, const std::string& from, int depth);
+    void ReadText(const std::string& text, const std::string& name, int depth);
+    SfzDocument Finish() {
+        EndRegion();
+        return std::move(m_doc);
+    }
+
+  private:
+    void Problem(const std::string& where, const std::string& what) {
+        m_doc.m_problems.push_back(where + ": " + what);
+    }
+    void Header(const std::string& header, const std::string& where);
+    void Opcode(const std::string& name, const std::string& value, const std::string& where);
+    void EndRegion();
+    std::string Expand(std::string text) const;
+    void Include(const std::string& file, const std::string& where, int depth);
+
+    std::string m_root;
+    SfzDocument m_doc;
+    Level m_level = Level::None;
+    SfzOpcodes m_control, m_global, m_master, m_group;
+    SfzRegion m_region;
+    bool m_bInRegion = false;
+    std::vector<std::pair<std::string, std::string>> m_defines; // longest names first
+    std::set<std::string> m_open;                               // files being read, against circles
+};
+
+std::string CSfzBuilder::Expand(std::string text) const {
+    if (text.find('$') == std::string::npos) return text;
+    for (const auto& [name, value] : m_defines) {
+        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
+            text.replace(at, name.size(), value);
+            // Defines made of defines can double at each step: no value of an instrument is that long.
+            if (text.size() > kMaxValueBytes) return text.substr(0, kMaxValueBytes);
+        }
+    }
+    return text;
+}
+
+void CSfzBuilder::EndRegion() {
+    if (!m_bInRegion) return;
+    m_bInRegion = false;
+    SfzRegion region;
+    region.m_strWhere = m_region.m_strWhere;
+    region.m_kestrova = m_region.m_kestrova;
+    // The nearer level wins: region over group over master over global over control.
+    for (const SfzOpcodes* level : {&m_control, &m_global, &m_master, &m_group, &m_region.m_opcodes}) {
+        // key= stands for lokey, hikey and pitch_keycenter on its own level, above what lower levels said.
+        if (auto key = level->find("key"); key != level->end())
+            for (const char* name : {"lokey", "hikey", "pitch_keycenter"})
+                region.m_opcodes[name] = key->second;
+        for (const auto& [name, value] : *level)
+            region.m_opcodes[name] = value;
+    }
+    m_doc.m_regions.push_back(std::move(region));
+}
+
+void CSfzBuilder::Header(const std::string& header, const std::string& where) {
+    EndRegion();
+    if (header == "control") {
+        m_level = Level::Control;
+    } else if (header == "global") {
+        m_level = Level::Global;
+        m_global.clear();
+        m_master.clear();
+        m_group.clear();
+    } else if (header == "master") {
+        m_level = Level::Master;
+        m_master.clear();
+        m_group.clear();
+    } else if (header == "group") {
+        m_level = Level::Group;
+        m_group.clear();
+    } else if (header == "region") {
+        m_level = Level::Region;
+        m_region = SfzRegion{};
+        m_region.m_strWhere = where;
+        m_bInRegion = true;
+    } else {
+        // <curve>, <effect>, <midi>, <sample>: nothing the sampler can hold.
+        m_level = Level::Other;
+        ++m_doc.m_ignoredHeaders["<" + header + ">"];
+    }
+}
+
+void CSfzBuilder::Opcode(const std::string& name, const std::string& value, const std::string& where) {
+    SfzValue v{value, where};
+    switch (m_level) {
+    case Level::Control:
+        // Only what shapes the regions below is kept from <control>.
+        if (name == "default_path" || name == "note_offset" || name == "octave_offset") m_control[name] = v;
+        break;
+    case Level::None:
+    case Level::Global:
+        m_global[name] = v;
+        break;
+    case Level::Master:
+        m_master[name] = v;
+        break;
+    case Level::Group:
+        m_group[name] = v;
+        break;
+    case Level::Region:
+        m_region.m_opcodes[name] = v;
+        break;
+    case Level::Other:
+        break;
+    }
+}
+
+void CSfzBuilder::Include(const std::string& file, const std::string& where, int depth) {
+    if (depth >= kMaxIncludeDepth) {
+        Problem(where, "#include \"" + file + "\" goes deeper than " + std::to_string(kMaxIncludeDepth) +
+                           " files; not read");
+        return;
+    }
+    std::string relative = file;
+    std::replace(relative.begin(), relative.end(), '\\', '/');
+    std::error_code ec;
+    const fs::path root = fs::weakly_canonical(PathFromUtf8(m_root.empty() ? "." : m_root), ec);
+    const fs::path target = fs::weakly_canonical(root / PathFromUtf8(relative), ec);
+    // Outside the instrument's folder tree is a file the user did not open.
+    auto [rootEnd, targetAt] = std::mismatch(root.begin(), root.end(), target.begin(), target.end());
+    if (ec || PathFromUtf8(relative).is_absolute() || rootEnd != root.end()) {
+        Problem(where, "#include \"" + file + "\" lies outside the instrument's folder; not read");
+        return;
+    }
+    ReadFile(Utf8FromPath(target), file, where, depth + 1);
+}
+
+void CSfzBuilder::ReadFile(const std::string& path, const std::string& name, const std::string& from,
+                           int depth) {
+    const std::string where = from.empty() ? name : from;
+    if (m_open.count(path)) {
+        Problem(where, "#include \"" + name + "\" includes itself; not read again");
+        return;
+    }
+    std::error_code ec;
+    const fs::path file = PathFromUtf8(path);
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec || !fs::is_regular_file(file, ec)) {
+        Problem(where, (from.empty() ? std::string("the file") : "#include \"" + name + "\":") +
+                           " cannot be read (" + (ec ? ec.message() : "not a file") + ")");
+        return;
+    }
+    if (size > kMaxFileBytes) {
+        Problem(where, name + " is larger than 16 MB, which no instrument text is; not read");
+        return;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        Problem(where, name + " cannot be read");
+        return;
+    }
+    m_open.insert(path);
+    ReadText(text, name, depth);
+    m_open.erase(path);
+}
+
+void CSfzBuilder::ReadText(const std::string& text, const std::string& name, int depth) {
+    int line = 1;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto where = [&](int at) { return name + ":" + std::to_string(at); };
+    auto lineEnd = [&](size_t from) {
+        size_t end = text.find('\n', from);
+        return end == std::string::npos ? n : end;
+    };
+    while (i < n) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            ++i;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(c))) {
+            ++i;
+            continue;
+        }
+        if (text.compare(i, 2, "//") == 0) {
+            const size_t end = lineEnd(i);
+            const std::string comment = Trim(text.substr(i + 2, end - i - 2));
+            if (comment.rfind("kestrova:", 0) == 0 && m_bInRegion) {
+                for (const auto& [key, value] : KestrovaFacts(comment.substr(9)))
+                    m_region.m_kestrova[key] = value;
+            }
+            i = end;
+            continue;
+        }
+        if (text.compare(i, 2, "/*") == 0) {
+            const size_t end = text.find("*/", i + 2);
+            if (end == std::string::npos) {
+                Problem(where(line), "a /* comment is not closed with */; the rest of the file is not read");
+                return;
+            }
+            line += static_cast<int>(
+                std::count(text.begin() + std::ptrdiff_t(i), text.begin() + std::ptrdiff_t(end), '\n'));
+            i = end + 2;
+            continue;
+        }
+        if (c == '<') {
+            const size_t close = text.find('>', i);
+            const size_t end = lineEnd(i);
+            if (close == std::string::npos || close > end) {
+                Problem(where(line), "a header is not closed with '>'; the line is skipped");
+                i = end;
+                continue;
+            }
+            std::string header = Trim(text.substr(i + 1, close - i - 1));
+            std::transform(header.begin(), header.end(), header.begin(),
+                           [](unsigned char ch) { return char(std::tolower(ch)); });
+            Header(header, where(line));
+            i = close + 1;
+            continue;
+        }
+        if (c == '#') {
+            const size_t end = lineEnd(i);
+            std::string directive = text.substr(i, end - i);
+            if (size_t comment = directive.find("//"); comment != std::string::npos)
+                directive.resize(comment);
+            directive = Trim(directive);
+            i = end;
+            if (directive.rfind("#define", 0) == 0) {
+                const std::string rest = Trim(directive.substr(7));
+                const size_t space = rest.find_first_of(" \t");
+                const std::string key = rest.substr(0, space);
+                const std::string value = space == std::string::npos ? "" : Trim(rest.substr(space));
+                if (key.size() < 2 || key[0] != '$' || value.empty()) {
+                    Problem(where(line), "#define needs a $NAME and a value");
+                    continue;
+                }
+                auto it = std::find_if(m_defines.begin(), m_defines.end(),
+                                       [&](const auto& d) { return d.first == key; });
+                if (it != m_defines.end()) {
+                    it->second = value;
+                } else {
+                    m_defines.emplace_back(key, value);
+                    std::stable_sort(m_defines.begin(), m_defines.end(), [](const auto& a, const auto& b) {
+                        return a.first.size() > b.first.size();
+                    });
+                }
+            } else if (directive.rfind("#include", 0) == 0) {
+                const std::string rest = Expand(Trim(directive.substr(8)));
+                if (rest.size() < 3 || rest.front() != '"' || rest.back() != '"') {
+                    Problem(where(line), "#include needs a file name in double quotes");
+                    continue;
+                }
+                Include(rest.substr(1, rest.size() - 2), where(line), depth);
+            } else {
+                Problem(where(line),
+                        "\"" + directive.substr(0, directive.find_first_of(" \t")) +
+                            "\" is no directive (#define and #include are); the line is skipped");
+            }
+            continue;
+        }
+        // An opcode: name=value, the value running to the next opcode, header or comment on its line.
+        size_t nameEnd = i;
+        while (nameEnd < n && IsNameChar(text[nameEnd]))
+            ++nameEnd;
+        if (nameEnd == i || nameEnd >= n || text[nameEnd] != '=') {
+            size_t wordEnd = i;
+            while (wordEnd < n && !std::isspace(static_cast<unsigned char>(text[wordEnd])))
+                ++wordEnd;
+            Problem(where(line), "\"" + text.substr(i, std::min<size_t>(wordEnd - i, 40)) +
+                                     "\" is no opcode (name=value); skipped");
+            i = wordEnd;
+            continue;
+        }
+        const std::string opcode = Expand(text.substr(i, nameEnd - i));
+        const size_t end = lineEnd(nameEnd);
+        size_t valueEnd = nameEnd + 1;
+        while (valueEnd < end) {
+            const char v = text[valueEnd];
+            if (v == '<' || text.compare(valueEnd, 2, "//") == 0 || text.compare(valueEnd, 2, "/*") == 0)
+                break;
+            if (std::isspace(static_cast<unsigned char>(v))) {
+                size_t next = valueEnd;
+                while (next < end && std::isspace(static_cast<unsigned char>(text[next])))
+                    ++next;
+                size_t word = next;
+                while (word < end && IsNameChar(text[word]))
+                    ++word;
+                if (word > next && word < end && text[word] == '=') break;
+                valueEnd = next;
+                continue;
+            }
+            ++valueEnd;
+        }
+        Opcode(opcode, Expand(Trim(text.substr(nameEnd + 1, valueEnd - nameEnd - 1))), where(line));
+        i = valueEnd;
+    }
+}
+
+} // namespace
+
+SfzDocument ParseSfzFile(const std::string& path) {
+    std::error_code ec;
+    fs::path file = fs::weakly_canonical(PathFromUtf8(path), ec);
+    if (ec) file = PathFromUtf8(path);
+    CSfzBuilder builder(Utf8FromPath(file.parent_path()));
+    builder.ReadFile(Utf8FromPath(file), Utf8FromPath(file.filename()), "", 0);
+    return builder.Finish();
+}
+
+SfzDocument ParseSfzText(const std::string& text, const std::string& name, const std::string& folder) {
+    CSfzBuilder builder(folder);
+    builder.ReadText(text, name, 0);
+    return builder.Finish();
+}

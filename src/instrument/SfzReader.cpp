@@ -1,0 +1,312 @@
+#include "instrument/SfzReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "base/Utf8Path.h"
+#include "instrument/VelocityLayers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ParseInt(const std::string& text, long long& value) {
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (begin != end && *begin == '+') ++begin;
+    auto [stop, error] = std::from_chars(begin, end, value);
+    return begin != end && error == std::errc() && stop == end;
+}
+
+bool ParseReal(const std::string& text, double& value) {
+    if (text.empty()) return false;
+    char* stop = nullptr;
+    value = std::strtod(text.c_str(), &stop);
+    return stop == text.c_str() + text.size() && std::isfinite(value);
+}
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// Opcodes that become part of the entry. Velocity ranges choose a layer but are still said to be
+// ignored: the sampler plays the sample at every velocity.
+const std::set<std::string>& UsedOpcodes() {
+    static const std::set<std::string> used = {
+        "sample",      "pitch_keycenter", "key",       "lokey",    "hikey",        "transpose",
+        "tune",        "pitch",           "loop_mode", "loopmode", "loop_type",    "looptype",
+        "loop_start",  "loopstart",       "loop_end",  "loopend",  "region_label", "default_path",
+        "note_offset", "octave_offset"};
+    return used;
+}
+
+class CRegionReader {
+  public:
+    CRegionReader(const SfzRegion& region, InstrumentContent& content)
+        : m_region(region), m_content(content) {}
+
+    const SfzValue* Find(std::initializer_list<const char*> names) const {
+        for (const char* name : names) {
+            auto it = m_region.m_opcodes.find(name);
+            if (it != m_region.m_opcodes.end()) return &it->second;
+        }
+        return nullptr;
+    }
+    void Problem(const SfzValue& at, const std::string& what) {
+        m_content.m_problems.push_back(at.m_strWhere + ": " + what);
+    }
+
+    // false (with a problem said) when the opcode is there and not a key.
+    bool Key(std::initializer_list<const char*> names, int offset, bool& set, int& key) {
+        const SfzValue* v = Find(names);
+        if (!v) return true;
+        int read = 0;
+        if (!ParseSfzKey(v->m_strValue, read) || read + offset < 0 || read + offset > 127) {
+            Problem(
+                *v,
+                *names.begin() + std::string("=") + v->m_strValue +
+                    " is no key from 0 to 127 (a number or a note name such as c4); the region is left out");
+            return false;
+        }
+        set = true;
+        key = read + offset;
+        return true;
+    }
+
+  private:
+    const SfzRegion& m_region;
+    InstrumentContent& m_content;
+};
+
+std::string SamplePath(const std::string& folder, const SfzRegion& region, const std::string& sample) {
+    std::string file = sample;
+    std::replace(file.begin(), file.end(), '\\', '/');
+    fs::path path = PathFromUtf8(file);
+    if (path.is_absolute()) return Utf8FromPath(path.lexically_normal());
+    fs::path base = PathFromUtf8(folder);
+    if (auto it = region.m_opcodes.find("default_path"); it != region.m_opcodes.end()) {
+        std::string defaultPath = it->second.m_strValue;
+        std::replace(defaultPath.begin(), defaultPath.end(), '\\', '/');
+        base /= PathFromUtf8(defaultPath);
+    }
+    return Utf8FromPath((base / path).lexically_normal());
+}
+
+// false when the region cannot become an entry (the reason is said).
+bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentContent& content,
+                InstrumentRegion& out) {
+    CRegionReader reader(region, content);
+    out.m_strWhere = region.m_strWhere;
+    const SfzValue* sample = reader.Find({"sample"});
+    if (!sample || sample->m_strValue.empty()) {
+        content.m_problems.push_back(region.m_strWhere + ": the region has no sample=; it is left out");
+        return false;
+    }
+    if (sample->m_strValue[0] == '*') {
+        reader.Problem(*sample,
+                       "sample=" + sample->m_strValue +
+                           " is a generated sound, not a file the sampler can take; the region is left out");
+        return false;
+    }
+    // Kestrova's own comment holds the name whole where the opcode could not.
+    auto whole = region.m_kestrova.find("sample");
+    out.m_strSample =
+        SamplePath(folder, region, whole != region.m_kestrova.end() ? whole->second : sample->m_strValue);
+    if (auto source = region.m_kestrova.find("source");
+        source != region.m_kestrova.end() && !source->second.empty()) {
+        fs::path path = PathFromUtf8(source->second);
+        out.m_strSource =
+            Utf8FromPath(path.is_absolute() ? path : (PathFromUtf8(folder) / path).lexically_normal());
+    }
+
+    long long offset = 0;
+    for (const char* name : {"note_offset", "octave_offset"}) {
+        const SfzValue* v = reader.Find({name});
+        long long value = 0;
+        if (v && (!ParseInt(v->m_strValue, value) || value < -127 || value > 127)) {
+            reader.Problem(*v, std::string(name) + "=" + v->m_strValue + " is no whole number; taken as 0");
+            value = 0;
+        }
+        offset += std::string(name) == "octave_offset" ? 12 * value : value;
+    }
+    bool set = false;
+    int key = 0;
+    if (!reader.Key({"key"}, int(offset), set, key)) return false;
+    if (set) {
+        out.m_nLowKey = out.m_nHighKey = key;
+        out.m_bRootSet = true;
+        out.m_nRootKey = key;
+    }
+    bool lowSet = false, highSet = false;
+    if (!reader.Key({"lokey"}, int(offset), lowSet, out.m_nLowKey)) return false;
+    if (!reader.Key({"hikey"}, int(offset), highSet, out.m_nHighKey)) return false;
+    if (const SfzValue* center = reader.Find({"pitch_keycenter"})) {
+        if (Lower(center->m_strValue) != "sample") {
+            bool rootSet = false;
+            if (!reader.Key({"pitch_keycenter"}, int(offset), rootSet, out.m_nRootKey)) return false;
+            out.m_bRootSet = true;
+        } else {
+            out.m_bRootSet = false;
+        }
+    }
+    if (out.m_nLowKey > out.m_nHighKey) {
+        content.m_problems.push_back(region.m_strWhere + ": the key range " + std::to_string(out.m_nLowKey) +
+                                     " to " + std::to_string(out.m_nHighKey) +
+                                     " is the other way round (lokey above hikey); the region is left out");
+        return false;
+    }
+    for (auto [name, low] : {std::pair<const char*, bool>{"lovel", true}, {"hivel", false}}) {
+        const SfzValue* v = reader.Find({name});
+        long long value = 0;
+        if (!v) continue;
+        if (!ParseInt(v->m_strValue, value) || value < 0 || value > 127) {
+            reader.Problem(*v, std::string(name) + "=" + v->m_strValue +
+                                   " is no velocity from 0 to 127; not used");
+            continue;
+        }
+        (low ? out.m_nLowVelocity : out.m_nHighVelocity) = int(value);
+    }
+
+    if (const SfzValue* v = reader.Find({"transpose"})) {
+        long long value = 0;
+        if (!ParseInt(v->m_strValue, value) || value < -127 || value > 127)
+            reader.Problem(*v, "transpose=" + v->m_strValue + " is no whole number of semitones; not used");
+        else
+            out.m_nTranspose = int(value);
+    }
+    if (const SfzValue* v = reader.Find({"tune", "pitch"})) {
+        double value = 0;
+        if (!ParseReal(v->m_strValue, value) || std::fabs(value) > 12800)
+            reader.Problem(*v, "tune=" + v->m_strValue + " is no number of cents; not used");
+        else {
+            out.m_bFineSet = true;
+            out.m_dFineCents = value;
+        }
+    }
+
+    if (const SfzValue* v = reader.Find({"loop_mode", "loopmode"})) {
+        const std::string mode = Lower(v->m_strValue);
+        if (mode == "no_loop" || mode == "one_shot")
+            out.m_eLoop = InstrumentRegion::Loop::None;
+        else if (mode == "loop_continuous" || mode == "loop_sustain")
+            out.m_eLoop = InstrumentRegion::Loop::Forward;
+        else
+            reader.Problem(
+                *v,
+                "loop_mode=" + v->m_strValue +
+                    " is none of no_loop, one_shot, loop_continuous, loop_sustain; the file's loop is kept");
+    }
+    if (const SfzValue* v = reader.Find({"loop_type", "looptype"});
+        v && out.m_eLoop != InstrumentRegion::Loop::None) {
+        const std::string type = Lower(v->m_strValue);
+        if (type == "backward") out.m_eLoop = InstrumentRegion::Loop::Backward;
+    }
+    const SfzValue* start = reader.Find({"loop_start", "loopstart"});
+    const SfzValue* end = reader.Find({"loop_end", "loopend"});
+    if (start || end) {
+        long long first = 0, last = 0;
+        const bool good = start && end && ParseInt(start->m_strValue, first) &&
+                          ParseInt(end->m_strValue, last) && first >= 0 && last >= first &&
+                          last < 0xFFFFFFFFll;
+        if (!good) {
+            reader.Problem(
+                start ? *start : *end,
+                "the loop needs both loop_start and loop_end, as frame numbers with the start first; "
+                "the file's loop is kept");
+        } else {
+            out.m_bLoopPointsSet = true;
+            out.m_nLoopStart = uint32_t(first);
+            out.m_nLoopEnd = uint32_t(last) + 1; // loop_end names the loop's last frame
+            if (out.m_eLoop == InstrumentRegion::Loop::FromFile)
+                out.m_eLoop = InstrumentRegion::Loop::Forward;
+        }
+    }
+    if (const SfzValue* label = reader.Find({"region_label"})) out.m_strName = label->m_strValue;
+    if (auto name = region.m_kestrova.find("name"); name != region.m_kestrova.end())
+        out.m_strName = name->second;
+    return true;
+}
+
+} // namespace
+
+bool ParseSfzKey(const std::string& text, int& key) {
+    long long number = 0;
+    if (ParseInt(text, number)) {
+        if (number < -1000 || number > 1000) return false;
+        key = int(number);
+        return true;
+    }
+    if (text.size() < 2) return false;
+    static const int kSteps[] = {9, 11, 0, 2, 4, 5, 7}; // a b c d e f g
+    const char letter = char(std::tolower(static_cast<unsigned char>(text[0])));
+    if (letter < 'a' || letter > 'g') return false;
+    int step = kSteps[letter - 'a'];
+    size_t at = 1;
+    if (text[at] == '#') {
+        ++step;
+        ++at;
+    } else if (text[at] == 'b' && at + 1 < text.size()) {
+        --step;
+        ++at;
+    }
+    long long octave = 0;
+    if (!ParseInt(text.substr(at), octave) || octave < -2 || octave > 10) return false;
+    key = int((octave + 1) * 12 + step);
+    return true;
+}
+
+InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string& name,
+                                 const std::string& folder, const InstrumentOptions& options) {
+    InstrumentContent content;
+    content.m_problems = document.m_problems;
+    std::map<std::string, int> ignored;
+    if (document.m_regions.size() > kMaxInstrumentRegions)
+        content.m_problems.push_back(name + ": " + std::to_string(document.m_regions.size()) +
+                                     " regions; the first " + std::to_string(kMaxInstrumentRegions) +
+                                     " are read");
+    for (const SfzRegion& region : document.m_regions) {
+        if (content.m_regions.size() >= kMaxInstrumentRegions) break;
+        std::set<std::string> here;
+        for (const auto& [opcode, value] : region.m_opcodes) {
+            if (UsedOpcodes().count(opcode)) continue;
+            here.insert(opcode == "lovel" || opcode == "hivel" ? "lovel/hivel" : opcode);
+        }
+        for (const std::string& opcode : here)
+            ++ignored[opcode];
+        InstrumentRegion out;
+        if (ReadRegion(region, folder, content, out)) content.m_regions.push_back(std::move(out));
+    }
+    if (!ignored.empty() || !document.m_ignoredHeaders.empty()) {
+        std::vector<std::pair<std::string, int>> list(ignored.begin(), ignored.end());
+        std::stable_sort(list.begin(), list.end(),
+                         [](const auto& a, const auto& b) { return a.second > b.second; });
+        std::string text;
+        for (const auto& [opcode, count] : list)
+            text += (text.empty() ? "" : ", ") + opcode + " on " + std::to_string(count) +
+                    (count == 1 ? " region" : " regions");
+        for (const auto& [header, count] : document.m_ignoredHeaders)
+            text +=
+                (text.empty() ? "" : ", ") + header + (count == 1 ? "" : " (" + std::to_string(count) + ")");
+        content.m_notes.push_back(name + ": ignored: " + text +
+                                  "; the sampler takes one sample per key range and plays it as it is");
+    }
+    SelectVelocityLayer(content, options.m_nLayer, name);
+    return content;
+}
+
+InstrumentContent ReadSfzFile(const std::string& path, const InstrumentOptions& options) {
+    const fs::path file = PathFromUtf8(path);
+    const std::string name = Utf8FromPath(file.filename());
+    std::error_code ec;
+    fs::path folder = fs::weakly_canonical(file, ec).parent_path();
+    if (ec) folder = file.parent_path();
+    return ReadSfzRegions(ParseSfzFile(path), name, Utf8FromPath(folder), options);
+}

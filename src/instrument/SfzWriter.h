@@ -1,0 +1,18 @@
+#pragma once
+
+#include <list>
+#include <string>
+
+#include "samples/SampleEntry.h"
+
+// The entries as an SFZ instrument for a file at `sfzPath`: one <region> per entry in list order, the
+// sample relative to the file's folder where it can be, pitch_keycenter, tune (the list's Fine: what
+// playback applies), lokey, hikey, the loop and region_label. A converted entry names the file the sampler
+// gets and keeps its source in a comment that ReadSfzFile understands. `comment` goes on top, one "//"
+// line per line of it.
+std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sfzPath,
+                    const std::string& comment = "");
+
+// SfzText written to `sfzPath` as a whole or not at all. false with a sentence in `error`.
+bool SaveSfz(const std::list<SampleEntry>& entries, const std::string& sfzPath, std::string& error,
+             const std::string& comment = "");

@@ -1,0 +1,37 @@
+#include "samples/EntryLoop.h"
+
+#include "samples/SampleEntry.h"
+#include "samples/SampleLoop.h"
+
+uint32_t AudioFrames(const SampleEntry& entry) {
+    if (entry.m_nChannels == 0) return 0;
+    const uint32_t words =
+        entry.m_nDataWords >= entry.m_nPadWords ? entry.m_nDataWords - entry.m_nPadWords : 0;
+    return words / entry.m_nChannels;
+}
+
+void SetEntryLoop(SampleEntry& entry, uint8_t mode, uint32_t start, uint32_t end) {
+    entry.m_nDataWords -= entry.m_nDataWords >= entry.m_nPadWords ? entry.m_nPadWords : entry.m_nDataWords;
+    entry.m_nPadWords = 0;
+    entry.m_nFrames = entry.m_nChannels ? entry.m_nDataWords / entry.m_nChannels : 0;
+    entry.m_nLoopMode = mode;
+    entry.m_nLoopStart = start;
+    entry.m_nLoopEnd = end;
+    entry.m_nFileLoopEnd = 0;
+    if (entry.m_nLoopStart == 0 && entry.m_nLoopEnd == 0 && entry.m_nLoopMode == 0) entry.m_nLoopMode = 1;
+    if (entry.m_nLoopMode == 1) {
+        entry.m_nLoopStart = 0;
+        entry.m_nLoopEnd = entry.m_nFrames;
+    } else {
+        // A loop that runs past the end ends at the end, as a resampled one does; the list says so.
+        LoopPoints loop{entry.m_nLoopStart, entry.m_nLoopEnd};
+        if (ClampLoopEnd(loop, entry.m_nFrames)) {
+            entry.m_nFileLoopEnd = entry.m_nLoopEnd;
+            entry.m_nLoopEnd = loop.end;
+        }
+    }
+    if (entry.m_nLoopMode == 0 && entry.m_nLoopStart == 0 && entry.m_nLoopEnd == entry.m_nFrames) return;
+    entry.m_nPadWords = static_cast<uint8_t>(4 * entry.m_nChannels);
+    entry.m_nDataWords += entry.m_nPadWords;
+    entry.m_nFrames = entry.m_nChannels ? entry.m_nDataWords / entry.m_nChannels : 0;
+}
