@@ -12,6 +12,7 @@
 #include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
 #include "cli/CliListOptions.h"
+#include "cli/CliMemoryRun.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
 #include "cli/CliReply.h"
@@ -173,9 +174,14 @@ int RunSend(const SendOptions& options) {
         // What the sampler holds decides where the batch begins, so nothing it holds is replaced.
         CancelToken cancel;
         MemoryListResult listed = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
-        if (!listed.result.Completed())
-            return Fail(options, result,
-                        "--append could not read what the sampler holds: " + listed.result.message);
+        if (!listed.result.Completed()) {
+            std::string text = "--append could not read what the sampler holds: " + listed.result.message;
+            if (const std::string advice = CliMemoryAdviceText(listed.result.advice); !advice.empty()) {
+                result["advice"] = advice;
+                text += "\n(" + advice + ")";
+            }
+            return Fail(options, result, text);
+        }
         startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }

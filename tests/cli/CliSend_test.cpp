@@ -212,6 +212,15 @@ TEST_F(CliSendTest, FailuresAdviseInTheCliWords) {
     EXPECT_EQ(r["error"], "rejected");
     EXPECT_EQ(r["rejection"], "0002/0002");
     EXPECT_FALSE(r.contains("advice")) << bulk.out;
+
+    // --append reads the sampler's memory first; its failure is advised as the memory commands advise.
+    CliResult append = Cli({"send", files, "--append", "--emulate", "0:5=A3000+nak@headerrequest",
+                            "--poll-delay", "0", "--json"});
+    EXPECT_EQ(append.status, 1);
+    EXPECT_NE(append.err.find("--append could not read what the sampler holds"), std::string::npos)
+        << append.err;
+    EXPECT_NE(append.err.find("\n(check the sampler, then try again)"), std::string::npos) << append.err;
+    EXPECT_EQ(nlohmann::json::parse(append.out)["advice"], "check the sampler, then try again") << append.out;
 }
 
 TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
