@@ -119,18 +119,6 @@ Json SampleJson(const SampleEntry& e) {
             {"converted", converted}};
 }
 
-// Whether send would take the list as it is, in the CLI's words (the window enables its button).
-std::string ReadyLine(const CSampleList& list, bool ready) {
-    size_t invalid = 0;
-    for (const SampleEntry& entry : list.m_sampleList)
-        invalid += entry.m_bValid == 1 ? 0 : 1;
-    const std::string all = std::to_string(list.m_sampleList.size());
-    if (list.m_sampleList.empty()) return "Nothing to send";
-    if (ready && invalid == 0) return "Ready to send: " + all + " of " + all + " sample(s)";
-    return "Not ready to send: " + std::to_string(invalid) + " of " + all +
-           " sample(s) cannot go to the sampler (send --skip-invalid leaves them out)";
-}
-
 // The table needs the widest cell of every column before its first row: the list is read first, then
 // each entry's cells are made again as they are printed.
 void PrintTable(const CSampleList& list, const RowStreamView& view, const std::vector<size_t>& widths) {
@@ -145,7 +133,9 @@ void PrintTable(const CSampleList& list, const RowStreamView& view, const std::v
                       << PrintableText(reason.empty() ? "the sampler cannot take it" : reason) << "\n";
         }
     }
-    std::cout << view.m_strCaption << "\n" << ReadyLine(list, view.m_bEnabled) << "\n";
+    std::cout << view.m_strCaption << "\n" << ListReadyLine(list);
+    if (!view.m_bEnabled && !list.m_sampleList.empty()) std::cout << " (send --skip-invalid leaves them out)";
+    std::cout << "\n";
 }
 
 // One row of the JSON document, indented as the whole document would be.

@@ -123,7 +123,7 @@ int RunSend(const SendOptions& options) {
     if (!options.json) {
         for (const auto& e : list.m_sampleList)
             std::cout << PrintableText(EntryLine(e)) << "\n";
-        std::cout << list.TransferCaption() << "\n";
+        std::cout << ListReadyLine(list) << "\n";
     }
 
     int invalid = 0;

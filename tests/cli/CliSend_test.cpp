@@ -171,6 +171,9 @@ TEST_F(CliSendTest, AFailedBatchNamesTheCauseAndWhatWasNotSent) {
     EXPECT_EQ(text.status, 1);
     EXPECT_NE(text.err.find("Data Packet Error: 0x1010000"), std::string::npos) << text.err;
     EXPECT_NE(text.out.find("Not sent (2)"), std::string::npos) << text.out;
+    // The list is told in the CLI's words, not the window's caption.
+    EXPECT_NE(text.out.find("\nReady to send: 2 of 2 sample(s), 0.01 MB\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("to Device"), std::string::npos) << text.out;
 }
 
 // The desktop program's advice ("check Preferences !") never reaches the CLI: it says what to do in
