@@ -25,7 +25,7 @@ class BenchObserver : public ITransferObserver {
     explicit BenchObserver(CSampleList& list) : m_list(list) {}
     void OnStateChanged(TransferState) override {}
     void OnProgress(const TransferProgress&) override {}
-    void OnMessage(const std::string&) override {}
+    void OnMessage(const TransferMessage&) override {}
     void OnNotVerified() override {}
     void OnSampleSent(const SentSample&) override { TakeUpSentEntry(m_list); }
     void OnBatchEnded(const BatchResult&) override { FinishBatchList(m_list); }

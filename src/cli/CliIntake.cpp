@@ -125,6 +125,23 @@ std::string EntryLine(const SampleEntry& e) {
     return text;
 }
 
+std::string ListReadyLine(const CSampleList& list) {
+    size_t invalid = 0;
+    double kBytes = 0.0;
+    for (const SampleEntry& e : list.m_sampleList) {
+        invalid += e.m_bValid == 1 ? 0 : 1;
+        kBytes += e.m_bValid == 1 ? e.m_dKBytes : 0.0;
+    }
+    const std::string all = std::to_string(list.m_sampleList.size());
+    if (list.m_sampleList.empty()) return "Nothing to send";
+    if (invalid > 0)
+        return "Not ready to send: " + std::to_string(invalid) + " of " + all +
+               " sample(s) cannot go to the sampler";
+    char size[32];
+    std::snprintf(size, sizeof size, "%.2f MB", kBytes * 0.001);
+    return "Ready to send: " + all + " of " + all + " sample(s), " + size;
+}
+
 nlohmann::json EntryJson(const SampleEntry& e) {
     std::string reason = InvalidReason(e);
     return {

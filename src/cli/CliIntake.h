@@ -33,5 +33,9 @@ std::string InvalidReason(const SampleEntry& entry);
 std::string EntryLine(const SampleEntry& entry);
 nlohmann::json EntryJson(const SampleEntry& entry);
 
+// Whether send takes the list as it is, in the CLI's words: "Ready to send: 2 of 2 sample(s), 0.34 MB",
+// "Not ready to send: 1 of 3 sample(s) cannot go to the sampler" or "Nothing to send".
+std::string ListReadyLine(const CSampleList& list);
+
 // A key as a number 0..127 or a note name ("C3", "c#-2"); false when it is neither.
 bool ParseNote(const std::string& text, int& key);

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "cli/CliCancel.h"
 #include "base/CancelToken.h"
+#include "cli/CliCancel.h"
 #include "transfer/TransferListUpdate.h"
 #include "transfer/TransferTexts.h"
 
@@ -51,8 +51,8 @@ void CliTransferHost::OnProgress(const TransferProgress& progress) {
     if (now || std::chrono::steady_clock::now() - m_lastDraw >= kRedrawInterval) Draw(false);
 }
 
-void CliTransferHost::OnMessage(const std::string& text) {
-    m_messages.push_back(text);
+void CliTransferHost::OnMessage(const TransferMessage& message) {
+    m_messages.push_back(message);
 }
 
 void CliTransferHost::OnSampleSent(const SentSample&) {

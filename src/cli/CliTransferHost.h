@@ -17,13 +17,13 @@ class CliTransferHost : public ITransferObserver {
 
     void OnStateChanged(TransferState state) override;
     void OnProgress(const TransferProgress& progress) override;
-    void OnMessage(const std::string& text) override;
+    void OnMessage(const TransferMessage& message) override;
     void OnNotVerified() override {}
     void OnSampleSent(const SentSample& sample) override;
     void OnSamplerBusy(int waits) override;
     void OnBatchEnded(const BatchResult& result) override;
 
-    std::vector<std::string> m_messages;
+    std::vector<TransferMessage> m_messages;
 
     // From now on Ctrl-C, SIGTERM and SIGHUP cancel (the second one ends the program at once); true once
     // one came.

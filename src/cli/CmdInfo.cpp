@@ -133,8 +133,9 @@ void PrintTable(const CSampleList& list, const RowStreamView& view, const std::v
                       << PrintableText(reason.empty() ? "the sampler cannot take it" : reason) << "\n";
         }
     }
-    std::cout << view.m_strCaption << "\n"
-              << "Transfer button " << (view.m_bEnabled ? "enabled" : "disabled") << "\n";
+    std::cout << view.m_strCaption << "\n" << ListReadyLine(list);
+    if (!view.m_bEnabled && !list.m_sampleList.empty()) std::cout << " (send --skip-invalid leaves them out)";
+    std::cout << "\n";
 }
 
 // One row of the JSON document, indented as the whole document would be.

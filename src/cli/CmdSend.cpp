@@ -5,12 +5,14 @@
 #include <nlohmann/json.hpp>
 
 #include "base/CancelToken.h"
+#include "cli/CliBatchAdvice.h"
 #include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
 #include "cli/CliConversion.h"
 #include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
 #include "cli/CliListOptions.h"
+#include "cli/CliMemoryRun.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
 #include "cli/CliReply.h"
@@ -121,7 +123,7 @@ int RunSend(const SendOptions& options) {
     if (!options.json) {
         for (const auto& e : list.m_sampleList)
             std::cout << PrintableText(EntryLine(e)) << "\n";
-        std::cout << list.TransferCaption() << "\n";
+        std::cout << ListReadyLine(list) << "\n";
     }
 
     int invalid = 0;
@@ -172,9 +174,14 @@ int RunSend(const SendOptions& options) {
         // What the sampler holds decides where the batch begins, so nothing it holds is replaced.
         CancelToken cancel;
         MemoryListResult listed = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
-        if (!listed.result.Completed())
-            return Fail(options, result,
-                        "--append could not read what the sampler holds: " + listed.result.message);
+        if (!listed.result.Completed()) {
+            std::string text = "--append could not read what the sampler holds: " + listed.result.message;
+            if (const std::string advice = CliMemoryAdviceText(listed.result.advice); !advice.empty()) {
+                result["advice"] = advice;
+                text += "\n(" + advice + ")";
+            }
+            return Fail(options, result, text);
+        }
         startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
@@ -198,6 +205,13 @@ int RunSend(const SendOptions& options) {
     if (r.code != 0) {
         result["code"] = r.code;
         result["reply"] = CliReplyJson(r.code);
+    }
+    if (r.error != BatchError::None) result["error"] = BatchErrorName(r.error);
+    if (r.advice != BatchAdvice::None) result["advice"] = CliBatchAdviceText(r.advice);
+    if (r.rejection != 0 || r.rejectionSub != 0) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%04x/%04x", unsigned(r.rejection), unsigned(r.rejectionSub));
+        result["rejection"] = text;
     }
     result["start_number"] = r.startNumber;
     if (r.nextNumber > 0) result["continue_at"] = r.nextNumber;
@@ -229,15 +243,12 @@ int RunSend(const SendOptions& options) {
             std::cout << "What the emulated sampler received: " << session.Options().emulateDump
                       << "/manifest.json\n";
     }
-    bool preferences = false;
     for (const auto& message : host.m_messages) {
-        std::cerr << "kestrova-cli send: " << PrintableText(message, true) << "\n";
-        preferences = preferences || message.find("Preferences") != std::string::npos;
+        std::string text = message.text;
+        if (const std::string advice = CliBatchAdviceText(message.advice); !advice.empty())
+            text += "\n(" + advice + ")";
+        std::cerr << "kestrova-cli send: " << PrintableText(text, true) << "\n";
     }
-    // The texts are the desktop program's; say what its Preferences page is here.
-    if (preferences)
-        std::cerr << "kestrova-cli send: (Preferences: kestrova-cli find searches for the sampler again, "
-                     "kestrova-cli scan lists every device)\n";
     if (r.code != 0 && r.outcome != BatchOutcome::Cancelled)
         std::cerr << "kestrova-cli send: " << CliReplyText(r.code) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";

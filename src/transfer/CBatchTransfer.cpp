@@ -156,34 +156,41 @@ BatchResult CBatchTransfer::Run(ITransferObserver& observer, const CancelToken& 
 }
 
 int CBatchTransfer::BeginBatch() {
-    auto refuse = [this](const std::string& text) {
+    auto refuse = [this](const std::string& text, BatchError error, BatchAdvice advice) {
         m_result.outcome = BatchOutcome::Refused;
         m_result.message = text;
+        m_result.error = error;
+        m_result.advice = advice;
         m_pObserver->OnStateChanged(TransferState::Idle);
-        m_pObserver->OnMessage(text);
+        m_pObserver->OnMessage({text, error, advice});
         Ended();
         return 0;
     };
     // SEND (6) to anything but the identified sampler could be a write to a disk.
     if (m_pScsiPort == nullptr || !m_search.IsSamplerIdentified(*m_pScsiPort))
-        return refuse(TransferTexts::NoSamplerIdentified());
-    if (m_list.m_sampleList.empty()) return refuse(TransferTexts::NothingToSend());
+        return refuse(TransferTexts::NoSamplerIdentified(), BatchError::NoSampler, BatchAdvice::SearchAgain);
+    if (m_list.m_sampleList.empty())
+        return refuse(TransferTexts::NothingToSend(), BatchError::NothingToSend, BatchAdvice::FixList);
     for (const auto& entry : m_list.m_sampleList) {
         if (!entry.m_bValid || entry.m_nChannels == 0 || entry.m_nSampleRate == 0)
-            return refuse(TransferTexts::InvalidEntries());
+            return refuse(TransferTexts::InvalidEntries(), BatchError::InvalidEntries, BatchAdvice::FixList);
     }
     // The header carries the low 8 bits of the key: 316 would arrive as 60, 65512 as junk.
     for (const auto& entry : m_list.m_sampleList) {
         if (entry.m_nRootKey > 127)
-            return refuse(TransferTexts::RootKeyOutOfRange(entry.m_strName, entry.m_nRootKey));
+            return refuse(TransferTexts::RootKeyOutOfRange(entry.m_strName, entry.m_nRootKey),
+                          BatchError::RootKey, BatchAdvice::FixList);
     }
     // Sample numbers are 24 bits wide.
     if (m_result.startNumber + int64_t(m_list.m_sampleList.size()) - 1 > 0xFFFFFF)
-        return refuse(TransferTexts::StartNumberTooHigh(m_result.startNumber));
+        return refuse(TransferTexts::StartNumberTooHigh(m_result.startNumber), BatchError::StartNumber,
+                      BatchAdvice::FixList);
     // Another program talking to the sampler now would mix its messages with ours.
     std::string inUse;
     m_locks = m_pScsiPort->LockDevice(m_pScsiPort->m_haId, m_pScsiPort->m_target, m_pScsiPort->m_lun, inUse);
-    if (!m_locks) return refuse(TransferTexts::SamplerInUse(inUse));
+    if (!m_locks)
+        return refuse(TransferTexts::SamplerInUse(inUse), BatchError::SamplerInUse,
+                      BatchAdvice::WaitForOther);
     return 1;
 }
 
@@ -204,18 +211,24 @@ bool CBatchTransfer::Identify() {
     } else if (status == SS_COMP) {
         code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
     }
-    std::string text;
+    TransferMessage message;
     if (status != SS_COMP)
-        text = TransferTexts::ScsiError("Master Identify", m_pScsiPort->LastErrorText());
+        message = {TransferTexts::ScsiError("Master Identify", m_pScsiPort->LastErrorText()),
+                   BatchError::Scsi, BatchAdvice::SearchAgain};
     else if (m_pScsiPort->LastRequest().SRB_Status != SS_COMP)
-        text = TransferTexts::ScsiError("reply to Master Identify", m_pScsiPort->LastErrorText());
+        message = {TransferTexts::ScsiError("reply to Master Identify", m_pScsiPort->LastErrorText()),
+                   BatchError::Scsi, BatchAdvice::SearchAgain};
     else if (code == SMDI_WAIT_TIMEOUT)
-        text = TransferTexts::WaitGaveUp("Master Identify");
+        message = {TransferTexts::WaitGaveUp("Master Identify"), BatchError::WaitGaveUp,
+                   BatchAdvice::TryAgain};
     else if (code != SMDIM_SLAVEIDENTIFY && code != SMDI_CANCELLED)
-        text = TransferTexts::CommunicationError(code);
-    if (text.empty() && code == SMDIM_SLAVEIDENTIFY && !m_pCancel->IsCancelled()) return true;
+        message = {TransferTexts::CommunicationError(code),
+                   code == SMDIM_MESSAGEREJECT ? BatchError::Rejected : BatchError::Unexpected,
+                   BatchAdvice::TryAgain};
+    if (message.error == BatchError::None && code == SMDIM_SLAVEIDENTIFY && !m_pCancel->IsCancelled())
+        return true;
 
-    if (text.empty()) {
+    if (message.error == BatchError::None) {
         m_result.outcome = BatchOutcome::Cancelled;
         m_pObserver->OnStateChanged(TransferState::Idle);
         Ended();
@@ -224,21 +237,25 @@ bool CBatchTransfer::Identify() {
     if (status != SS_COMP || m_pScsiPort->LastRequest().SRB_Status != SS_COMP)
         m_search.ForgetIdentification();
     m_result.outcome = BatchOutcome::Failed;
-    m_result.message = text;
+    m_result.message = message.text;
+    m_result.error = message.error;
+    m_result.advice = message.advice;
     m_result.code = code;
     // Not verified first, then the page is unlocked, then the text.
     m_pObserver->OnNotVerified();
     m_pObserver->OnStateChanged(TransferState::Idle);
-    m_pObserver->OnMessage(text);
+    m_pObserver->OnMessage(message);
     Ended();
     return false;
 }
 
-void CBatchTransfer::Fail(const std::string& text, uint32_t code, bool notVerified) {
+void CBatchTransfer::Fail(const TransferMessage& message, uint32_t code, bool notVerified) {
     m_result.outcome = BatchOutcome::Failed;
-    m_result.message = text;
+    m_result.message = message.text;
+    m_result.error = message.error;
+    m_result.advice = message.advice;
     m_result.code = code;
-    m_pObserver->OnMessage(text);
+    m_pObserver->OnMessage(message);
     if (notVerified) m_pObserver->OnNotVerified();
 }
 

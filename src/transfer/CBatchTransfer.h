@@ -61,8 +61,11 @@ class CBatchTransfer {
     // Every end of a batch: the sampler is free for other programs again, then the observer hears of it.
     void Ended();
 
-    // Shows the text, and the not-verified state when the sampler answered unexpectedly.
-    void Fail(const std::string& text, uint32_t code, bool notVerified);
+    // Shows the message, and the not-verified state when the sampler answered unexpectedly.
+    void Fail(const TransferMessage& message, uint32_t code, bool notVerified);
+    // A reply other than the one the step awaits; a Message Reject keeps the sampler's reason.
+    void FailReply(std::string (*plain)(uint32_t), std::string (*rejected)(uint32_t, uint16_t, uint16_t),
+                   uint32_t code);
     // A SCSI command failed: the sampler may be gone, so it must be identified again.
     void FailScsi(const std::string& what);
     // Receives a reply; false when the sample ended (cancelled, bus error, Wait without end).

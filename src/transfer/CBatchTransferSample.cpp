@@ -27,33 +27,6 @@ int32_t PacketCount(uint32_t words, uint32_t packetLength) {
     return count > uint64_t(INT32_MAX) ? INT32_MAX : int32_t(count);
 }
 
-// The Message Reject body: rejection code and sub-code, when the reply holds them.
-std::string RejectText(const uint8_t* reply, uint32_t length) {
-    uint16_t rejection = 0;
-    uint16_t subCode = 0;
-    if (!ParseRejectReply(reply, length, rejection, subCode)) return TransferTexts::BulkProtect();
-    return TransferTexts::BulkProtect(rejection, subCode);
-}
-
-// A reply other than the one awaited; a Message Reject names its reason.
-std::string StepError(std::string (*plain)(uint32_t), std::string (*rejected)(uint32_t, uint16_t, uint16_t),
-                      uint32_t code, const uint8_t* reply, uint32_t length) {
-    uint16_t rejection = 0;
-    uint16_t subCode = 0;
-    if (code == SMDIM_MESSAGEREJECT && ParseRejectReply(reply, length, rejection, subCode))
-        return rejected(code, rejection, subCode);
-    return plain(code);
-}
-
-std::string BeginTransferError(uint32_t code, const uint8_t* reply, uint32_t length) {
-    return StepError(TransferTexts::BeginTransferError, TransferTexts::BeginTransferError, code, reply,
-                     length);
-}
-
-std::string DataPacketError(uint32_t code, const uint8_t* reply, uint32_t length) {
-    return StepError(TransferTexts::DataPacketError, TransferTexts::DataPacketError, code, reply, length);
-}
-
 // Where the audio of an open file starts.
 uint64_t DataOffset(const CWaveFile& file) {
     return uint64_t(file.m_pCursor - file.m_file.m_pView);
@@ -64,7 +37,24 @@ uint64_t DataOffset(const CWaveFile& file) {
 void CBatchTransfer::FailScsi(const std::string& what) {
     // The device may have gone or been replaced: nothing more goes to this address until a new search.
     m_search.ForgetIdentification();
-    Fail(TransferTexts::ScsiError(what.c_str(), m_pScsiPort->LastErrorText()), 0, true);
+    Fail({TransferTexts::ScsiError(what.c_str(), m_pScsiPort->LastErrorText()), BatchError::Scsi,
+          BatchAdvice::SearchAgain},
+         0, true);
+}
+
+void CBatchTransfer::FailReply(std::string (*plain)(uint32_t),
+                               std::string (*rejected)(uint32_t, uint16_t, uint16_t), uint32_t code) {
+    uint16_t rejection = 0;
+    uint16_t subCode = 0;
+    if (code == SMDIM_MESSAGEREJECT && ParseRejectReply(m_reply, sizeof m_reply, rejection, subCode)) {
+        Fail({rejected(code, rejection, subCode), BatchError::Rejected, BatchAdvice::TryAgain}, code, true);
+        m_result.rejection = rejection;
+        m_result.rejectionSub = subCode;
+        return;
+    }
+    Fail({plain(code), code == SMDIM_MESSAGEREJECT ? BatchError::Rejected : BatchError::Unexpected,
+          BatchAdvice::TryAgain},
+         code, true);
 }
 
 bool CBatchTransfer::TakeReply(const std::string& what, uint32_t& code, SampleEnd& end) {
@@ -81,7 +71,8 @@ bool CBatchTransfer::TakeReply(const std::string& what, uint32_t& code, SampleEn
     }
     if (code == SMDI_WAIT_TIMEOUT) {
         m_replyOwed = true;
-        Fail(TransferTexts::WaitGaveUp(what.c_str()), code, true);
+        Fail({TransferTexts::WaitGaveUp(what.c_str()), BatchError::WaitGaveUp, BatchAdvice::TryAgain}, code,
+             true);
         end = SampleEnd::Failed;
         return false;
     }
@@ -119,7 +110,9 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     {
         CWaveFile file;
         if (file.Open(entry.SendPath()) != 0) {
-            Fail(TransferTexts::CannotOpenFile(entry.m_strPath), 0, false);
+            Fail({TransferTexts::CannotOpenFile(entry.m_strPath), BatchError::FileMissing,
+                  BatchAdvice::CheckFile},
+                 0, false);
             return SampleEnd::Failed;
         }
         // Whole frames only: a stereo file with a lone last word sends length x channels words.
@@ -129,7 +122,9 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
         if (wordCount > UINT32_MAX || wordCount < entry.m_nPadWords || file.Channels() != entry.m_nChannels ||
             file.BitsPerSample() != 16 || file.m_pCursor == nullptr ||
             uint64_t(file.DataSize()) / 2 < audioWords || entry.m_nSampleRate == 0) {
-            Fail(TransferTexts::FileChanged(entry.m_strPath), 0, false);
+            Fail({TransferTexts::FileChanged(entry.m_strPath), BatchError::FileChanged,
+                  BatchAdvice::CheckFile},
+                 0, false);
             return SampleEnd::Failed;
         }
         m_wordCount = uint32_t(wordCount);
@@ -137,7 +132,9 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     }
     // The mapping is gone here: the packets read the file as it is when they go.
     if (!m_reader.Open(entry.SendPath(), dataOffset)) {
-        Fail(TransferTexts::CannotOpenFile(entry.m_strPath), 0, false);
+        Fail(
+            {TransferTexts::CannotOpenFile(entry.m_strPath), BatchError::FileMissing, BatchAdvice::CheckFile},
+            0, false);
         return SampleEnd::Failed;
     }
 
@@ -156,11 +153,22 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     SampleEnd end = SampleEnd::Failed;
     if (!TakeReply("Sample Header", code, end)) return end;
     if (code != SMDIM_TRANSFERACKNOWLEDGE) {
-        std::string text = TransferTexts::SampleHeaderError(code);
-        if (code == SMDIM_MESSAGEREJECT) text = RejectText(m_reply, sizeof m_reply);
-        if (code == SMDIM_MESSAGEREJECT && LoopDoesNotFit(entry))
+        if (code != SMDIM_MESSAGEREJECT) {
+            Fail({TransferTexts::SampleHeaderError(code), BatchError::Unexpected, BatchAdvice::TryAgain},
+                 code, true);
+            return SampleEnd::Failed;
+        }
+        // The sampler's refusal of a header says what to do itself (bulk protection, the loop points).
+        uint16_t rejection = 0;
+        uint16_t subCode = 0;
+        const bool parsed = ParseRejectReply(m_reply, sizeof m_reply, rejection, subCode);
+        std::string text =
+            parsed ? TransferTexts::BulkProtect(rejection, subCode) : TransferTexts::BulkProtect();
+        if (LoopDoesNotFit(entry))
             text = TransferTexts::LoopRefused(entry.m_strName, LoopProblem(entry), text);
-        Fail(text, code, true);
+        Fail({text, BatchError::Rejected, BatchAdvice::None}, code, true);
+        m_result.rejection = rejection;
+        m_result.rejectionSub = subCode;
         return SampleEnd::Failed;
     }
     m_inProcedure = true;
@@ -171,7 +179,9 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
         !SmdiReplyField24(m_reply, sizeof m_reply, 14, m_packetLength))
         m_packetLength = 0;
     if (m_packetLength < kSmdiMinPacketLength) {
-        Fail(TransferTexts::PacketLengthTooSmall(m_packetLength), code, true);
+        Fail({TransferTexts::PacketLengthTooSmall(m_packetLength), BatchError::BadReply,
+              BatchAdvice::TryAgain},
+             code, true);
         AbortProcedure();
         return SampleEnd::Failed;
     }
@@ -190,7 +200,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
         return end;
     }
     if (code != SMDIM_SENDNEXTPACKET) {
-        Fail(BeginTransferError(code, m_reply, sizeof m_reply), code, true);
+        FailReply(TransferTexts::BeginTransferError, TransferTexts::BeginTransferError, code);
         AbortProcedure();
         return SampleEnd::Failed;
     }
@@ -216,8 +226,9 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
         const uint32_t first = m_wordIndex;
         const uint32_t readWords = first < dataWords ? std::min(maxWords, dataWords - first) : 0;
         if (readWords > 0 && !m_reader.Read(uint64_t(first) * 2, m_packetBytes.data(), readWords * 2)) {
-            Fail(TransferTexts::FileShrank(entry.m_strPath, uint64_t(first) * 2, uint64_t(dataWords) * 2), 0,
-                 false);
+            Fail({TransferTexts::FileShrank(entry.m_strPath, uint64_t(first) * 2, uint64_t(dataWords) * 2),
+                  BatchError::FileShrank, BatchAdvice::CheckFile},
+                 0, false);
             return SampleEnd::Failed;
         }
         uint32_t index = 0;
@@ -246,15 +257,17 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
         }
         if (code == SMDI_WAIT_TIMEOUT) {
             m_replyOwed = true;
-            Fail(TransferTexts::WaitGaveUp("Data Packet"), code, true);
+            Fail({TransferTexts::WaitGaveUp("Data Packet"), BatchError::WaitGaveUp, BatchAdvice::TryAgain},
+                 code, true);
             return SampleEnd::Failed;
         }
         if (code == SMDIM_ENDOFPROCEDURE) {
             m_inProcedure = false;
             // Only the end after the last packet means the sampler holds the whole sample.
             if (complete) return SampleEnd::Sent;
-            Fail(TransferTexts::EndedEarly(entry.m_strName, uint64_t(m_wordIndex) * 2,
-                                           uint64_t(m_wordCount) * 2),
+            Fail({TransferTexts::EndedEarly(entry.m_strName, uint64_t(m_wordIndex) * 2,
+                                            uint64_t(m_wordCount) * 2),
+                  BatchError::EndedEarly, BatchAdvice::TryAgain},
                  code, true);
             return SampleEnd::Failed;
         }
@@ -271,16 +284,18 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
         m_packetNumber = asked;
         DebugTracef("Ask for Next PaketNumber: %u\n", unsigned(m_packetNumber));
         if (code != SMDIM_SENDNEXTPACKET || !hasNumber) {
-            Fail(DataPacketError(code, m_reply, sizeof m_reply), code, true);
+            FailReply(TransferTexts::DataPacketError, TransferTexts::DataPacketError, code);
             return SampleEnd::Failed;
         }
         // The words already sent cannot be sent again: any other number would put data in the wrong place.
         if (complete) {
-            Fail(TransferTexts::NoMoreData(asked), code, true);
+            Fail({TransferTexts::NoMoreData(asked), BatchError::BadReply, BatchAdvice::TryAgain}, code, true);
             return SampleEnd::Failed;
         }
         if (asked != expected) {
-            Fail(TransferTexts::UnexpectedPacketNumber(asked, expected), code, true);
+            Fail({TransferTexts::UnexpectedPacketNumber(asked, expected), BatchError::BadReply,
+                  BatchAdvice::TryAgain},
+                 code, true);
             return SampleEnd::Failed;
         }
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/OperationProgress.h"
+#include "transfer/BatchCodes.h"
 
 enum class BatchOutcome {
     None,      // no batch has run
@@ -23,8 +24,11 @@ struct SentSample {
 
 struct BatchResult {
     BatchOutcome outcome = BatchOutcome::None;
-    std::string message; // the text shown, empty for a complete or cancelled batch
-    uint32_t code = 0;   // the reply code that stopped it, when one did
+    std::string message; // what happened (no advice), empty for a complete or cancelled batch
+    BatchError error = BatchError::None;
+    BatchAdvice advice = BatchAdvice::None;
+    uint32_t code = 0;                        // the reply code that stopped it, when one did
+    uint16_t rejection = 0, rejectionSub = 0; // of a Message Reject that holds them
     std::vector<SentSample> sent;
     int remaining = 0;   // entries left in the list
     int startNumber = 1; // the number the first sample of the batch went under
@@ -58,8 +62,8 @@ class ITransferObserver {
 
     virtual void OnStateChanged(TransferState state) = 0;
     virtual void OnProgress(const TransferProgress& progress) = 0;
-    // A text for the user (a message box with OK in the desktop program).
-    virtual void OnMessage(const std::string& text) = 0;
+    // A text for the user (a message box with OK in the desktop program, its advice put in its words).
+    virtual void OnMessage(const TransferMessage& message) = 0;
     // The sampler did not answer as expected: Preferences shows "Not Verified".
     virtual void OnNotVerified() = 0;
     // The sampler holds the first entry of the list: it leaves the list (TakeUpSentEntry).

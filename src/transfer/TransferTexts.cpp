@@ -8,11 +8,9 @@
 namespace TransferTexts {
 namespace {
 
-constexpr const char* kAdvice = " \nPlease try again or check Preferences !";
-
 std::string WithCode(const char* what, uint32_t code) {
     char text[160];
-    std::snprintf(text, sizeof text, "%s: 0x%x%s", what, unsigned(code), kAdvice);
+    std::snprintf(text, sizeof text, "%s: 0x%x", what, unsigned(code));
     return text;
 }
 
@@ -28,7 +26,7 @@ std::string Reason(uint16_t rejection, uint16_t subCode) {
 std::string WithReason(const char* what, uint32_t code, uint16_t rejection, uint16_t subCode) {
     char text[64];
     std::snprintf(text, sizeof text, "%s: 0x%x", what, unsigned(code));
-    return text + Reason(rejection, subCode) + kAdvice;
+    return text + Reason(rejection, subCode);
 }
 
 } // namespace
@@ -71,44 +69,41 @@ std::string PacketLengthTooSmall(uint32_t packetLength) {
     std::snprintf(
         text, sizeof text,
         "Begin Sample Transfer Error: the sampler announced a packet length of %u bytes, too short for "
-        "one Data Packet%s",
-        unsigned(packetLength), kAdvice);
+        "one Data Packet",
+        unsigned(packetLength));
     return text;
 }
 
 std::string UnexpectedPacketNumber(uint32_t asked, uint32_t expected) {
     char text[200];
     std::snprintf(text, sizeof text,
-                  "Data Packet Error: the sampler asked for packet %u where packet %u was due%s",
-                  unsigned(asked), unsigned(expected), kAdvice);
+                  "Data Packet Error: the sampler asked for packet %u where packet %u was due",
+                  unsigned(asked), unsigned(expected));
     return text;
 }
 
 std::string NoMoreData(uint32_t asked) {
     char text[200];
-    std::snprintf(text, sizeof text,
-                  "Data Packet Error: the sampler asked for packet %u after the last data%s", unsigned(asked),
-                  kAdvice);
+    std::snprintf(text, sizeof text, "Data Packet Error: the sampler asked for packet %u after the last data",
+                  unsigned(asked));
     return text;
 }
 
 std::string WaitGaveUp(const char* what) {
     return std::string("Sampler Busy: the sampler kept answering Wait after the ") + what +
-           " and nothing more came.\nPlease check the sampler, then try again !";
+           " and nothing more came.";
 }
 
 std::string ScsiError(const char* what, const std::string& detail) {
     return std::string("SCSI Error during the ") + what + ": " +
-           (detail.empty() ? "the command failed" : detail) +
-           "\nPlease check that the sampler is on and connected, then search for it again in Preferences !";
+           (detail.empty() ? "the command failed" : detail);
 }
 
 std::string EndedEarly(const std::string& name, uint64_t bytesSent, uint64_t bytesTotal) {
     char text[400];
     std::snprintf(text, sizeof text,
                   "Data Packet Error: the sampler ended the transfer of \"%s\" after %llu of %llu bytes, so "
-                  "it holds only part of the sample.\nThe sample stays in the list: please try again or "
-                  "check Preferences !",
+                  "it holds only part of the sample.\nThe sample stays in the list",
                   name.c_str(), static_cast<unsigned long long>(bytesSent),
                   static_cast<unsigned long long>(bytesTotal));
     return text;
@@ -117,7 +112,7 @@ std::string EndedEarly(const std::string& name, uint64_t bytesSent, uint64_t byt
 std::string FileShrank(const std::string& path, uint64_t bytesRead, uint64_t bytesTotal) {
     return "The file " + path + " became shorter while it was being sent (" + std::to_string(bytesRead) +
            " of " + std::to_string(bytesTotal) +
-           " bytes of audio could be read).\nThe sample stays in the list: erase it and add it again !";
+           " bytes of audio could be read).\nThe sample stays in the list";
 }
 
 std::string ContinueNote(int start, int next) {
@@ -136,43 +131,36 @@ std::string ContinueNote(int start, int next) {
 
 std::string StartNumberTooHigh(int start) {
     return "Sample numbers go up to 16777215; a batch starting at " + std::to_string(start) +
-           " would pass it, so nothing was sent.\nPlease start at a lower number !";
+           " would pass it, so nothing was sent.";
 }
 
 std::string CannotOpenFile(const std::string& path) {
-    return "Cannot open the file " + path +
-           "\nIt was moved or deleted after it was added. Please add it again !";
+    return "Cannot open the file " + path + "\nIt was moved or deleted after it was added.";
 }
 
 std::string FileChanged(const std::string& path) {
-    return "The file " + path +
-           " has changed since it was added to the list.\nPlease erase it and add it again !";
+    return "The file " + path + " has changed since it was added to the list.";
 }
 
 std::string NoSamplerIdentified() {
-    return "No sampler is verified at the current SCSI address, so nothing was sent.\nPlease search for the "
-           "sampler in Preferences !";
+    return "No sampler is verified at the current SCSI address, so nothing was sent.";
 }
 
 std::string SamplerInUse(const std::string& detail) {
-    return "Another program is talking to the sampler, so nothing was sent: " + detail +
-           "\nPlease transfer again when it is done !";
+    return "Another program is talking to the sampler, so nothing was sent: " + detail;
 }
 
 std::string NothingToSend() {
-    return "The list holds no sample to transfer.\nPlease add WAV files first !";
+    return "The list holds no sample to transfer.";
 }
 
 std::string InvalidEntries() {
-    return "The list holds invalid samples (16 bits, mono or stereo, 2000 to 48001 Hz are needed).\nPlease "
-           "erase "
-           "them first !";
+    return "The list holds invalid samples (16 bits, mono or stereo, 2000 to 48001 Hz are needed).";
 }
 
 std::string RootKeyOutOfRange(const std::string& name, int key) {
     return "The sample \"" + name + "\" has the root key " + std::to_string(key) +
-           ", which is no key from 0 to 127, so nothing was sent.\nPlease set its root key, then transfer "
-           "again !";
+           ", which is no key from 0 to 127, so nothing was sent.";
 }
 
 std::string RateText(const OperationProgress& progress) {

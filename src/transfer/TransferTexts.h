@@ -5,8 +5,9 @@
 
 #include "base/OperationProgress.h"
 
-// The texts that a batch shows. The reply codes are formatted with "%x", as the sampler's own
-// messages are reported.
+// The texts that a batch shows: what happened, never what to do about it (that goes beside the text as
+// a BatchAdvice, which each front end words). The reply codes are formatted with "%x", as the sampler's
+// own messages are reported.
 namespace TransferTexts {
 
 std::string CommunicationError(uint32_t code); // Master Identify not answered by Slave Identify

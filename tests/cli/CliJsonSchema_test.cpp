@@ -221,6 +221,9 @@ TEST_F(CliJsonSchemaTest, InfoGivesTheReasonOfAnInvalidEntry) {
     const std::string path = files + "/none.wav";
     const auto text = Cli({"info", path});
     EXPECT_NE(text.out.find("\n     invalid: 0 channels (1 or 2 needed)\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nNot ready to send: 1 of 1 sample(s) cannot go to the sampler"),
+              std::string::npos)
+        << text.out;
     const json doc = json::parse(Cli({"info", path, "--json"}).out);
     EXPECT_EQ(doc["samples"][0]["valid"], false);
     EXPECT_EQ(doc["samples"][0]["invalid_reason"], "0 channels (1 or 2 needed)");

@@ -169,13 +169,61 @@ TEST_F(CliSendTest, AFailedBatchNamesTheCauseAndWhatWasNotSent) {
 
     CliResult text = Cli({"send", files, "--emulate", "0:5=A3000+nak@1", "--poll-delay", "0"});
     EXPECT_EQ(text.status, 1);
-    EXPECT_NE(text.err.find("Data Packet Error: 0x1010000 \nPlease try again or check Preferences !"),
-              std::string::npos)
-        << text.err;
+    EXPECT_NE(text.err.find("Data Packet Error: 0x1010000"), std::string::npos) << text.err;
     EXPECT_NE(text.out.find("Not sent (2)"), std::string::npos) << text.out;
-    EXPECT_NE(text.err.find("(Preferences: kestrova-cli find searches for the sampler again"),
-              std::string::npos)
-        << text.err;
+    // The list is told in the CLI's words, not the window's caption.
+    EXPECT_NE(text.out.find("\nReady to send: 2 of 2 sample(s), 0.01 MB\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("to Device"), std::string::npos) << text.out;
+}
+
+// The desktop program's advice ("check Preferences !") never reaches the CLI: it says what to do in
+// its own words, on standard error and as the JSON's advice.
+TEST_F(CliSendTest, FailuresAdviseInTheCliWords) {
+    Wav("a.wav", 3000);
+    const struct {
+        const char* sampler;
+        const char* error;  // the JSON's error
+        const char* advice; // part of the advice, on standard error and in the JSON
+    } cases[] = {
+        {"0:5=A3000+nak@1", "unexpected-reply", "check the sampler, then send again"},
+        {"0:5=A3000+reject@packet", "rejected", "check the sampler, then send again"},
+        {"0:5=A3000+vanish@1", "scsi", "run kestrova-cli find to search for the sampler again"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sampler);
+        CliResult text = Cli({"send", files, "--emulate", c.sampler, "--poll-delay", "0"});
+        EXPECT_EQ(text.status, 1);
+        EXPECT_EQ(text.err.find("Preferences"), std::string::npos) << text.err;
+        const size_t advice = text.err.find("\n(");
+        ASSERT_NE(advice, std::string::npos) << text.err;
+        EXPECT_NE(text.err.find(c.advice, advice), std::string::npos) << text.err;
+
+        CliResult json = Cli({"send", files, "--emulate", c.sampler, "--poll-delay", "0", "--json"});
+        EXPECT_EQ(json.status, 1);
+        EXPECT_EQ(json.out.find("Preferences"), std::string::npos) << json.out;
+        EXPECT_EQ(json.err.find("Preferences"), std::string::npos) << json.err;
+        auto r = nlohmann::json::parse(json.out);
+        EXPECT_EQ(r["outcome"], "failed");
+        EXPECT_EQ(r["error"], c.error);
+        ASSERT_TRUE(r["advice"].is_string()) << json.out;
+        EXPECT_NE(r["advice"].get<std::string>().find(c.advice), std::string::npos) << json.out;
+    }
+    // A refused header says itself what to do: no advice beside it.
+    CliResult bulk =
+        Cli({"send", files, "--emulate", "0:5=A3000+bulkprotect", "--poll-delay", "0", "--json"});
+    auto r = nlohmann::json::parse(bulk.out);
+    EXPECT_EQ(r["error"], "rejected");
+    EXPECT_EQ(r["rejection"], "0002/0002");
+    EXPECT_FALSE(r.contains("advice")) << bulk.out;
+
+    // --append reads the sampler's memory first; its failure is advised as the memory commands advise.
+    CliResult append = Cli({"send", files, "--append", "--emulate", "0:5=A3000+nak@headerrequest",
+                            "--poll-delay", "0", "--json"});
+    EXPECT_EQ(append.status, 1);
+    EXPECT_NE(append.err.find("--append could not read what the sampler holds"), std::string::npos)
+        << append.err;
+    EXPECT_NE(append.err.find("\n(check the sampler, then try again)"), std::string::npos) << append.err;
+    EXPECT_EQ(nlohmann::json::parse(append.out)["advice"], "check the sampler, then try again") << append.out;
 }
 
 TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "StoredSample.h"
 #include "TempDir.h"
 #include "emulator/CEmulatedBus.h"
 #include "emulator/CEmulatedSampler.h"
@@ -24,20 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 EmulatedSample Sample(uint32_t number, const std::string& name, uint32_t frames, int16_t seed) {
-    EmulatedSample s;
-    s.number = number;
-    s.bits = 16;
-    s.channels = 1;
-    s.period = 22675;
-    s.length = frames;
-    s.loopStart = 0;
-    s.loopEnd = frames;
-    s.loopControl = 1;
-    s.pitch = 60;
-    s.name = name;
-    for (uint32_t i = 0; i < frames; ++i)
-        s.words.push_back(int16_t(seed + int16_t(i * 7)));
-    return s;
+    return kestrova::test::StoredMonoSample(number, name, frames, seed, 7);
 }
 
 // Number, name and audio of each sample: what a user would notice lost or mixed.

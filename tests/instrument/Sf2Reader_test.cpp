@@ -132,6 +132,38 @@ TEST_F(Sf2ReaderTest, AZoneBecomesAnEntryWithItsPitchRangeAndLoop) {
     }
 }
 
+TEST_F(Sf2ReaderTest, AnInstrumentsGlobalZoneAppliesToEachOfItsZones) {
+    Sf2Bank bank = Bank();
+    kestrova::test::Sf2Zone global;
+    global.sample = -1;
+    global.lowKey = 40;
+    global.highKey = 80;
+    global.fine = 30;
+    global.sampleModes = 1;
+    kestrova::test::Sf2Zone own;
+    own.sample = 0;
+    own.lowKey = 50;
+    own.highKey = 60;
+    kestrova::test::Sf2Zone plain;
+    plain.sample = 0;
+    plain.lowKey = 61;
+    plain.highKey = 70;
+    plain.fine = -10; // its own value wins over the global one
+    bank.instruments.push_back({"Global", {global, own, plain}});
+    bank.presets.push_back({"With Global", 2, 0, {int(bank.instruments.size()) - 1}});
+    kestrova::test::WriteSf2(dir.File("global.sf2"), bank);
+    CSampleList list;
+    InstrumentIntake intake = OpenPreset(list, dir.File("global.sf2"), "2:0");
+    EXPECT_TRUE(intake.m_problems.empty()) << Joined(intake.m_problems);
+    ASSERT_EQ(list.m_sampleList.size(), 2u);
+    // Piano C4: -12 correction and the global +30.
+    EXPECT_DOUBLE_EQ(At(list, 0).m_dFineCents, 18.0);
+    EXPECT_EQ(At(list, 0).m_nLoopMode, 0);
+    EXPECT_EQ(At(list, 0).m_nLowKey, 50);
+    EXPECT_DOUBLE_EQ(At(list, 1).m_dFineCents, -22.0);
+    EXPECT_EQ(At(list, 1).m_nLoopMode, 0);
+}
+
 TEST_F(Sf2ReaderTest, LinkedLeftAndRightSamplesBecomeOneStereoEntry) {
     CSampleList list;
     InstrumentIntake intake = OpenPreset(list, BankFile(), "8:4");

@@ -1,4 +1,5 @@
 #include "MemoryFixture.h"
+#include "StoredSample.h"
 #include "memory/CReceivedWaveFile.h"
 #include "memory/CSamplerExchange.h"
 #include "memory/SampleReceive.h"
@@ -21,19 +22,7 @@ class SampleReceiveTest : public MemoryFixture {
     // A stereo sample looped over its whole length (nothing appended) and a mono one without loop.
     // Stored as the sampler holds it: number, name, frames (mono, 44.1 kHz, not looped).
     static EmulatedSample Stored(uint32_t number, const std::string& name, uint32_t frames) {
-        EmulatedSample s;
-        s.number = number;
-        s.bits = 16;
-        s.channels = 1;
-        s.period = 22675;
-        s.length = frames;
-        s.loopEnd = frames;
-        s.loopControl = 1;
-        s.pitch = 60;
-        s.name = name;
-        for (uint32_t i = 0; i < frames; ++i)
-            s.words.push_back(int16_t(i * 3));
-        return s;
+        return kestrova::test::StoredMonoSample(number, name, frames, 0, 3);
     }
     // The number of loops in a WAV file's smpl chunk (-1 without one).
     static int SmplLoops(const std::vector<uint8_t>& wav) {

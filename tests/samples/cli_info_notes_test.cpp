@@ -39,6 +39,9 @@ TEST_F(CliInfoNotesTest, TextEscapesNamesAndSaysWhatIsDoubtful) {
     EXPECT_EQ(run.out.find('\x1B'), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(dir.File("loop\\x1B[2J\\n.wav")), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" 0? "), std::string::npos) << run.out;
+    // Whether send takes the list, in the CLI's words (the window speaks of its button).
+    EXPECT_NE(run.out.find("\nReady to send: 2 of 2 sample(s), 0.00 MB\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Transfer button"), std::string::npos) << run.out;
     EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(cut + ": the data chunk claims 3496 bytes more than the file holds"),
               std::string::npos)

@@ -98,6 +98,7 @@ TEST(CliInfoTest, NothingReadableFails) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"),
               std::string::npos);
+    EXPECT_NE(r.out.find("\nNothing to send\n"), std::string::npos) << r.out;
     EXPECT_NE(ReadText(err).find("missing.wav: skipped, no such file"), std::string::npos);
 }
 

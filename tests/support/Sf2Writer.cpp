@@ -93,7 +93,7 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
             if (z.fine) add(52, uint16_t(int16_t(z.fine)));
             if (z.sampleModes) add(54, uint16_t(z.sampleModes));
             if (z.overridingRoot >= 0) add(58, uint16_t(z.overridingRoot));
-            add(53, uint16_t(z.sample));
+            if (z.sample >= 0) add(53, uint16_t(z.sample));
         }
     }
     Name(inst, "EOI");

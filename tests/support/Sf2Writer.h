@@ -22,7 +22,7 @@ struct Sf2Sample {
 };
 
 struct Sf2Zone {
-    int sample = 0;
+    int sample = 0; // -1: no sample, the instrument's global zone (first of its zones)
     int lowKey = 0, highKey = 127;
     int lowVel = 0, highVel = 127;
     int overridingRoot = -1;

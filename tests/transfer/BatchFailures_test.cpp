@@ -17,26 +17,38 @@ struct FailureCase {
     size_t remaining;             // entries left in the list of three
     bool notVerified;             // the Preferences page shows "Not Verified"
     bool identifiedAfter;         // the sampler may be used again without a new search
+    BatchError error;             // what stopped it, for code to decide on
+    BatchAdvice advice;           // what the user can do, worded by each front end
 };
 
-const std::string kAdvice = " \nPlease try again or check Preferences !";
-
 const FailureCase kFailures[] = {
-    {"identify_rejected", "A3000+reject@identify", "Sampler Communication Error: 0x20000", {}, 3, true, true},
+    {"identify_rejected",
+     "A3000+reject@identify",
+     "Sampler Communication Error: 0x20000",
+     {},
+     3,
+     true,
+     true,
+     BatchError::Rejected,
+     BatchAdvice::TryAgain},
     {"identify_unknown",
      "A3000+unknown@identify",
      "Sampler Communication Error: 0x3000000",
      {},
      3,
      true,
-     true},
+     true,
+     BatchError::Unexpected,
+     BatchAdvice::TryAgain},
     {"bulk_protect",
      "A3000+bulkprotect",
      "Please make sure that Bulk protect Switch is Off !",
      {},
      3,
      true,
-     true},
+     true,
+     BatchError::Rejected,
+     BatchAdvice::None},
     {"memory_full",
      "A3000+memory=1000",
      "Please make sure that Bulk protect Switch is Off !\nThe sampler's reason: not enough sample memory "
@@ -44,13 +56,55 @@ const FailureCase kFailures[] = {
      {},
      3,
      true,
-     true},
-    {"header_nak", "A3000+nak@sampleheader", "Send Sample Header Error: 0x1010000", {}, 3, true, true},
-    {"begin_abort", "A3000+abort@begin", "Begin Sample Transfer Error: 0x1050000", {}, 3, true, true},
-    {"begin_unknown", "A3000+unknown@begin", "Begin Sample Transfer Error: 0x3000000", {}, 3, true, true},
+     true,
+     BatchError::Rejected,
+     BatchAdvice::None},
+    {"header_nak",
+     "A3000+nak@sampleheader",
+     "Send Sample Header Error: 0x1010000",
+     {},
+     3,
+     true,
+     true,
+     BatchError::Unexpected,
+     BatchAdvice::TryAgain},
+    {"begin_abort",
+     "A3000+abort@begin",
+     "Begin Sample Transfer Error: 0x1050000",
+     {},
+     3,
+     true,
+     true,
+     BatchError::Unexpected,
+     BatchAdvice::TryAgain},
+    {"begin_unknown",
+     "A3000+unknown@begin",
+     "Begin Sample Transfer Error: 0x3000000",
+     {},
+     3,
+     true,
+     true,
+     BatchError::Unexpected,
+     BatchAdvice::TryAgain},
     // Mended: the packet phase names the reply instead of stopping without a word.
-    {"packet_nak", "A3000+nak@packet", "Data Packet Error: 0x1010000", {}, 3, true, true},
-    {"packet_abort_second", "A3000+abort@1", "Data Packet Error: 0x1050000", {}, 3, true, true},
+    {"packet_nak",
+     "A3000+nak@packet",
+     "Data Packet Error: 0x1010000",
+     {},
+     3,
+     true,
+     true,
+     BatchError::Unexpected,
+     BatchAdvice::TryAgain},
+    {"packet_abort_second",
+     "A3000+abort@1",
+     "Data Packet Error: 0x1050000",
+     {},
+     3,
+     true,
+     true,
+     BatchError::Unexpected,
+     BatchAdvice::TryAgain},
     // A Message Reject names the sampler's reason, as the header's does.
     {"packet_reject",
      "A3000+reject@packet",
@@ -58,15 +112,27 @@ const FailureCase kFailures[] = {
      {},
      3,
      true,
-     true},
+     true,
+     BatchError::Rejected,
+     BatchAdvice::TryAgain},
     {"begin_reject",
      "A3000+reject@begin",
      "Begin Sample Transfer Error: 0x20000\nThe sampler's reason: message not appropriate now (0002/0002)",
      {},
      3,
      true,
-     true},
-    {"packet_unknown", "A3000+unknown@2", "Data Packet Error: 0x3000000", {}, 3, true, true},
+     true,
+     BatchError::Rejected,
+     BatchAdvice::TryAgain},
+    {"packet_unknown",
+     "A3000+unknown@2",
+     "Data Packet Error: 0x3000000",
+     {},
+     3,
+     true,
+     true,
+     BatchError::Unexpected,
+     BatchAdvice::TryAgain},
     {"packet_length_zero",
      "A3000+packetlen=0",
      "Begin Sample Transfer Error: the sampler announced a packet length of 0 bytes, too short for one Data "
@@ -74,7 +140,9 @@ const FailureCase kFailures[] = {
      {},
      3,
      true,
-     true},
+     true,
+     BatchError::BadReply,
+     BatchAdvice::TryAgain},
     {"packet_length_16",
      "A3000+packetlen=16",
      "Begin Sample Transfer Error: the sampler announced a packet length of 16 bytes, too short for one Data "
@@ -82,36 +150,54 @@ const FailureCase kFailures[] = {
      {},
      3,
      true,
-     true},
+     true,
+     BatchError::BadReply,
+     BatchAdvice::TryAgain},
     {"wait_forever_packet",
      "A3000+wait=31@packet",
      "Sampler Busy: the sampler kept answering Wait after the Data Packet",
      {},
      3,
      true,
-     true},
+     true,
+     BatchError::WaitGaveUp,
+     BatchAdvice::TryAgain},
     {"wait_forever_identify",
      "A3000+wait=40@identify",
      "Sampler Busy: the sampler kept answering Wait after the Master Identify",
      {},
      3,
      true,
-     true},
-    {"vanished_in_packets", "A3000+vanish@2", "SCSI Error during the Data Packet", {}, 3, true, false},
+     true,
+     BatchError::WaitGaveUp,
+     BatchAdvice::TryAgain},
+    {"vanished_in_packets",
+     "A3000+vanish@2",
+     "SCSI Error during the Data Packet",
+     {},
+     3,
+     true,
+     false,
+     BatchError::Scsi,
+     BatchAdvice::SearchAgain},
     {"check_condition_header",
      "A3000+checkcondition@sampleheader",
      "SCSI Error during the Sample Header",
      {},
      3,
      true,
-     false},
+     false,
+     BatchError::Scsi,
+     BatchAdvice::SearchAgain},
     {"timeout_begin",
      "A3000+timeout@begin",
      "SCSI Error during the Begin Sample Transfer",
      {},
      3,
      true,
-     false},
+     false,
+     BatchError::Scsi,
+     BatchAdvice::SearchAgain},
 };
 
 class FailureTest : public TransferFixture, public ::testing::WithParamInterface<FailureCase> {};
@@ -126,11 +212,17 @@ TEST_P(FailureTest, EndsWithItsTextAndKeepsEveryUntransferredEntry) {
     EXPECT_NE(host.last.outcome, BatchOutcome::Completed);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].rfind(c.message, 0), 0u) << host.messages[0];
-    if (std::string(c.message).find("Error: 0x") != std::string::npos) {
-        EXPECT_EQ(host.messages[0], c.message + kAdvice);
-    } else if (std::string(c.message).find("Bulk protect") != std::string::npos) {
+    if (std::string(c.message).find("Error: 0x") != std::string::npos ||
+        std::string(c.message).find("Bulk protect") != std::string::npos) {
         EXPECT_EQ(host.messages[0], c.message);
     }
+    // The core's text says what happened; what to do comes as a code that each front end words.
+    EXPECT_EQ(host.messages[0].find("Preferences"), std::string::npos) << host.messages[0];
+    EXPECT_EQ(host.advised[0].error, c.error);
+    EXPECT_EQ(host.advised[0].advice, c.advice);
+    EXPECT_EQ(host.last.error, c.error);
+    EXPECT_EQ(host.last.advice, c.advice);
+    EXPECT_EQ(host.last.message, host.messages[0]);
     EXPECT_EQ(list.m_sampleList.size(), c.remaining);
     EXPECT_EQ(ListNumbers(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(host.last.remaining, int(c.remaining));
@@ -145,6 +237,24 @@ TEST_P(FailureTest, EndsWithItsTextAndKeepsEveryUntransferredEntry) {
 
 INSTANTIATE_TEST_SUITE_P(Rows, FailureTest, ::testing::ValuesIn(kFailures),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// The sampler's rejection code and sub-code come beside the text, for code to read.
+TEST_F(TransferFixture, AMessageRejectCarriesTheSamplersCodes) {
+    const struct {
+        const char* sampler;
+        uint16_t rejection, sub;
+    } cases[] = {{"A3000+memory=1000", 0x0020, 0x0004}, {"A3000+reject@packet", 0x0002, 0x0002}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sampler);
+        MakeBus(std::string("0:5=") + c.sampler);
+        AddMono(1, 3000);
+        Run();
+        EXPECT_EQ(host.last.error, BatchError::Rejected);
+        EXPECT_EQ(host.last.rejection, c.rejection);
+        EXPECT_EQ(host.last.rejectionSub, c.sub);
+        list.OnEraseAll();
+    }
+}
 
 TEST_F(TransferFixture, IdentifyFailureSetsNotVerifiedAndUnlocksBeforeTheMessageAndShowsNoProgress) {
     MakeBus("0:5=A3000+reject@identify");
@@ -181,6 +291,8 @@ TEST_F(TransferFixture, FailureAtALaterSampleLeavesExactlyTheEntriesNotTransferr
     EXPECT_EQ(host.last.outcome, BatchOutcome::Failed);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], TransferTexts::CannotOpenFile(paths[2]));
+    EXPECT_EQ(host.last.error, BatchError::FileMissing);
+    EXPECT_EQ(host.last.advice, BatchAdvice::CheckFile);
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"s3", "s4"}));
     EXPECT_EQ(ListNumbers(), (std::vector<int>{1, 2}));
     EXPECT_EQ(list.m_nNextNumber, 3);
@@ -201,6 +313,8 @@ TEST_F(TransferFixture, FileThatShrankAfterIntakeIsNotReadPastItsEnd) {
     Run();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], TransferTexts::FileChanged(paths[1]));
+    EXPECT_EQ(host.last.error, BatchError::FileChanged);
+    EXPECT_EQ(host.last.advice, BatchAdvice::CheckFile);
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"s2"}));
 }
 
@@ -291,6 +405,8 @@ TEST_F(TransferFixture, NoBatchWithoutASearch) {
     EXPECT_EQ(host.last.outcome, BatchOutcome::Refused);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], TransferTexts::NoSamplerIdentified());
+    EXPECT_EQ(host.last.error, BatchError::NoSampler);
+    EXPECT_EQ(host.last.advice, BatchAdvice::SearchAgain);
     EXPECT_EQ(DiskWrites(), 0u);
     EXPECT_TRUE(bus->FirstSampler()->MessagesReceived().empty());
     EXPECT_EQ(list.m_sampleList.size(), 2u);
@@ -331,12 +447,16 @@ TEST_F(TransferFixture, InvalidOrEmptyListsDoNotStart) {
     Run();
     EXPECT_EQ(host.last.outcome, BatchOutcome::Refused);
     EXPECT_EQ(host.messages.back(), TransferTexts::NothingToSend());
+    EXPECT_EQ(host.last.error, BatchError::NothingToSend);
+    EXPECT_EQ(host.last.advice, BatchAdvice::FixList);
     WavFile f;
     f.words = kestrova::test::Sine(300, 44100, 100);
     f.rate = 96000;
     AddWav("fast.wav", f);
     Run();
     EXPECT_EQ(host.messages.back(), TransferTexts::InvalidEntries());
+    EXPECT_EQ(host.last.error, BatchError::InvalidEntries);
+    EXPECT_EQ(host.last.advice, BatchAdvice::FixList);
     EXPECT_TRUE(bus->FirstSampler()->MessagesReceived().empty());
 }
 

@@ -11,12 +11,12 @@
 #include "RecordingPreferencesView.h"
 #include "TempDir.h"
 #include "WavWriter.h"
-#include "settings/CMemorySettingsStore.h"
+#include "base/CancelToken.h"
 #include "detect/CSamplerSearch.h"
 #include "emulator/CEmulatedBus.h"
 #include "samples/CSampleList.h"
 #include "samples/ISampleListView.h"
-#include "base/CancelToken.h"
+#include "settings/CMemorySettingsStore.h"
 #include "transfer/CBatchTransfer.h"
 #include "transfer/ITransferObserver.h"
 #include "transfer/TransferListUpdate.h"
@@ -103,8 +103,9 @@ class RecordingObserver : public ITransferObserver {
         last_progress = p;
         if (onProgress) onProgress(p);
     }
-    void OnMessage(const std::string& text) override {
-        messages.push_back(text);
+    void OnMessage(const TransferMessage& message) override {
+        messages.push_back(message.text);
+        advised.push_back(message);
         m_log.Add("message");
     }
     void OnNotVerified() override {
@@ -120,6 +121,7 @@ class RecordingObserver : public ITransferObserver {
     }
 
     std::vector<std::string> messages;
+    std::vector<TransferMessage> advised; // the messages with their codes
     std::vector<std::string> packetLabels;
     std::vector<int> packetRanges;
     std::string totalLabel;

@@ -20,6 +20,7 @@
 
 #include "SampleTransferTestApp.h"
 #include "ScriptedFileChooser.h"
+#include "StoredSample.h"
 #include "ui/pages/memory/CMemoryTable.h"
 #include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
@@ -40,19 +41,7 @@ class SamplerMemoryPageTest : public QObject {
     CEmulatedSampler& Sampler() const { return *t->Bus()->FirstSampler(); }
 
     static EmulatedSample Sample(uint32_t number, const std::string& name, uint32_t frames) {
-        EmulatedSample s;
-        s.number = number;
-        s.bits = 16;
-        s.channels = 1;
-        s.period = 22675;
-        s.length = frames;
-        s.loopControl = 1;
-        s.loopEnd = frames;
-        s.pitch = 60;
-        s.name = name;
-        for (uint32_t i = 0; i < frames; ++i)
-            s.words.push_back(int16_t(i * 7 - 1000));
-        return s;
+        return kestrova::test::StoredMonoSample(number, name, frames, -1000, 7);
     }
     void Click(const char* button) {
         auto* b = Child<QPushButton>(button);

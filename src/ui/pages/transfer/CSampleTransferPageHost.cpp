@@ -21,6 +21,7 @@
 #include "ui/pages/transfer/CSampleListCtrl.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
+#include "ui/pages/transfer/TransferMessageText.h"
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
 
@@ -53,8 +54,8 @@ class CPageTransferObserver : public ITransferObserver {
             m_page->ShowTransferProgress(latest);
         });
     }
-    void OnMessage(const std::string& text) override {
-        m_worker.Report([page = m_page, text] { page->ShowMessage(text); });
+    void OnMessage(const TransferMessage& message) override {
+        m_worker.Report([page = m_page, text = TransferMessageText(message)] { page->ShowMessage(text); });
     }
     void OnNotVerified() override { m_worker.Report(m_notVerified); }
     void OnSampleSent(const SentSample&) override {
@@ -128,8 +129,9 @@ void CSampleTransferPage::OnTransfer() {
             CScsiPort* port = m_pApp->GetScsiPort();
             m_nBatchTotal = int(m_sampleList.m_sampleList.size());
             m_strBatchModel = SamplerModelFor(m_pApp->GetSamplerSearch()->IdentifiedModel()).longName;
-            m_strBatchAddress = port ? QStringLiteral("%1:%2:%3").arg(port->m_haId).arg(port->m_target).arg(port->m_lun)
-                                     : QString();
+            m_strBatchAddress =
+                port ? QStringLiteral("%1:%2:%3").arg(port->m_haId).arg(port->m_target).arg(port->m_lun)
+                     : QString();
             m_batchClock.start();
             m_bWaitShown = false;
             m_batchBefore = m_sampleList.m_sampleList;
