@@ -219,9 +219,9 @@ class InstrumentTest : public QObject {
             QStringList rows;
         };
         const Case cases[] = {
-            {{1}, {"mid", "bass"}},          // the second layer, counted from the softest
-            {{}, {"loud", "bass"}},          // OK on the offered row: the loudest
-            {{-1}, {}},                      // Cancel: nothing opens
+            {{1}, {"mid", "bass"}}, // the second layer, counted from the softest
+            {{}, {"loud", "bass"}}, // OK on the offered row: the loudest
+            {{-1}, {}},             // Cancel: nothing opens
         };
         for (const Case& c : cases) {
             chooser->m_layerAnswers = c.answer;
@@ -265,9 +265,9 @@ class InstrumentTest : public QObject {
         // Far longer than the line is wide; yet every line of it lies inside the label.
         const QFontMetrics metrics(status->font());
         QVERIFY(metrics.horizontalAdvance(text) > 2 * status->contentsRect().width());
-        QTRY_VERIFY(metrics.boundingRect(QRect(0, 0, status->contentsRect().width(), 100000),
-                                         Qt::TextWordWrap, text)
-                        .height() <= status->contentsRect().height());
+        QTRY_VERIFY(
+            metrics.boundingRect(QRect(0, 0, status->contentsRect().width(), 100000), Qt::TextWordWrap, text)
+                .height() <= status->contentsRect().height());
         QVERIFY(status->geometry().bottom() < t.Page()->height());
     }
 

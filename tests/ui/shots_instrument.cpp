@@ -4,8 +4,8 @@
 
 #include <QFile>
 #include <QInputDialog>
-#include <QProgressDialog>
 #include <QListWidget>
+#include <QProgressDialog>
 #include <QTest>
 
 #include "SampleTransferTestApp.h"

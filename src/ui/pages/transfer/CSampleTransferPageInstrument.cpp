@@ -93,11 +93,13 @@ void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool repla
     options.m_bKeepLayers = true; // the layer is asked for once the file is read
     options.m_pCancel = &m_worker.Cancel();
     options.m_progress = [this](const OperationProgress& progress) {
-        m_worker.ReportProgress(progress, [this](const OperationProgress& shown) { ShowInstrumentProgress(shown); });
+        m_worker.ReportProgress(progress,
+                                [this](const OperationProgress& shown) { ShowInstrumentProgress(shown); });
     };
     m_instrumentProgress = OperationProgress{};
     delete m_pInstrumentDialog;
-    m_pInstrumentDialog = new QProgressDialog(QString("Opening %1...").arg(FileName(path)), "Cancel", 0, 0, this);
+    m_pInstrumentDialog =
+        new QProgressDialog(QString("Opening %1...").arg(FileName(path)), "Cancel", 0, 0, this);
     m_pInstrumentDialog->setObjectName("instrumentProgress");
     m_pInstrumentDialog->setWindowTitle("Opening Instrument");
     // Not modal: a modal dialog would run events inside setValue. The page is shut meanwhile.
@@ -148,7 +150,8 @@ void CSampleTransferPage::OnInstrumentRead(InstrumentContent content, const std:
                          .arg(layers[i].m_nLowVelocity)
                          .arg(layers[i].m_nHighVelocity)
                          .arg(layers[i].m_nRegions)
-                         .arg(layers[i].m_nRegions == 1 ? QStringLiteral("region") : QStringLiteral("regions"))
+                         .arg(layers[i].m_nRegions == 1 ? QStringLiteral("region")
+                                                        : QStringLiteral("regions"))
                          .arg(i + 1 == layers.size() ? QStringLiteral(", the loudest") : QString());
         const int chosen =
             m_fileIntake.Chooser().ChooseLayer(this, FileName(path), items, int(layers.size()) - 1);
