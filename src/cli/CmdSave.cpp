@@ -6,6 +6,7 @@
 #include "cli/CliBus.h"
 #include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
+#include "cli/CliCommandIntake.h"
 #include "cli/CliConversion.h"
 #include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
@@ -37,18 +38,11 @@ int RunSave(const SaveOptions& options) {
     CSampleList list;
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
-    IntakeReport intake = AddPaths(
-        list, options.paths, conversion.Enabled(),
-        [&conversion](const std::string& path) { return conversion.WhySkipped(path); },
-        conversion.Enabled() ? &CliCancelToken() : nullptr, InstrumentOptionsFrom(options.instrument));
+    IntakeReport intake = AddCommandPaths(list, options.paths, conversion, options.instrument, "save");
     if (conversion.Cancelled()) {
         std::cerr << "kestrova-cli save: cancelled\n";
         return 130;
     }
-    for (const auto& line : intake.skipped)
-        std::cerr << "kestrova-cli save: " << PrintableText(line) << "\n";
-    for (const auto& line : intake.notes)
-        std::cerr << "kestrova-cli save: " << PrintableText(line) << "\n";
     conversion.Converter().TakeProblems();
     ApplyListOptions(options.list, list);
     result["skipped"] = intake.skippedJson;

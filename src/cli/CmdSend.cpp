@@ -8,6 +8,7 @@
 #include "cli/CliBatchAdvice.h"
 #include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
+#include "cli/CliCommandIntake.h"
 #include "cli/CliConversion.h"
 #include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
@@ -88,14 +89,7 @@ int RunSend(const SendOptions& options) {
     CSampleList list;
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
-    IntakeReport intake = AddPaths(
-        list, options.paths, conversion.Enabled(),
-        [&conversion](const std::string& path) { return conversion.WhySkipped(path); },
-        conversion.Enabled() ? &CliCancelToken() : nullptr, InstrumentOptionsFrom(options.instrument));
-    for (const auto& line : intake.skipped)
-        std::cerr << "kestrova-cli send: " << PrintableText(line) << "\n";
-    for (const auto& line : intake.notes)
-        std::cerr << "kestrova-cli send: " << PrintableText(line) << "\n";
+    IntakeReport intake = AddCommandPaths(list, options.paths, conversion, options.instrument, "send");
     if (conversion.Cancelled()) {
         // Nothing was sent yet: Ctrl-C during a conversion ends the command there.
         std::cerr << "kestrova-cli send: cancelled\n";
