@@ -5,9 +5,9 @@
 // Where a long operation (a batch, a receive, a list, a conversion) stands, for bars and "time left".
 // Counts that do not apply stay 0.
 struct OperationProgress {
-    int32_t item = 0;       // 1-based number of the item in work (sample n of m)
+    int32_t item = 0; // 1-based number of the item in work (sample n of m)
     int32_t itemCount = 0;
-    int32_t packet = 0;     // packets done in the current item
+    int32_t packet = 0; // packets done in the current item
     int32_t packetCount = 0;
     uint64_t bytesDone = 0; // over the whole operation
     uint64_t bytesTotal = 0;

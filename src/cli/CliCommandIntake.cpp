@@ -7,8 +7,9 @@
 #include "cli/CliInstrument.h"
 #include "cli/CliOutput.h"
 
-IntakeReport AddCommandPaths(CSampleList& list, const std::vector<std::string>& paths, CliConversion& conversion,
-                             const CliInstrumentOptions& instrument, const std::string& command) {
+IntakeReport AddCommandPaths(CSampleList& list, const std::vector<std::string>& paths,
+                             CliConversion& conversion, const CliInstrumentOptions& instrument,
+                             const std::string& command) {
     IntakeReport intake = AddPaths(
         list, paths, conversion.Enabled(),
         [&conversion](const std::string& path) { return conversion.WhySkipped(path); },

@@ -12,5 +12,6 @@ struct CliInstrumentOptions;
 // The paths of a command that prepares a list (send, save): read with the conversion and the instrument
 // options, each skipped file and each note of an instrument printed on standard error as "kestrova-cli
 // COMMAND: ...". Ctrl-C stops the intake; the caller asks the conversion whether it was cancelled.
-IntakeReport AddCommandPaths(CSampleList& list, const std::vector<std::string>& paths, CliConversion& conversion,
-                             const CliInstrumentOptions& instrument, const std::string& command);
+IntakeReport AddCommandPaths(CSampleList& list, const std::vector<std::string>& paths,
+                             CliConversion& conversion, const CliInstrumentOptions& instrument,
+                             const std::string& command);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "samples/CWaveFile.h"
 #include "base/Utf8Path.h"
+#include "samples/CWaveFile.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <iostream>
 #include <system_error>
 
-#include "base/Utf8Path.h"
 #include "base/CancelToken.h"
+#include "base/Utf8Path.h"
 #include "cli/CliCancel.h"
 #include "cli/CliSettingsStore.h"
 #include "detect/SamplerModels.h"

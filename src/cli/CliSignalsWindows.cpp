@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "cli/CliSignals.h"
 #include "base/CancelToken.h"
+#include "cli/CliSignals.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include "cli/CliOutput.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
-#include "settings/ISettingsStore.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/CScsiPort.h"
+#include "settings/ISettingsStore.h"
 
 namespace {
 

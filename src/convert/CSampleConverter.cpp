@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "convert/FileIdentity.h"
 #include "base/Utf8Path.h"
+#include "convert/FileIdentity.h"
 #include "samples/AudioFileNames.h"
 #include "samples/CSampleList.h"
 #include "samples/SampleEntry.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "smdi/SmdiReplies.h"
 #include "memory/SamplerMemoryResult.h"
+#include "smdi/SmdiReplies.h"
 
 class CancelToken;
 class CSamplerExchange;

@@ -1,8 +1,8 @@
 #include "memory/SamplerMemoryEdit.h"
 
+#include "memory/CSamplerExchange.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
-#include "memory/CSamplerExchange.h"
 
 std::string SampleNameProblem(const std::string& name) {
     if (name.empty()) return "a sample name needs at least one character";

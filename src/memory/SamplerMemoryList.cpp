@@ -1,8 +1,8 @@
 #include "memory/SamplerMemoryList.h"
 
+#include "memory/CSamplerExchange.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
-#include "memory/CSamplerExchange.h"
 
 MemoryListResult ListSamplerMemory(CScsiPort& port, CSamplerSearch& search, const MemoryProgress& progress,
                                    const CancelToken& cancel) {

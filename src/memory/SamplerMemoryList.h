@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "smdi/SmdiReplies.h"
 #include "memory/SamplerMemoryResult.h"
+#include "smdi/SmdiReplies.h"
 
 class CancelToken;
 class CSamplerExchange;

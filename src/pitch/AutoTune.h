@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "pitch/PitchDetector.h"
 #include "base/OperationProgress.h"
+#include "pitch/PitchDetector.h"
 
 class CancelToken;
 

@@ -8,8 +8,8 @@
 #include <chrono>
 #include <thread>
 
-#include "cli/CliSignals.h"
 #include "base/CancelToken.h"
+#include "cli/CliSignals.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include "TempDir.h"
 #include "WavWriter.h"
-#include "samples/CWaveFile.h"
 #include "base/Utf8Path.h"
+#include "samples/CWaveFile.h"
 
 using namespace kestrova::test;
 

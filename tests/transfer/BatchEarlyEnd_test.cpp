@@ -7,8 +7,8 @@
 
 #include "TransferFixture.h"
 #include "samples/SampleSorting.h"
-#include "smdi/SmdiCodes.h"
 #include "settings/PacketPauseSetting.h"
+#include "smdi/SmdiCodes.h"
 #include "transfer/TransferTexts.h"
 
 namespace {

@@ -19,10 +19,10 @@
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CPageTabCtrl.h"
+#include "ui/app/MessageBoxes.h"
 #include "ui/pages/preferences/CPreferencesPage.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
-#include "ui/app/MessageBoxes.h"
 
 // A button's caption as read, without the '&' that marks its Alt key.
 inline QString Caption(const QAbstractButton* button) {

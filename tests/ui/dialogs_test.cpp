@@ -5,11 +5,11 @@
 #include <QtTest>
 
 #include "UiTestApp.h"
-#include "ui/pages/donate/CDonatePage.h"
-#include "ui/dialogs/CFeedbackDialog.h"
-#include "ui/widgets/CStaticLink.h"
-#include "ui/dialogs/CVersionDialog.h"
 #include "ui/app/LinkSettings.h"
+#include "ui/dialogs/CFeedbackDialog.h"
+#include "ui/dialogs/CVersionDialog.h"
+#include "ui/pages/donate/CDonatePage.h"
+#include "ui/widgets/CStaticLink.h"
 
 class DialogsTest : public QObject {
     Q_OBJECT

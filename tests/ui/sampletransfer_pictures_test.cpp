@@ -11,8 +11,8 @@
 #include "SampleTransferTestApp.h"
 #include "ui/dialogs/CAutoTuneDialog.h"
 #include "ui/pages/transfer/CKeymapView.h"
-#include "ui/widgets/CValueEdit.h"
 #include "ui/pages/transfer/CWaveformView.h"
+#include "ui/widgets/CValueEdit.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "UiTestApp.h"
 #include "emulator/CEmulatedBus.h"
 #include "ui/dialogs/CFeedbackDialog.h"
-#include "ui/pages/preferences/CPreferencesPage.h"
 #include "ui/dialogs/CVersionDialog.h"
+#include "ui/pages/preferences/CPreferencesPage.h"
 
 std::vector<Shot>& Shots() {
     static std::vector<Shot> shots;

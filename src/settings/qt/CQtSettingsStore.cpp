@@ -59,7 +59,7 @@ void CQtSettingsStore::Open(const std::function<std::unique_ptr<QSettings>()>& m
 }
 
 bool CQtSettingsStore::ReadValue(const std::string& section, const std::string& key,
-                                std::string& value) const {
+                                 std::string& value) const {
     if (!m_settings) {
         auto it = m_memory.find(section + "/" + key);
         if (it == m_memory.end()) return false;
@@ -75,7 +75,7 @@ bool CQtSettingsStore::ReadValue(const std::string& section, const std::string& 
 }
 
 void CQtSettingsStore::WriteValue(const std::string& section, const std::string& key,
-                                 const std::string& value) {
+                                  const std::string& value) {
     if (!m_settings) {
         m_memory[section + "/" + key] = value;
         return;

@@ -11,16 +11,16 @@
 #include "detect/CSamplerSearch.h"
 #include "emulator/CEmulatedBus.h"
 #include "emulator/SampleMemoryFolder.h"
-#include "settings/qt/CQtSettingsStore.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/PlatformScsiDriver.h"
 #include "settings/PacketPauseSetting.h"
+#include "settings/qt/CQtSettingsStore.h"
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CPageTabCtrl.h"
-#include "ui/pages/preferences/CPreferencesPage.h"
 #include "ui/app/DesktopOpener.h"
 #include "ui/app/LinkSettings.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/pages/preferences/CPreferencesPage.h"
 
 static void InitKestrovaResources() {
     Q_INIT_RESOURCE(kestrova);

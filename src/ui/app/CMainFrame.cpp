@@ -9,12 +9,12 @@
 #include <QScreen>
 #include <QSettings>
 
-#include "ui/dialogs/CFeedbackDialog.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/CPageTabCtrl.h"
-#include "ui/pages/transfer/CSampleTransferPage.h"
-#include "ui/dialogs/CVersionDialog.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/dialogs/CFeedbackDialog.h"
+#include "ui/dialogs/CVersionDialog.h"
+#include "ui/pages/transfer/CSampleTransferPage.h"
 
 #include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/preferences/CPreferencesPage.h"

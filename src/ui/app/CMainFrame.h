@@ -10,7 +10,7 @@ class CPageTabCtrl;
 // that fits its screen, centred.
 class CMainFrame : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     explicit CMainFrame(CKestrovaApp* app, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
@@ -37,7 +37,7 @@ public:
     // While an operation runs, closing asks first.
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     void setupUi();
     void setupActions();
 

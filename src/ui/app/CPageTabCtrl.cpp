@@ -4,11 +4,11 @@
 #include <QKeyEvent>
 #include <QTabBar>
 
-#include "ui/pages/donate/CDonatePage.h"
 #include "ui/app/CKestrovaApp.h"
+#include "ui/pages/donate/CDonatePage.h"
+#include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/preferences/CPreferencesPage.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
-#include "ui/pages/memory/CSamplerMemoryPage.h"
 
 namespace {
 const char* const kLockedTip = "Find the sampler on the Preferences page first.";

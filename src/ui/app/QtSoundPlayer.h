@@ -10,7 +10,7 @@ class QSoundEffect;
 // The preview player on Qt Multimedia: one sample at a time. On a machine without an audio output it
 // plays nothing; HasOutput tells the page so.
 class CQtSoundPlayer : public ISoundPlayer {
-public:
+  public:
     CQtSoundPlayer();
     ~CQtSoundPlayer() override;
 

@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "ui/app/CKestrovaApp.h"
-#include "ui/widgets/CStaticLink.h"
 #include "ui/app/DesktopOpener.h"
 #include "ui/app/LinkSettings.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/widgets/CStaticLink.h"
 
 namespace {
 

@@ -8,14 +8,14 @@ class CStaticLink;
 // "Bug Report" / "Send": what to report, and the feedback address that starts a mail.
 class CFeedbackDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CFeedbackDialog(CKestrovaApp* app, QWidget* parent = nullptr);
     ~CFeedbackDialog() override;
 
     // The dialog stays open: the user may want to read on while the mail program starts.
     void OnAddressClicked();
 
-private:
+  private:
     CKestrovaApp* m_pApp;
     CStaticLink* m_linkAddress = nullptr;
 };

@@ -5,7 +5,7 @@
 // "&?" / "Version Inf&o": the program icon and its version.
 class CVersionDialog : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CVersionDialog(QWidget* parent = nullptr);
     ~CVersionDialog() override;
 

@@ -8,19 +8,19 @@ class QToolButton;
 // negative for the up arrow and positive for the down arrow, as the page's field rules expect.
 class CSpinButtonCtrl : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit CSpinButtonCtrl(QWidget* parent = nullptr);
 
     QToolButton* UpButton() const { return m_pUp; }
     QToolButton* DownButton() const { return m_pDown; }
 
-signals:
+  signals:
     void deltaPos(int delta);
 
-protected:
+  protected:
     void changeEvent(QEvent* e) override;
 
-private:
+  private:
     QToolButton* m_pUp;
     QToolButton* m_pDown;
 };

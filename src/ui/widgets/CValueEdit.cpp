@@ -9,9 +9,13 @@
 
 CValueEdit::CValueEdit(QWidget* parent) : QLineEdit(parent) {}
 
-void CValueEdit::StepUp() { setText(QString::fromStdString(::StepUp(text().toStdString(), m_nMax))); }
+void CValueEdit::StepUp() {
+    setText(QString::fromStdString(::StepUp(text().toStdString(), m_nMax)));
+}
 
-void CValueEdit::StepDown() { setText(QString::fromStdString(::StepDown(text().toStdString(), m_nMin))); }
+void CValueEdit::StepDown() {
+    setText(QString::fromStdString(::StepDown(text().toStdString(), m_nMin)));
+}
 
 QString CValueEdit::Validate() {
     const ValidateResult result = ::Validate(text().toStdString(), m_nMin, m_nMax, m_bNumeric);
@@ -19,10 +23,13 @@ QString CValueEdit::Validate() {
     return QString::fromStdString(result.text);
 }
 
-int CValueEdit::Value() const { return ReadInt(text().toStdString()); }
+int CValueEdit::Value() const {
+    return ReadInt(text().toStdString());
+}
 
 void CValueEdit::keyPressEvent(QKeyEvent* e) {
-    if (m_bArrowSteps && e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
+    if (m_bArrowSteps && e->modifiers() == Qt::NoModifier &&
+        (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down)) {
         if (e->key() == Qt::Key_Up)
             StepUp();
         else

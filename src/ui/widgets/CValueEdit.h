@@ -7,7 +7,7 @@
 // the list's cell editor. The rules of StepUp, StepDown and Validate are the core's.
 class CValueEdit : public QLineEdit {
     Q_OBJECT
-public:
+  public:
     explicit CValueEdit(QWidget* parent = nullptr);
 
     void SetMin(int min) { m_nMin = min; }
@@ -27,12 +27,12 @@ public:
     // The number in the text, read as the core reads it.
     int Value() const;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* e) override;
     void focusInEvent(QFocusEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
 
-private:
+  private:
     int m_nMin = 0;
     int m_nMax = 0;
     bool m_bNumeric = true;

@@ -5,9 +5,9 @@
 #include <QVBoxLayout>
 
 #include "ui/app/CKestrovaApp.h"
-#include "ui/widgets/CStaticLink.h"
 #include "ui/app/DesktopOpener.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/widgets/CStaticLink.h"
 
 namespace {
 const char* const kDonateNote =

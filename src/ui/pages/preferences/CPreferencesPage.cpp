@@ -13,9 +13,9 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
 #include <QSpinBox>
 #include <QThread>
-#include <QSettings>
 #include <QVBoxLayout>
 
 #include "scsi/CScsiPort.h"
@@ -124,10 +124,11 @@ void CPreferencesPage::setupUi() {
     layout->addLayout(pauseRow);
     auto* conversion = new CConversionSettingsBox(this);
     if (m_pApp) conversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
-    connect(conversion, &CConversionSettingsBox::settingsChanged, this, [this](const ConvertSettings& settings) {
-        if (m_pApp) SaveConvertSettings(m_pApp->QtSettings(), settings);
-        SetIntakeTakesAudioFiles(settings.m_bEnabled);
-    });
+    connect(conversion, &CConversionSettingsBox::settingsChanged, this,
+            [this](const ConvertSettings& settings) {
+                if (m_pApp) SaveConvertSettings(m_pApp->QtSettings(), settings);
+                SetIntakeTakesAudioFiles(settings.m_bEnabled);
+            });
     layout->addWidget(conversion);
 
     m_pDeviceGroup = new QGroupBox(ThisDeviceGroup().title, this);

@@ -24,7 +24,7 @@ class QPushButton;
 // as queued calls. The button stays disabled and the tabs locked until it ends.
 class CPreferencesPage : public QWidget, public IPreferencesView {
     Q_OBJECT
-public:
+  public:
     explicit CPreferencesPage(CKestrovaApp* app, QWidget* parent = nullptr);
     ~CPreferencesPage() override;
 
@@ -57,16 +57,16 @@ public:
     void RedrawNow() override;
     void AllowPageSwitch(bool allow) override;
 
-signals:
+  signals:
     // After each search or verification, with the model found (0: none).
     void searchFinished(int model);
 
-protected:
+  protected:
     // A new palette (a dark theme, say) gives the advice line a red that can be read on it.
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void setupUi();
     void ApplyAdviceColour();
     void setupConnections();

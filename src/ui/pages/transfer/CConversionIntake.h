@@ -9,9 +9,9 @@
 #include <QObject>
 #include <QPointer>
 
-#include "convert/CSampleConverter.h"
 #include "base/CancelToken.h"
 #include "base/OperationProgress.h"
+#include "convert/CSampleConverter.h"
 
 class QProgressDialog;
 class QWidget;

@@ -41,7 +41,9 @@ bool IsListKey(int key) {
     }
 }
 
-bool IsCommitKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape; }
+bool IsCommitKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape;
+}
 
 const char* const kHintLines[] = {
     "Simply drag & drop wave files in this field ",
@@ -490,8 +492,8 @@ void CSampleListCtrl::PaintHints() {
     for (const char* line : kHintLines) {
         const QString text = QString::fromUtf8(line);
         const int x = (client.right() + 1 - metrics.horizontalAdvance(text) - client.left()) / 2;
-        painter.drawText(QRect(x, y, metrics.horizontalAdvance(text) + 2, height), Qt::AlignLeft | Qt::AlignTop,
-                         text);
+        painter.drawText(QRect(x, y, metrics.horizontalAdvance(text) + 2, height),
+                         Qt::AlignLeft | Qt::AlignTop, text);
         y += height;
     }
 }
@@ -519,7 +521,8 @@ QString CSampleListCtrl::RefusalReason(const QMimeData* mime) const {
     if (!isEnabled()) return QStringLiteral("Files cannot be added while samples are being sent");
     if (!mime || !mime->hasUrls()) return QStringLiteral("Only files can be dropped here");
     for (const QUrl& url : mime->urls()) {
-        if (!url.isLocalFile()) return QStringLiteral("Not taken: %1 is not a file on this computer").arg(url.toString());
+        if (!url.isLocalFile())
+            return QStringLiteral("Not taken: %1 is not a file on this computer").arg(url.toString());
         const QString path = url.toLocalFile();
         if (!IsWaveFileName(path))
             return QStringLiteral("Not taken: %1 is not a .wav file (only WAV files can be dropped)")

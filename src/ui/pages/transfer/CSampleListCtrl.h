@@ -23,15 +23,15 @@ struct EditableColumn {
 // Enter and Escape become Down, so both commit and move to the next row.
 class CInPlaceEdit : public CValueEdit {
     Q_OBJECT
-public:
+  public:
     explicit CInPlaceEdit(QWidget* parent = nullptr);
 
-signals:
+  signals:
     // Tab, Up, Down, F2 to F5 (Enter and Escape arrive as Down).
     void listKey(int key);
     void focusLost();
 
-protected:
+  protected:
     bool event(QEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 };
@@ -41,7 +41,7 @@ protected:
 // ISampleListSink.
 class CSampleListCtrl : public QTableWidget {
     Q_OBJECT
-public:
+  public:
     explicit CSampleListCtrl(QWidget* parent = nullptr);
     ~CSampleListCtrl() override;
 
@@ -72,15 +72,15 @@ public:
     CInPlaceEdit* Editor() const { return m_edit; }
 
     bool m_bHideHints = false;
-    int m_nEditItem = -1;    // current row: argument of F2, F3 and F4
-    int m_nEditSubItem = 0;  // column being edited, 0 = none
-    int m_nNextSubItem = 0;  // column the next start of editing takes over, 0 = none
+    int m_nEditItem = -1;   // current row: argument of F2, F3 and F4
+    int m_nEditSubItem = 0; // column being edited, 0 = none
+    int m_nNextSubItem = 0; // column the next start of editing takes over, 0 = none
 
-signals:
+  signals:
     // A drop was turned away; the text says why.
     void dropRefused(const QString& reason);
 
-protected:
+  protected:
     void mousePressEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -90,7 +90,7 @@ protected:
     void dropEvent(QDropEvent* e) override;
     bool focusNextPrevChild(bool next) override;
 
-private:
+  private:
     // Runs a key of the list's table (also the keys the editor hands over).
     void HandleKey(int key, QKeyEvent* original);
     // The highlighted row changed (a click on any cell, a key, the keymap): it becomes the chosen one.

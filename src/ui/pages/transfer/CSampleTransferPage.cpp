@@ -44,7 +44,8 @@ CSampleTransferPage::CSampleTransferPage(CKestrovaApp* app, QWidget* parent)
     if (!m_pPlayer) m_pPlayer = std::make_shared<CQtSoundPlayer>();
     m_sampleList.SetView(this);
     m_sampleList.SetPlayer(m_pPlayer.get());
-    m_pConversion = new CConversionIntake(m_pApp ? m_pApp->Options().convertCacheFolder : std::string(), this);
+    m_pConversion =
+        new CConversionIntake(m_pApp ? m_pApp->Options().convertCacheFolder : std::string(), this);
     if (m_pApp) {
         m_pConversion->SetSettings(LoadConvertSettings(m_pApp->QtSettings()));
         SetIntakeTakesAudioFiles(m_pConversion->Settings().m_bEnabled);
@@ -59,7 +60,8 @@ CSampleTransferPage::~CSampleTransferPage() {
     // The batch and an auto-tune run still use the list and the port: let them end before they go
     // (a child dialog would only be deleted after the list).
     m_worker.CancelAndWait();
-    for (CAutoTuneDialog* dialog : findChildren<CAutoTuneDialog*>()) delete dialog;
+    for (CAutoTuneDialog* dialog : findChildren<CAutoTuneDialog*>())
+        delete dialog;
     // The list outlives this part of the page: it must not call back while the window goes.
     m_listSamples->EndEdit(false);
     m_listSamples->Initialize(0, nullptr);
@@ -78,9 +80,11 @@ void CSampleTransferPage::setupConnections() {
     connect(m_btnOpenFolder, &QPushButton::clicked, this, &CSampleTransferPage::OnOpenFolder);
     connect(m_btnRenumber, &QPushButton::clicked, this, &CSampleTransferPage::OnRenumber);
     connect(m_btnResetAll, &QPushButton::clicked, this, &CSampleTransferPage::OnResetAll);
-    connect(m_spinStartNote, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editStartNote, d); });
+    connect(m_spinStartNote, &CSpinButtonCtrl::deltaPos, this,
+            [this](int d) { StepField(m_editStartNote, d); });
     connect(m_spinStep, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editStep, d); });
-    connect(m_spinResetNote, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editResetNote, d); });
+    connect(m_spinResetNote, &CSpinButtonCtrl::deltaPos, this,
+            [this](int d) { StepField(m_editResetNote, d); });
     connect(m_editStartNote, &QLineEdit::textChanged, this, &CSampleTransferPage::OnStartNoteChanged);
     connect(m_editResetNote, &QLineEdit::textChanged, this, &CSampleTransferPage::OnResetNoteChanged);
     connect(m_editStep, &QLineEdit::textChanged, this, &CSampleTransferPage::OnStepChanged);
@@ -101,9 +105,12 @@ void CSampleTransferPage::setupConnections() {
     connect(m_listSamples, &CSampleListCtrl::dropRefused, this, &CSampleTransferPage::SetStatus);
     // Where the user put the divider between the list and the pictures is kept for the next run.
     connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
-        if (m_pApp) m_pApp->QtSettings().setValue(QStringLiteral("Window/ListSplitter"), m_splitter->saveState());
+        if (m_pApp)
+            m_pApp->QtSettings().setValue(QStringLiteral("Window/ListSplitter"), m_splitter->saveState());
     });
-    if (m_pApp) m_splitter->restoreState(m_pApp->QtSettings().value(QStringLiteral("Window/ListSplitter")).toByteArray());
+    if (m_pApp)
+        m_splitter->restoreState(
+            m_pApp->QtSettings().value(QStringLiteral("Window/ListSplitter")).toByteArray());
     m_waveform->SetPlayingQuery([this] { return m_pPlayer && m_pPlayer->IsPlaying(); });
     m_actUndo = new QAction(QStringLiteral("&Undo"), this);
     m_actUndo->setObjectName(QStringLiteral("actionUndo"));
@@ -139,7 +146,8 @@ void CSampleTransferPage::InitPage() {
     m_editResetNote->setText(QString::fromLatin1(kInitialResetNoteText));
     m_editResetNote->SetMin(kNoteMin);
     m_editResetNote->SetMax(kNoteMax);
-    for (CValueEdit* edit : {m_editStartNote, m_editStep, m_editResetNote}) edit->SetArrowSteps(true);
+    for (CValueEdit* edit : {m_editStartNote, m_editStep, m_editResetNote})
+        edit->SetArrowSteps(true);
 
     const CountModeControls mode = ChooseCountMode(false);
     m_radWhiteKeys->setChecked(mode.bWhiteKeysChecked);
@@ -177,9 +185,14 @@ void CSampleTransferPage::OnStepChanged() {
 
 void CSampleTransferPage::StepField(CValueEdit* edit, int delta) {
     switch (SpinStepFor(delta)) {
-    case SpinStep::Up: edit->StepUp(); break;
-    case SpinStep::Down: edit->StepDown(); break;
-    case SpinStep::None: break;
+    case SpinStep::Up:
+        edit->StepUp();
+        break;
+    case SpinStep::Down:
+        edit->StepDown();
+        break;
+    case SpinStep::None:
+        break;
     }
 }
 
@@ -229,9 +242,15 @@ void CSampleTransferPage::ApplySortRadios(int key) {
     SetCaption(m_btnSort, SortButtonCaption(sortKey));
 }
 
-void CSampleTransferPage::OnSortByName() { ApplySortRadios(int(SortKey::Name)); }
-void CSampleTransferPage::OnSortByRoot() { ApplySortRadios(int(SortKey::Root)); }
-void CSampleTransferPage::OnSortInvalidReverse() { ApplySortRadios(int(SortKey::InvalidReverse)); }
+void CSampleTransferPage::OnSortByName() {
+    ApplySortRadios(int(SortKey::Name));
+}
+void CSampleTransferPage::OnSortByRoot() {
+    ApplySortRadios(int(SortKey::Root));
+}
+void CSampleTransferPage::OnSortInvalidReverse() {
+    ApplySortRadios(int(SortKey::InvalidReverse));
+}
 
 void CSampleTransferPage::OnSortSamples() {
     SortRadios radios;
@@ -531,7 +550,8 @@ void CSampleTransferPage::AddReadFiles(const std::vector<std::string>& paths) {
     QStringList unread;
     for (const std::string& path : paths) {
         bool found = false;
-        for (const SampleEntry& e : m_sampleList.m_sampleList) found = found || e.m_strPath == path;
+        for (const SampleEntry& e : m_sampleList.m_sampleList)
+            found = found || e.m_strPath == path;
         if (!found) unread << QFileInfo(QString::fromStdString(path)).fileName();
     }
     if (!unread.isEmpty())
@@ -572,7 +592,9 @@ void CSampleTransferPage::OnCellEdited(int row, int column, const std::string& t
     SchedulePictures();
 }
 
-void CSampleTransferPage::OnItemSelected(int row) { m_sampleList.OnItemSelected(row); }
+void CSampleTransferPage::OnItemSelected(int row) {
+    m_sampleList.OnItemSelected(row);
+}
 
 void CSampleTransferPage::OnPlayKey(int row) {
     m_sampleList.OnPlayKey(row);
@@ -594,7 +616,9 @@ void CSampleTransferPage::OnAutoTuneKey(int row) {
                           .arg(QString::fromStdString(e->m_strRootName))
                           .arg(QString::fromStdString(SignedCentsText(e->m_dFineCents))));
     } else if (result != PitchResult::kNoEntry) {
-        SetStatus(QStringLiteral("Auto Tune of sample %1: %2").arg(row + 1).arg(QString::fromUtf8(PitchResultText(result))));
+        SetStatus(QStringLiteral("Auto Tune of sample %1: %2")
+                      .arg(row + 1)
+                      .arg(QString::fromUtf8(PitchResultText(result))));
     }
 }
 
@@ -627,7 +651,9 @@ bool CSampleTransferPage::SetCell(int row, int column, const std::string& text) 
     return m_listSamples->SetCell(row, column, text);
 }
 
-void CSampleTransferPage::HideHints() { m_listSamples->HideHints(); }
+void CSampleTransferPage::HideHints() {
+    m_listSamples->HideHints();
+}
 
 void CSampleTransferPage::SetCellTip(int row, int column, const std::string& text) {
     m_listSamples->SetCellTip(row, column, text);
@@ -653,7 +679,9 @@ void CSampleTransferPage::SetCaption(QPushButton* button, const std::string& cap
     button->setText(text);
 }
 
-void CSampleTransferPage::SetKeyHint(const std::string& text) { m_ctlKeyHint->setText(QString::fromStdString(text)); }
+void CSampleTransferPage::SetKeyHint(const std::string& text) {
+    m_ctlKeyHint->setText(QString::fromStdString(text));
+}
 
 // --- Status line and pictures ---
 
@@ -662,7 +690,9 @@ void CSampleTransferPage::SetStatus(const QString& text) {
     m_ctlStatus->setToolTip(text);
 }
 
-QString CSampleTransferPage::Status() const { return m_ctlStatus->text(); }
+QString CSampleTransferPage::Status() const {
+    return m_ctlStatus->text();
+}
 
 void CSampleTransferPage::SchedulePictures() {
     // Many cells change at once in a rebuild; the pictures follow once, on the next turn.
@@ -692,7 +722,8 @@ void CSampleTransferPage::RefreshPictures() {
     m_bPicturesStale = !m_keymap->isVisible();
     if (m_bPicturesStale) return;
     QStringList names;
-    for (const SampleEntry& e : m_sampleList.m_sampleList) names << QString::fromStdString(e.m_strName);
+    for (const SampleEntry& e : m_sampleList.m_sampleList)
+        names << QString::fromStdString(e.m_strName);
     m_keymap->SetLayout(LayOutKeymap(m_sampleList.m_sampleList), names);
     OnCurrentRowChanged(m_listSamples->currentRow());
 }

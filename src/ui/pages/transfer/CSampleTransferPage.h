@@ -47,7 +47,7 @@ class QRadioButton;
 // batch from CBatchTransfer, which runs on the page's worker thread and reports back as queued calls.
 class CSampleTransferPage : public QWidget, public ISampleListSink, public ISampleListView {
     Q_OBJECT
-public:
+  public:
     explicit CSampleTransferPage(CKestrovaApp* app, QWidget* parent = nullptr);
     ~CSampleTransferPage() override;
 
@@ -57,7 +57,9 @@ public:
     CSampleListCtrl* ListCtrl() const { return m_listSamples; }
     CTransferNumbering* Numbering() const { return m_pNumbering; }
     CFileIntake& FileIntake() { return m_fileIntake; }
-    void SetFileChooser(std::shared_ptr<IFileChooser> chooser) { m_fileIntake.SetChooser(std::move(chooser)); }
+    void SetFileChooser(std::shared_ptr<IFileChooser> chooser) {
+        m_fileIntake.SetChooser(std::move(chooser));
+    }
     // The batch of the last Transfer press, or null before the first one. Read it only while no batch runs.
     CBatchTransfer* Batch() const { return m_pBatch.get(); }
     bool IsTransferRunning() const { return m_worker.IsRunning(); }
@@ -153,7 +155,7 @@ public:
     void ShowSamplerBusy();
     void ShowMessage(const std::string& text);
 
-signals:
+  signals:
     // The batch is over; the page is enabled again.
     void transferFinished();
     void cancelRequested();
@@ -249,39 +251,39 @@ signals:
     QAction* m_actRedo = nullptr;
 
     // Controls, named as in the page's dialog.
-    QPushButton* m_btnOpenFiles = nullptr;   // 1001
-    QPushButton* m_btnOpenFolder = nullptr;  // 1002
-    QLabel* m_ctlKeyHint = nullptr;          // 1047
-    QPushButton* m_btnAutoMap = nullptr;     // 1051
-    QPushButton* m_btnAutoTune = nullptr;    // 1048
-    CSampleListCtrl* m_listSamples = nullptr; // 1034
-    QGroupBox* m_grpAllocate = nullptr;      // 1041
-    QPushButton* m_btnRenumber = nullptr;    // 1037
-    QPushButton* m_btnResetAll = nullptr;    // 1042
-    CValueEdit* m_editStartNote = nullptr;   // 1028
-    CValueEdit* m_editStep = nullptr;        // 1015
-    CValueEdit* m_editResetNote = nullptr;   // 1014
+    QPushButton* m_btnOpenFiles = nullptr;      // 1001
+    QPushButton* m_btnOpenFolder = nullptr;     // 1002
+    QLabel* m_ctlKeyHint = nullptr;             // 1047
+    QPushButton* m_btnAutoMap = nullptr;        // 1051
+    QPushButton* m_btnAutoTune = nullptr;       // 1048
+    CSampleListCtrl* m_listSamples = nullptr;   // 1034
+    QGroupBox* m_grpAllocate = nullptr;         // 1041
+    QPushButton* m_btnRenumber = nullptr;       // 1037
+    QPushButton* m_btnResetAll = nullptr;       // 1042
+    CValueEdit* m_editStartNote = nullptr;      // 1028
+    CValueEdit* m_editStep = nullptr;           // 1015
+    CValueEdit* m_editResetNote = nullptr;      // 1014
     CSpinButtonCtrl* m_spinStartNote = nullptr; // 1029
     CSpinButtonCtrl* m_spinStep = nullptr;      // 1030
     CSpinButtonCtrl* m_spinResetNote = nullptr; // 1031
-    QRadioButton* m_radWhiteKeys = nullptr;  // 1032
-    QRadioButton* m_radStep = nullptr;       // 1033
-    QGroupBox* m_grpSort = nullptr;          // 1043
-    QPushButton* m_btnSort = nullptr;        // 1038
-    QRadioButton* m_radSortName = nullptr;   // 1039
-    QRadioButton* m_radSortRoot = nullptr;   // 1040
-    QRadioButton* m_radSortInvalid = nullptr; // 1049
-    QGroupBox* m_grpErase = nullptr;         // 1044
-    QPushButton* m_btnEraseRow = nullptr;    // 1045
-    QPushButton* m_btnEraseInvalid = nullptr; // 1050
-    QPushButton* m_btnEraseAll = nullptr;    // 1046
-    QPushButton* m_btnTransfer = nullptr;    // 1022
+    QRadioButton* m_radWhiteKeys = nullptr;     // 1032
+    QRadioButton* m_radStep = nullptr;          // 1033
+    QGroupBox* m_grpSort = nullptr;             // 1043
+    QPushButton* m_btnSort = nullptr;           // 1038
+    QRadioButton* m_radSortName = nullptr;      // 1039
+    QRadioButton* m_radSortRoot = nullptr;      // 1040
+    QRadioButton* m_radSortInvalid = nullptr;   // 1049
+    QGroupBox* m_grpErase = nullptr;            // 1044
+    QPushButton* m_btnEraseRow = nullptr;       // 1045
+    QPushButton* m_btnEraseInvalid = nullptr;   // 1050
+    QPushButton* m_btnEraseAll = nullptr;       // 1046
+    QPushButton* m_btnTransfer = nullptr;       // 1022
     CTransferNumbering* m_pNumbering = nullptr;
     QProgressBar* m_ctlPacketProgress = nullptr; // 1024
     QProgressBar* m_ctlTotalProgress = nullptr;  // 1025
-    QLabel* m_ctlPacketLabel = nullptr;      // 1026
-    QLabel* m_ctlTotalLabel = nullptr;       // 1027
-    QPushButton* m_btnCancel = nullptr;      // 1016
+    QLabel* m_ctlPacketLabel = nullptr;          // 1026
+    QLabel* m_ctlTotalLabel = nullptr;           // 1027
+    QPushButton* m_btnCancel = nullptr;          // 1016
     QSplitter* m_splitter = nullptr;
     CKeymapView* m_keymap = nullptr;
     CWaveformView* m_waveform = nullptr;

@@ -30,8 +30,9 @@ struct ColumnSpec {
 
 // Headers and widths of the 16 columns; a column's sub-item is its index.
 const ColumnSpec kColumns[16] = {
-    {"Nr.", 30}, {"Name", 100}, {"Ro", 30},  {"Key", 40}, {"Fine", 45}, {"Kn", 30},  {"kHz", 35}, {"C", 20},
-    {"Bit", 25}, {"L", 20},     {"V", 20},   {"Sec", 35}, {"kByte", 45}, {"Lo", 30}, {"Hi", 30}, {"Path", 500},
+    {"Nr.", 30},   {"Name", 100}, {"Ro", 30},  {"Key", 40},   {"Fine", 45}, {"Kn", 30},
+    {"kHz", 35},   {"C", 20},     {"Bit", 25}, {"L", 20},     {"V", 20},    {"Sec", 35},
+    {"kByte", 45}, {"Lo", 30},    {"Hi", 30},  {"Path", 500},
 };
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text) {
@@ -76,13 +77,16 @@ CSpinButtonCtrl* MakeSpin(QWidget* parent, const char* name) {
 } // namespace
 
 void CSampleTransferPage::setupUi() {
-    // Top row: the intake buttons, the key hint and the two tools; each tool says what it does beside its icon.
+    // Top row: the intake buttons, the key hint and the two tools; each tool says what it does beside its
+    // icon.
     const int icon = style()->pixelMetric(QStyle::PM_ToolBarIconSize);
-    m_btnOpenFiles = MakeIconButton(this, "btnOpenFiles", ":/icons/open-files.svg", QSize(icon, icon), "Open Wav Files");
+    m_btnOpenFiles =
+        MakeIconButton(this, "btnOpenFiles", ":/icons/open-files.svg", QSize(icon, icon), "Open Wav Files");
     m_btnOpenFolder = MakeIconButton(this, "btnOpenFolder", ":/icons/open-folder.svg", QSize(icon, icon),
                                      "Open Complete Folder");
     m_btnAutoMap = MakeIconButton(this, "btnAutoMap", ":/icons/auto-map.svg", QSize(icon, icon), "Auto Map");
-    m_btnAutoTune = MakeIconButton(this, "btnAutoTune", ":/icons/auto-tune.svg", QSize(icon, icon), "Auto Tune");
+    m_btnAutoTune =
+        MakeIconButton(this, "btnAutoTune", ":/icons/auto-tune.svg", QSize(icon, icon), "Auto Tune");
     for (QPushButton* b : {m_btnOpenFiles, m_btnOpenFolder, m_btnAutoMap, m_btnAutoTune}) {
         b->setText(b->toolTip());
         b->setMinimumHeight(icon + 12);
@@ -97,7 +101,8 @@ void CSampleTransferPage::setupUi() {
     m_ctlKeyHint->setObjectName(QStringLiteral("ctlKeyHint"));
     m_ctlKeyHint->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_ctlKeyHint->setMinimumHeight(2 * m_ctlKeyHint->fontMetrics().height());
-    m_ctlKeyHint->setMinimumWidth(m_ctlKeyHint->fontMetrics().horizontalAdvance(QStringLiteral("F3 = Erase Sound Nr. 888")));
+    m_ctlKeyHint->setMinimumWidth(
+        m_ctlKeyHint->fontMetrics().horizontalAdvance(QStringLiteral("F3 = Erase Sound Nr. 888")));
 
     auto* top = new QHBoxLayout;
     top->setSpacing(4);
@@ -134,7 +139,8 @@ void CSampleTransferPage::setupUi() {
     m_grpAllocate = new QGroupBox(QStringLiteral("&Allocate Root Notes"), this);
     m_grpAllocate->setObjectName(QStringLiteral("grpAllocate"));
     m_btnRenumber = MakeButton(m_grpAllocate, "btnRenumber", QStringLiteral("Renumber - Start Note = c#-2"));
-    m_btnResetAll = MakeButton(m_grpAllocate, "btnResetAll", QStringLiteral("Reset All - Initial Note = c#-2"));
+    m_btnResetAll =
+        MakeButton(m_grpAllocate, "btnResetAll", QStringLiteral("Reset All - Initial Note = c#-2"));
     for (QPushButton* b : {m_btnRenumber, m_btnResetAll}) {
         b->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 3px 6px; }"));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -201,8 +207,10 @@ void CSampleTransferPage::setupUi() {
     erase->addWidget(m_btnEraseInvalid);
     erase->addWidget(m_btnEraseAll);
     erase->addStretch(1);
-    m_btnEraseRow->setMinimumWidth(m_btnEraseRow->fontMetrics().horizontalAdvance(QStringLiteral("Erase Nr: 8888")) + 20);
-    for (QGroupBox* g : {m_grpAllocate, m_grpSort, m_grpErase}) g->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_btnEraseRow->setMinimumWidth(
+        m_btnEraseRow->fontMetrics().horizontalAdvance(QStringLiteral("Erase Nr: 8888")) + 20);
+    for (QGroupBox* g : {m_grpAllocate, m_grpSort, m_grpErase})
+        g->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
     auto* groups = new QHBoxLayout;
     groups->setSpacing(6);
@@ -236,7 +244,8 @@ void CSampleTransferPage::setupUi() {
     m_ctlTotalLabel = new QLabel(QStringLiteral("Total:"), this);
     m_ctlTotalLabel->setObjectName(QStringLiteral("ctlTotalLabel"));
     for (QLabel* label : {m_ctlPacketLabel, m_ctlTotalLabel}) {
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Packet: 00000/00000")) + 6);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Packet: 00000/00000")) +
+                               6);
         label->hide();
     }
     // Cancel shows only while the batch runs, when Erase Nr (the other N) is locked.

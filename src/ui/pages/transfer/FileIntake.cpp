@@ -19,8 +19,12 @@ namespace {
 std::atomic<bool> g_takesAudioFiles{false};
 }
 
-void SetIntakeTakesAudioFiles(bool takes) { g_takesAudioFiles = takes; }
-bool IntakeTakesAudioFiles() { return g_takesAudioFiles; }
+void SetIntakeTakesAudioFiles(bool takes) {
+    g_takesAudioFiles = takes;
+}
+bool IntakeTakesAudioFiles() {
+    return g_takesAudioFiles;
+}
 
 bool IsWaveFileName(const QString& name) {
     QString trimmed = name;
