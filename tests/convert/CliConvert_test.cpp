@@ -19,7 +19,7 @@
 #include "TempDir.h"
 #include "WavWriter.h"
 
-using kestrova::test::SoundSpec;
+using kestrova::test::SoundFileLayout;
 using kestrova::test::Tones;
 using Json = nlohmann::json;
 
@@ -33,14 +33,14 @@ class CliConvert : public ::testing::Test {
     void SetUp() override { mkdir(files.c_str(), 0700); }
 
     std::string Make(const std::string& name, int format, int rate, int channels, size_t frames) {
-        SoundSpec spec;
-        spec.format = format;
-        spec.rate = rate;
-        spec.channels = channels;
-        spec.frames = Tones({{440.0, 0.5}}, rate, frames, channels);
+        SoundFileLayout sound;
+        sound.format = format;
+        sound.rate = rate;
+        sound.channels = channels;
+        sound.frames = Tones({{440.0, 0.5}}, rate, frames, channels);
         std::string error;
         std::string path = files + "/" + name;
-        EXPECT_TRUE(kestrova::test::WriteSound(path, spec, error)) << error;
+        EXPECT_TRUE(kestrova::test::WriteSound(path, sound, error)) << error;
         return path;
     }
     kestrova::test::ProgramRun Cli(const std::vector<std::string>& args) {
@@ -140,12 +140,12 @@ TEST_F(CliConvert, TuneAnalysesWhatWouldBeSent) {
 
 // What a conversion changed is said, with the option that avoids it.
 TEST_F(CliConvert, ClippingIsSaidAndNormalizeLowersTheLevelInstead) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    spec.frames = Tones({{441.0, 1.5}}, 44100, 44100);
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    sound.frames = Tones({{441.0, 1.5}}, 44100, 44100);
     std::string error;
     const std::string loud = files + "/loud.wav";
-    ASSERT_TRUE(kestrova::test::WriteSound(loud, spec, error)) << error;
+    ASSERT_TRUE(kestrova::test::WriteSound(loud, sound, error)) << error;
     auto run = Cli({"info", loud});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(

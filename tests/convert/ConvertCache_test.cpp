@@ -8,18 +8,18 @@
 
 #include "ConvertFixture.h"
 
-using kestrova::test::SoundSpec;
+using kestrova::test::SoundFileLayout;
 using kestrova::test::Tones;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-SoundSpec Wav24(double hz, size_t frames = 20000) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    spec.frames = Tones({{hz, 0.5}}, 44100, frames);
-    return spec;
+SoundFileLayout Wav24(double hz, size_t frames = 20000) {
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    sound.frames = Tones({{hz, 0.5}}, 44100, frames);
+    return sound;
 }
 
 int Conversions(CSampleConverter& converter, const std::string& path, std::string* sent = nullptr) {

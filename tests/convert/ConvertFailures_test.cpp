@@ -15,7 +15,7 @@
 #include "ConvertFixture.h"
 #include "base/CancelToken.h"
 
-using kestrova::test::SoundSpec;
+using kestrova::test::SoundFileLayout;
 using kestrova::test::Tones;
 
 namespace {
@@ -26,12 +26,12 @@ std::string OnlyProblem(CSampleConverter& converter) {
     return problems.empty() ? "" : problems.front();
 }
 
-SoundSpec Flac(size_t frames, int channels = 2) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-    spec.channels = channels;
-    spec.frames = Tones({{440.0, 0.5}}, 44100, frames, channels);
-    return spec;
+SoundFileLayout Flac(size_t frames, int channels = 2) {
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    sound.channels = channels;
+    sound.frames = Tones({{440.0, 0.5}}, 44100, frames, channels);
+    return sound;
 }
 
 TEST_F(ConvertFixture, FilesThatCannotBeReadSayWhyWithTheirName) {
@@ -63,7 +63,7 @@ TEST_F(ConvertFixture, MoreThanTwoChannelsAreRefusedUnlessMixedDown) {
     EXPECT_EQ(Add(six), nullptr);
     EXPECT_NE(OnlyProblem(converter).find("6 channels"), std::string::npos);
     // A WAV file of six channels stays in the list as invalid, as it always did.
-    SoundSpec wav = Flac(100, 6);
+    SoundFileLayout wav = Flac(100, 6);
     wav.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     const SampleEntry* e = Add(Make("six.wav", wav));
     ASSERT_NE(e, nullptr);

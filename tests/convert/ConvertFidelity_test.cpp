@@ -14,7 +14,7 @@
 #include "convert/FileConversion.h"
 
 using kestrova::test::ReadWave16;
-using kestrova::test::SoundSpec;
+using kestrova::test::SoundFileLayout;
 using kestrova::test::Tones;
 using kestrova::test::Wave16;
 
@@ -75,14 +75,14 @@ TEST_P(ConvertLayouts, ChannelsGoWhereTheirSpeakersAre) {
     const LayoutCase& c = GetParam();
     settings.m_eMixDown = c.mix;
     converter.SetSettings(settings);
-    SoundSpec spec;
+    SoundFileLayout sound;
     const int channels = c.map.empty() ? 6 : int(c.map.size());
-    spec.format = (c.map.empty() ? SF_FORMAT_WAV : SF_FORMAT_WAVEX) | SF_FORMAT_PCM_16;
-    spec.rate = 48000;
-    spec.channels = channels;
-    spec.channelMap = c.map;
-    spec.frames = OnlyChannel(channels, c.loud, 4800);
-    const std::string path = Make(std::string(c.label) + ".wav", spec);
+    sound.format = (c.map.empty() ? SF_FORMAT_WAV : SF_FORMAT_WAVEX) | SF_FORMAT_PCM_16;
+    sound.rate = 48000;
+    sound.channels = channels;
+    sound.channelMap = c.map;
+    sound.frames = OnlyChannel(channels, c.loud, 4800);
+    const std::string path = Make(std::string(c.label) + ".wav", sound);
     const ConversionResult result = converter.Prepare(path);
     ASSERT_EQ(result.m_bConverted, c.sent) << result.m_strProblem;
     if (!c.sent) {
@@ -114,11 +114,11 @@ INSTANTIATE_TEST_SUITE_P(Masks, ConvertLayouts, ::testing::ValuesIn(kLayouts),
 TEST_F(ConvertFixture, AFileCutShortIsConvertedAndSaidToBeCutShort) {
     const int formats[] = {SF_FORMAT_WAV | SF_FORMAT_PCM_24, SF_FORMAT_AIFF | SF_FORMAT_PCM_24};
     for (int format : formats) {
-        SoundSpec spec;
-        spec.format = format;
-        spec.frames = Tones({{440.0, 0.5}}, 44100, 10000);
+        SoundFileLayout sound;
+        sound.format = format;
+        sound.frames = Tones({{440.0, 0.5}}, 44100, 10000);
         const bool wav = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
-        const std::string whole = Make(wav ? "whole.wav" : "whole.aiff", spec);
+        const std::string whole = Make(wav ? "whole.wav" : "whole.aiff", sound);
         const std::string cut = dir.File(wav ? "cut.wav" : "cut.aiff");
         std::vector<uint8_t> bytes = ReadBytes(whole);
         bytes.resize(bytes.size() - size_t(3000) * 3); // 3000 frames of 3 bytes; both keep the audio last
@@ -163,7 +163,7 @@ TEST(ConversionPlanSizes, EverySizeProductIsOverflowSafe) {
 
 // A FLAC stream that does not know its length (STREAMINFO total 0) and an Ogg file cut in a page.
 TEST_F(ConvertFixture, StreamsOfUnknownLengthAreReadToTheEnd) {
-    SoundSpec flac;
+    SoundFileLayout flac;
     flac.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
     flac.channels = 2;
     flac.frames = Tones({{440.0, 0.5}}, 44100, 30000, 2);
@@ -179,7 +179,7 @@ TEST_F(ConvertFixture, StreamsOfUnknownLengthAreReadToTheEnd) {
     ASSERT_TRUE(result.m_bConverted) << result.m_strProblem;
     EXPECT_EQ(ReadWave16(result.m_sample.m_strFile).samples.size(), 60000u);
 
-    SoundSpec ogg;
+    SoundFileLayout ogg;
     ogg.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     ogg.rate = 96000;
     ogg.channels = 2;
@@ -204,17 +204,17 @@ TEST_F(ConvertFixture, StreamsOfUnknownLengthAreReadToTheEnd) {
 
 // libsndfile estimates an MP3's length from its first frames unless a Xing or LAME header says it.
 TEST_F(ConvertFixture, AnMp3WithoutXingHeaderIsDecodedToTheEnd) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    spec.bitrateVariable = true;
-    spec.frames.resize(size_t(4) * 44100);
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    sound.bitrateVariable = true;
+    sound.frames.resize(size_t(4) * 44100);
     // Loud and busy first, then nearly silent: the first frames' rate says far more than the average.
-    for (size_t i = 0; i < spec.frames.size(); ++i)
-        spec.frames[i] = i < 22050 ? 0.8 * std::sin(double(i) * 0.1) * double((i * 7919) % 100) / 100.0
-                                   : 0.0001 * std::sin(double(i) * 0.01);
+    for (size_t i = 0; i < sound.frames.size(); ++i)
+        sound.frames[i] = i < 22050 ? 0.8 * std::sin(double(i) * 0.1) * double((i * 7919) % 100) / 100.0
+                                    : 0.0001 * std::sin(double(i) * 0.01);
     std::string error;
     const std::string withHeader = dir.File("xing.mp3");
-    if (!kestrova::test::WriteSound(withHeader, spec, error))
+    if (!kestrova::test::WriteSound(withHeader, sound, error))
         GTEST_SKIP() << "this libsndfile writes no MP3: " << error;
     std::vector<uint8_t> bytes = ReadBytes(withHeader);
     ASSERT_GT(bytes.size(), 4u);
@@ -243,21 +243,21 @@ TEST_F(ConvertFixture, AnMp3WithoutXingHeaderIsDecodedToTheEnd) {
     EXPECT_LE(frames, size_t(4 * 44100 + 4 * 1152));
 }
 
-SoundSpec LoudFloat(double amplitude) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    spec.frames = Tones({{441.0, amplitude}}, 44100, 44100);
-    return spec;
+SoundFileLayout LoudFloat(double amplitude) {
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    sound.frames = Tones({{441.0, amplitude}}, 44100, 44100);
+    return sound;
 }
 
 TEST_F(ConvertFixture, FloatAboveFullScaleIsCountedOrNormalisedDown) {
     const double amplitude = std::pow(10.0, 3.5 / 20.0); // +3.5 dBFS
-    const SoundSpec spec = LoudFloat(amplitude);
-    const std::string path = Make("loud.wav", spec);
+    const SoundFileLayout sound = LoudFloat(amplitude);
+    const std::string path = Make("loud.wav", sound);
     ConversionResult result = converter.Prepare(path);
     ASSERT_TRUE(result.m_bConverted) << result.m_strProblem;
     uint64_t above = 0;
-    for (double v : spec.frames)
+    for (double v : sound.frames)
         above += std::fabs(float(v)) > 1.0f ? 1 : 0;
     EXPECT_GT(above, 23000u); // about 54% of a sine at +3.5 dBFS
     EXPECT_EQ(result.m_warnings.m_nClipped, above);
@@ -283,14 +283,14 @@ TEST_F(ConvertFixture, FloatAboveFullScaleIsCountedOrNormalisedDown) {
 }
 
 TEST_F(ConvertFixture, NotANumberBecomesSilenceBeforeResamplingAndIsReported) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    spec.rate = 96000;
-    spec.frames = Tones({{1000.0, 0.5}}, 96000, 19200);
-    const std::string clean = Make("clean.wav", spec);
-    spec.frames[9600] = std::nan("");
-    spec.frames[12000] = INFINITY;
-    const std::string broken = Make("broken.wav", spec);
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    sound.rate = 96000;
+    sound.frames = Tones({{1000.0, 0.5}}, 96000, 19200);
+    const std::string clean = Make("clean.wav", sound);
+    sound.frames[9600] = std::nan("");
+    sound.frames[12000] = INFINITY;
+    const std::string broken = Make("broken.wav", sound);
     const ConversionResult good = converter.Prepare(clean);
     const ConversionResult result = converter.Prepare(broken);
     ASSERT_TRUE(result.m_bConverted) << result.m_strProblem;
@@ -327,16 +327,16 @@ TEST_F(ConvertFixture, SixteenBitValuesPassBitForBitAndSilenceStaysSilent) {
         {"zerof.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, true},
     };
     for (const Case& c : cases) {
-        SoundSpec spec;
-        spec.format = c.format;
-        spec.channels = 2;
+        SoundFileLayout sound;
+        sound.format = c.format;
+        sound.channels = 2;
         std::vector<int16_t> want;
         for (int i = 0; i < 4000; ++i) {
             const int v = c.silence ? 0 : (i * 7919) % 65536 - 32768;
-            spec.frames.push_back(v / 32768.0);
+            sound.frames.push_back(v / 32768.0);
             want.push_back(int16_t(v));
         }
-        const ConversionResult result = converter.Prepare(Make(c.name, spec));
+        const ConversionResult result = converter.Prepare(Make(c.name, sound));
         ASSERT_TRUE(result.m_bConverted) << c.name << ": " << result.m_strProblem;
         EXPECT_EQ(ReadWave16(result.m_sample.m_strFile).samples, want) << c.name;
     }
@@ -345,11 +345,11 @@ TEST_F(ConvertFixture, SixteenBitValuesPassBitForBitAndSilenceStaysSilent) {
 // u-law and A-law decode to 16-bit values: what libsndfile decodes arrives unchanged.
 TEST_F(ConvertFixture, ULawAndALawAreNotDithered) {
     for (int codec : {SF_FORMAT_ULAW, SF_FORMAT_ALAW}) {
-        SoundSpec spec;
-        spec.format = SF_FORMAT_WAV | codec;
-        spec.rate = 8000;
-        spec.frames = Tones({{300.0, 0.4}}, 8000, 4000);
-        const std::string path = Make(codec == SF_FORMAT_ULAW ? "u.wav" : "a.wav", spec);
+        SoundFileLayout sound;
+        sound.format = SF_FORMAT_WAV | codec;
+        sound.rate = 8000;
+        sound.frames = Tones({{300.0, 0.4}}, 8000, 4000);
+        const std::string path = Make(codec == SF_FORMAT_ULAW ? "u.wav" : "a.wav", sound);
         SF_INFO info{};
         SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
         ASSERT_NE(file, nullptr);

@@ -22,10 +22,10 @@ class ConvertFixture : public ::testing::Test {
 
     void SetUp() override { list.SetConverter(&converter); }
 
-    std::string Make(const std::string& name, const kestrova::test::SoundSpec& spec) {
+    std::string Make(const std::string& name, const kestrova::test::SoundFileLayout& sound) {
         std::string error;
         const std::string path = dir.File(name);
-        EXPECT_TRUE(kestrova::test::WriteSound(path, spec, error)) << error;
+        EXPECT_TRUE(kestrova::test::WriteSound(path, sound, error)) << error;
         return path;
     }
     const SampleEntry* Add(const std::string& path) {

@@ -13,7 +13,7 @@
 #include "samples/LoopCheck.h"
 
 using kestrova::test::ReadWave16;
-using kestrova::test::SoundSpec;
+using kestrova::test::SoundFileLayout;
 using kestrova::test::Tones;
 
 namespace {
@@ -60,12 +60,12 @@ TEST_P(ConvertFormats, TheListHoldsWhatWillBeSent) {
     const FormatCase& c = GetParam();
     settings.m_eMixDown = c.mix;
     converter.SetSettings(settings);
-    SoundSpec spec;
-    spec.format = c.format;
-    spec.rate = c.rate;
-    spec.channels = c.channels;
-    spec.frames = Tones({{440.0, 0.5}}, c.rate, c.frames, c.channels, true);
-    const std::string path = Make(c.file, spec);
+    SoundFileLayout sound;
+    sound.format = c.format;
+    sound.rate = c.rate;
+    sound.channels = c.channels;
+    sound.frames = Tones({{440.0, 0.5}}, c.rate, c.frames, c.channels, true);
+    const std::string path = Make(c.file, sound);
 
     const SampleEntry* e = Add(path);
     ASSERT_NE(e, nullptr) << (converter.TakeProblems().empty() ? "" : converter.TakeProblems().front());
@@ -108,32 +108,32 @@ TEST_F(ConvertFixture, IntegerSourcesOfSixteenBitsOrFewerConvertExactly) {
     int n = 0;
     for (int format : formats) {
         const bool eight = (format & SF_FORMAT_SUBMASK) == SF_FORMAT_PCM_U8;
-        SoundSpec spec;
-        spec.format = format;
-        spec.channels = 2;
+        SoundFileLayout sound;
+        sound.format = format;
+        sound.channels = 2;
         std::vector<int16_t> want;
         for (int i = 0; i < 2000; ++i) {
             const int v = eight ? ((i * 37) % 255 - 127) * 256 : (i * 7919) % 65536 - 32768;
-            spec.frames.push_back(v / 32768.0);
+            sound.frames.push_back(v / 32768.0);
             want.push_back(int16_t(v));
         }
-        const SampleEntry* e = Add(Make("exact" + std::to_string(++n) + (eight ? ".wav" : ".flac"), spec));
+        const SampleEntry* e = Add(Make("exact" + std::to_string(++n) + (eight ? ".wav" : ".flac"), sound));
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(ReadWave16(e->SendPath()).samples, want) << format;
     }
 }
 
 TEST_F(ConvertFixture, AiffLoopAndBaseNoteAreKeptAndTheLoopScalesWithTheRate) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
-    spec.rate = 96000;
-    spec.frames = Tones({{440.0, 0.5}}, 96000, 96000);
-    spec.instrument = true;
-    spec.baseNote = 64;
-    spec.loop = true;
-    spec.loopStart = 9600;
-    spec.loopEnd = 76801; // the marker after the loop's last frame, 76800
-    const SampleEntry* e = Add(Make("loop.aif", spec));
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+    sound.rate = 96000;
+    sound.frames = Tones({{440.0, 0.5}}, 96000, 96000);
+    sound.instrument = true;
+    sound.baseNote = 64;
+    sound.loop = true;
+    sound.loopStart = 9600;
+    sound.loopEnd = 76801; // the marker after the loop's last frame, 76800
+    const SampleEntry* e = Add(Make("loop.aif", sound));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->m_nSampleRate, 48000u);
     EXPECT_EQ(e->m_nRootKey, 64);
@@ -148,13 +148,13 @@ TEST_F(ConvertFixture, AiffLoopAndBaseNoteAreKeptAndTheLoopScalesWithTheRate) {
 TEST_F(ConvertFixture, AiffDetuneIsTheFineTuneToTheCent) {
     for (int detune : {-25, 10, 7, -50, 50, 1, -1}) {
         SCOPED_TRACE(detune);
-        SoundSpec spec;
-        spec.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
-        spec.frames = Tones({{440.0, 0.5}}, 44100, 1000);
-        spec.instrument = true;
-        spec.baseNote = 60;
-        spec.detune = detune;
-        const SampleEntry* e = Add(Make("detune" + std::to_string(detune) + ".aiff", spec));
+        SoundFileLayout sound;
+        sound.format = SF_FORMAT_AIFF | SF_FORMAT_PCM_24;
+        sound.frames = Tones({{440.0, 0.5}}, 44100, 1000);
+        sound.instrument = true;
+        sound.baseNote = 60;
+        sound.detune = detune;
+        const SampleEntry* e = Add(Make("detune" + std::to_string(detune) + ".aiff", sound));
         ASSERT_NE(e, nullptr);
         EXPECT_EQ(e->m_nRootKey, 60);
         EXPECT_NEAR(e->m_dFineCents, double(detune), 1e-6);
@@ -234,10 +234,10 @@ TEST_F(ConvertFixture, ALoopPastTheEndIsClampedWithAndWithoutResampling) {
 }
 
 TEST_F(ConvertFixture, ConvertedRowsCountAsValidAndSurviveEraseInvalid) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-    spec.frames = Tones({{440.0, 0.5}}, 44100, 44100);
-    Add(Make("keep.flac", spec));
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+    sound.frames = Tones({{440.0, 0.5}}, 44100, 44100);
+    Add(Make("keep.flac", sound));
     kestrova::test::WavLayout bad;
     bad.sampleRate = 1999; // 16-bit but too slow: nothing to convert it to
     bad.data = kestrova::test::Pcm16(kestrova::test::Sine(100, 1999, 100));
@@ -253,11 +253,11 @@ TEST_F(ConvertFixture, ConvertedRowsCountAsValidAndSurviveEraseInvalid) {
 }
 
 TEST_F(ConvertFixture, PitchDetectionReadsTheConvertedAudio) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    spec.rate = 96000;
-    spec.frames = Tones({{440.0, 0.5}}, 96000, 96000);
-    const SampleEntry* e = Add(Make("a440.wav", spec));
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    sound.rate = 96000;
+    sound.frames = Tones({{440.0, 0.5}}, 96000, 96000);
+    const SampleEntry* e = Add(Make("a440.wav", sound));
     ASSERT_NE(e, nullptr);
     const PitchDetection detection = AnalyzePitch(*e);
     ASSERT_EQ(detection.result, PitchResult::kTuned);
@@ -267,16 +267,16 @@ TEST_F(ConvertFixture, PitchDetectionReadsTheConvertedAudio) {
 TEST_F(ConvertFixture, WithConversionOffNothingChanges) {
     settings.m_bEnabled = false;
     converter.SetSettings(settings);
-    SoundSpec spec;
-    spec.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    spec.frames = Tones({{440.0, 0.5}}, 44100, 100);
-    const SampleEntry* e = Add(Make("off.wav", spec));
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    sound.frames = Tones({{440.0, 0.5}}, 44100, 100);
+    const SampleEntry* e = Add(Make("off.wav", sound));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->m_bValid, 0);
     EXPECT_FALSE(e->IsConverted());
     EXPECT_EQ(CSampleList::CellTexts(*e)[8], "24");
-    spec.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-    EXPECT_EQ(Add(Make("off.flac", spec)), nullptr);
+    sound.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    EXPECT_EQ(Add(Make("off.flac", sound)), nullptr);
     EXPECT_TRUE(converter.TakeProblems().empty());
     EXPECT_EQ(CacheFiles(), 0u);
 }
@@ -301,12 +301,12 @@ TEST_F(ConvertFixture, AChosenRateResamplesSixteenBitWavFilesAboveIt) {
 // An A-law WAV whose fmt chunk claims 16 bits: taken as PCM it would be noise. The format tag sends it to
 // the conversion, which decodes it; without conversion it is invalid.
 TEST_F(ConvertFixture, ANonPcmFormatTagIsConvertedNotSentAsNoise) {
-    kestrova::test::SoundSpec spec;
-    spec.format = SF_FORMAT_WAV | SF_FORMAT_ALAW;
-    spec.frames = Tones({{440.0, 0.5}}, 44100, 4410);
+    kestrova::test::SoundFileLayout sound;
+    sound.format = SF_FORMAT_WAV | SF_FORMAT_ALAW;
+    sound.frames = Tones({{440.0, 0.5}}, 44100, 4410);
     std::vector<uint8_t> bytes;
     {
-        std::ifstream in(Make("alaw.wav", spec), std::ios::binary);
+        std::ifstream in(Make("alaw.wav", sound), std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     ASSERT_GT(bytes.size(), 36u);

@@ -8,28 +8,28 @@
 #include "ConvertFixture.h"
 
 using kestrova::test::ReadWave16;
-using kestrova::test::SoundSpec;
+using kestrova::test::SoundFileLayout;
 using kestrova::test::ToneAmplitude;
 using kestrova::test::Tones;
 
 namespace {
 
 TEST_F(ConvertFixture, TwentyFourBitSineTo16BitsHasItsErrorAtDitherLevel) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    spec.rate = 48000;
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+    sound.rate = 48000;
     // The source as the 24-bit file holds it, so the reference is exact.
     for (double v : Tones({{1000.0, 0.9}}, 48000, 48000))
-        spec.frames.push_back(std::round(v * 8388608.0) / 8388608.0);
-    const SampleEntry* e = Add(Make("sine24.wav", spec));
+        sound.frames.push_back(std::round(v * 8388608.0) / 8388608.0);
+    const SampleEntry* e = Add(Make("sine24.wav", sound));
     ASSERT_NE(e, nullptr);
     const std::vector<int16_t> out = ReadWave16(e->SendPath()).samples;
-    ASSERT_EQ(out.size(), spec.frames.size());
+    ASSERT_EQ(out.size(), sound.frames.size());
     double signal = 0.0;
     double error = 0.0;
     double errorSum = 0.0;
     for (size_t i = 0; i < out.size(); ++i) {
-        const double ideal = spec.frames[i] * 32768.0;
+        const double ideal = sound.frames[i] * 32768.0;
         signal += ideal * ideal;
         error += (out[i] - ideal) * (out[i] - ideal);
         errorSum += out[i] - ideal;
@@ -42,12 +42,12 @@ TEST_F(ConvertFixture, TwentyFourBitSineTo16BitsHasItsErrorAtDitherLevel) {
 }
 
 TEST_F(ConvertFixture, NinetySixToFortyEightKeepsTheLevelAndFoldsNothingBack) {
-    SoundSpec spec;
-    spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    spec.rate = 96000;
+    SoundFileLayout sound;
+    sound.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    sound.rate = 96000;
     // 30 kHz lies above the new Nyquist frequency; any of it that got through would sound at 18 kHz.
-    spec.frames = Tones({{1000.0, 0.5}, {30000.0, 0.25}}, 96000, 192000);
-    const SampleEntry* e = Add(Make("hi.wav", spec));
+    sound.frames = Tones({{1000.0, 0.5}, {30000.0, 0.25}}, 96000, 192000);
+    const SampleEntry* e = Add(Make("hi.wav", sound));
     ASSERT_NE(e, nullptr);
     ASSERT_EQ(e->m_nSampleRate, 48000u);
     const std::vector<int16_t> out = ReadWave16(e->SendPath()).samples;

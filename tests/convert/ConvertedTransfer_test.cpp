@@ -10,7 +10,7 @@
 #include "TransferFixture.h"
 #include "convert/CSampleConverter.h"
 
-using kestrova::test::SoundSpec;
+using kestrova::test::SoundFileLayout;
 using kestrova::test::Tones;
 
 namespace {
@@ -44,7 +44,7 @@ TEST_F(ConvertedTransfer, TheSamplerHoldsSixteenBitSamplesAtTheNewRateWithTheLoo
     const std::string wav = dir.File("pad.wav");
     kestrova::test::WriteFile(wav, kestrova::test::BuildWav(layout));
 
-    SoundSpec flac;
+    SoundFileLayout flac;
     flac.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
     flac.rate = 44100;
     flac.frames = Tones({{220.0, 0.5}}, 44100, 22050);

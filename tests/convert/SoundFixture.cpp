@@ -15,32 +15,32 @@ namespace {
 
 // libsndfile reads the instrument of an AIFF file but does not write one, so MARK and INST are added here,
 // laid out as the AIFF definition has them.
-bool AppendAiffInstrument(const std::string& path, const SoundSpec& spec, std::string& error) {
+bool AppendAiffInstrument(const std::string& path, const SoundFileLayout& sound, std::string& error) {
     std::FILE* f = std::fopen(path.c_str(), "r+b");
     if (!f) {
         error = "cannot reopen " + path;
         return false;
     }
     std::vector<uint8_t> chunks;
-    if (spec.loop) {
+    if (sound.loop) {
         chunks.insert(chunks.end(), {'M', 'A', 'R', 'K'});
         AppendBe32(chunks, 2 + 2 * 8);
         AppendBe16(chunks, 2);
         for (uint32_t id = 1; id <= 2; ++id) {
             AppendBe16(chunks, id);
-            AppendBe32(chunks, id == 1 ? spec.loopStart : spec.loopEnd);
+            AppendBe32(chunks, id == 1 ? sound.loopStart : sound.loopEnd);
             AppendBe16(chunks, 0); // empty name and its pad byte
         }
     }
     chunks.insert(chunks.end(), {'I', 'N', 'S', 'T'});
     AppendBe32(chunks, 20);
-    chunks.push_back(uint8_t(spec.baseNote));
-    chunks.push_back(uint8_t(spec.detune));
+    chunks.push_back(uint8_t(sound.baseNote));
+    chunks.push_back(uint8_t(sound.detune));
     chunks.insert(chunks.end(), {0, 127, 1, 127});
     AppendBe16(chunks, 0);                 // gain
-    AppendBe16(chunks, spec.loop ? 1 : 0); // sustain loop: forward
-    AppendBe16(chunks, spec.loop ? 1 : 0);
-    AppendBe16(chunks, spec.loop ? 2 : 0);
+    AppendBe16(chunks, sound.loop ? 1 : 0); // sustain loop: forward
+    AppendBe16(chunks, sound.loop ? 1 : 0);
+    AppendBe16(chunks, sound.loop ? 2 : 0);
     AppendBe16(chunks, 0); // release loop: none
     AppendBe16(chunks, 0);
     AppendBe16(chunks, 0);
@@ -56,46 +56,46 @@ bool AppendAiffInstrument(const std::string& path, const SoundSpec& spec, std::s
 
 } // namespace
 
-bool WriteSound(const std::string& path, const SoundSpec& spec, std::string& error) {
+bool WriteSound(const std::string& path, const SoundFileLayout& sound, std::string& error) {
     SF_INFO info{};
-    info.samplerate = spec.rate;
-    info.channels = spec.channels;
-    info.format = spec.format;
+    info.samplerate = sound.rate;
+    info.channels = sound.channels;
+    info.format = sound.format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!file) {
         error = sf_strerror(nullptr);
         return false;
     }
-    if (spec.instrument) {
+    if (sound.instrument) {
         SF_INSTRUMENT inst{};
-        inst.basenote = char(spec.baseNote);
-        inst.detune = char(spec.detune);
+        inst.basenote = char(sound.baseNote);
+        inst.detune = char(sound.detune);
         inst.velocity_hi = inst.key_hi = 127;
-        if (spec.loop) {
+        if (sound.loop) {
             inst.loop_count = 1;
             inst.loops[0].mode = SF_LOOP_FORWARD;
-            inst.loops[0].start = spec.loopStart;
-            inst.loops[0].end = spec.loopEnd;
+            inst.loops[0].start = sound.loopStart;
+            inst.loops[0].end = sound.loopEnd;
         }
         sf_command(file, SFC_SET_INSTRUMENT, &inst, sizeof inst);
     }
-    if (!spec.channelMap.empty())
-        sf_command(file, SFC_SET_CHANNEL_MAP_INFO, const_cast<int*>(spec.channelMap.data()),
-                   int(spec.channelMap.size() * sizeof(int)));
-    if (spec.bitrateVariable) {
+    if (!sound.channelMap.empty())
+        sf_command(file, SFC_SET_CHANNEL_MAP_INFO, const_cast<int*>(sound.channelMap.data()),
+                   int(sound.channelMap.size() * sizeof(int)));
+    if (sound.bitrateVariable) {
         int mode = SF_BITRATE_MODE_VARIABLE;
         sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof mode);
     }
     // Float files keep what lies above full scale, as float files from elsewhere do.
-    if ((spec.format & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT &&
-        (spec.format & SF_FORMAT_SUBMASK) != SF_FORMAT_DOUBLE)
+    if ((sound.format & SF_FORMAT_SUBMASK) != SF_FORMAT_FLOAT &&
+        (sound.format & SF_FORMAT_SUBMASK) != SF_FORMAT_DOUBLE)
         sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-    const sf_count_t frames = sf_count_t(spec.frames.size() / size_t(spec.channels));
-    const bool ok = sf_writef_double(file, spec.frames.data(), frames) == frames;
+    const sf_count_t frames = sf_count_t(sound.frames.size() / size_t(sound.channels));
+    const bool ok = sf_writef_double(file, sound.frames.data(), frames) == frames;
     if (!ok) error = sf_strerror(file);
     sf_close(file);
-    if (ok && spec.instrument && (spec.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF)
-        return AppendAiffInstrument(path, spec, error);
+    if (ok && sound.instrument && (sound.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_AIFF)
+        return AppendAiffInstrument(path, sound, error);
     return ok;
 }
 

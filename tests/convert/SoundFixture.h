@@ -7,7 +7,7 @@
 namespace kestrova::test {
 
 // A sound file for a test, written with libsndfile.
-struct SoundSpec {
+struct SoundFileLayout {
     int format = 0; // SF_FORMAT_* container | subtype
     int rate = 44100;
     int channels = 1;
@@ -23,7 +23,7 @@ struct SoundSpec {
 };
 
 // false with `error` set when libsndfile refuses.
-bool WriteSound(const std::string& path, const SoundSpec& spec, std::string& error);
+bool WriteSound(const std::string& path, const SoundFileLayout& sound, std::string& error);
 
 // A sum of sines, every channel the same unless `perChannel` offsets channel c by c*100 Hz.
 std::vector<double> Tones(const std::vector<std::pair<double, double>>& hzAndAmplitude, int rate,

@@ -17,12 +17,12 @@ class InstrumentConversionTest : public ::testing::Test, public InstrumentFixtur
     CSampleConverter converter{ConvertSettings{}, cache};
 
     std::string Flac96k(const std::string& name) {
-        kestrova::test::SoundSpec spec;
-        spec.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
-        spec.rate = 96000;
-        spec.frames = kestrova::test::Tones({{440.0, 0.5}}, 96000, 19200);
+        kestrova::test::SoundFileLayout sound;
+        sound.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_24;
+        sound.rate = 96000;
+        sound.frames = kestrova::test::Tones({{440.0, 0.5}}, 96000, 19200);
         std::string error;
-        EXPECT_TRUE(kestrova::test::WriteSound(dir.File(name), spec, error)) << error;
+        EXPECT_TRUE(kestrova::test::WriteSound(dir.File(name), sound, error)) << error;
         return dir.File(name);
     }
 };

@@ -19,13 +19,13 @@ namespace {
 
 std::string MakeSound(SampleTransferTestApp& t, const std::string& name, int format, int rate,
                       size_t frames) {
-    kestrova::test::SoundSpec spec;
-    spec.format = format;
-    spec.rate = rate;
-    spec.frames = kestrova::test::Tones({{440.0, 0.5}}, rate, frames);
+    kestrova::test::SoundFileLayout sound;
+    sound.format = format;
+    sound.rate = rate;
+    sound.frames = kestrova::test::Tones({{440.0, 0.5}}, rate, frames);
     std::string error;
     std::string path = t.FilePath(name);
-    if (!kestrova::test::WriteSound(path, spec, error)) qWarning("%s", error.c_str());
+    if (!kestrova::test::WriteSound(path, sound, error)) qWarning("%s", error.c_str());
     return path;
 }
 
@@ -100,12 +100,12 @@ class ConversionTest : public QObject {
         SampleTransferTestApp t;
         t.Ini()->setValue("Conversion/Convert", true);
         QVERIFY(t.Start());
-        kestrova::test::SoundSpec spec;
-        spec.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        spec.frames = kestrova::test::Tones({{441.0, 1.5}}, 44100, 44100);
+        kestrova::test::SoundFileLayout sound;
+        sound.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+        sound.frames = kestrova::test::Tones({{441.0, 1.5}}, 44100, 44100);
         std::string error;
         const std::string loud = t.FilePath("Loud.wav");
-        QVERIFY(kestrova::test::WriteSound(loud, spec, error));
+        QVERIFY(kestrova::test::WriteSound(loud, sound, error));
         t.Page()->AddFiles({loud});
         QVERIFY(QTest::qWaitFor([&] { return !t.Page()->Conversion()->IsRunning(); }, 20000));
         QCOMPARE(t.List()->rowCount(), 1);
@@ -138,13 +138,13 @@ class ConversionTest : public QObject {
         SampleTransferTestApp t;
         t.Ini()->setValue("Conversion/Convert", true);
         QVERIFY(t.Start());
-        kestrova::test::SoundSpec spec;
-        spec.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-        spec.channels = 6;
-        spec.frames = kestrova::test::Tones({{440.0, 0.5}}, 44100, 441, 6);
+        kestrova::test::SoundFileLayout sound;
+        sound.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+        sound.channels = 6;
+        sound.frames = kestrova::test::Tones({{440.0, 0.5}}, 44100, 441, 6);
         std::string error;
         const std::string six = t.FilePath("Six.flac");
-        QVERIFY(kestrova::test::WriteSound(six, spec, error));
+        QVERIFY(kestrova::test::WriteSound(six, sound, error));
         t.Page()->AddFiles({six});
         QVERIFY(QTest::qWaitFor([&] { return !t.Page()->Conversion()->IsRunning(); }, 20000));
         QCOMPARE(t.m_boxes->m_shown.size(), 1);

@@ -15,14 +15,14 @@ namespace {
 
 std::string Sound(SampleTransferTestApp& t, const std::string& name, int format, int rate, int channels,
                   size_t frames) {
-    kestrova::test::SoundSpec spec;
-    spec.format = format;
-    spec.rate = rate;
-    spec.channels = channels;
-    spec.frames = kestrova::test::Tones({{220.0, 0.4}}, rate, frames, channels);
+    kestrova::test::SoundFileLayout sound;
+    sound.format = format;
+    sound.rate = rate;
+    sound.channels = channels;
+    sound.frames = kestrova::test::Tones({{220.0, 0.4}}, rate, frames, channels);
     std::string error;
     std::string path = t.FilePath(name);
-    kestrova::test::WriteSound(path, spec, error);
+    kestrova::test::WriteSound(path, sound, error);
     return path;
 }
 
