@@ -33,9 +33,6 @@ class NullView : public ISampleListView {
     int InsertRow(int row, const std::string&) override { return row; }
     bool SetCell(int, int, const std::string&) override { return true; }
     void HideHints() override {}
-    void SetTransferCaption(const std::string&, bool) override {}
-    void SetEraseButton(const std::string&, bool) override {}
-    void SetKeyHint(const std::string&) override {}
 };
 
 // 20,000 short mono and stereo files, every fourth one with a smpl chunk; made once.

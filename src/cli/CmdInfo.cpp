@@ -54,12 +54,14 @@ class RowStreamView : public ISampleListView {
         return true;
     }
     void HideHints() override {}
-    void SetTransferCaption(const std::string& caption, bool enabled) override {
-        m_strCaption = caption;
-        m_bEnabled = enabled;
+    // The line `info` prints under the rows: the desktop program's Transfer button in the same words.
+    void ShowCounts(const ListCounts& counts) override {
+        char text[160];
+        std::snprintf(text, sizeof text, "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)",
+                      counts.valid, counts.kBytes * 0.001, counts.invalid);
+        m_strCaption = text;
+        m_bEnabled = counts.transferEnabled;
     }
-    void SetEraseButton(const std::string&, bool) override {}
-    void SetKeyHint(const std::string&) override {}
 
     std::string m_strCaption;
     bool m_bEnabled = false;

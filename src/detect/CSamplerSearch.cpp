@@ -13,10 +13,8 @@
 
 namespace {
 
+// What the settings hold when nothing was ever detected.
 constexpr const char* kNoDetection = "\nNone";
-constexpr const char* kDetectionPrefix = "Last Successful Detection: ";
-constexpr const char* kVerifyCaption = "Verify Yamaha A3000/A4000/A5000 Sampler";
-constexpr const char* kNotVerified = "Not Verified";
 
 bool IsSupportedModel(int model) {
     return model >= 1 && model <= kSamplerModelCount;
@@ -41,17 +39,18 @@ void CSamplerSearch::LoadRemembered() {
     std::string stamp = m_settings.GetProfileString(kSettingsSection, "TimeStamp", kNoDetection);
     if (stamp == kNoDetection) {
         m_verifyPending = false;
-        m_view.SetModelLabel(m_modelName);
+        m_view.ShowSampler(SamplerShown::None, std::string());
+        stamp.clear();
     } else {
-        m_view.SetModelLabel(kNotVerified);
-        m_view.SetSearchCaption(kVerifyCaption);
+        m_view.ShowSampler(SamplerShown::NotVerified, std::string());
+        m_view.ShowVerifyFirst();
         m_address[0] = ReadAddressByte("HaId");
         m_address[1] = ReadAddressByte("Path");
         m_address[2] = ReadAddressByte("Targed");
         m_address[3] = ReadAddressByte("Lun");
         m_verifyPending = true;
     }
-    m_view.SetDetectionLabel(kDetectionPrefix + stamp);
+    m_view.ShowLastDetection(stamp);
 }
 
 SearchOutcome CSamplerSearch::OnSearch(bool ctrlHeld) {
@@ -201,10 +200,9 @@ std::string CSamplerSearch::DetectionText(const std::string& longName, const uin
 void CSamplerSearch::ShowDetected(int model) {
     const SamplerModel& row = SamplerModelFor(model);
     m_modelName = row.longName;
-    m_modelShort = row.shortName;
     m_settings.WriteProfileInt(kSettingsSection, "Model", model);
     m_view.SetDetectedIcon(model != 0);
-    m_view.SetModelLabel(m_modelName);
+    m_view.ShowSampler(SamplerShown::Detected, m_modelName);
     m_settings.WriteProfileString(kSettingsSection, "DeviceName", m_modelName);
     m_settings.WriteProfileInt(kSettingsSection, "LastModel", model);
     std::string text = DetectionText(m_modelName, m_address, m_localTime());
@@ -213,22 +211,15 @@ void CSamplerSearch::ShowDetected(int model) {
     m_settings.WriteProfileInt(kSettingsSection, "Targed", m_address[2]);
     m_settings.WriteProfileInt(kSettingsSection, "Lun", m_address[3]);
     m_settings.WriteProfileString(kSettingsSection, "TimeStamp", text);
-    m_view.SetDetectionLabel(kDetectionPrefix + text);
-    m_view.SetModelHints("Windows Xp: Make sure you see an \"ACTIVATED\" " + m_modelShort,
-                         "Windows Vista: Make sure you see a \"DEACTIVATED\" " + m_modelShort, m_modelShort);
-    m_view.SetModelPicture(model >= 2);
-    char fix[160];
-    std::snprintf(fix, sizeof fix,
-                  "Fix %s SMDI Bug: Last 4 samples not transmitted if whole range is not looped.",
-                  m_modelShort.c_str());
-    m_view.SetFixCaption(fix);
+    m_view.ShowLastDetection(text);
+    m_view.ShowModel(model);
     m_view.RedrawNow();
 }
 
 void CSamplerSearch::ShowNotVerified() {
     m_view.SetDetectedIcon(false);
-    m_view.SetModelLabel(kNotVerified);
-    m_view.SetSearchCaption(kVerifyCaption);
+    m_view.ShowSampler(SamplerShown::NotVerified, std::string());
+    m_view.ShowVerifyFirst();
     m_view.RedrawNow();
 }
 

@@ -31,7 +31,7 @@ class CSamplerSearch {
 
     // Page start: reads the remembered detection and shows one of the two start states.
     void LoadRemembered();
-    // Button 1002.
+    // The page's search button.
     SearchOutcome OnSearch(bool ctrlHeld);
     // Model number found at the remembered address, or 0.
     int VerifyRemembered(CScsiPort& port);
@@ -54,8 +54,7 @@ class CSamplerSearch {
 
     bool m_verifyPending = false;
     uint8_t m_address[4] = {0, 0, 0, 0}; // adapter, path id, target id, LUN
-    std::string m_modelName = "No Sampler";
-    std::string m_modelShort = "Ax000";
+    std::string m_modelName; // the long name of the model last detected
     CProgressCallback m_rangeCallback;
     CProgressCallback m_stepCallback;
 

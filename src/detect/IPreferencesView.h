@@ -2,21 +2,25 @@
 
 #include <string>
 
-// What the sampler search shows on the Preferences page. The core composes every text;
-// the page (or the CLI) only shows it. Control numbers are those of the page's dialog.
+// Whom the search shows as the sampler: none yet, the remembered one not verified in this run, or the
+// model just found.
+enum class SamplerShown { None, NotVerified, Detected };
+
+// What the sampler search shows on the Preferences page: state only; the page (or the CLI) words it.
 class IPreferencesView {
   public:
     virtual ~IPreferencesView() = default;
 
-    virtual void SetModelLabel(const std::string& text) = 0; // 1006: "No Sampler", "Not Verified", the model
-    virtual void SetDetectionLabel(const std::string& text) = 0; // 1007: "Last Successful Detection: " + text
-    virtual void SetSearchCaption(const std::string& text) = 0;  // 1002
-    virtual void SetDetectedIcon(bool detected) = 0;             // 1008: icon 136 (true) or 135 (false)
-    // 1009, 1010 and the group box 1011.
-    virtual void SetModelHints(const std::string& xp, const std::string& vista, const std::string& group) = 0;
-    virtual void SetModelPicture(bool largeModel) = 0;       // 1012: bitmap 137 (true) or 134 (false)
-    virtual void SetFixCaption(const std::string& text) = 0; // check box 1005
-    // Progress bar 1001: range 0..max, position, one step of the control's default step (10).
+    // The model label; `modelName` is the long name ("Yamaha A4000") when `shown` is Detected.
+    virtual void ShowSampler(SamplerShown shown, const std::string& modelName) = 0;
+    // The remembered detection as stored ("Yamaha A4000\nSCSI: 2:0:5:0 Time: ..."); "": none.
+    virtual void ShowLastDetection(const std::string& detection) = 0;
+    // A sampler is remembered: the search button verifies it first.
+    virtual void ShowVerifyFirst() = 0;
+    virtual void SetDetectedIcon(bool detected) = 0;
+    // The model found (SamplerModels' number): its hints, picture and the fix check box name it.
+    virtual void ShowModel(int model) = 0;
+    // The progress bar: range 0..max, position, one step of the bar's default step (10).
     virtual void SetProgressRange(int max) = 0;
     virtual void SetProgressPos(int pos) = 0;
     virtual void StepProgress() = 0;
@@ -29,13 +33,11 @@ class IPreferencesView {
 // A view that shows nothing, for hosts without a Preferences page.
 class CNullPreferencesView : public IPreferencesView {
   public:
-    void SetModelLabel(const std::string&) override {}
-    void SetDetectionLabel(const std::string&) override {}
-    void SetSearchCaption(const std::string&) override {}
+    void ShowSampler(SamplerShown, const std::string&) override {}
+    void ShowLastDetection(const std::string&) override {}
+    void ShowVerifyFirst() override {}
     void SetDetectedIcon(bool) override {}
-    void SetModelHints(const std::string&, const std::string&, const std::string&) override {}
-    void SetModelPicture(bool) override {}
-    void SetFixCaption(const std::string&) override {}
+    void ShowModel(int) override {}
     void SetProgressRange(int) override {}
     void SetProgressPos(int) override {}
     void StepProgress() override {}

@@ -11,5 +11,5 @@ class CSampleList;
 // Bounds are not clamped: a root above 127 yields a range reaching above the keyboard.
 void MapKeyRanges(std::list<SampleEntry>& entries);
 
-// Button 1051 "Auto Map": lays out the key ranges and rebuilds the rows; an empty list is left alone.
+// btnAutoMap "Auto Map": lays out the key ranges and rebuilds the rows; an empty list is left alone.
 void OnAutoMap(CSampleList& list);

@@ -143,13 +143,6 @@ std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
     return cells;
 }
 
-const char* CSampleList::FineToolTip() {
-    return "Fine tune in cents that the sampler applies when it plays the sample: positive raises the "
-           "pitch, as auto-tune sets it and as SFZ tune and AIFF detune store it (Kn: the same in the "
-           "sampler's steps of 150/128 cent). A WAV smpl chunk says how far the sample lies above its root "
-           "key instead: a sample 30 cents sharp of A3 shows -30.00.";
-}
-
 std::string CSampleList::ConvertedToolTip(const SampleEntry& e) {
     if (!e.IsConverted()) return "";
     char rate[32];
@@ -207,22 +200,18 @@ void CSampleList::MarkDuplicates(bool clearOthers) {
     }
 }
 
-std::string CSampleList::TransferCaption() const {
-    int valid = 0;
-    int invalid = 0;
-    double kBytes = 0.0;
+ListCounts CSampleList::Counts() const {
+    ListCounts counts;
     for (const SampleEntry& e : m_sampleList) {
         if (e.m_bValid == 1) {
-            ++valid;
-            kBytes += e.m_dKBytes;
+            ++counts.valid;
+            counts.kBytes += e.m_dKBytes;
         } else {
-            ++invalid;
+            ++counts.invalid;
         }
     }
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)", valid,
-                  kBytes * 0.001, invalid);
-    return buf;
+    counts.transferEnabled = TransferEnabled();
+    return counts;
 }
 
 bool CSampleList::TransferEnabled() const {
@@ -238,9 +227,9 @@ void CSampleList::UpdateCounts(bool initial) {
     m_nEraseRow = -1;
     if (!m_pView) return;
     if (!initial) m_pView->HideHints();
-    m_pView->SetTransferCaption(TransferCaption(), TransferEnabled());
-    m_pView->SetEraseButton("Erase Sample", false);
-    m_pView->SetKeyHint("");
+    m_pView->ShowCounts(Counts());
+    m_pView->ShowEraseRow(-1);
+    m_pView->ShowKeyHint(KeyHint::None);
 }
 
 void CSampleList::OnCellEdited(int row, int column, const std::string& text, CellUpdate results[4]) {

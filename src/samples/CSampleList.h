@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "samples/ISampleListSink.h"
+#include "samples/ISampleListView.h"
 #include "samples/SampleEntry.h"
 
 class ISampleConverter;
-class ISampleListView;
 class ISoundPlayer;
 
 // The transfer list of the Sample Transfer page and every operation on it, without a window.
@@ -38,10 +38,8 @@ class CSampleList {
     static std::vector<std::string> CellTexts(const SampleEntry& entry);
     // "24-bit 96 kHz FLAC, converted to 16-bit 48 kHz stereo"; "" for a row that is not converted.
     static std::string ConvertedToolTip(const SampleEntry& entry);
-    // What the Fine and Kn cells mean, for their tooltips.
-    static const char* FineToolTip();
-    // "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)" and whether Transfer is enabled.
-    std::string TransferCaption() const;
+    // The counts the Transfer button shows, and whether it is enabled.
+    ListCounts Counts() const;
     bool TransferEnabled() const;
 
     // Erasing, selection and preview.

@@ -2,8 +2,20 @@
 
 #include <string>
 
-// What the transfer list tells the page and its list control. The core computes every text;
-// a view only shows it.
+// What the list counts for the Transfer button: its valid entries and their size, the invalid ones, and
+// whether a batch may start (at least one entry, all of them valid).
+struct ListCounts {
+    int valid = 0;
+    int invalid = 0;
+    double kBytes = 0.0; // of the valid entries
+    bool transferEnabled = false;
+};
+
+// The row keys the page may point out: none, or F2 / F3 / F4 on the chosen row.
+enum class KeyHint { None, RowKeys };
+
+// What the transfer list tells the page and its list control: the rows' cell texts and the list's
+// state. The words of buttons and hints are the window's own.
 class ISampleListView {
   public:
     virtual ~ISampleListView() = default;
@@ -18,8 +30,9 @@ class ISampleListView {
     // A note on one cell (a tooltip); "" takes it away. Views without tips ignore it.
     virtual void SetCellTip(int /*row*/, int /*column*/, const std::string& /*text*/) {}
 
-    // Page controls driven by UpdateCounts and the erase selection.
-    virtual void SetTransferCaption(const std::string& caption, bool enabled) = 0;
-    virtual void SetEraseButton(const std::string& caption, bool enabled) = 0;
-    virtual void SetKeyHint(const std::string& text) = 0;
+    // The list's state after a change. Views that show none of it ignore it.
+    virtual void ShowCounts(const ListCounts& /*counts*/) {}
+    // The row Erase Nr and F3 act on; -1: none is chosen since the list last changed.
+    virtual void ShowEraseRow(int /*row*/) {}
+    virtual void ShowKeyHint(KeyHint /*hint*/) {}
 };

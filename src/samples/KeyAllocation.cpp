@@ -47,14 +47,6 @@ void ResetAll(CSampleList& list, int note) {
     AllocateRootKeys(list, true, note, kStepMin, false);
 }
 
-std::string RenumberCaption(int startNote) {
-    return "Renumber - Start Note: " + NoteName(startNote);
-}
-
-std::string ResetAllCaption(int note) {
-    return "Reset All - Initial Note: " + NoteName(note);
-}
-
 CountModeControls ChooseCountMode(bool bOnlyWhiteKeys) {
     CountModeControls controls;
     controls.bWhiteKeysChecked = bOnlyWhiteKeys;
@@ -77,14 +69,14 @@ void AllocateRootKeys(CSampleList& list, bool bResetAll, const AllocationFields&
 NoteFieldUpdate StartNoteChanged(const std::string& text) {
     NoteFieldUpdate update;
     update.field = Validate(text, kNoteMin, kNoteMax, true);
-    update.caption = RenumberCaption(ReadInt(update.field.text));
+    update.note = ReadInt(update.field.text);
     return update;
 }
 
 NoteFieldUpdate ResetNoteChanged(const std::string& text) {
     NoteFieldUpdate update;
     update.field = Validate(text, kNoteMin, kNoteMax, true);
-    update.caption = ResetAllCaption(ReadInt(update.field.text));
+    update.note = ReadInt(update.field.text);
     return update;
 }
 

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr const char* kKeyHint = "F2 = Play/Stop\tF3 = Erase\nF4 = AutoTune";
-
 // Removes the first entry numbered row + 1; false when there is none.
 bool RemoveEntryAtRow(std::list<SampleEntry>& entries, int row) {
     for (auto it = entries.begin(); it != entries.end(); ++it) {
@@ -25,8 +23,8 @@ bool RemoveEntryAtRow(std::list<SampleEntry>& entries, int row) {
 void CSampleList::OnItemSelected(int row) {
     m_nEraseRow = row;
     if (m_pView) {
-        m_pView->SetEraseButton("Erase Nr: " + FormatInt(row + 1), true);
-        m_pView->SetKeyHint(kKeyHint);
+        m_pView->ShowEraseRow(row);
+        m_pView->ShowKeyHint(KeyHint::RowKeys);
     }
 }
 

@@ -47,18 +47,6 @@ SortRadios SelectSortKey(SortKey key) {
     return radios;
 }
 
-const char* SortButtonCaption(SortKey key) {
-    switch (key) {
-    case SortKey::Name:
-        return "Sort Samples:\nby Name";
-    case SortKey::Root:
-        return "Sort Samples:\nby Root Note";
-    case SortKey::InvalidReverse:
-        return "Sort Samples:\nInvalid first";
-    }
-    return "";
-}
-
 std::optional<SortKey> ChosenSortKey(const SortRadios& radios) {
     if (radios.bName) return SortKey::Name;
     if (radios.bRoot) return SortKey::Root;

@@ -10,7 +10,7 @@ class CSampleList;
 // The three keys of the Sort group.
 enum class SortKey { Name, Root, InvalidReverse };
 
-// Check states of the radios 1039 "Name", 1040 "Root" and 1049 "Invalid / Reverse".
+// Check states of the radios radSortName "Name", radSortRoot "Root" and radSortInvalid "Invalid / Reverse".
 struct SortRadios {
     bool bName = false;
     bool bRoot = false;
@@ -19,9 +19,6 @@ struct SortRadios {
 
 // The radio handlers: the chosen radio checked, its two partners unchecked.
 SortRadios SelectSortKey(SortKey key);
-
-// Caption of the sort button 1038 for a key ("Sort Samples:\nby Name" ...).
-const char* SortButtonCaption(SortKey key);
 
 // The first checked radio in the order Name, Root, Invalid / Reverse; none checked: nothing.
 std::optional<SortKey> ChosenSortKey(const SortRadios& radios);
@@ -34,5 +31,5 @@ void SortEntryList(std::list<SampleEntry>& entries, SortKey key);
 // Sorts the transfer list and rebuilds its rows (also when nothing moved).
 void SortEntries(CSampleList& list, SortKey key);
 
-// Button 1038: sorts by the chosen key; with no radio checked nothing happens.
+// btnSort: sorts by the chosen key; with no radio checked nothing happens.
 void OnSortSamples(CSampleList& list, const SortRadios& radios);

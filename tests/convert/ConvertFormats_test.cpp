@@ -244,7 +244,9 @@ TEST_F(ConvertFixture, ConvertedRowsCountAsValidAndSurviveEraseInvalid) {
     kestrova::test::WriteFile(dir.File("slow.wav"), kestrova::test::BuildWav(bad));
     Add(dir.File("slow.wav"));
     ASSERT_EQ(list.m_sampleList.size(), 2u);
-    EXPECT_EQ(list.TransferCaption(), "Transfer 1 Sample(s) = 0.09 MB to Device - 1 Invalid Sample(s)");
+    EXPECT_EQ(list.Counts().valid, 1);
+    EXPECT_EQ(list.Counts().invalid, 1);
+    EXPECT_NEAR(list.Counts().kBytes, 86.0, 0.5);
     EXPECT_FALSE(list.TransferEnabled());
     list.OnEraseInvalid();
     ASSERT_EQ(list.m_sampleList.size(), 1u);

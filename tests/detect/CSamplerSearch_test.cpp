@@ -56,17 +56,18 @@ class SearchTest : public ::testing::Test {
 TEST_F(SearchTest, FirstRunShowsNothingRememberedAndAFailedSearchIdentifiesNothing) {
     bus->Add(0, 0, 0, 0, "HARDDISK", 0x00);
     StartPage();
-    EXPECT_EQ(view.model, "No Sampler");
-    EXPECT_EQ(view.detection, "Last Successful Detection: \nNone");
-    EXPECT_EQ(view.caption, "Search SCSI for Yamaha A3000/A4000/A5000 Sampler");
+    EXPECT_TRUE(view.shownOnce);
+    EXPECT_EQ(view.shown, SamplerShown::None);
+    EXPECT_EQ(view.detection, "");
+    EXPECT_FALSE(view.verifyFirst); // the button searches
     EXPECT_FALSE(search->m_verifyPending);
 
     SearchOutcome outcome = search->OnSearch(false);
     EXPECT_EQ(outcome.model, 0);
     EXPECT_TRUE(outcome.searched);
-    EXPECT_EQ(view.model, "Not Verified");
-    EXPECT_EQ(view.icon, 135);
-    EXPECT_EQ(view.caption, "Verify Yamaha A3000/A4000/A5000 Sampler");
+    EXPECT_EQ(view.shown, SamplerShown::NotVerified);
+    EXPECT_EQ(view.icon, 1);
+    EXPECT_TRUE(view.verifyFirst);
     EXPECT_FALSE(view.allowSwitch);
     EXPECT_TRUE(ports.GetScsiPort()->HasNoCurrentDevice());
     EXPECT_FALSE(search->IsSamplerIdentified(*ports.GetScsiPort()));
@@ -90,15 +91,11 @@ TEST_F(SearchTest, A4000FoundByTheFullSearchIsStoredAndShown) {
     EXPECT_EQ(Stored("Model"), "2");
     EXPECT_EQ(Stored("DeviceName"), "Yamaha A4000");
     EXPECT_EQ(Stored("TimeStamp"), "Yamaha A4000\nSCSI: 2:0:5:0 Time: 12-22-2026, 09:05:07");
-    EXPECT_EQ(view.detection,
-              "Last Successful Detection: Yamaha A4000\nSCSI: 2:0:5:0 Time: 12-22-2026, 09:05:07");
-    EXPECT_EQ(view.model, "Yamaha A4000");
-    EXPECT_EQ(view.icon, 136);
-    EXPECT_EQ(view.picture, 137);
-    EXPECT_EQ(view.fix, "Fix A4000 SMDI Bug: Last 4 samples not transmitted if whole range is not looped.");
-    EXPECT_EQ(view.xp, "Windows Xp: Make sure you see an \"ACTIVATED\" A4000");
-    EXPECT_EQ(view.vista, "Windows Vista: Make sure you see a \"DEACTIVATED\" A4000");
-    EXPECT_EQ(view.group, "A4000");
+    EXPECT_EQ(view.detection, "Yamaha A4000\nSCSI: 2:0:5:0 Time: 12-22-2026, 09:05:07");
+    EXPECT_EQ(view.shown, SamplerShown::Detected);
+    EXPECT_EQ(view.modelName, "Yamaha A4000");
+    EXPECT_EQ(view.icon, 2);
+    EXPECT_EQ(view.model, 2);
     EXPECT_TRUE(view.allowSwitch);
     CScsiPort& port = *ports.GetScsiPort();
     EXPECT_EQ(port.m_haId, 2);
@@ -113,13 +110,12 @@ TEST_F(SearchTest, NextStartVerifiesTheRememberedSamplerWithOneInquiry) {
     bus->Add(0, 0, 5, 0, "Sampler A3000");
     StartPage();
     ASSERT_EQ(search->OnSearch(false).model, 1);
-    EXPECT_EQ(view.picture, 134);
+    EXPECT_EQ(view.model, 1);
 
     StartPage();
-    EXPECT_EQ(view.model, "Not Verified");
-    EXPECT_EQ(view.caption, "Verify Yamaha A3000/A4000/A5000 Sampler");
-    EXPECT_EQ(view.detection,
-              "Last Successful Detection: Yamaha A3000\nSCSI: 0:0:5:0 Time: 12-22-2026, 09:05:07");
+    EXPECT_EQ(view.shown, SamplerShown::NotVerified);
+    EXPECT_TRUE(view.verifyFirst);
+    EXPECT_EQ(view.detection, "Yamaha A3000\nSCSI: 0:0:5:0 Time: 12-22-2026, 09:05:07");
     EXPECT_TRUE(search->m_verifyPending);
     EXPECT_FALSE(search->IsSamplerIdentified(*ports.GetScsiPort())); // a new run identifies nothing yet
 
@@ -193,7 +189,7 @@ TEST_F(SearchTest, FailedSearchAfterADetectionLeavesNothingIdentified) {
     bus->Add(0, 0, 5, 0, "HARDDISK", 0x00); // a disk now where the sampler was
     SearchOutcome outcome = search->OnSearch(false);
     EXPECT_EQ(outcome.model, 0);
-    EXPECT_EQ(view.model, "Not Verified");
+    EXPECT_EQ(view.shown, SamplerShown::NotVerified);
     EXPECT_TRUE(ports.GetScsiPort()->HasNoCurrentDevice());
     EXPECT_FALSE(search->IsSamplerIdentified(*ports.GetScsiPort()));
     EXPECT_EQ(Stored("Targed"), "5"); // the previous detection stays remembered
@@ -266,8 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SearchTest, OverlongOrGarbageTimeStampStartsAsNothingRemembered) {
     Plant("TimeStamp", std::string(100000, 'x'));
     StartPage();
-    EXPECT_EQ(view.model, "No Sampler");
-    EXPECT_EQ(view.detection, "Last Successful Detection: \nNone");
+    EXPECT_EQ(view.shown, SamplerShown::None);
+    EXPECT_EQ(view.detection, "");
     EXPECT_FALSE(search->m_verifyPending);
 }
 

@@ -20,9 +20,6 @@ class CountingView : public ISampleListView {
     int InsertRow(int row, const std::string&) override { return row; }
     bool SetCell(int, int, const std::string&) override { return true; }
     void HideHints() override {}
-    void SetTransferCaption(const std::string&, bool) override {}
-    void SetEraseButton(const std::string&, bool) override {}
-    void SetKeyHint(const std::string&) override {}
     int m_nRebuilds = 0;
 };
 

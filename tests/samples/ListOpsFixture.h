@@ -15,7 +15,7 @@
 
 namespace listops_test {
 
-// Records what the list shows: rows of cells and the page's captions.
+// Records what the list shows: rows of cells and the list's state.
 class RecordingView : public ISampleListView {
   public:
     void DeleteAllRows() override {
@@ -37,25 +37,21 @@ class RecordingView : public ISampleListView {
     void SetCellTip(int row, int column, const std::string& text) override {
         tips.push_back(std::to_string(row) + "," + std::to_string(column) + ": " + text);
     }
-    void SetTransferCaption(const std::string& caption, bool enabled) override {
-        transferCaption = caption;
-        transferEnabled = enabled;
+    void ShowCounts(const ListCounts& shown) override {
+        counts = shown;
+        countsShown = true;
     }
-    void SetEraseButton(const std::string& caption, bool enabled) override {
-        eraseCaption = caption;
-        eraseEnabled = enabled;
-    }
-    void SetKeyHint(const std::string& text) override { keyHint = text; }
+    void ShowEraseRow(int row) override { eraseRow = row; }
+    void ShowKeyHint(KeyHint hint) override { keyHint = hint; }
 
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> tips; // "row,column: text"
     int deleteAllCalls = 0;
     bool hintsHidden = false;
-    std::string transferCaption;
-    bool transferEnabled = false;
-    std::string eraseCaption;
-    bool eraseEnabled = false;
-    std::string keyHint;
+    ListCounts counts;
+    bool countsShown = false;
+    int eraseRow = -2; // -2: never shown
+    KeyHint keyHint = KeyHint::None;
 };
 
 // A player whose sound plays until it is stopped or the test lets it end.

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AutoMapListTest, AutoMapOfEmptyListDoesNotRebuild) {
     OnAutoMap(list);
     EXPECT_EQ(view.deleteAllCalls, 0);
-    EXPECT_TRUE(view.transferCaption.empty());
+    EXPECT_FALSE(view.countsShown);
 }
 
 TEST_F(AutoMapListTest, AutoMapChangesOnlyRangesAndOrder) {

@@ -19,18 +19,16 @@ class ErasingTest : public ListOpsTest {
 TEST_F(ErasingTest, ChosenRowIsErasedByTheButton) {
     LoadFive();
     list.OnItemSelected(4);
-    EXPECT_EQ(view.eraseCaption, "Erase Nr: 5");
-    EXPECT_TRUE(view.eraseEnabled);
-    EXPECT_EQ(view.keyHint, "F2 = Play/Stop\tF3 = Erase\nF4 = AutoTune");
+    EXPECT_EQ(view.eraseRow, 4);
+    EXPECT_EQ(view.keyHint, KeyHint::RowKeys);
     EXPECT_EQ(list.m_nEraseRow, 4);
 
     list.OnEraseNr();
     EXPECT_EQ(Names(), (std::vector<std::string>{"n1", "n2", "n3", "n4", "n6"}));
     ExpectConsistent();
     EXPECT_EQ(list.m_nEraseRow, -1);
-    EXPECT_EQ(view.eraseCaption, "Erase Sample");
-    EXPECT_FALSE(view.eraseEnabled);
-    EXPECT_EQ(view.keyHint, "");
+    EXPECT_EQ(view.eraseRow, -1);
+    EXPECT_EQ(view.keyHint, KeyHint::None);
 
     // The selection went with the rebuild: a second press erases nothing.
     const int rebuilds = view.deleteAllCalls;
@@ -72,15 +70,17 @@ TEST_F(ErasingTest, EraseInvalidKeepsOrderOfTheRest) {
         EXPECT_EQ(Names(), c.remaining);
         EXPECT_EQ(view.deleteAllCalls, rebuilds + 1); // rebuilt also when nothing went
         ExpectConsistent();
-        EXPECT_EQ(view.transferEnabled, !c.remaining.empty());
+        EXPECT_EQ(view.counts.transferEnabled, !c.remaining.empty());
     }
 }
 
 TEST_F(ErasingTest, EraseInvalidEmptiesAllInvalidListAndCaptionCountsNothing) {
     Load({MakeEntry("a", 60, false), MakeEntry("b", 60, false)});
     list.OnEraseInvalid();
-    EXPECT_EQ(view.transferCaption, "Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)");
-    EXPECT_FALSE(view.transferEnabled);
+    EXPECT_EQ(view.counts.valid, 0);
+    EXPECT_EQ(view.counts.invalid, 0);
+    EXPECT_EQ(view.counts.kBytes, 0.0);
+    EXPECT_FALSE(view.counts.transferEnabled);
 }
 
 TEST_F(ErasingTest, EraseAllStartsNumberingAgain) {
@@ -98,8 +98,10 @@ TEST_F(ErasingTest, EraseAllStartsNumberingAgain) {
     EXPECT_TRUE(view.rows.empty());
     EXPECT_EQ(list.m_nNextNumber, 1);
     EXPECT_EQ(list.m_nEraseRow, -1);
-    EXPECT_FALSE(view.eraseEnabled);
-    EXPECT_EQ(view.transferCaption, "Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)");
+    EXPECT_EQ(view.eraseRow, -1);
+    EXPECT_EQ(view.counts.valid, 0);
+    EXPECT_EQ(view.counts.invalid, 0);
+    EXPECT_EQ(view.counts.kBytes, 0.0);
 
     list.AddFiles({path});
     ASSERT_EQ(list.m_sampleList.size(), 1u);

@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AllocationListTest, AllocationOfEmptyListOnlyRebuilds) {
     Renumber(list, 60, 1, false);
     EXPECT_EQ(view.deleteAllCalls, 1);
-    EXPECT_FALSE(view.transferCaption.empty());
+    EXPECT_TRUE(view.countsShown);
     ResetAll(list, 60);
     EXPECT_EQ(view.deleteAllCalls, 2);
     EXPECT_TRUE(list.m_sampleList.empty());
@@ -108,45 +108,27 @@ TEST(NextRootKeyTest, WhiteKeyWalkCoversTheKeyboard) {
     }
 }
 
-TEST(KeyAllocationCaptionTest, CaptionsNameTheNote) {
-    const struct {
-        int note;
-        const char* renumber;
-        const char* reset;
-    } cases[] = {
-        {60, "Renumber - Start Note: C3", "Reset All - Initial Note: C3"},
-        {127, "Renumber - Start Note: G8", "Reset All - Initial Note: G8"},
-        {0, "Renumber - Start Note: C-2", "Reset All - Initial Note: C-2"},
-        {61, "Renumber - Start Note: C#3", "Reset All - Initial Note: C#3"},
-        {128, "Renumber - Start Note: ?0", "Reset All - Initial Note: ?0"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(RenumberCaption(c.note), c.renumber);
-        EXPECT_EQ(ResetAllCaption(c.note), c.reset);
-    }
-}
-
-TEST(KeyAllocationFieldTest, FieldsAreValidatedAndDriveTheCaptions) {
+TEST(KeyAllocationFieldTest, FieldsAreValidatedAndNameTheNoteOfTheirButton) {
     const struct {
         const char* label;
         NoteFieldUpdate (*handler)(const std::string&);
         const char* typed;
         const char* text;
         bool written;
-        const char* caption;
+        int note;
     } cases[] = {
-        {"start 200", StartNoteChanged, "200", "127", true, "Renumber - Start Note: G8"},
-        {"start 60", StartNoteChanged, "60", "60", false, "Renumber - Start Note: C3"},
-        {"start 007", StartNoteChanged, "007", "7", true, "Renumber - Start Note: G-2"},
-        {"reset empty", ResetNoteChanged, "", "0", true, "Reset All - Initial Note: C-2"},
-        {"reset 61", ResetNoteChanged, "61", "61", false, "Reset All - Initial Note: C#3"},
+        {"start 200", StartNoteChanged, "200", "127", true, 127},
+        {"start 60", StartNoteChanged, "60", "60", false, 60},
+        {"start 007", StartNoteChanged, "007", "7", true, 7},
+        {"reset empty", ResetNoteChanged, "", "0", true, 0},
+        {"reset 61", ResetNoteChanged, "61", "61", false, 61},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const NoteFieldUpdate update = c.handler(c.typed);
         EXPECT_EQ(update.field.text, c.text);
         EXPECT_EQ(update.field.bWritten, c.written);
-        EXPECT_EQ(update.caption, c.caption);
+        EXPECT_EQ(update.note, c.note);
     }
     EXPECT_EQ(StepChanged("").text, "1");
     EXPECT_EQ(StepChanged("0").text, "1");

@@ -44,11 +44,12 @@ class SampleListTest : public ::testing::Test {
 
 TEST_F(SampleListTest, EmptyListCaption) {
     list.UpdateCounts(true);
-    EXPECT_EQ(view.transferCaption, "Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)");
-    EXPECT_FALSE(view.transferEnabled);
+    EXPECT_EQ(view.counts.valid, 0);
+    EXPECT_EQ(view.counts.invalid, 0);
+    EXPECT_EQ(view.counts.kBytes, 0.0);
+    EXPECT_FALSE(view.counts.transferEnabled);
     EXPECT_FALSE(view.hintsHidden);
-    EXPECT_EQ(view.eraseCaption, "Erase Sample");
-    EXPECT_FALSE(view.eraseEnabled);
+    EXPECT_EQ(view.eraseRow, -1);
 }
 
 TEST_F(SampleListTest, UnreadableFilesAreSkippedAndNumbersStayDense) {
@@ -56,7 +57,7 @@ TEST_F(SampleListTest, UnreadableFilesAreSkippedAndNumbersStayDense) {
     std::string b = Write("Notes.wav", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'});
     std::string c = Write("Snare.wav", Layout(1, 22050, 100));
     list.m_nEraseRow = 2;
-    view.keyHint = "F2 = Play/Stop";
+    view.keyHint = KeyHint::RowKeys;
     list.AddFiles({a, b, dir.File("missing.wav"), c});
 
     ASSERT_EQ(view.rows.size(), 2u);
@@ -68,10 +69,11 @@ TEST_F(SampleListTest, UnreadableFilesAreSkippedAndNumbersStayDense) {
     EXPECT_EQ(list.m_nNextNumber, 3);
     EXPECT_EQ(list.m_nEraseRow, -1);
     EXPECT_TRUE(view.hintsHidden);
-    EXPECT_EQ(view.keyHint, "");
-    EXPECT_EQ(view.eraseCaption, "Erase Sample");
-    EXPECT_TRUE(view.transferCaption.starts_with("Transfer 2 Sample(s) = ")) << view.transferCaption;
-    EXPECT_TRUE(view.transferEnabled);
+    EXPECT_EQ(view.keyHint, KeyHint::None);
+    EXPECT_EQ(view.eraseRow, -1);
+    EXPECT_EQ(view.counts.valid, 2);
+    EXPECT_EQ(view.counts.invalid, 0);
+    EXPECT_TRUE(view.counts.transferEnabled);
 
     // The same file again is a second entry; a rebuild keeps every row in step with its entry.
     list.AddFiles({a});
@@ -98,8 +100,10 @@ TEST_F(SampleListTest, StereoFileOfTwoSeconds) {
     ASSERT_EQ(view.rows.size(), 1u);
     EXPECT_EQ(view.rows[0], expected);
     EXPECT_EQ(CSampleList::CellTexts(e), expected);
-    EXPECT_EQ(view.transferCaption, "Transfer 1 Sample(s) = 0.34 MB to Device - 0 Invalid Sample(s)");
-    EXPECT_TRUE(view.transferEnabled);
+    EXPECT_EQ(view.counts.valid, 1);
+    EXPECT_EQ(view.counts.invalid, 0);
+    EXPECT_DOUBLE_EQ(view.counts.kBytes, 344.0);
+    EXPECT_TRUE(view.counts.transferEnabled);
 }
 
 TEST_F(SampleListTest, SmplRootAndFineTune) {
@@ -179,8 +183,9 @@ TEST_F(SampleListTest, TwentyFourBitStereoBlocksTransfer) {
     EXPECT_EQ(deep.m_nDataWords, 8u);
     EXPECT_EQ(view.rows[1][10], "-");
     EXPECT_EQ(view.rows[1][11], "0.00");
-    EXPECT_EQ(view.transferCaption.substr(view.transferCaption.size() - 21), "- 1 Invalid Sample(s)");
-    EXPECT_FALSE(view.transferEnabled);
+    EXPECT_EQ(view.counts.valid, 1);
+    EXPECT_EQ(view.counts.invalid, 1);
+    EXPECT_FALSE(view.counts.transferEnabled);
 }
 
 struct LoopCase {

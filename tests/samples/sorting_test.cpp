@@ -196,11 +196,7 @@ TEST_F(SortingTest, ShortListsOnlyRebuild) {
     }
 }
 
-TEST(SortRadiosTest, CaptionsAndChosenKey) {
-    EXPECT_STREQ(SortButtonCaption(SortKey::Name), "Sort Samples:\nby Name");
-    EXPECT_STREQ(SortButtonCaption(SortKey::Root), "Sort Samples:\nby Root Note");
-    EXPECT_STREQ(SortButtonCaption(SortKey::InvalidReverse), "Sort Samples:\nInvalid first");
-
+TEST(SortRadiosTest, ChosenKey) {
     for (SortKey key : {SortKey::Name, SortKey::Root, SortKey::InvalidReverse}) {
         const SortRadios radios = SelectSortKey(key);
         EXPECT_EQ(radios.bName + radios.bRoot + radios.bInvalidReverse, 1);

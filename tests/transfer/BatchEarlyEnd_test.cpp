@@ -28,7 +28,7 @@ TEST_F(TransferFixture, EndOfProcedureBeforeTheLastPacketIsAFailure) {
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"s1", "s2", "s3"}));
     EXPECT_TRUE(host.last.sent.empty());
     EXPECT_TRUE(bus->FirstSampler()->StoredSamples().empty());
-    EXPECT_EQ(prefs.model, "Not Verified");
+    EXPECT_EQ(prefs.shown, SamplerShown::NotVerified);
 }
 
 // Cancel between two samples: nothing more goes out, not even the next header.

@@ -136,7 +136,8 @@ TEST_F(TransferFixture, LongSampleShowsItsPacketCountAndTheListShrinksAsSamplesA
     EXPECT_EQ(bus->FirstSampler()->ReceivedSamples().front().packets, 50u);
     EXPECT_EQ(sizes.front(), 3u);
     EXPECT_EQ(sizes.back(), 1u);
-    EXPECT_EQ(listView.caption, list.TransferCaption());
+    EXPECT_EQ(listView.counts.valid, list.Counts().valid);
+    EXPECT_EQ(listView.counts.invalid, list.Counts().invalid);
     EXPECT_FALSE(listView.transferEnabled);
 }
 

@@ -206,7 +206,7 @@ TEST_P(FailureTest, EndsWithItsTextAndKeepsEveryUntransferredEntry) {
     const FailureCase& c = GetParam();
     MakeBus(std::string("0:0=disk,0:5=") + c.sampler);
     AddMono(3, 3000); // several packets per sample
-    prefs.model.clear();
+    prefs.shown = SamplerShown::None;
     Run();
 
     EXPECT_NE(host.last.outcome, BatchOutcome::Completed);
@@ -226,12 +226,13 @@ TEST_P(FailureTest, EndsWithItsTextAndKeepsEveryUntransferredEntry) {
     EXPECT_EQ(list.m_sampleList.size(), c.remaining);
     EXPECT_EQ(ListNumbers(), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(host.last.remaining, int(c.remaining));
-    EXPECT_EQ(prefs.model == "Not Verified", c.notVerified);
+    EXPECT_EQ(prefs.shown == SamplerShown::NotVerified, c.notVerified);
     EXPECT_TRUE(host.controlsEnabled);
     EXPECT_TRUE(host.pageSwitch);
     EXPECT_FALSE(host.progressShown);
     EXPECT_EQ(DiskWrites(), 0u);
-    EXPECT_EQ(listView.caption, list.TransferCaption());
+    EXPECT_EQ(listView.counts.valid, list.Counts().valid);
+    EXPECT_EQ(listView.counts.invalid, list.Counts().invalid);
     EXPECT_EQ(search->IsSamplerIdentified(*ports->GetScsiPort()), c.identifiedAfter);
 }
 
@@ -260,7 +261,7 @@ TEST_F(TransferFixture, IdentifyFailureSetsNotVerifiedAndUnlocksBeforeTheMessage
     MakeBus("0:5=A3000+reject@identify");
     AddMono(2);
     Run();
-    int notVerified = log.Find("model:Not Verified");
+    int notVerified = log.Find("not verified");
     int unlocked = log.Find("controls:on");
     int message = log.Find("message");
     ASSERT_GE(notVerified, 0);
@@ -275,7 +276,7 @@ TEST_F(TransferFixture, SampleFailureShowsTheMessageBeforeNotVerifiedAndUnlocksL
     AddMono(2);
     Run();
     int message = log.Find("message");
-    int notVerified = log.Find("model:Not Verified");
+    int notVerified = log.Find("not verified");
     int unlocked = log.Find("controls:on");
     ASSERT_GE(message, 0);
     EXPECT_LT(message, notVerified);
@@ -298,7 +299,7 @@ TEST_F(TransferFixture, FailureAtALaterSampleLeavesExactlyTheEntriesNotTransferr
     EXPECT_EQ(list.m_nNextNumber, 3);
     ASSERT_EQ(host.last.sent.size(), 2u);
     EXPECT_EQ(host.last.sent[1].name, "s2");
-    EXPECT_EQ(prefs.model, "Yamaha A3000"); // a missing file says nothing against the sampler
+    EXPECT_EQ(prefs.shown, SamplerShown::Detected); // a missing file says nothing against the sampler
     EXPECT_EQ(bus->FirstSampler()->ReceivedSamples().size(), 2u);
 }
 

@@ -36,9 +36,9 @@ struct EventLog {
 class LoggingPreferencesView : public RecordingPreferencesView {
   public:
     explicit LoggingPreferencesView(EventLog& log) : m_log(log) {}
-    void SetModelLabel(const std::string& text) override {
-        RecordingPreferencesView::SetModelLabel(text);
-        m_log.Add("model:" + text);
+    void ShowSampler(SamplerShown shown, const std::string& name) override {
+        RecordingPreferencesView::ShowSampler(shown, name);
+        if (shown == SamplerShown::NotVerified) m_log.Add("not verified");
     }
 
   private:
@@ -47,7 +47,7 @@ class LoggingPreferencesView : public RecordingPreferencesView {
 
 class RecordingListView : public ISampleListView {
   public:
-    std::string caption;
+    ListCounts counts;
     bool transferEnabled = false;
     int rows = 0;
     void DeleteAllRows() override { rows = 0; }
@@ -57,12 +57,10 @@ class RecordingListView : public ISampleListView {
     }
     bool SetCell(int, int, const std::string&) override { return true; }
     void HideHints() override {}
-    void SetTransferCaption(const std::string& text, bool enabled) override {
-        caption = text;
-        transferEnabled = enabled;
+    void ShowCounts(const ListCounts& shown) override {
+        counts = shown;
+        transferEnabled = shown.transferEnabled;
     }
-    void SetEraseButton(const std::string&, bool) override {}
-    void SetKeyHint(const std::string&) override {}
 };
 
 // The page of the batch, as the events come: what it would show, and the list kept as the page keeps it.

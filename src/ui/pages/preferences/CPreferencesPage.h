@@ -32,7 +32,7 @@ class CPreferencesPage : public QWidget, public IPreferencesView {
     // as expected. samplerGone: it stopped answering, and the page says what to do.
     void ShowNotVerified(bool samplerGone = true);
 
-    // Button 1002. ctrlHeld: write the device listing and open it.
+    // searchButton. ctrlHeld: write the device listing and open it.
     void OnSearch(bool ctrlHeld);
     bool IsSearching() const { return m_bSearching; }
     const SearchOutcome& LastOutcome() const { return m_lastOutcome; }
@@ -44,13 +44,11 @@ class CPreferencesPage : public QWidget, public IPreferencesView {
     CPageTabCtrl* m_pTabCtrl = nullptr;
 
     // IPreferencesView: may be called from the search thread.
-    void SetModelLabel(const std::string& text) override;
-    void SetDetectionLabel(const std::string& text) override;
-    void SetSearchCaption(const std::string& text) override;
+    void ShowSampler(SamplerShown shown, const std::string& modelName) override;
+    void ShowLastDetection(const std::string& detection) override;
+    void ShowVerifyFirst() override;
     void SetDetectedIcon(bool detected) override;
-    void SetModelHints(const std::string& xp, const std::string& vista, const std::string& group) override;
-    void SetModelPicture(bool largeModel) override;
-    void SetFixCaption(const std::string& text) override;
+    void ShowModel(int model) override;
     void SetProgressRange(int max) override;
     void SetProgressPos(int pos) override;
     void StepProgress() override;

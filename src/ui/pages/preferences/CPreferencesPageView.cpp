@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QThread>
 
+#include "detect/SamplerModels.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/pages/preferences/DeviceGroup.h"
 #include "ui/pages/preferences/PreferencesPictures.h"
@@ -31,16 +32,20 @@ template <class F> void CPreferencesPage::OnGuiThread(F&& apply) {
         m_worker.Report(std::forward<F>(apply));
 }
 
-void CPreferencesPage::SetModelLabel(const std::string& text) {
-    OnGuiThread([this, t = Q(text)] { m_pModelLabel->setText(t); });
+void CPreferencesPage::ShowSampler(SamplerShown shown, const std::string& modelName) {
+    const QString text = shown == SamplerShown::Detected      ? Q(modelName)
+                         : shown == SamplerShown::NotVerified ? QStringLiteral("Not Verified")
+                                                              : QStringLiteral("No Sampler");
+    OnGuiThread([this, text] { m_pModelLabel->setText(text); });
 }
 
-void CPreferencesPage::SetDetectionLabel(const std::string& text) {
-    OnGuiThread([this, t = Q(text)] { m_pDetectionLabel->setText(t); });
+void CPreferencesPage::ShowLastDetection(const std::string& detection) {
+    const QString text = "Last Successful Detection: " + (detection.empty() ? "\nNone" : Q(detection));
+    OnGuiThread([this, text] { m_pDetectionLabel->setText(text); });
 }
 
-void CPreferencesPage::SetSearchCaption(const std::string& text) {
-    OnGuiThread([this, t = Q(text)] { m_pSearchButton->setText(t); });
+void CPreferencesPage::ShowVerifyFirst() {
+    OnGuiThread([this] { m_pSearchButton->setText(QStringLiteral("Verify Yamaha A3000/A4000/A5000 Sampler")); });
 }
 
 void CPreferencesPage::SetDetectedIcon(bool detected) {
@@ -49,25 +54,18 @@ void CPreferencesPage::SetDetectedIcon(bool detected) {
     });
 }
 
-void CPreferencesPage::SetModelHints(const std::string& xp, const std::string& vista,
-                                     const std::string& group) {
-    OnGuiThread([this, x = Q(xp), v = Q(vista), g = Q(group)] {
-        m_pXpHint->setText(x);
-        m_pVistaHint->setText(v);
-        m_pModelGroup->setTitle(g);
-        m_pDeviceHint->setText("Make sure the " + g + " is listed below and that you may open it.");
+void CPreferencesPage::ShowModel(int model) {
+    const QString name = QString::fromLatin1(SamplerModelFor(model).shortName);
+    OnGuiThread([this, name, large = model >= 2] {
+        m_pXpHint->setText("Windows Xp: Make sure you see an \"ACTIVATED\" " + name);
+        m_pVistaHint->setText("Windows Vista: Make sure you see a \"DEACTIVATED\" " + name);
+        m_pModelGroup->setTitle(name);
+        m_pDeviceHint->setText("Make sure the " + name + " is listed below and that you may open it.");
         if (ThisDeviceGroup().listsNodes) m_pDeviceHint->show();
+        SetPicture(m_pBulkPicture, large ? kLargeModelPicture : kSmallModelPicture, kModelPictureSize);
+        m_pFixCheck->setText("Fix " + name +
+                             " SMDI Bug: Last 4 samples not transmitted if whole range is not looped.");
     });
-}
-
-void CPreferencesPage::SetModelPicture(bool largeModel) {
-    OnGuiThread([this, largeModel] {
-        SetPicture(m_pBulkPicture, largeModel ? kLargeModelPicture : kSmallModelPicture, kModelPictureSize);
-    });
-}
-
-void CPreferencesPage::SetFixCaption(const std::string& text) {
-    OnGuiThread([this, t = Q(text)] { m_pFixCheck->setText(t); });
 }
 
 void CPreferencesPage::SetProgressRange(int max) {

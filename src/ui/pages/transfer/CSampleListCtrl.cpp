@@ -21,6 +21,7 @@
 #include "samples/CSampleList.h"
 #include "samples/ISampleListSink.h"
 #include "ui/pages/transfer/FileIntake.h"
+#include "ui/pages/transfer/TransferCaptions.h"
 
 namespace {
 
@@ -196,7 +197,7 @@ bool CSampleListCtrl::SetCell(int row, int column, const std::string& text) {
     if (column == columnCount() - 1 && columnCount() == 16) cell->setToolTip(cell->text());
     // Fine and Kn say what their sign means, unless the row has a tip of its own.
     if ((column == 4 || column == 5) && columnCount() == 16 && cell->toolTip().isEmpty())
-        cell->setToolTip(QString::fromUtf8(CSampleList::FineToolTip()));
+        cell->setToolTip(QString::fromUtf8(FineToolTip()));
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include "ui/pages/transfer/CKeymapView.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
+#include "ui/pages/transfer/TransferCaptions.h"
 #include "ui/pages/transfer/CWaveformView.h"
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
@@ -659,14 +660,14 @@ void CSampleTransferPage::SetCellTip(int row, int column, const std::string& tex
     m_listSamples->SetCellTip(row, column, text);
 }
 
-void CSampleTransferPage::SetTransferCaption(const std::string& caption, bool enabled) {
-    SetCaption(m_btnTransfer, caption);
-    m_btnTransfer->setEnabled(enabled);
+void CSampleTransferPage::ShowCounts(const ListCounts& counts) {
+    SetCaption(m_btnTransfer, TransferCaption(counts));
+    m_btnTransfer->setEnabled(counts.transferEnabled);
 }
 
-void CSampleTransferPage::SetEraseButton(const std::string& caption, bool enabled) {
-    SetCaption(m_btnEraseRow, caption);
-    m_btnEraseRow->setEnabled(enabled && !IsTransferRunning());
+void CSampleTransferPage::ShowEraseRow(int row) {
+    SetCaption(m_btnEraseRow, EraseRowCaption(row));
+    m_btnEraseRow->setEnabled(row >= 0 && !IsTransferRunning());
 }
 
 void CSampleTransferPage::SetCaption(QPushButton* button, const std::string& caption) {
@@ -679,8 +680,8 @@ void CSampleTransferPage::SetCaption(QPushButton* button, const std::string& cap
     button->setText(text);
 }
 
-void CSampleTransferPage::SetKeyHint(const std::string& text) {
-    m_ctlKeyHint->setText(QString::fromStdString(text));
+void CSampleTransferPage::ShowKeyHint(KeyHint hint) {
+    m_ctlKeyHint->setText(QString::fromStdString(KeyHintText(hint)));
 }
 
 // --- Status line and pictures ---

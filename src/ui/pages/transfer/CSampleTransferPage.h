@@ -145,9 +145,9 @@ class CSampleTransferPage : public QWidget, public ISampleListSink, public ISamp
     bool SetCell(int row, int column, const std::string& text) override;
     void HideHints() override;
     void SetCellTip(int row, int column, const std::string& text) override;
-    void SetTransferCaption(const std::string& caption, bool enabled) override;
-    void SetEraseButton(const std::string& caption, bool enabled) override;
-    void SetKeyHint(const std::string& text) override;
+    void ShowCounts(const ListCounts& counts) override;
+    void ShowEraseRow(int row) override;
+    void ShowKeyHint(KeyHint hint) override;
 
     // What the running batch reports, on the window's thread.
     void ShowTransferState(TransferState state);

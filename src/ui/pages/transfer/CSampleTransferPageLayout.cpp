@@ -15,6 +15,7 @@
 #include "samples/CSampleList.h"
 #include "ui/pages/transfer/CKeymapView.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
+#include "ui/pages/transfer/TransferCaptions.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
 #include "ui/pages/transfer/CWaveformView.h"
@@ -303,7 +304,7 @@ void CSampleTransferPage::setupColumns() {
         m_listSamples->InsertColumn(i, QString::fromLatin1(kColumns[i].header), kColumns[i].width);
     for (int column : {4, 5})
         if (QTableWidgetItem* header = m_listSamples->horizontalHeaderItem(column))
-            header->setToolTip(QString::fromUtf8(CSampleList::FineToolTip()));
+            header->setToolTip(QString::fromUtf8(FineToolTip()));
     // The path takes the room the other columns leave, cut in the middle (its tooltip has all of it).
     m_listSamples->setTextElideMode(Qt::ElideMiddle);
     m_listSamples->horizontalHeader()->setSectionResizeMode(15, QHeaderView::Stretch);
