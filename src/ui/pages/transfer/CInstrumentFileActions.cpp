@@ -1,0 +1,237 @@
+#include "ui/pages/transfer/CInstrumentFileActions.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+#include "base/Utf8Path.h"
+#include "instrument/InstrumentIntake.h"
+#include "instrument/Sf2Reader.h"
+#include "instrument/SfzWriter.h"
+#include "instrument/VelocityLayers.h"
+#include "ui/app/CKestrovaApp.h"
+#include "ui/app/MessageBoxes.h"
+#include "ui/pages/preferences/ConversionSettings.h"
+#include "ui/pages/transfer/CConversionIntake.h"
+#include "ui/pages/transfer/CPresetChooser.h"
+#include "ui/pages/transfer/CSampleTransferPage.h"
+
+namespace {
+
+QString FileName(const std::string& path) {
+    return QFileInfo(QString::fromStdString(path)).fileName();
+}
+
+QString Lines(const std::vector<std::string>& lines, size_t most = 12) {
+    QString text;
+    for (size_t i = 0; i < lines.size() && i < most; ++i)
+        text += QString::fromStdString(lines[i]) + "\n";
+    if (lines.size() > most) text += QString("... and %1 more\n").arg(lines.size() - most);
+    return text;
+}
+
+} // namespace
+
+CInstrumentFileActions::CInstrumentFileActions(CSampleTransferPage* page) : QObject(page), m_page(page) {}
+
+void CInstrumentFileActions::Warn(const QString& text) {
+    if (CKestrovaApp* app = m_page->GetApp()) app->MessageBox().Show(m_page, QMessageBox::Warning, text);
+}
+
+void CInstrumentFileActions::OnOpenInstrument() {
+    if (m_page->IsTransferRunning() || m_page->Conversion()->IsRunning()) return;
+    CKestrovaApp* app = m_page->GetApp();
+    if (m_page->HasUnsavedWork() && app &&
+        app->MessageBox().Show(m_page, QMessageBox::Question,
+                               "The list has changes that are not saved (" + m_page->UnsavedWorkText() +
+                                   "). Open another instrument in its place anyway?\n\nChoose No and Save "
+                                   "Instrument to keep them.",
+                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const std::string path = m_page->FileIntake().OpenInstrument(m_page);
+    if (!path.empty()) OpenInstrumentFile(path, true, {});
+}
+
+void CInstrumentFileActions::OpenInstrumentFile(const std::string& path, bool replace, const std::string& preset) {
+    if (m_page->IsTransferRunning() || m_page->Conversion()->IsRunning()) return;
+    if (IsSoundFontFileName(path) && preset.empty()) {
+        const SoundFontListing listing = ListSoundFontPresets(path);
+        if (!listing.m_bRead || listing.m_presets.empty()) {
+            Warn(FileName(path) + " cannot be opened: " +
+                 QString::fromStdString(listing.m_bRead ? "it holds no preset" : listing.m_strError));
+            return;
+        }
+        if (listing.m_presets.size() > 1) {
+            // Opened without a nested event loop; the answer comes back through the signal.
+            auto* chooser = new CPresetChooser(FileName(path), listing.m_presets, m_page);
+            chooser->setAttribute(Qt::WA_DeleteOnClose);
+            connect(chooser, &QDialog::accepted, this, [this, chooser, path, replace] {
+                const QString chosen = chooser->ChosenPreset();
+                if (!chosen.isEmpty()) OpenInstrumentFile(path, replace, chosen.toStdString());
+            });
+            chooser->open();
+            return;
+        }
+        const SoundFontPreset& only = listing.m_presets.front();
+        OpenInstrumentFile(path, replace, std::to_string(only.m_nBank) + ":" + std::to_string(only.m_nProgram));
+        return;
+    }
+    CWorkerThread& worker = m_page->Worker();
+    InstrumentOptions options;
+    options.m_strPreset = preset;
+    options.m_strCacheDir = m_page->Conversion()->CacheFolder();
+    options.m_bKeepLayers = true; // the layer is asked for once the file is read
+    options.m_pCancel = &worker.Cancel();
+    options.m_progress = [this, &worker](const OperationProgress& progress) {
+        worker.ReportProgress(progress, [this](const OperationProgress& shown) { ShowProgress(shown); });
+    };
+    m_progress = OperationProgress{};
+    delete m_pDialog;
+    m_pDialog = new QProgressDialog(QString("Opening %1...").arg(FileName(path)), "Cancel", 0, 0, m_page);
+    m_pDialog->setObjectName("instrumentProgress");
+    m_pDialog->setWindowTitle("Opening Instrument");
+    // Not modal: a modal dialog would run events inside setValue. The page is shut meanwhile.
+    m_pDialog->setWindowModality(Qt::NonModal);
+    m_pDialog->setAutoClose(false);
+    m_pDialog->setAutoReset(false);
+    m_pDialog->setMinimumDuration(400); // a small instrument is read before it shows
+    connect(m_pDialog, &QProgressDialog::canceled, this, [&worker] { worker.Cancel().Cancel(); });
+    m_pDialog->setValue(0);
+    m_page->SetWork(PageWork::OpeningInstrument);
+    m_page->SetStatus(QString("Opening %1...").arg(FileName(path)));
+    auto content = std::make_shared<InstrumentContent>();
+    worker.Run([content, path, options] { *content = ReadInstrument(path, options); },
+               [this, content, path, replace] { OnRead(*content, path, replace); });
+}
+
+void CInstrumentFileActions::ShowProgress(const OperationProgress& progress) {
+    m_progress = progress;
+    if (!m_pDialog || progress.itemCount <= 0) return;
+    m_pDialog->setMaximum(progress.itemCount);
+    m_pDialog->setValue(std::min(progress.item, progress.itemCount));
+}
+
+void CInstrumentFileActions::OnRead(InstrumentContent content, const std::string& path, bool replace) {
+    if (m_pDialog) {
+        m_pDialog->hide();
+        m_pDialog->deleteLater();
+        m_pDialog = nullptr;
+    }
+    m_page->SetWork(PageWork::None);
+    m_page->SampleList().UpdateCounts(false); // the Transfer button as the list has it
+    // A Cancel that came after the last sample still wins: the user asked for the list as it was.
+    if (m_page->Worker().Cancel().IsCancelled()) {
+        m_page->SetStatus(QString("Opening %1 cancelled; the list is as it was").arg(FileName(path)));
+        return;
+    }
+    const std::vector<VelocityLayer> layers = ListVelocityLayers(content);
+    if (layers.size() >= 2) {
+        QStringList items;
+        for (size_t i = 0; i < layers.size(); ++i)
+            items << QString("Layer %1: velocity %2-%3 (%4 %5)%6")
+                         .arg(i + 1)
+                         .arg(layers[i].m_nLowVelocity)
+                         .arg(layers[i].m_nHighVelocity)
+                         .arg(layers[i].m_nRegions)
+                         .arg(layers[i].m_nRegions == 1 ? QStringLiteral("region") : QStringLiteral("regions"))
+                         .arg(i + 1 == layers.size() ? QStringLiteral(", the loudest") : QString());
+        const int chosen =
+            m_page->FileIntake().Chooser().ChooseLayer(m_page, FileName(path), items, int(layers.size()) - 1);
+        if (chosen < 0 || chosen >= int(layers.size())) {
+            m_page->SetStatus(QString("%1 was not opened; the list is as it was").arg(FileName(path)));
+            return;
+        }
+        SelectVelocityLayer(content, chosen + 1, FileName(path).toStdString());
+    }
+    TakeIn(content, path, replace);
+}
+
+void CInstrumentFileActions::TakeIn(const InstrumentContent& content, const std::string& path, bool replace) {
+    const std::list<SampleEntry> before = m_page->Model().Entries();
+    CConversionIntake* conversion = m_page->Conversion();
+    if (CKestrovaApp* app = m_page->GetApp()) conversion->SetSettings(LoadConvertSettings(app->QtSettings()));
+    const bool convert = conversion->Settings().m_bEnabled;
+    m_page->SampleList().SetConverter(convert ? &conversion->Converter() : nullptr);
+    std::vector<std::string> samples;
+    for (const InstrumentRegion& region : content.m_regions) {
+        std::error_code ec;
+        const bool source =
+            !region.m_strSource.empty() && std::filesystem::is_regular_file(PathFromUtf8(region.m_strSource), ec);
+        samples.push_back(source ? region.m_strSource : region.m_strSample);
+    }
+    if (convert &&
+        conversion->Begin(samples, m_page,
+                          [this, content, path, replace, before](const std::vector<std::string>&, bool cancelled) {
+                              m_page->SetWork(PageWork::None);
+                              m_page->SetStatus(QString());
+                              if (cancelled) {
+                                  m_page->Conversion()->Converter().TakeProblems();
+                                  m_page->SampleList().UpdateCounts(false);
+                                  m_page->SetStatus(
+                                      QStringLiteral("Conversion cancelled; the instrument was not opened"));
+                                  return;
+                              }
+                              AddContent(content, path, replace, before);
+                          })) {
+        m_page->SetWork(PageWork::Converting);
+        m_page->SetStatus(QStringLiteral("Converting the instrument's samples for the sampler..."));
+        return;
+    }
+    AddContent(content, path, replace, before);
+}
+
+void CInstrumentFileActions::AddContent(const InstrumentContent& content, const std::string& path, bool replace,
+                                        const std::list<SampleEntry>& before) {
+    CTransferPageModel& model = m_page->Model();
+    // The list goes only now, once the samples are ready: a cancelled conversion leaves it as it was.
+    if (replace) model.List().OnEraseAll();
+    const InstrumentIntake intake = AddInstrumentRegions(model.List(), content);
+    m_page->Conversion()->Converter().TakeProblems();
+    m_page->RefreshPictures();
+    // One step to undo, whether the instrument replaced the list or was added to it.
+    model.KeepStep(before, (replace ? "Open " : "Add ") + FileName(path).toStdString());
+    // A bank is no file to save to: its list is saved under a new name.
+    if (replace) {
+        model.SetInstrument(IsSfzFileName(path) ? path : std::string(), IsSfzFileName(path));
+        emit m_page->instrumentChanged();
+    }
+    QString status = QString("%1: %2 sample(s) opened").arg(FileName(path)).arg(intake.m_nAdded);
+    if (!intake.m_notes.empty()) status += " - " + QString::fromStdString(intake.m_notes.front());
+    m_page->SetStatus(status);
+    if (!intake.m_problems.empty())
+        Warn(QString("%1 opened with problems; what they concern was left out:\n\n%2")
+                 .arg(FileName(path))
+                 .arg(Lines(intake.m_problems)));
+}
+
+bool CInstrumentFileActions::SaveTo(const std::string& path) {
+    std::string error;
+    CTransferPageModel& model = m_page->Model();
+    if (!SaveSfz(model.Entries(), path, error)) {
+        Warn("The instrument was not saved: " + QString::fromStdString(error));
+        return false;
+    }
+    model.SetInstrument(path, true);
+    emit m_page->instrumentChanged();
+    m_page->SetStatus(QString("Saved %1 sample(s) as %2").arg(model.Entries().size()).arg(FileName(path)));
+    return true;
+}
+
+void CInstrumentFileActions::OnSaveInstrument() {
+    const std::string& path = m_page->Model().InstrumentPath();
+    if (path.empty()) {
+        OnSaveInstrumentAs();
+        return;
+    }
+    SaveTo(std::string(path));
+}
+
+void CInstrumentFileActions::OnSaveInstrumentAs() {
+    const std::string path =
+        m_page->FileIntake().SaveInstrumentAs(m_page, QString::fromStdString(m_page->Model().InstrumentPath()));
+    if (!path.empty()) SaveTo(path);
+}
