@@ -180,7 +180,9 @@ void CIniSettingsStore::StandAlone(Line& line) {
     }
     std::string value;
     if (!line.key.empty() && ValueOf(line, value)) {
-        line.text = EscapeKey(line.key) + "=" + EscapeValue(value);
+        // The key as it was written: escaping the key it reads as need not give the same text back.
+        const std::string trimmed = IniTrim(line.text);
+        line.text = IniTrim(trimmed.substr(0, trimmed.find('='))) + "=" + EscapeValue(value);
         if (IniLineStandsAlone(line.text)) return;
     }
     if (!line.key.empty() && IniLineStandsAlone(line.text + "\"")) {
