@@ -12,26 +12,13 @@
 
 #include <unistd.h>
 
+#include "FuzzFolder.h"
 #include "settings/CIniSettingsStore.h"
 
 namespace {
 
-// One folder per fuzzer process (the store removes stale temporaries there), removed at exit.
-struct Folder {
-    std::string dir;
-    Folder() {
-        const char* tmp = std::getenv("TMPDIR");
-        dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrova_settings_fuzz_XXXXXX";
-        if (::mkdtemp(dir.data()) == nullptr) std::abort();
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-};
-
 const std::string& SettingsPath() {
-    static const Folder folder;
+    static const FuzzFolder folder("settings_fuzz");
     static const std::string path = folder.dir + "/settings.ini";
     return path;
 }
