@@ -25,7 +25,8 @@ constexpr int64_t kMaxFrames = int64_t(4) << 20;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const FuzzFolder folder("audio_fuzz");
-    static const char* const kExtensions[] = {".wav", ".aiff", ".flac", ".ogg", ".mp3", ".w64", ".caf", ".opus"};
+    static const char* const kExtensions[] = {".wav", ".aiff", ".flac", ".ogg",
+                                              ".mp3", ".w64",  ".caf",  ".opus"};
     if (size == 0) return 0;
     const std::string path = folder.dir + "/sound" + kExtensions[data[0] % 8];
     {

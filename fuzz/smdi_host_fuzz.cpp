@@ -49,7 +49,8 @@ class HostileDriver : public IScsiDriver {
         case 0:
             break;
         case 1:
-            if (command.data != nullptr && command.dataLen > 0) command.data[Next() % command.dataLen] ^= Next();
+            if (command.data != nullptr && command.dataLen > 0)
+                command.data[Next() % command.dataLen] ^= Next();
             break;
         case 2: {
             const size_t wanted = size_t(Next()) | size_t(control & 0x3F) << 8;
@@ -135,11 +136,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.folder = folder.dir;
     options.overwrite = true;
     options.packetLength = 64u << (which & 3);
-    const ReceiveResult received = ReceiveSamples(*ports.GetScsiPort(), search, {1, 2, 3, 5}, options, {}, cancel);
+    const ReceiveResult received =
+        ReceiveSamples(*ports.GetScsiPort(), search, {1, 2, 3, 5}, options, {}, cancel);
     for (const ReceivedSample& sample : received.received)
         ::unlink(sample.path.c_str());
     if (search.OnSearch(false).model == 0) return 0;
-    if (which & 4 && search.OnSearch(false).model > 0) RenameSample(*ports.GetScsiPort(), search, 2, "Renamed", cancel);
-    if (which & 8 && search.OnSearch(false).model > 0) DeleteSamples(*ports.GetScsiPort(), search, {5, 7}, {}, cancel);
+    if (which & 4 && search.OnSearch(false).model > 0)
+        RenameSample(*ports.GetScsiPort(), search, 2, "Renamed", cancel);
+    if (which & 8 && search.OnSearch(false).model > 0)
+        DeleteSamples(*ports.GetScsiPort(), search, {5, 7}, {}, cancel);
     return 0;
 }

@@ -307,4 +307,3 @@ bool CIniSettingsStore::UnescapeValue(const std::string& text, std::string& valu
     value = out;
     return true;
 }
-

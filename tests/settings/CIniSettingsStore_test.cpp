@@ -254,7 +254,8 @@ TEST(IniSettingsStoreTest, ASavedKeyReadsBackWhateverTheFileHeld) {
         EXPECT_EQ(after, before);
         const std::string saved = ReadAll(path);
         size_t groups = 0;
-        for (size_t at = saved.find("\n[Other]"); at != std::string::npos; at = saved.find("\n[Other]", at + 1))
+        for (size_t at = saved.find("\n[Other]"); at != std::string::npos;
+             at = saved.find("\n[Other]", at + 1))
             ++groups;
         EXPECT_EQ(groups, 1u) << saved;
     }
