@@ -1,0 +1,386 @@
+// The Sampler Memory page's commands: Refresh, Receive, drag out, Delete, rename, Cancel.
+#include "ui/pages/memory/CSamplerMemoryPage.h"
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <system_error>
+#include <QCheckBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVBoxLayout>
+#include "detect/CSamplerSearch.h"
+#include "instrument/BackupInstrument.h"
+#include "memory/CReceivedWaveFile.h"
+#include "memory/SampleReceive.h"
+#include "memory/SamplerMemoryEdit.h"
+#include "memory/SamplerMemoryList.h"
+#include "samples/FileNames.h"
+#include "samples/NoteNames.h"
+#include "scsi/CScsiPort.h"
+#include "transfer/TransferTexts.h"
+#include "ui/app/CKestrovaApp.h"
+#include "ui/app/CWaitSleepOnWorker.h"
+#include "ui/app/MessageBoxes.h"
+#include "ui/pages/memory/CMemoryTable.h"
+#include "ui/pages/memory/CReceiveOnDropData.h"
+#include "ui/pages/transfer/FileIntake.h"
+#include "ui/pages/memory/MemoryPageTable.h"
+#include "ui/pages/memory/MemoryResultText.h"
+
+using namespace memory_page;
+
+bool CSamplerMemoryPage::Begin(Operation operation, const QString& what) {
+    CScsiPort* port = m_pApp->GetScsiPort();
+    CSamplerSearch* search = m_pApp->GetSamplerSearch();
+    if (IsBusy()) return false;
+    if (port == nullptr || search == nullptr || !search->IsSamplerIdentified(*port)) {
+        m_pApp->MessageBox().Show(this, QMessageBox::Warning,
+                                  "No sampler is verified at the current SCSI address, so nothing was sent.\n"
+                                  "Please search for the sampler in Preferences !");
+        return false;
+    }
+    m_operation = operation;
+    m_nWaits = 0;
+    m_strProgress = what;
+    m_pApp->SetAllowSwitch(false);
+    m_status->setText(what);
+    m_progress->setRange(0, 1000);
+    m_progress->setValue(0);
+    m_progress->setFormat("%p%");
+    return true;
+}
+
+void CSamplerMemoryPage::Start(Job job) {
+    CScsiPort* port = m_pApp->GetScsiPort();
+    auto apply = std::make_shared<std::function<void()>>();
+    m_worker.Run(
+        [this, port, job = std::move(job), apply] {
+            const CancelToken& cancel = m_worker.Cancel();
+            CWaitSleepOnWorker sleep(*port, cancel, [this] { m_worker.Report([this] { OnSamplerBusy(); }); });
+            *apply = job(cancel, [this](const OperationProgress& p) {
+                m_worker.ReportProgress(p, [this](const OperationProgress& q) { OnProgress(q); });
+            });
+        },
+        [this, apply] {
+            if (*apply) (*apply)();
+            End();
+        });
+    UpdateControls();
+}
+
+void CSamplerMemoryPage::End() {
+    m_operation = Operation::None;
+    m_pApp->SetAllowSwitch(true);
+    UpdateControls();
+    emit operationFinished();
+}
+
+void CSamplerMemoryPage::Report(const MemoryResult& result, const QString& done) {
+    CScsiPort* port = m_pApp->GetScsiPort();
+    CSamplerSearch* search = m_pApp->GetSamplerSearch();
+    if (result.outcome == MemoryOutcome::Completed) {
+        m_status->setText(done);
+        return;
+    }
+    if (result.outcome == MemoryOutcome::Cancelled) {
+        m_status->setText(done.isEmpty() ? QString("Cancelled.") : "Cancelled. " + done);
+        return;
+    }
+    m_status->setText(done);
+    m_pApp->MessageBox().Show(this, QMessageBox::Warning, MemoryResultText(result));
+    if (port != nullptr && search != nullptr && !search->IsSamplerIdentified(*port))
+        m_pApp->ShowNotVerified();
+}
+
+void CSamplerMemoryPage::OnSamplerBusy() {
+    ++m_nWaits;
+    CScsiPort* port = m_pApp->GetScsiPort();
+    const uint32_t most = port ? port->m_maxWaits : 30;
+    m_progress->setFormat("Sampler busy (Wait)");
+    // The sampler is given up on after its last Wait; each one holds the exchange for 2 s.
+    const QString busy = QString("Sampler busy (Wait), asking again ... (Wait %1 of at most %2; it is given "
+                                 "up on in %3 s)")
+                             .arg(m_nWaits)
+                             .arg(most)
+                             .arg(std::max<int>(0, int(most) - m_nWaits + 1) * 2);
+    m_status->setText(m_strProgress.isEmpty() ? busy : m_strProgress + "\n" + busy);
+}
+
+void CSamplerMemoryPage::OnProgress(const OperationProgress& p) {
+    m_nWaits = 0;
+    m_progress->setFormat("%p%");
+    if (p.itemCount > 0) {
+        double done = double(p.item - 1) / p.itemCount;
+        if (p.packetCount > 0) done += double(p.packet) / p.packetCount / p.itemCount;
+        m_progress->setRange(0, 1000);
+        m_progress->setValue(int(std::clamp(done, 0.0, 1.0) * 1000));
+    } else if (p.itemCount == 0 && p.packetCount == 0) {
+        // How far a list has come is not known before its end.
+        m_progress->setRange(0, 0);
+    }
+    if (p.packetCount > 0) {
+        QString text = QString("Sample %1/%2, packet %3/%4")
+                           .arg(p.item)
+                           .arg(p.itemCount)
+                           .arg(p.packet)
+                           .arg(p.packetCount);
+        if (const std::string rate = TransferTexts::RateText(p); !rate.empty())
+            text += ", " + QString::fromStdString(rate);
+        if (const std::string left = TransferTexts::TimeLeftText(p); !left.empty())
+            text += ", " + QString::fromStdString(left);
+        m_strProgress = text;
+    } else if (p.itemCount == 0) {
+        m_strProgress = QString("Reading the sampler's memory: %1 numbers asked, %2 samples found")
+                            .arg(p.packet)
+                            .arg(p.item);
+    }
+    m_status->setText(m_strProgress);
+}
+
+
+void CSamplerMemoryPage::OnRefresh() {
+    if (!Begin(Operation::Listing, "Reading the sampler's memory...")) return;
+    CScsiPort* port = m_pApp->GetScsiPort();
+    CSamplerSearch* search = m_pApp->GetSamplerSearch();
+    Start([this, port, search](const CancelToken& cancel, const MemoryProgress& progress) {
+        auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, progress, cancel));
+        return std::function<void()>([this, list] {
+            if (list->result.Completed()) {
+                TakeList(std::move(list->samples));
+                Report(list->result, QString("The sampler holds %1 sample(s).").arg(m_samples.size()));
+                return;
+            }
+            // What was read before the stop is not all the sampler holds: the last whole table stays.
+            MarkStale();
+            const QString kept = m_bListed ? QString(" The table shows what the sampler held at %1.")
+                                                 .arg(m_listedAt.toString("HH:mm"))
+                                           : QString();
+            if (list->result.outcome == MemoryOutcome::Cancelled) {
+                Report(list->result, kept.trimmed());
+                return;
+            }
+            Report(list->result, "Reading the sampler's memory failed: " +
+                                     QString::fromStdString(list->result.message) + kept);
+        });
+    });
+}
+
+void CSamplerMemoryPage::OnReceiveSelected() {
+    Receive(SelectedNumbers());
+}
+
+void CSamplerMemoryPage::OnReceiveAll() {
+    std::vector<uint32_t> numbers;
+    for (const auto& h : m_samples)
+        numbers.push_back(h.number);
+    Receive(numbers);
+}
+
+void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
+    if (chosen.empty() || IsBusy()) return;
+    QSettings& settings = m_pApp->QtSettings();
+    const QString folder =
+        m_pChooser->ChooseFolder(this, settings.value(kFolderKey, QDir::homePath()).toString());
+    if (folder.isEmpty()) return;
+    settings.setValue(kFolderKey, folder);
+
+    // Files of the same names: the user decides before anything is received.
+    std::vector<uint32_t> numbers;
+    QStringList existing;
+    std::vector<uint32_t> existingNumbers;
+    for (uint32_t n : chosen) {
+        numbers.push_back(n);
+        if (const SmdiSampleHeader* h = Find(n)) {
+            const std::string file = ReceivedFileName(n, h->name);
+            std::error_code ec;
+            if (std::filesystem::exists(std::filesystem::path(folder.toStdString()) / file, ec)) {
+                existing << QString::fromLatin1(file.c_str());
+                existingNumbers.push_back(n);
+            }
+        }
+    }
+    bool overwrite = false;
+    if (!existing.isEmpty()) {
+        const auto answer = m_pApp->MessageBox().Show(
+            this, QMessageBox::Question,
+            QString("%1 file(s) exist already in %2:\n\n%3\n\nReplace them? (No receives only the others.)")
+                .arg(existing.size())
+                .arg(folder)
+                .arg(existing.mid(0, 10).join("\n") + (existing.size() > 10 ? "\n..." : "")),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
+        if (answer == QMessageBox::Cancel) return;
+        overwrite = answer == QMessageBox::Yes;
+        if (!overwrite)
+            std::erase_if(numbers, [&](uint32_t n) {
+                return std::find(existingNumbers.begin(), existingNumbers.end(), n) != existingNumbers.end();
+            });
+        if (numbers.empty()) return;
+    }
+    if (!Begin(Operation::Receiving,
+               QString("Receiving %1 sample(s) into %2...").arg(numbers.size()).arg(folder)))
+        return;
+    CScsiPort* port = m_pApp->GetScsiPort();
+    CSamplerSearch* search = m_pApp->GetSamplerSearch();
+    ReceiveOptions options;
+    options.folder = folder.toStdString();
+    options.overwrite = overwrite;
+    const bool sfz = m_chkReceiveSfz->isChecked();
+    Start([this, port, search, numbers, options, folder, sfz](const CancelToken& cancel,
+                                                              const MemoryProgress& progress) {
+        auto result = std::make_shared<ReceiveResult>(
+            ReceiveSamples(*port, *search, numbers, options, progress, cancel));
+        // The instrument of what did arrive, also after a cancel or a failure part way.
+        QString instrument;
+        if (sfz && !result->received.empty()) {
+            std::vector<BackupSample> samples;
+            for (const auto& r : result->received)
+                samples.push_back({r.path, r.header.name});
+            const std::string path = BackupInstrumentPath(options.folder);
+            std::string error;
+            instrument = WriteBackupInstrument(samples, path, error)
+                             ? QString(" Instrument: %1.").arg(QString::fromStdString(path))
+                             : QString(" No instrument written: %1.").arg(QString::fromStdString(error));
+        }
+        return std::function<void()>([this, result, folder, instrument] {
+            Report(result->result,
+                   QString("Received %1 sample(s) into %2.").arg(result->received.size()).arg(folder) +
+                       instrument);
+        });
+    });
+}
+
+QMimeData* CSamplerMemoryPage::MakeDragData() {
+    const std::vector<uint32_t> numbers = SelectedNumbers();
+    if (numbers.empty() || IsBusy()) return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>(QDir::temp().filePath("kestrova-drag-XXXXXX"));
+    if (!folder->isValid()) {
+        m_status->setText("Nothing can be dragged out: no temporary folder could be made.");
+        return nullptr;
+    }
+    if (!Begin(Operation::Receiving, QString("Receiving %1 sample(s) for the drag...").arg(numbers.size())))
+        return nullptr;
+    // The folder of the last drag goes now: what a drop target copied from it is its own by then.
+    m_pDragFolder = std::move(folder);
+    CScsiPort* port = m_pApp->GetScsiPort();
+    CSamplerSearch* search = m_pApp->GetSamplerSearch();
+    ReceiveOptions options;
+    options.folder = m_pDragFolder->path().toStdString();
+    options.overwrite = true;
+    auto received = std::make_shared<ReceiveResult>();
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    Start([this, port, search, numbers, options, received, ended](const CancelToken& cancel,
+                                                                  const MemoryProgress& progress) {
+        *received = ReceiveSamples(*port, *search, numbers, options, progress, cancel);
+        *ended = true;
+        return std::function<void()>([this, received] {
+            Report(received->result,
+                   QString("Received %1 sample(s) for the drag.").arg(received->received.size()));
+        });
+    });
+    return new CReceiveOnDropData([this, received, ended] {
+        // The drop target wants the files now: the rest of the receive is waited for here.
+        if (!*ended) m_worker.Wait();
+        QList<QUrl> urls;
+        for (const auto& file : received->received)
+            urls << QUrl::fromLocalFile(QString::fromStdString(file.path));
+        return urls;
+    });
+}
+
+void CSamplerMemoryPage::OnDragEnded(Qt::DropAction action) {
+    if (action == Qt::IgnoreAction && m_operation == Operation::Receiving && IsBusy()) OnCancel();
+}
+
+void CSamplerMemoryPage::OnDelete() {
+    const std::vector<uint32_t> numbers = SelectedNumbers();
+    if (numbers.empty() || IsBusy()) return;
+    QStringList names;
+    for (uint32_t n : numbers)
+        if (const SmdiSampleHeader* h = Find(n)) names << QString("%1  %2").arg(n).arg(Name(h->name));
+    const auto answer = m_pApp->MessageBox().Show(
+        this, QMessageBox::Question,
+        QString("Delete %1 sample(s) from the sampler?\n\n%2\n\nThey cannot be brought back unless they "
+                "were received first.")
+            .arg(numbers.size())
+            .arg(names.mid(0, 20).join("\n") + (names.size() > 20 ? "\n..." : "")),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
+    if (!Begin(Operation::Deleting, QString("Deleting %1 sample(s)...").arg(numbers.size()))) return;
+    CScsiPort* port = m_pApp->GetScsiPort();
+    CSamplerSearch* search = m_pApp->GetSamplerSearch();
+    Start([this, port, search, numbers](const CancelToken& cancel, const MemoryProgress& progress) {
+        auto deleted =
+            std::make_shared<DeleteResult>(DeleteSamples(*port, *search, numbers, progress, cancel));
+        // Read again, so the table shows what the sampler holds now whatever happened.
+        CancelToken none;
+        auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, {}, none));
+        return std::function<void()>([this, deleted, list] {
+            if (list->result.Completed())
+                TakeList(std::move(list->samples));
+            else
+                MarkStale();
+            Report(deleted->result.Completed() ? list->result : deleted->result,
+                   QString("Deleted %1 sample(s); the sampler holds %2.")
+                       .arg(deleted->deleted.size())
+                       .arg(m_samples.size()));
+        });
+    });
+}
+
+void CSamplerMemoryPage::OnNameEdited(QTableWidgetItem* item) {
+    if (m_bFilling || item == nullptr || item->column() != ColName) return;
+    const SmdiSampleHeader* h = Find(NumberOfRow(item->row()));
+    if (h == nullptr) return;
+    const std::string name = item->text().toStdString();
+    if (name == h->name) return;
+    auto restore = [this, item, old = h->name] {
+        m_bFilling = true;
+        item->setText(Name(old));
+        item->setData(kSortRole, Name(old));
+        m_bFilling = false;
+    };
+    if (std::string why = SampleNameProblem(name); !why.empty()) {
+        restore();
+        m_pApp->MessageBox().Show(this, QMessageBox::Warning,
+                                  QString::fromStdString("The sample was not renamed: " + why + "."));
+        return;
+    }
+    const uint32_t number = h->number;
+    if (!Begin(Operation::Renaming, QString("Renaming sample %1...").arg(number))) {
+        restore();
+        return;
+    }
+    CScsiPort* port = m_pApp->GetScsiPort();
+    CSamplerSearch* search = m_pApp->GetSamplerSearch();
+    Start([this, port, search, number, name](const CancelToken& cancel, const MemoryProgress&) {
+        auto renamed = std::make_shared<MemoryResult>(RenameSample(*port, *search, number, name, cancel));
+        CancelToken none;
+        auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, {}, none));
+        return std::function<void()>([this, renamed, list, number] {
+            if (list->result.Completed()) {
+                TakeList(std::move(list->samples));
+            } else {
+                MarkStale();
+                FillTable(); // the name the table had, also when the rename failed
+            }
+            Report(renamed->Completed() ? list->result : *renamed,
+                   renamed->Completed() ? QString("Sample %1 renamed.").arg(number) : QString());
+        });
+    });
+}
+
+void CSamplerMemoryPage::OnCancel() {
+    m_worker.Cancel().Cancel();
+    m_status->setText("Cancelling after the current exchange...");
+}
