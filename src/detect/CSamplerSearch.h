@@ -54,7 +54,7 @@ class CSamplerSearch {
 
     bool m_verifyPending = false;
     uint8_t m_address[4] = {0, 0, 0, 0}; // adapter, path id, target id, LUN
-    std::string m_modelName; // the long name of the model last detected
+    std::string m_modelName;             // the long name of the model last detected
     CProgressCallback m_rangeCallback;
     CProgressCallback m_stepCallback;
 

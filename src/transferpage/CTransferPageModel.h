@@ -104,7 +104,8 @@ class CTransferPageModel {
     // --- The batch ---
     // Transfer was pressed and the first number is known: the batch takes the list as it is now.
     void BatchStarted(const std::string& model, const std::string& address);
-    // The batch is over after `seconds`: the sent entries can be put back by Undo; the status says how it went.
+    // The batch is over after `seconds`: the sent entries can be put back by Undo; the status says how it
+    // went.
     void BatchEnded(const BatchResult& result, long long seconds);
     std::string BatchStatus(const BatchResult& result, long long seconds) const;
 

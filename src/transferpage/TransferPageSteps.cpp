@@ -28,7 +28,8 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
 }
 
 bool InList(const std::list<SampleEntry>& entries, const std::string& path) {
-    return std::any_of(entries.begin(), entries.end(), [&](const SampleEntry& e) { return e.m_strPath == path; });
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const SampleEntry& e) { return e.m_strPath == path; });
 }
 
 // " as number 14", " as numbers 14–16", " as numbers 3, 5, 9"; "" when nothing was sent.
@@ -48,21 +49,24 @@ std::string NumbersUsed(const std::vector<SentSample>& sent) {
 } // namespace
 
 void CTransferPageModel::Renumber(int startNote, int step, bool onlyWhiteKeys) {
-    Change("Renumber", [&] { ::Renumber(m_list, startNote, step, onlyWhiteKeys); },
-           "Renumbered " + N(long(Entries().size())) + " sample(s) from " + NoteName(startNote));
+    Change(
+        "Renumber", [&] { ::Renumber(m_list, startNote, step, onlyWhiteKeys); },
+        "Renumbered " + N(long(Entries().size())) + " sample(s) from " + NoteName(startNote));
 }
 
 void CTransferPageModel::ResetAll(int note) {
-    Change("Reset All", [&] { ::ResetAll(m_list, note); },
-           "Root key of " + N(long(Entries().size())) + " sample(s) set to " + NoteName(note));
+    Change(
+        "Reset All", [&] { ::ResetAll(m_list, note); },
+        "Root key of " + N(long(Entries().size())) + " sample(s) set to " + NoteName(note));
 }
 
 void CTransferPageModel::Sort(const SortRadios& radios) {
     const char* by = radios.bName   ? "by name"
                      : radios.bRoot ? "by root key"
                                     : "invalid first, the others reversed";
-    Change("Sort", [&] { OnSortSamples(m_list, radios); },
-           "Sorted " + N(long(Entries().size())) + " sample(s) " + by);
+    Change(
+        "Sort", [&] { OnSortSamples(m_list, radios); },
+        "Sorted " + N(long(Entries().size())) + " sample(s) " + by);
 }
 
 void CTransferPageModel::EraseRow() {
@@ -70,28 +74,33 @@ void CTransferPageModel::EraseRow() {
     if (!entry) return;
     const std::string what = "Nr. " + N(entry->m_nNumber);
     const std::string name = entry->m_strName;
-    Change("Erase " + what, [&] { m_list.OnEraseNr(); }, "Erased " + what + " (" + name + ")");
+    Change(
+        "Erase " + what, [&] { m_list.OnEraseNr(); }, "Erased " + what + " (" + name + ")");
 }
 
 void CTransferPageModel::EraseInvalid() {
-    const auto invalid =
-        std::count_if(Entries().begin(), Entries().end(), [](const SampleEntry& e) { return e.m_bValid != 1; });
-    Change("Erase Invalid", [&] { m_list.OnEraseInvalid(); }, "Erased " + N(invalid) + " invalid sample(s)");
+    const auto invalid = std::count_if(Entries().begin(), Entries().end(),
+                                       [](const SampleEntry& e) { return e.m_bValid != 1; });
+    Change(
+        "Erase Invalid", [&] { m_list.OnEraseInvalid(); }, "Erased " + N(invalid) + " invalid sample(s)");
 }
 
 void CTransferPageModel::EraseAll() {
     const long count = long(Entries().size());
-    Change("Erase All", [&] { m_list.OnEraseAll(); }, "Erased all " + N(count) + " sample(s)");
+    Change(
+        "Erase All", [&] { m_list.OnEraseAll(); }, "Erased all " + N(count) + " sample(s)");
 }
 
 void CTransferPageModel::AutoMap() {
-    Change("Auto Map", [&] { OnAutoMap(m_list); },
-           "Auto Map: the key ranges of " + N(long(Entries().size())) + " sample(s) cover the keyboard");
+    Change(
+        "Auto Map", [&] { OnAutoMap(m_list); },
+        "Auto Map: the key ranges of " + N(long(Entries().size())) + " sample(s) cover the keyboard");
 }
 
 void CTransferPageModel::AddReadFiles(const std::vector<std::string>& paths) {
     const std::list<SampleEntry> before = Entries();
-    const long again = std::count_if(paths.begin(), paths.end(), [&](const std::string& p) { return InList(before, p); });
+    const long again =
+        std::count_if(paths.begin(), paths.end(), [&](const std::string& p) { return InList(before, p); });
     m_list.AddFiles(paths);
     const long added = long(Entries().size() - before.size());
     KeepStep(before, added == 1 ? std::string("Add 1 File") : "Add " + N(added) + " Files");
@@ -101,8 +110,9 @@ void CTransferPageModel::AddReadFiles(const std::vector<std::string>& paths) {
     for (const std::string& path : paths)
         if (!InList(Entries(), path)) unread.push_back(FileName(path));
     if (!unread.empty())
-        parts.push_back(unread.size() == 1 ? "1 file could not be read: " + unread.front()
-                                           : N(long(unread.size())) + " files could not be read: " + Join(unread, ", "));
+        parts.push_back(unread.size() == 1
+                            ? "1 file could not be read: " + unread.front()
+                            : N(long(unread.size())) + " files could not be read: " + Join(unread, ", "));
     // Twice the same file, or two names the sampler cannot tell apart, is most often a slip.
     if (again > 0)
         parts.push_back(again == 1 ? std::string("1 file is in the list already; added again")

@@ -12,7 +12,7 @@ class RecordingPreferencesView : public IPreferencesView {
     std::string modelName;
     std::string detection = "<never shown>";
     bool verifyFirst = false;
-    int icon = 0; // 0 never set, 1 red, 2 green
+    int icon = 0;  // 0 never set, 1 red, 2 green
     int model = 0; // the model whose hints, picture and fix check box show; 0 none
     bool allowSwitch = false;
     int redraws = 0;

@@ -180,9 +180,15 @@ TEST_F(TransferPageModelTest, TheBatchSaysHowItWentAndUndoPutsTheSentEntriesBack
         const char* status;
     };
     const Case cases[] = {
-        {BatchOutcome::Completed, {1, 2, 3}, 0, "3 samples sent to Yamaha A3000 at 0:5:0 as numbers 1\u20133 in 7 s"},
+        {BatchOutcome::Completed,
+         {1, 2, 3},
+         0,
+         "3 samples sent to Yamaha A3000 at 0:5:0 as numbers 1\u20133 in 7 s"},
         {BatchOutcome::Completed, {14}, 0, "1 sample sent to Yamaha A3000 at 0:5:0 as number 14 in 7 s"},
-        {BatchOutcome::Cancelled, {3, 5}, 1, "Cancelled after sample 3 of 3; 1 remain in the list; 2 sent as numbers 3, 5"},
+        {BatchOutcome::Cancelled,
+         {3, 5},
+         1,
+         "Cancelled after sample 3 of 3; 1 remain in the list; 2 sent as numbers 3, 5"},
         {BatchOutcome::Failed, {}, 3, "Stopped at sample 1 of 3; 3 remain in the list"},
     };
     for (const Case& c : cases) {

@@ -25,11 +25,16 @@ class TransferCaptionsTest : public QObject {
         QTest::addColumn<int>("note");
         QTest::addColumn<QString>("renumber");
         QTest::addColumn<QString>("reset");
-        QTest::newRow("60") << 60 << "Renumber - Start Note: C3" << "Reset All - Initial Note: C3";
-        QTest::newRow("127") << 127 << "Renumber - Start Note: G8" << "Reset All - Initial Note: G8";
-        QTest::newRow("0") << 0 << "Renumber - Start Note: C-2" << "Reset All - Initial Note: C-2";
-        QTest::newRow("61") << 61 << "Renumber - Start Note: C#3" << "Reset All - Initial Note: C#3";
-        QTest::newRow("128") << 128 << "Renumber - Start Note: ?0" << "Reset All - Initial Note: ?0";
+        QTest::newRow("60") << 60 << "Renumber - Start Note: C3"
+                            << "Reset All - Initial Note: C3";
+        QTest::newRow("127") << 127 << "Renumber - Start Note: G8"
+                             << "Reset All - Initial Note: G8";
+        QTest::newRow("0") << 0 << "Renumber - Start Note: C-2"
+                           << "Reset All - Initial Note: C-2";
+        QTest::newRow("61") << 61 << "Renumber - Start Note: C#3"
+                            << "Reset All - Initial Note: C#3";
+        QTest::newRow("128") << 128 << "Renumber - Start Note: ?0"
+                             << "Reset All - Initial Note: ?0";
     }
     void NoteCaptionsNameTheNote() {
         QFETCH(int, note);
@@ -42,7 +47,8 @@ class TransferCaptionsTest : public QObject {
     void SortCaptionNamesTheKey() {
         QCOMPARE(QString(SortButtonCaption(SortKey::Name)), QString("Sort Samples:\nby Name"));
         QCOMPARE(QString(SortButtonCaption(SortKey::Root)), QString("Sort Samples:\nby Root Note"));
-        QCOMPARE(QString(SortButtonCaption(SortKey::InvalidReverse)), QString("Sort Samples:\nInvalid first"));
+        QCOMPARE(QString(SortButtonCaption(SortKey::InvalidReverse)),
+                 QString("Sort Samples:\nInvalid first"));
     }
 };
 

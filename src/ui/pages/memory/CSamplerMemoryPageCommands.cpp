@@ -1,24 +1,4 @@
 // The Sampler Memory page's commands: Refresh, Receive, drag out, Delete, rename, Cancel.
-#include "ui/pages/memory/CSamplerMemoryPage.h"
-#include <algorithm>
-#include <atomic>
-#include <filesystem>
-#include <system_error>
-#include <QCheckBox>
-#include <QDir>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeySequence>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QSettings>
-#include <QShortcut>
-#include <QStyledItemDelegate>
-#include <QTemporaryDir>
-#include <QUrl>
-#include <QVBoxLayout>
 #include "detect/CSamplerSearch.h"
 #include "instrument/BackupInstrument.h"
 #include "memory/CReceivedWaveFile.h"
@@ -34,9 +14,29 @@
 #include "ui/app/MessageBoxes.h"
 #include "ui/pages/memory/CMemoryTable.h"
 #include "ui/pages/memory/CReceiveOnDropData.h"
-#include "ui/pages/transfer/FileIntake.h"
+#include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/memory/MemoryPageTable.h"
 #include "ui/pages/memory/MemoryResultText.h"
+#include "ui/pages/transfer/FileIntake.h"
+#include <QCheckBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QShortcut>
+#include <QStyledItemDelegate>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <system_error>
 
 using namespace memory_page;
 
@@ -147,7 +147,6 @@ void CSamplerMemoryPage::OnProgress(const OperationProgress& p) {
     }
     m_status->setText(m_strProgress);
 }
-
 
 void CSamplerMemoryPage::OnRefresh() {
     if (!Begin(Operation::Listing, "Reading the sampler's memory...")) return;

@@ -45,7 +45,8 @@ void CPreferencesPage::ShowLastDetection(const std::string& detection) {
 }
 
 void CPreferencesPage::ShowVerifyFirst() {
-    OnGuiThread([this] { m_pSearchButton->setText(QStringLiteral("Verify Yamaha A3000/A4000/A5000 Sampler")); });
+    OnGuiThread(
+        [this] { m_pSearchButton->setText(QStringLiteral("Verify Yamaha A3000/A4000/A5000 Sampler")); });
 }
 
 void CPreferencesPage::SetDetectedIcon(bool detected) {

@@ -56,7 +56,8 @@ void CInstrumentFileActions::OnOpenInstrument() {
     if (!path.empty()) OpenInstrumentFile(path, true, {});
 }
 
-void CInstrumentFileActions::OpenInstrumentFile(const std::string& path, bool replace, const std::string& preset) {
+void CInstrumentFileActions::OpenInstrumentFile(const std::string& path, bool replace,
+                                                const std::string& preset) {
     if (m_page->IsTransferRunning() || m_page->Conversion()->IsRunning()) return;
     if (IsSoundFontFileName(path) && preset.empty()) {
         const SoundFontListing listing = ListSoundFontPresets(path);
@@ -77,7 +78,8 @@ void CInstrumentFileActions::OpenInstrumentFile(const std::string& path, bool re
             return;
         }
         const SoundFontPreset& only = listing.m_presets.front();
-        OpenInstrumentFile(path, replace, std::to_string(only.m_nBank) + ":" + std::to_string(only.m_nProgram));
+        OpenInstrumentFile(path, replace,
+                           std::to_string(only.m_nBank) + ":" + std::to_string(only.m_nProgram));
         return;
     }
     CWorkerThread& worker = m_page->Worker();
@@ -137,7 +139,8 @@ void CInstrumentFileActions::OnRead(InstrumentContent content, const std::string
                          .arg(layers[i].m_nLowVelocity)
                          .arg(layers[i].m_nHighVelocity)
                          .arg(layers[i].m_nRegions)
-                         .arg(layers[i].m_nRegions == 1 ? QStringLiteral("region") : QStringLiteral("regions"))
+                         .arg(layers[i].m_nRegions == 1 ? QStringLiteral("region")
+                                                        : QStringLiteral("regions"))
                          .arg(i + 1 == layers.size() ? QStringLiteral(", the loudest") : QString());
         const int chosen =
             m_page->FileIntake().Chooser().ChooseLayer(m_page, FileName(path), items, int(layers.size()) - 1);
@@ -159,24 +162,24 @@ void CInstrumentFileActions::TakeIn(const InstrumentContent& content, const std:
     std::vector<std::string> samples;
     for (const InstrumentRegion& region : content.m_regions) {
         std::error_code ec;
-        const bool source =
-            !region.m_strSource.empty() && std::filesystem::is_regular_file(PathFromUtf8(region.m_strSource), ec);
+        const bool source = !region.m_strSource.empty() &&
+                            std::filesystem::is_regular_file(PathFromUtf8(region.m_strSource), ec);
         samples.push_back(source ? region.m_strSource : region.m_strSample);
     }
     if (convert &&
-        conversion->Begin(samples, m_page,
-                          [this, content, path, replace, before](const std::vector<std::string>&, bool cancelled) {
-                              m_page->SetWork(PageWork::None);
-                              m_page->SetStatus(QString());
-                              if (cancelled) {
-                                  m_page->Conversion()->Converter().TakeProblems();
-                                  m_page->SampleList().UpdateCounts(false);
-                                  m_page->SetStatus(
-                                      QStringLiteral("Conversion cancelled; the instrument was not opened"));
-                                  return;
-                              }
-                              AddContent(content, path, replace, before);
-                          })) {
+        conversion->Begin(
+            samples, m_page,
+            [this, content, path, replace, before](const std::vector<std::string>&, bool cancelled) {
+                m_page->SetWork(PageWork::None);
+                m_page->SetStatus(QString());
+                if (cancelled) {
+                    m_page->Conversion()->Converter().TakeProblems();
+                    m_page->SampleList().UpdateCounts(false);
+                    m_page->SetStatus(QStringLiteral("Conversion cancelled; the instrument was not opened"));
+                    return;
+                }
+                AddContent(content, path, replace, before);
+            })) {
         m_page->SetWork(PageWork::Converting);
         m_page->SetStatus(QStringLiteral("Converting the instrument's samples for the sampler..."));
         return;
@@ -184,8 +187,8 @@ void CInstrumentFileActions::TakeIn(const InstrumentContent& content, const std:
     AddContent(content, path, replace, before);
 }
 
-void CInstrumentFileActions::AddContent(const InstrumentContent& content, const std::string& path, bool replace,
-                                        const std::list<SampleEntry>& before) {
+void CInstrumentFileActions::AddContent(const InstrumentContent& content, const std::string& path,
+                                        bool replace, const std::list<SampleEntry>& before) {
     CTransferPageModel& model = m_page->Model();
     // The list goes only now, once the samples are ready: a cancelled conversion leaves it as it was.
     if (replace) model.List().OnEraseAll();
@@ -231,7 +234,7 @@ void CInstrumentFileActions::OnSaveInstrument() {
 }
 
 void CInstrumentFileActions::OnSaveInstrumentAs() {
-    const std::string path =
-        m_page->FileIntake().SaveInstrumentAs(m_page, QString::fromStdString(m_page->Model().InstrumentPath()));
+    const std::string path = m_page->FileIntake().SaveInstrumentAs(
+        m_page, QString::fromStdString(m_page->Model().InstrumentPath()));
     if (!path.empty()) SaveTo(path);
 }

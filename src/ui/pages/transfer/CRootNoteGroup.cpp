@@ -16,9 +16,11 @@ CRootNoteGroup::CRootNoteGroup(QWidget* parent) : QGroupBox(QStringLiteral("&All
     setupUi();
     connect(m_btnRenumber, &QPushButton::clicked, this, &CRootNoteGroup::renumberClicked);
     connect(m_btnResetAll, &QPushButton::clicked, this, &CRootNoteGroup::resetAllClicked);
-    connect(m_spinStartNote, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editStartNote, d); });
+    connect(m_spinStartNote, &CSpinButtonCtrl::deltaPos, this,
+            [this](int d) { StepField(m_editStartNote, d); });
     connect(m_spinStep, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editStep, d); });
-    connect(m_spinResetNote, &CSpinButtonCtrl::deltaPos, this, [this](int d) { StepField(m_editResetNote, d); });
+    connect(m_spinResetNote, &CSpinButtonCtrl::deltaPos, this,
+            [this](int d) { StepField(m_editResetNote, d); });
     // The change handlers of the fields: each is held to its range, the note fields name their note.
     connect(m_editStartNote, &QLineEdit::textChanged, this, [this] {
         if (!m_bInitDone) return;
@@ -129,14 +131,15 @@ void CRootNoteGroup::StepField(CValueEdit* edit, int delta) {
 }
 
 void CRootNoteGroup::Enable(bool tools, bool stepField) {
-    for (QWidget* w : std::initializer_list<QWidget*>{this, m_btnRenumber, m_btnResetAll, m_radWhiteKeys, m_radStep,
-                                                      m_editStartNote, m_editResetNote, m_spinStartNote,
-                                                      m_spinResetNote})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{this, m_btnRenumber, m_btnResetAll, m_radWhiteKeys, m_radStep,
+                                         m_editStartNote, m_editResetNote, m_spinStartNote, m_spinResetNote})
         w->setEnabled(tools);
     m_editStep->setEnabled(stepField);
     m_spinStep->setEnabled(stepField);
 }
 
 std::vector<QWidget*> CRootNoteGroup::FocusChain() const {
-    return {m_btnRenumber, m_editStartNote, m_radWhiteKeys, m_radStep, m_editStep, m_btnResetAll, m_editResetNote};
+    return {m_btnRenumber, m_editStartNote, m_radWhiteKeys, m_radStep,
+            m_editStep,    m_btnResetAll,   m_editResetNote};
 }

@@ -85,9 +85,10 @@ QHBoxLayout* CSampleTransferPage::setupTopRow() {
         button->setMinimumHeight(icon + 12);
         return button;
     };
-    m_btnOpenFiles = iconButton("btnOpenFiles", ":/icons/open-files.svg", "Open Wav Files", "Open &Wav Files");
-    m_btnOpenFolder =
-        iconButton("btnOpenFolder", ":/icons/open-folder.svg", "Open Complete Folder", "&Open Complete Folder");
+    m_btnOpenFiles =
+        iconButton("btnOpenFiles", ":/icons/open-files.svg", "Open Wav Files", "Open &Wav Files");
+    m_btnOpenFolder = iconButton("btnOpenFolder", ":/icons/open-folder.svg", "Open Complete Folder",
+                                 "&Open Complete Folder");
     m_btnAutoMap = iconButton("btnAutoMap", ":/icons/auto-map.svg", "Auto Map", "Auto &Map");
     m_btnAutoTune = iconButton("btnAutoTune", ":/icons/auto-tune.svg", "Auto Tune", "A&uto Tune");
     m_ctlKeyHint = new QLabel(QStringLiteral("F2 = Play Sound Nr. 888\nF3 = Erase Sound Nr. 888"), this);
@@ -265,7 +266,9 @@ void CSampleTransferPage::Step(const std::function<void()>& step) {
 }
 
 void CSampleTransferPage::OnRenumber() {
-    Step([&] { m_model.Renumber(m_grpAllocate->StartNote(), m_grpAllocate->Step(), m_grpAllocate->WhiteKeys()); });
+    Step([&] {
+        m_model.Renumber(m_grpAllocate->StartNote(), m_grpAllocate->Step(), m_grpAllocate->WhiteKeys());
+    });
 }
 void CSampleTransferPage::OnResetAll() {
     Step([&] { m_model.ResetAll(m_grpAllocate->ResetNote()); });
@@ -320,7 +323,8 @@ void CSampleTransferPage::setupUndo() {
     m_actUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
     m_actRedo = new QAction(QStringLiteral("&Redo"), this);
     m_actRedo->setObjectName(QStringLiteral("actionRedo"));
-    m_actRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_actRedo->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     for (QAction* a : {m_actUndo, m_actRedo}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);

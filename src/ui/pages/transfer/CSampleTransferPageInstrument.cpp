@@ -11,7 +11,8 @@ void CSampleTransferPage::OnSaveInstrument() {
 void CSampleTransferPage::OnSaveInstrumentAs() {
     m_pInstrument->OnSaveInstrumentAs();
 }
-void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool replace, const std::string& preset) {
+void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool replace,
+                                             const std::string& preset) {
     m_pInstrument->OpenInstrumentFile(path, replace, preset);
 }
 bool CSampleTransferPage::IsOpeningInstrument() const {

@@ -1,11 +1,12 @@
 // The Sample Transfer page as the list's sink and view: cells, counts, the chosen row, the pictures.
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidgetItem>
-#include <QPointer>
 #include <QTimer>
 
+#include "samples/ISoundPlayer.h"
 #include "samples/KeymapLayout.h"
 #include "ui/pages/transfer/CEraseGroup.h"
 #include "ui/pages/transfer/CKeymapView.h"
@@ -16,7 +17,6 @@
 #include "ui/pages/transfer/CSortGroup.h"
 #include "ui/pages/transfer/CWaveformView.h"
 #include "ui/pages/transfer/TransferCaptions.h"
-#include "samples/ISoundPlayer.h"
 
 // --- The table's columns and the page's Tab order ---
 
@@ -26,8 +26,9 @@ void CSampleTransferPage::setupColumns() {
         const char* header;
         int width;
     } kColumns[16] = {
-        {"Nr.", 30}, {"Name", 100}, {"Ro", 30}, {"Key", 40}, {"Fine", 45}, {"Kn", 30}, {"kHz", 35}, {"C", 20},
-        {"Bit", 25}, {"L", 20}, {"V", 20}, {"Sec", 35}, {"kByte", 45}, {"Lo", 30}, {"Hi", 30}, {"Path", 500},
+        {"Nr.", 30},   {"Name", 100}, {"Ro", 30},  {"Key", 40},   {"Fine", 45}, {"Kn", 30},
+        {"kHz", 35},   {"C", 20},     {"Bit", 25}, {"L", 20},     {"V", 20},    {"Sec", 35},
+        {"kByte", 45}, {"Lo", 30},    {"Hi", 30},  {"Path", 500},
     };
     for (int i = 0; i < 16; ++i)
         m_listSamples->InsertColumn(i, QString::fromLatin1(kColumns[i].header), kColumns[i].width);
@@ -41,8 +42,8 @@ void CSampleTransferPage::setupColumns() {
 }
 
 void CSampleTransferPage::setupTabOrder() {
-    std::vector<QWidget*> order = {m_btnOpenFiles, m_btnOpenFolder, m_btnAutoMap, m_btnAutoTune,
-                                   m_listSamples,  m_keymap};
+    std::vector<QWidget*> order = {m_btnOpenFiles, m_btnOpenFolder, m_btnAutoMap,
+                                   m_btnAutoTune,  m_listSamples,   m_keymap};
     for (const std::vector<QWidget*>& group : {m_grpAllocate->FocusChain(), m_grpSort->FocusChain(),
                                                m_grpErase->FocusChain(), m_grpSend->FocusChain()})
         order.insert(order.end(), group.begin(), group.end());

@@ -49,7 +49,8 @@ void CSendGroup::setupUi() {
     m_ctlTotalLabel = new QLabel(QStringLiteral("Total:"), this);
     m_ctlTotalLabel->setObjectName(QStringLiteral("ctlTotalLabel"));
     for (QLabel* label : {m_ctlPacketLabel, m_ctlTotalLabel}) {
-        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Packet: 00000/00000")) + 6);
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("Packet: 00000/00000")) +
+                               6);
         label->hide();
     }
     // Cancel shows only while the batch runs, when Erase Nr (the other N) is locked. A red round button

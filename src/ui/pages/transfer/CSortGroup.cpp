@@ -51,7 +51,8 @@ SortRadios CSortGroup::Radios() const {
 }
 
 void CSortGroup::Enable(bool tools) {
-    for (QWidget* w : std::initializer_list<QWidget*>{this, m_btnSort, m_radSortName, m_radSortRoot, m_radSortInvalid})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{this, m_btnSort, m_radSortName, m_radSortRoot, m_radSortInvalid})
         w->setEnabled(tools);
 }
 
