@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 
 #include "ui/app/MessageBoxes.h"
 
@@ -12,11 +13,15 @@ class CRecordingMessageBox : public IMessageBox {
         QString caption;
         QString text;
         QMessageBox::StandardButtons buttons;
+        QStringList buttonTexts; // of an Ask: the buttons' own words, in the order given
     };
     QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                      QMessageBox::StandardButtons buttons,
                                      QMessageBox::StandardButton defaultButton,
                                      const QString& caption) override;
+    QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                    const ButtonTexts& texts) override;
 
     QList<QMessageBox::StandardButton> m_answers;
     QList<Shown> m_shown;

@@ -35,6 +35,49 @@ const QString kTitle = QString::fromUtf8(kWindowTitle);
 class InstrumentTest : public QObject {
     Q_OBJECT
   private slots:
+    // The list emptied by a Transfer or by Erase All is a change, and saving no entries over a kit that
+    // holds regions asks first: the file keeps its regions unless the user says so.
+    void anEmptiedListNeverOverwritesTheSavedKitUnasked() {
+        SampleTransferTestApp t;
+        QVERIFY(t.Start());
+        auto chooser = std::make_shared<CScriptedFileChooser>();
+        t.Page()->SetFileChooser(chooser);
+        const std::string sfz = t.FilePath("kit2.sfz");
+        t.Page()->AddFiles({t.MakeWav("a.wav"), t.MakeWav("b.wav")});
+        chooser->m_saveAnswers = {Q(sfz)};
+        t.Page()->OnSaveInstrumentAs();
+        const QString kit = Slurp(sfz);
+        QCOMPARE(kit.count("<region>"), 2);
+        QVERIFY(!t.Window()->isWindowModified());
+
+        for (const char* how : {"transfer", "erase all"}) {
+            if (QString(how) == "transfer") {
+                t.Page()->OnTransfer();
+                QVERIFY(QTest::qWaitFor([&] { return !t.Page()->IsTransferRunning(); }, 20000));
+            } else {
+                t.Page()->OnUndo(); // the sent entries come back
+                QCOMPARE(t.List()->rowCount(), 2);
+                t.Page()->MarkSaved();
+                t.Page()->OnEraseAll(); // nothing edited: no question
+            }
+            QCOMPARE(t.List()->rowCount(), 0);
+            QVERIFY2(t.Window()->isWindowModified(), how);
+            t.m_boxes->m_shown.clear();
+            QTest::keyClick(t.Window(), Qt::Key_S, Qt::ControlModifier); // the default answer: Cancel
+            QCOMPARE(t.m_boxes->m_shown.size(), 1);
+            QVERIFY2(t.m_boxes->m_shown[0].text.startsWith("The list is empty, and kit2.sfz holds 2 region(s)."),
+                     qPrintable(t.m_boxes->m_shown[0].text));
+            QCOMPARE(Slurp(sfz), kit);
+            QCOMPARE(t.Page()->Status(), QString("Not saved: kit2.sfz keeps its 2 region(s)"));
+            QVERIFY(t.Window()->isWindowModified());
+        }
+        // Said on purpose, it is saved.
+        t.m_boxes->m_answers << QMessageBox::Save;
+        QTest::keyClick(t.Window(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Slurp(sfz).count("<region>"), 0);
+        QVERIFY(!t.Window()->isWindowModified());
+    }
+
     void menuHoldsTheInstrumentCommandsWithTheirKeys() {
         SampleTransferTestApp t;
         QVERIFY(t.Start());
@@ -74,7 +117,13 @@ class InstrumentTest : public QObject {
         t.Page()->AddFiles({t.MakeWav("hat.wav")});
         QVERIFY(t.Window()->isWindowModified());
         QVERIFY(t.Page()->IsInstrumentModified());
+        // A file Kestrova did not write: the first save asks, Save As first; Overwrite writes it.
+        t.m_boxes->m_answers << QMessageBox::Yes;
         QTest::keyClick(t.Window(), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(t.m_boxes->m_shown.size(), 1);
+        QVERIFY2(t.m_boxes->m_shown[0].text.startsWith("kit.sfz was not written by Kestrova."),
+                 qPrintable(t.m_boxes->m_shown[0].text));
+        QCOMPARE(t.m_boxes->m_shown[0].buttonTexts, (QStringList{"Save As...", "Overwrite"}));
         QVERIFY(!t.Window()->isWindowModified());
         const QString saved = Slurp(sfz);
         QCOMPARE(saved.count("<region>"), 3);
@@ -88,13 +137,16 @@ class InstrumentTest : public QObject {
         QCOMPARE(t.Window()->windowTitle(), "copy.sfz[*] - " + kTitle);
         QCOMPARE(Slurp(t.FilePath("copy.sfz")), Slurp(sfz));
 
-        // Opening another instrument over unsaved changes asks first; No keeps the list.
+        // Opening another instrument over unsaved changes asks first (Save, Discard, Cancel); Cancel keeps
+        // the list.
         t.Page()->AddFiles({t.FilePath("kick.wav")});
-        t.m_boxes->m_answers = {QMessageBox::No};
+        t.m_boxes->m_shown.clear();
+        t.m_boxes->m_answers = {QMessageBox::Cancel};
         chooser->m_fileAnswers = {{Q(sfz)}};
         t.Window()->findChild<QAction*>("actionOpenInstrument")->trigger();
         QCOMPARE(t.m_boxes->m_shown.size(), 1);
         QVERIFY(t.m_boxes->m_shown.front().text.contains("changes that are not saved"));
+        QCOMPARE(t.m_boxes->m_shown.front().buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         QCOMPARE(t.List()->rowCount(), 4);
         QCOMPARE(chooser->m_fileAnswers.size(), 1); // the chooser was not shown
     }

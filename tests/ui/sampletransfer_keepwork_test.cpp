@@ -205,11 +205,13 @@ void SampleTransferKeepWorkTest::quittingAsksWhenTheListHoldsUnsavedWork() {
     t.Page()->AddFiles({t.MakeWav("a.wav"), t.MakeWav("b.wav")});
     t.Page()->OnResetAll();
     QVERIFY(t.Page()->HasUnsavedWork());
-    t.m_boxes->m_answers << QMessageBox::No;
+    t.m_boxes->m_answers << QMessageBox::Cancel;
     QTest::keyClick(t.Window(), Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(t.m_boxes->m_shown.size(), 1);
     QVERIFY2(t.m_boxes->m_shown[0].text.contains("2 sample(s) in the list, 2 of them edited"),
              qPrintable(t.m_boxes->m_shown[0].text));
+    // Save, Discard or Cancel, as desktop programs ask; Save is the default.
+    QCOMPARE(t.m_boxes->m_shown[0].buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     QVERIFY(t.Window()->isVisible());
     // Saved (the instrument file does this): nothing to ask.
     QSignalSpy changed(t.Page(), &CSampleTransferPage::unsavedWorkChanged);
@@ -218,7 +220,7 @@ void SampleTransferKeepWorkTest::quittingAsksWhenTheListHoldsUnsavedWork() {
     QVERIFY(!t.Page()->HasUnsavedWork());
     t.Page()->OnAutoMap();
     QVERIFY(t.Page()->HasUnsavedWork());
-    t.m_boxes->m_answers << QMessageBox::Yes;
+    t.m_boxes->m_answers << QMessageBox::Discard;
     quit->trigger();
     QCOMPARE(t.m_boxes->m_shown.size(), 2);
     QVERIFY(!t.Window()->isVisible());

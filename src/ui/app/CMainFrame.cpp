@@ -149,11 +149,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 bool CMainFrame::ConfirmDiscardUnsavedWork() {
     CSampleTransferPage* page = m_pTabCtrl ? m_pTabCtrl->GetSampleTransferPage() : nullptr;
-    if (!page || !page->HasUnsavedWork()) return true;
-    return m_pApp->MessageBox().Show(this, QMessageBox::Question,
-                                     "Quit and lose the sample list?\n\n" + page->UnsavedWorkText() +
-                                         " would be lost.",
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    return !page || page->ConfirmUnsavedWork("quitting");
 }
 
 void CMainFrame::FitAndCentre() {

@@ -11,6 +11,7 @@
 #include "base/Utf8Path.h"
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
+#include "instrument/SfzOverwrite.h"
 #include "instrument/SfzWriter.h"
 #include "instrument/VelocityLayers.h"
 #include "ui/app/CKestrovaApp.h"
@@ -44,14 +45,7 @@ void CInstrumentFileActions::Warn(const QString& text) {
 
 void CInstrumentFileActions::OnOpenInstrument() {
     if (m_page->IsTransferRunning() || m_page->Conversion()->IsRunning()) return;
-    CKestrovaApp* app = m_page->GetApp();
-    if (m_page->HasUnsavedWork() && app &&
-        app->MessageBox().Show(m_page, QMessageBox::Question,
-                               "The list has changes that are not saved (" + m_page->UnsavedWorkText() +
-                                   "). Open another instrument in its place anyway?\n\nChoose No and Save "
-                                   "Instrument to keep them.",
-                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
-        return;
+    if (!ConfirmUnsavedWork("opening another instrument in its place")) return;
     const std::string path = m_page->FileIntake().OpenInstrument(m_page);
     if (!path.empty()) OpenInstrumentFile(path, true, {});
 }
@@ -212,8 +206,22 @@ void CInstrumentFileActions::AddContent(const InstrumentContent& content, const 
 }
 
 bool CInstrumentFileActions::SaveTo(const std::string& path) {
-    std::string error;
     CTransferPageModel& model = m_page->Model();
+    CKestrovaApp* app = m_page->GetApp();
+    // No entries over a file that holds regions would leave an instrument without samples.
+    const SfzOverwrite file = CheckSfzOverwrite(path);
+    if (model.Entries().empty() && file.regions > 0 && app &&
+        app->MessageBox().Ask(m_page, QMessageBox::Warning,
+                              QString("The list is empty, and %1 holds %2 region(s). Saving now leaves an "
+                                      "instrument without samples.\n\nSave the empty list over %1?")
+                                  .arg(FileName(path))
+                                  .arg(file.regions),
+                              QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel,
+                              {{QMessageBox::Save, "Save Empty Instrument"}}) != QMessageBox::Save) {
+        m_page->SetStatus(QString("Not saved: %1 keeps its %2 region(s)").arg(FileName(path)).arg(file.regions));
+        return false;
+    }
+    std::string error;
     if (!SaveSfz(model.Entries(), path, error)) {
         Warn("The instrument was not saved: " + QString::fromStdString(error));
         return false;
@@ -224,17 +232,73 @@ bool CInstrumentFileActions::SaveTo(const std::string& path) {
     return true;
 }
 
-void CInstrumentFileActions::OnSaveInstrument() {
-    const std::string& path = m_page->Model().InstrumentPath();
-    if (path.empty()) {
-        OnSaveInstrumentAs();
-        return;
+QString CInstrumentFileActions::ForeignFileText(const std::string& path, const SfzOverwrite& file) {
+    QStringList lost;
+    if (!file.opcodes.empty()) {
+        QStringList names;
+        for (const std::string& opcode : file.opcodes)
+            names << QString::fromStdString(opcode);
+        lost << "the opcodes " + names.join(", ");
     }
-    SaveTo(std::string(path));
+    if (!file.headers.empty()) {
+        QStringList names;
+        for (const std::string& header : file.headers)
+            names << QString::fromStdString(header);
+        lost << "the headers " + names.join(", ") + " (what they set goes into each region)";
+    }
+    if (file.commentLines > 0) lost << QString("%1 comment line(s)").arg(file.commentLines);
+    if (file.defineLines > 0) lost << QString("%1 #define line(s)").arg(file.defineLines);
+    QString text = QString("%1 was not written by Kestrova. Saving over it writes one region per sample with its "
+                           "sample, keys, tuning and loop")
+                       .arg(FileName(path));
+    if (lost.isEmpty()) return text + ", laid out as Kestrova writes it.";
+    text += "; it drops:\n\n";
+    for (const QString& what : lost)
+        text += "\u2022 " + what + "\n";
+    return text + "\nSave As writes the list to a new file and leaves " + FileName(path) + " as it is.";
 }
 
-void CInstrumentFileActions::OnSaveInstrumentAs() {
-    const std::string path = m_page->FileIntake().SaveInstrumentAs(
-        m_page, QString::fromStdString(m_page->Model().InstrumentPath()));
-    if (!path.empty()) SaveTo(path);
+bool CInstrumentFileActions::OnSaveInstrument() {
+    const std::string path = m_page->Model().InstrumentPath();
+    if (path.empty()) return OnSaveInstrumentAs();
+    // The first save over a file Kestrova did not write says what it would drop.
+    const SfzOverwrite file = CheckSfzOverwrite(path);
+    CKestrovaApp* app = m_page->GetApp();
+    if (file.exists && !file.writtenByKestrova && app) {
+        switch (app->MessageBox().Ask(m_page, QMessageBox::Question, ForeignFileText(path, file),
+                                      QMessageBox::Save | QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Save,
+                                      {{QMessageBox::Save, "Save As..."}, {QMessageBox::Yes, "Overwrite"}})) {
+        case QMessageBox::Save:
+            return OnSaveInstrumentAs();
+        case QMessageBox::Yes:
+            break;
+        default:
+            m_page->SetStatus("Not saved: " + FileName(path) + " is as it was");
+            return false;
+        }
+    }
+    return SaveTo(path);
+}
+
+bool CInstrumentFileActions::OnSaveInstrumentAs() {
+    const std::string path =
+        m_page->FileIntake().SaveInstrumentAs(m_page, QString::fromStdString(m_page->Model().InstrumentPath()));
+    return !path.empty() && SaveTo(path);
+}
+
+bool CInstrumentFileActions::ConfirmUnsavedWork(const QString& before) {
+    CKestrovaApp* app = m_page->GetApp();
+    if (!m_page->HasUnsavedWork() || !app) return true;
+    switch (app->MessageBox().Show(m_page, QMessageBox::Question,
+                                   "The list has changes that are not saved: " + m_page->UnsavedWorkText() +
+                                       ".\n\nSave them before " + before + "?",
+                                   QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                   QMessageBox::Save)) {
+    case QMessageBox::Save:
+        return OnSaveInstrument() && !m_page->HasUnsavedWork();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }

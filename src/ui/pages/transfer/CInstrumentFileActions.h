@@ -12,6 +12,7 @@
 #include "samples/SampleEntry.h"
 
 class CSampleTransferPage;
+struct SfzOverwrite;
 
 // The Sample Transfer page's list as an instrument file: Open (read on the page's worker with a progress
 // dialog and Cancel, the preset and layer asked for), Save and Save As.
@@ -21,14 +22,18 @@ class CInstrumentFileActions : public QObject {
     explicit CInstrumentFileActions(CSampleTransferPage* page);
 
     void OnOpenInstrument();
-    void OnSaveInstrument();
-    void OnSaveInstrumentAs();
+    // false: nothing was saved (a question was declined, the chooser cancelled, the write failed).
+    bool OnSaveInstrument();
+    bool OnSaveInstrumentAs();
+    // Unsaved work is asked about before `before` ("quitting"): Save, Discard or Cancel. true: go on.
+    bool ConfirmUnsavedWork(const QString& before);
     void OpenInstrumentFile(const std::string& path, bool replace, const std::string& preset);
     bool IsOpening() const { return m_pDialog != nullptr; }
     const OperationProgress& Progress() const { return m_progress; }
 
   private:
     bool SaveTo(const std::string& path);
+    static QString ForeignFileText(const std::string& path, const SfzOverwrite& file);
     void ShowProgress(const OperationProgress& progress);
     // The instrument was read on the worker: the layer question, then the conversion, then the list.
     void OnRead(InstrumentContent content, const std::string& path, bool replace);

@@ -86,6 +86,8 @@ class CSampleTransferPage : public QWidget, public ISampleListSink, public ISamp
     void OnOpenInstrument();
     void OnSaveInstrument();
     void OnSaveInstrumentAs();
+    // Unsaved work is asked about before `before` ("quitting"): Save, Discard or Cancel. true: go on.
+    bool ConfirmUnsavedWork(const QString& before);
     // Reads an .sfz or .sf2 into the list (after the list is emptied when `replace`). A bank with several
     // presets and no `preset` given shows the preset chooser first.
     void OpenInstrumentFile(const std::string& path, bool replace, const std::string& preset = {});

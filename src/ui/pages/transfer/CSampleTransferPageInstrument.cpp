@@ -11,6 +11,9 @@ void CSampleTransferPage::OnSaveInstrument() {
 void CSampleTransferPage::OnSaveInstrumentAs() {
     m_pInstrument->OnSaveInstrumentAs();
 }
+bool CSampleTransferPage::ConfirmUnsavedWork(const QString& before) {
+    return m_pInstrument->ConfirmUnsavedWork(before);
+}
 void CSampleTransferPage::OpenInstrumentFile(const std::string& path, bool replace,
                                              const std::string& preset) {
     m_pInstrument->OpenInstrumentFile(path, replace, preset);
