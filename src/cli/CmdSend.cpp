@@ -23,6 +23,7 @@
 #include "cli/CliUsage.h"
 #include "cli/CliVerbosity.h"
 #include "emulator/EmulatorDescription.h"
+#include "memory/ReplacedSamples.h"
 #include "memory/SamplerMemoryList.h"
 #include "samples/CSampleList.h"
 #include "samples/LoopCheck.h"
@@ -43,6 +44,7 @@ struct SendOptions {
     int packetPause = -1; // -1: the stored setting
     int startAt = 0;      // 0: number 1
     bool append = false;
+    bool replace = false; // the list's numbers over samples the sampler holds
     CliConvertOptions convert;
 };
 
@@ -60,6 +62,29 @@ const char* OutcomeName(BatchOutcome outcome) {
         break;
     }
     return "not started";
+}
+
+// The samples the batch would replace, and nothing sent: exit status 2, as for a usage error.
+int RefuseReplacing(const SendOptions& options, nlohmann::json& result,
+                    const std::vector<SmdiSampleHeader>& replaced) {
+    std::string names;
+    nlohmann::json list = nlohmann::json::array();
+    for (const SmdiSampleHeader& s : replaced) {
+        names += (names.empty() ? "" : ", ") + std::to_string(s.number) + " (" + s.name + ")";
+        list.push_back({{"number", s.number}, {"name", s.name}});
+    }
+    const std::string error = "the sampler holds samples the batch would replace: " + names +
+                              "; nothing was sent. Send with --replace to replace them, or with --append "
+                              "to send after the last sample";
+    std::cerr << "kestrova-cli send: " << PrintableText(error) << "\n";
+    if (options.json) {
+        result["outcome"] = "refused";
+        result["error"] = "would_replace";
+        result["message"] = error;
+        result["replaced"] = list;
+        std::cout << JsonText(result) << "\n";
+    }
+    return 2;
 }
 
 // One error, on standard error, and as the JSON object when --json asked for one.
@@ -160,7 +185,8 @@ int RunSend(const SendOptions& options) {
     int32_t startNumber = 0;
     // With --append the list and the batch hold one lock: no other program sends between them.
     std::unique_ptr<ScsiPortLocks> held;
-    if (options.append) {
+    // The list's numbers (no --start-at) read what the sampler holds first, and replace none of it unasked.
+    if (options.append || (!options.replace && options.startAt == 0)) {
         CScsiPort& port = *session.GetScsiPort();
         std::string inUse;
         held = port.LockDevice(port.m_haId, port.m_target, port.m_lun, inUse);
@@ -169,15 +195,26 @@ int RunSend(const SendOptions& options) {
         CancelToken cancel;
         MemoryListResult listed = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
         if (!listed.result.Completed()) {
-            std::string text = "--append could not read what the sampler holds: " + listed.result.message;
+            std::string text = std::string(options.append ? "--append" : "send") +
+                               " could not read what the sampler holds: " + listed.result.message;
+            if (listed.result.code != 0) {
+                text += "\n" + CliReplyText(listed.result.code);
+                result["code"] = listed.result.code;
+                result["reply"] = CliReplyJson(listed.result.code);
+            }
             if (const std::string advice = CliMemoryAdviceText(listed.result.advice); !advice.empty()) {
                 result["advice"] = advice;
                 text += "\n(" + advice + ")";
             }
             return Fail(options, result, text);
         }
-        startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
-        out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
+        if (options.append) {
+            startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
+            out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
+        } else if (const auto replaced = SamplesReplaced(listed.samples, 1, int64_t(list.m_sampleList.size()));
+                   !replaced.empty()) {
+            return RefuseReplacing(options, result, replaced);
+        }
     }
 
     CliTransferHost host(stderr, !CliQuiet() && CliIsTerminal(stderr), list);
@@ -282,6 +319,11 @@ CliCommandRegistrar registrar{
                         "Send from the first free number after the highest one the sampler holds "
                         "(nothing it holds is replaced)")
              ->excludes("--start-at");
+         command
+             ->add_flag("--replace", options->replace,
+                        "Send as numbers 1, 2, 3 ... even over samples the sampler holds (without it such a "
+                        "batch is refused with status 2, naming them)")
+             ->excludes("--append");
          command->footer(
              "The batch never asks a question. Ctrl-C, SIGTERM or SIGHUP cancels it after the current\n"
              "command (a second one ends the program at once).\n"

@@ -110,6 +110,32 @@ TEST_F(CliMemoryTest, RoundTripOnOneMemoryFolder) {
     EXPECT_NE(Json(gone)["message"].get<std::string>().find("no sample at that number"), std::string::npos);
 }
 
+// The list's numbers over samples the sampler holds: refused with status 2, naming what would go, unless
+// --replace says so; --append and --start-at are as they were.
+TEST_F(CliMemoryTest, ABatchOverHeldSamplesIsRefusedWithoutReplace) {
+    Wav("lead.wav", 1000, 220);
+    Wav("drone.wav", 1000, 110);
+    ASSERT_EQ(Cli({"send", files + "/lead.wav", files + "/drone.wav"}).status, 0); // empty: nothing asked
+    using Held = std::vector<std::pair<int, std::string>>;
+    const Held held{{1, "lead"}, {2, "drone"}};
+
+    CliResult refused = Cli({"send", files + "/drone.wav", "--json"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("would replace: 1 (lead); nothing was sent"), std::string::npos) << refused.err;
+    const nlohmann::json doc = Json(refused);
+    EXPECT_EQ(doc["outcome"], "refused");
+    EXPECT_EQ(doc["error"], "would_replace");
+    EXPECT_EQ(doc["replaced"], nlohmann::json::parse(R"([{"number": 1, "name": "lead"}])"));
+    EXPECT_EQ(Listed(), held);
+
+    EXPECT_EQ(Cli({"send", "--append", files + "/lead.wav"}).status, 0);
+    EXPECT_EQ(Cli({"send", "--start-at", "2", files + "/lead.wav"}).status, 0);
+    EXPECT_EQ(Listed(), (Held{{1, "lead"}, {2, "lead"}, {3, "lead"}}));
+    EXPECT_EQ(Cli({"send", "--replace", files + "/drone.wav"}).status, 0);
+    EXPECT_EQ(Listed(), (Held{{1, "drone"}, {2, "lead"}, {3, "lead"}}));
+    EXPECT_EQ(Cli({"send", "--replace", "--append", files + "/drone.wav"}).status, 2); // one or the other
+}
+
 TEST_F(CliMemoryTest, UsageErrorsExitWithTwoAndTouchNothing) {
     const std::vector<std::vector<std::string>> rows = {
         {"receive", "3-", "-o", "."}, {"receive", "7-3"},       {"receive", "x"},

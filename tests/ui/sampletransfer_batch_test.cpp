@@ -111,6 +111,7 @@ private slots:
     void faults();
     void totalBarCountsBytes();
     void statusNamesTheNumbersAndUndoPutsTheSentEntriesBack();
+    void aBatchOverHeldSamplesAsksFirst();
 };
 
 void SampleTransferBatchTest::wholeBatchEmptiesTheList() {
@@ -386,8 +387,12 @@ void SampleTransferBatchTest::faults_data() {
     const QStringList all{"s1", "s2", "s3", "s4", "s5"};
     QTest::newRow("bulk protect") << "0:5=A3000+bulkprotect" << QStringList{} << all
                                   << "Please make sure that Bulk protect Switch is Off !" << QString();
+    // What the sampler holds is read before the batch (which numbers it would replace): a refused Master
+    // Identify stops it there, saying so.
     QTest::newRow("identify rejected") << "0:5=A3000+reject@identify" << QStringList{} << all
-                                       << "Sampler Communication Error: 0x20000 \nPlease try again or check Preferences !"
+                                       << "Nothing was sent: what the sampler holds could not be read, so it is "
+                                          "not known which numbers are free.\nThe device answered Master Identify "
+                                          "with 0x20000 (Message Reject)"
                                        << QString();
     // Only the long third sample has a packet 3.
     QTest::newRow("NAK in the third sample") << "0:5=A3000+nak@3" << QStringList{"s1", "s2"}
@@ -479,6 +484,52 @@ void SampleTransferBatchTest::statusNamesTheNumbersAndUndoPutsTheSentEntriesBack
     QCOMPARE(t.Column(1), names);
     // The sampler keeps what it got.
     QCOMPARE(ReceivedNames(t), names);
+}
+
+
+// The list's numbers over samples the sampler holds: the program reads its memory and asks; on an empty
+// sampler it asks nothing.
+void SampleTransferBatchTest::aBatchOverHeldSamplesAsksFirst() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    auto stored = [&] {
+        QStringList held;
+        for (const EmulatedSample& s : t.Bus()->FirstSampler()->StoredSamples())
+            held << QString("%1 %2").arg(s.number).arg(QString::fromStdString(s.name));
+        held.sort();
+        return held;
+    };
+    t.Page()->AddFiles({t.MakeWav("lead.wav"), t.MakeWav("drone.wav")});
+    QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+    QVERIFY(WaitForEnd(t));
+    QVERIFY(t.m_boxes->m_shown.isEmpty());
+    QCOMPARE(stored(), (QStringList{"1 lead", "2 drone"}));
+
+    struct Turn {
+        QMessageBox::StandardButton answer;
+        QStringList held;
+    };
+    const Turn turns[] = {
+        {QMessageBox::Cancel, {"1 lead", "2 drone"}},
+        {QMessageBox::Save, {"1 lead", "2 drone", "3 piano", "4 bass"}}, // after the last sample
+        {QMessageBox::Yes, {"1 piano", "2 bass", "3 piano", "4 bass"}},  // replace
+    };
+    for (const Turn& turn : turns) {
+        if (t.List()->rowCount() == 0) t.Page()->AddFiles({t.MakeWav("piano.wav"), t.MakeWav("bass.wav")});
+        t.m_boxes->m_shown.clear();
+        t.m_boxes->m_answers = {turn.answer};
+        QTest::mouseClick(t.Find<QPushButton>("btnTransfer"), Qt::LeftButton);
+        QVERIFY(WaitForEnd(t));
+        QCOMPARE(t.m_boxes->m_shown.size(), 1);
+        const auto& question = t.m_boxes->m_shown.front();
+        QVERIFY2(question.text.startsWith("Samples 1 and 2 on the sampler (lead, drone) will be replaced.") ||
+                     question.text.startsWith("Samples 1 and 2 on the sampler (piano, bass) will be replaced."),
+                 qPrintable(question.text));
+        QCOMPARE(question.buttonTexts, (QStringList{"Replace", "Send after the last sample"}));
+        QCOMPARE(stored(), turn.held);
+        QVERIFY(t.Find<QPushButton>("btnTransfer")->isVisible());
+    }
+    QCOMPARE(t.List()->rowCount(), 0);
 }
 
 QTEST_MAIN(SampleTransferBatchTest)

@@ -57,7 +57,12 @@ class CSampleTransferPage : public QWidget, public ISampleListSink, public ISamp
     }
     // The batch of the last Transfer press, or null before the first one. Read it only while no batch runs.
     CBatchTransfer* Batch() const { return m_pBatch.get(); }
-    bool IsTransferRunning() const { return m_worker.IsRunning(); }
+    // From the press of Transfer (what the sampler holds is read first) until the batch is over; also
+    // while an instrument is read on the worker.
+    bool IsTransferRunning() const {
+        return m_worker.IsRunning() || m_model.Work() == PageWork::FindingStart ||
+               m_model.Work() == PageWork::Sending;
+    }
     // Files the sampler cannot take are converted here on the way in.
     CConversionIntake* Conversion() const { return m_pConversion; }
     CKeymapView* Keymap() const { return m_keymap; }

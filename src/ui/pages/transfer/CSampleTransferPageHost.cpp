@@ -102,9 +102,11 @@ void CSampleTransferPage::OnTransfer() {
     // number may need the sampler's memory, read off the window's thread first.
     SetWork(PageWork::FindingStart);
     if (m_pApp) m_pApp->SetAllowSwitch(false);
-    // The lookup may take a while (a full memory, a sampler answering Wait): show it, with Cancel.
-    if (Numbering()->CurrentMode() == CTransferNumbering::AfterLast) m_grpSend->ShowLookingForLastSample();
-    Numbering()->Resolve([this](int32_t start) { StartBatch(start); },
+    // What the sampler holds is read first (a full memory, a sampler answering Wait may take a while): shown,
+    // with Cancel.
+    m_grpSend->ShowLookingForLastSample();
+    Numbering()->Resolve(m_pBatch->ContinueNumber(), int(m_model.Entries().size()),
+                         [this](int32_t start) { StartBatch(start); },
                          [this] {
                              m_grpSend->ShowProgressControls(false);
                              SetWork(PageWork::None);

@@ -115,7 +115,7 @@ void CSendGroup::ShowSending() {
 
 void CSendGroup::ShowLookingForLastSample() {
     ShowProgressControls(true);
-    m_ctlTotalLabel->setText(QStringLiteral("Looking for the last sample ..."));
+    m_ctlTotalLabel->setText(QStringLiteral("Reading what the sampler holds ..."));
     m_ctlPacketLabel->setText(QString());
     m_ctlTotalProgress->setRange(0, 0);
     m_ctlPacketProgress->setRange(0, 0);
