@@ -211,7 +211,8 @@ int RunSend(const SendOptions& options) {
         if (options.append) {
             startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
             out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
-        } else if (const auto replaced = SamplesReplaced(listed.samples, 1, int64_t(list.m_sampleList.size()));
+        } else if (const auto replaced =
+                       SamplesReplaced(listed.samples, 1, int64_t(list.m_sampleList.size()));
                    !replaced.empty()) {
             return RefuseReplacing(options, result, replaced);
         }

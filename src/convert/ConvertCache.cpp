@@ -133,6 +133,11 @@ std::string CConvertCache::PathFor(const std::string& key) const {
 bool CConvertCache::Lookup(const std::string& key, std::string& path, ConversionWarnings* warnings) {
     path = PathFor(key);
     std::lock_guard<std::mutex> lock(m_mutex);
+    // A file handed out before may have gone since (the cache was cleared while the program ran).
+    if (std::error_code gone; m_held.count(path) && !fs::is_regular_file(PathFromUtf8(path), gone)) {
+        m_held.erase(path);
+        m_heldOrder.erase(std::remove(m_heldOrder.begin(), m_heldOrder.end(), path), m_heldOrder.end());
+    }
     if (!m_held.count(path)) {
         CFileLock fileLock;
         // A file another process is removing right now cannot be locked: convert again.

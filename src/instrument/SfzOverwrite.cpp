@@ -13,7 +13,7 @@ namespace {
 // The opcodes SfzWriter writes for each entry, and `key`, which it writes as the three it sets.
 const std::set<std::string>& WrittenOpcodes() {
     static const std::set<std::string> written = {
-        "sample", "region_label", "pitch_keycenter", "tune",     "lokey",    "hikey",
+        "sample", "region_label", "pitch_keycenter", "tune",       "lokey",   "hikey",
         "key",    "loop_mode",    "loop_type",       "loop_start", "loop_end"};
     return written;
 }
@@ -52,8 +52,10 @@ SfzOverwrite CheckSfzOverwrite(const std::string& path) {
         first = false;
         if (t.rfind("#define", 0) == 0) ++check.defineLines;
         const size_t comment = t.find("//");
-        const bool ours = t.rfind("// kestrova:", 0) == 0 || (check.writtenByKestrova && t.rfind("// ", 0) == 0);
-        if ((comment != std::string::npos || t.find("/*") != std::string::npos) && !ours) ++check.commentLines;
+        const bool ours =
+            t.rfind("// kestrova:", 0) == 0 || (check.writtenByKestrova && t.rfind("// ", 0) == 0);
+        if ((comment != std::string::npos || t.find("/*") != std::string::npos) && !ours)
+            ++check.commentLines;
         for (size_t at = t.find('<'); at != std::string::npos && at < comment; at = t.find('<', at + 1)) {
             const size_t end = t.find('>', at);
             if (end == std::string::npos || end > comment) break;

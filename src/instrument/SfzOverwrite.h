@@ -7,12 +7,12 @@
 // entry with the opcodes in SfzWriter; anything else in the file does not come back.
 struct SfzOverwrite {
     bool exists = false;
-    bool writtenByKestrova = false;     // its first line is the comment Kestrova writes
-    int regions = 0;                    // the regions it holds (with their samples)
-    std::set<std::string> opcodes;      // opcodes of its regions Kestrova does not write
-    std::set<std::string> headers;      // headers other than <region> ("<group>", "<global>")
-    int commentLines = 0;               // lines with a comment of the author's
-    int defineLines = 0;                // #define lines
+    bool writtenByKestrova = false; // its first line is the comment Kestrova writes
+    int regions = 0;                // the regions it holds (with their samples)
+    std::set<std::string> opcodes;  // opcodes of its regions Kestrova does not write
+    std::set<std::string> headers;  // headers other than <region> ("<group>", "<global>")
+    int commentLines = 0;           // lines with a comment of the author's
+    int defineLines = 0;            // #define lines
     bool LosesSomething() const {
         return !opcodes.empty() || !headers.empty() || commentLines > 0 || defineLines > 0;
     }

@@ -5,6 +5,7 @@ std::vector<SmdiSampleHeader> SamplesReplaced(const std::vector<SmdiSampleHeader
     std::vector<SmdiSampleHeader> replaced;
     if (count <= 0) return replaced;
     for (const SmdiSampleHeader& sample : held)
-        if (int64_t(sample.number) >= first && int64_t(sample.number) < first + count) replaced.push_back(sample);
+        if (int64_t(sample.number) >= first && int64_t(sample.number) < first + count)
+            replaced.push_back(sample);
     return replaced;
 }

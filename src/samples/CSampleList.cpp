@@ -9,6 +9,7 @@
 #include "samples/ISampleListView.h"
 #include "samples/ListDuplicates.h"
 #include "samples/LoopCheck.h"
+#include "samples/InvalidReason.h"
 #include "samples/NoteNames.h"
 #include "samples/SampleLoop.h"
 #include "samples/SamplePitch.h"
@@ -19,6 +20,7 @@ constexpr uint32_t kMinRate = 2000;
 constexpr uint32_t kMaxRate = 48001; // 48001, not 48000: the sampler's own limit
 constexpr int kCellCount = 16;
 constexpr int kLoopColumn = 9;
+constexpr int kValidColumn = 10;
 } // namespace
 
 CSampleList::CSampleList(ISampleListView* view, ISoundPlayer* player) : m_pView(view), m_pPlayer(player) {}
@@ -164,6 +166,8 @@ bool CSampleList::InsertRow(SampleEntry& entry) {
         for (int column = 0; column < kCellCount; ++column)
             m_pView->SetCellTip(row, column, tip);
     }
+    // The V cell says why the sampler cannot take the entry.
+    if (entry.m_bValid != 1) m_pView->SetCellTip(row, kValidColumn, "Invalid: " + WhyInvalid(entry));
     const std::string loop = LoopProblem(entry);
     if (!loop.empty())
         m_pView->SetCellTip(row, kLoopColumn,
@@ -239,8 +243,11 @@ void CSampleList::OnCellEdited(int row, int column, const std::string& text, Cel
     if (!entry) return;
     if (column == 1) {
         // The cell shows what the sampler will get.
-        if (entry->m_strName != SamplerName(text)) entry->m_bEdited = true;
-        entry->m_strName = SamplerName(text);
+        // A sample is never nameless: an empty name falls back to the file's, as when it was added.
+        std::string name = SamplerName(text);
+        if (name.find_first_not_of(' ') == std::string::npos) name = SamplerNameFromSource(entry->m_strPath);
+        if (entry->m_strName != name) entry->m_bEdited = true;
+        entry->m_strName = name;
         results[0] = {1, entry->m_strName};
     } else if (column == 2) {
         // The list control already holds the text to 0..127; hold it here too for any other caller.

@@ -82,6 +82,8 @@ class CTransferPageModel {
     // Files into the list, naming what could not be read, what came twice and names the sampler would repeat.
     void AddReadFiles(const std::vector<std::string>& paths);
     void CellEdited(int row, int column, const std::string& text, CellUpdate results[4]);
+    // The row chosen in the table (Erase Nr and F3 act on it); an invalid one says why on the status line.
+    void ChooseRow(int row);
     void AutoTuneRow(int row);
     int EraseKey(int row, int column);
     // The Auto Tune dialog changed the list from `before`.

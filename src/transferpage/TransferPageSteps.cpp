@@ -4,6 +4,8 @@
 #include "base/Utf8Path.h"
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
+#include "samples/FileNames.h"
+#include "samples/InvalidReason.h"
 #include "samples/KeyAllocation.h"
 #include "samples/ListDuplicates.h"
 #include "samples/NoteNames.h"
@@ -41,6 +43,7 @@ std::string NumbersUsed(const std::vector<SentSample>& sent) {
         run = run && sent[i].number == sent[i - 1].number + 1;
     if (run) return " as numbers " + N(sent.front().number) + "\u2013" + N(sent.back().number);
     std::vector<std::string> numbers;
+    numbers.reserve(sent.size());
     for (const SentSample& s : sent)
         numbers.push_back(N(s.number));
     return " as numbers " + Join(numbers, ", ");
@@ -117,6 +120,13 @@ void CTransferPageModel::AddReadFiles(const std::vector<std::string>& paths) {
     if (again > 0)
         parts.push_back(again == 1 ? std::string("1 file is in the list already; added again")
                                    : N(again) + " files are in the list already; added again");
+    // What the sampler cannot take, and why (the V cells' tooltips say it for each).
+    long invalid = 0;
+    std::string first;
+    for (auto it = std::next(Entries().begin(), long(before.size())); it != Entries().end(); ++it)
+        if (it->m_bValid != 1 && invalid++ == 0) first = FileName(it->m_strPath) + ": " + WhyInvalid(*it);
+    if (invalid > 0)
+        parts.push_back(N(invalid) + " cannot go to the sampler (" + first + (invalid > 1 ? ", ..." : "") + ")");
     const ListDuplicates duplicates = FindDuplicates(Entries());
     if (duplicates.sameNameCount > duplicates.samePathCount)
         parts.push_back("some samples will have the same name on the sampler (see the Name tooltips)");
@@ -127,13 +137,24 @@ void CTransferPageModel::CellEdited(int row, int column, const std::string& text
     const std::list<SampleEntry> before = Entries();
     m_list.OnCellEdited(row, column, text, results);
     const std::string what = column == 1 ? "Name" : "Root Key";
+    const bool nameless = column == 1 && SamplerName(text).find_first_not_of(' ') == std::string::npos;
+    if (nameless)
+        if (const SampleEntry* entry = m_list.EntryAtRow(row))
+            SetStatus("Nr. " + N(row + 1) + " needs a name: it is named " + entry->m_strName + " after its file");
     if (!KeepStep(before, "Edit " + what + " of Nr. " + N(row + 1))) return;
     if (const SampleEntry* entry = m_list.EntryAtRow(row))
-        SetStatus(column == 1 ? "Nr. " + N(row + 1) + " is named " + entry->m_strName
+        if (!nameless)
+            SetStatus(column == 1 ? "Nr. " + N(row + 1) + " is named " + entry->m_strName
                               : "Nr. " + N(row + 1) + " has the root key " + N(entry->m_nRootKey) + " (" +
                                     entry->m_strRootName + ")");
     // A new name may now be the same as another's.
     if (column == 1) m_list.MarkDuplicates(true);
+}
+
+void CTransferPageModel::ChooseRow(int row) {
+    m_list.OnItemSelected(row);
+    if (const SampleEntry* e = m_list.EntryAtRow(row); e && e->m_bValid != 1)
+        SetStatus("Nr. " + N(row + 1) + " cannot go to the sampler: " + WhyInvalid(*e));
 }
 
 void CTransferPageModel::AutoTuneRow(int row) {

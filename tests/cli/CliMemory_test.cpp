@@ -121,7 +121,8 @@ TEST_F(CliMemoryTest, ABatchOverHeldSamplesIsRefusedWithoutReplace) {
 
     CliResult refused = Cli({"send", files + "/drone.wav", "--json"});
     EXPECT_EQ(refused.status, 2);
-    EXPECT_NE(refused.err.find("would replace: 1 (lead); nothing was sent"), std::string::npos) << refused.err;
+    EXPECT_NE(refused.err.find("would replace: 1 (lead); nothing was sent"), std::string::npos)
+        << refused.err;
     const nlohmann::json doc = Json(refused);
     EXPECT_EQ(doc["outcome"], "refused");
     EXPECT_EQ(doc["error"], "would_replace");

@@ -46,6 +46,17 @@ TEST_F(ConvertFixture, AnUnchangedFileIsConvertedOnce) {
     EXPECT_EQ(Conversions(later, path), 0);
 }
 
+// The cache cleared while the program runs: a file converted before is converted again, not handed out gone.
+TEST_F(ConvertFixture, AFileGoneFromTheCacheIsConvertedAgain) {
+    const std::string path = Make("a.wav", Wav24(440));
+    std::string first, again;
+    EXPECT_EQ(Conversions(converter, path, &first), 1);
+    fs::remove_all(dir.File("cache"));
+    EXPECT_EQ(Conversions(converter, path, &again), 1);
+    EXPECT_TRUE(fs::is_regular_file(again));
+    EXPECT_EQ(kestrova::test::ReadWave16(again).samples.size(), 20000u);
+}
+
 TEST_F(ConvertFixture, AChangedFileOrOtherSettingsConvertAgain) {
     const std::string path = Make("a.wav", Wav24(440));
     std::string first, changed, slower;

@@ -6,7 +6,8 @@ QMessageBox::StandardButton CRecordingMessageBox::Show(QWidget*, QMessageBox::Ic
                                                        QMessageBox::StandardButtons buttons,
                                                        QMessageBox::StandardButton defaultButton,
                                                        const QString& caption) {
-    m_shown.append({icon, caption.isEmpty() ? QString::fromUtf8(kApplicationTitle) : caption, text, buttons, {}});
+    m_shown.append(
+        {icon, caption.isEmpty() ? QString::fromUtf8(kApplicationTitle) : caption, text, buttons, {}});
     if (!m_answers.isEmpty()) return m_answers.takeFirst();
     if (defaultButton != QMessageBox::NoButton) return defaultButton;
     // The lowest flag of the offered buttons, as a box with one button would answer.
@@ -17,7 +18,8 @@ QMessageBox::StandardButton CRecordingMessageBox::Show(QWidget*, QMessageBox::Ic
     return QMessageBox::NoButton;
 }
 
-QMessageBox::StandardButton CRecordingMessageBox::Ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
+QMessageBox::StandardButton CRecordingMessageBox::Ask(QWidget* parent, QMessageBox::Icon icon,
+                                                      const QString& text,
                                                       QMessageBox::StandardButtons buttons,
                                                       QMessageBox::StandardButton defaultButton,
                                                       const ButtonTexts& texts) {

@@ -20,7 +20,8 @@ class CRecordingMessageBox : public IMessageBox {
                                      QMessageBox::StandardButton defaultButton,
                                      const QString& caption) override;
     QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton,
                                     const ButtonTexts& texts) override;
 
     QList<QMessageBox::StandardButton> m_answers;

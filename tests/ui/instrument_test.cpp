@@ -65,8 +65,9 @@ class InstrumentTest : public QObject {
             t.m_boxes->m_shown.clear();
             QTest::keyClick(t.Window(), Qt::Key_S, Qt::ControlModifier); // the default answer: Cancel
             QCOMPARE(t.m_boxes->m_shown.size(), 1);
-            QVERIFY2(t.m_boxes->m_shown[0].text.startsWith("The list is empty, and kit2.sfz holds 2 region(s)."),
-                     qPrintable(t.m_boxes->m_shown[0].text));
+            QVERIFY2(
+                t.m_boxes->m_shown[0].text.startsWith("The list is empty, and kit2.sfz holds 2 region(s)."),
+                qPrintable(t.m_boxes->m_shown[0].text));
             QCOMPARE(Slurp(sfz), kit);
             QCOMPARE(t.Page()->Status(), QString("Not saved: kit2.sfz keeps its 2 region(s)"));
             QVERIFY(t.Window()->isWindowModified());
@@ -146,7 +147,8 @@ class InstrumentTest : public QObject {
         t.Window()->findChild<QAction*>("actionOpenInstrument")->trigger();
         QCOMPARE(t.m_boxes->m_shown.size(), 1);
         QVERIFY(t.m_boxes->m_shown.front().text.contains("changes that are not saved"));
-        QCOMPARE(t.m_boxes->m_shown.front().buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+        QCOMPARE(t.m_boxes->m_shown.front().buttons,
+                 QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         QCOMPARE(t.List()->rowCount(), 4);
         QCOMPARE(chooser->m_fileAnswers.size(), 1); // the chooser was not shown
     }

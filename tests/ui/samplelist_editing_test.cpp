@@ -36,6 +36,8 @@ private slots:
     void clickOnNameOpensEditorOnTheCell();
     void rootKeyIsClampedAndEditingMovesDown();
     void tabTogglesNameAndRootEscapeCommits();
+    void anEmptyNameFallsBackToTheFileName();
+    void anInvalidEntrySaysWhy();
     void clickElsewhereCommitsAndMoves();
     void upAndDownKeepTheColumn_data();
     void upAndDownKeepTheColumn();
@@ -176,6 +178,40 @@ void SampleListEditingTest::tabTogglesNameAndRootEscapeCommits() {
     QCOMPARE(list->m_nEditItem, 1);
     QCOMPARE(list->m_nEditSubItem, 1);
     QVERIFY(t.Window()->isVisible());
+}
+
+// Delete in the Name editor (one click opens it with the text selected), then Escape (which commits): the
+// sample is not sent nameless, it takes its file's name again, and the status line says so.
+void SampleListEditingTest::anEmptyNameFallsBackToTheFileName() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    Fill(t, {"piano_C3", "b"});
+    CSampleListCtrl* list = t.List();
+    ClickCell(list, 0, 1);
+    QTest::keyClicks(list->Editor(), "Grand");
+    QTest::keyClick(list->Editor(), Qt::Key_Escape);
+    QCOMPARE(list->CellText(0, 1), QString("Grand"));
+    ClickCell(list, 0, 1);
+    QTest::keyClick(list->Editor(), Qt::Key_Delete);
+    QCOMPARE(list->Editor()->text(), QString());
+    QTest::keyClick(list->Editor(), Qt::Key_Escape);
+    QCOMPARE(list->CellText(0, 1), QString("piano_C3"));
+    QCOMPARE(QString::fromStdString(t.Page()->SampleList().m_sampleList.front().m_strName), QString("piano_C3"));
+    QCOMPARE(t.Page()->Status(), QString("Nr. 1 needs a name: it is named piano_C3 after its file"));
+}
+
+// Why the sampler cannot take an entry: the V cell's tooltip, and the status line on intake and on a click.
+void SampleListEditingTest::anInvalidEntrySaysWhy() {
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    Fill(t, {"a"}, {"deep"});
+    QVERIFY2(t.Page()->Status().contains("1 cannot go to the sampler (deep.wav: 24 bits (16 needed))"),
+             qPrintable(t.Page()->Status()));
+    CSampleListCtrl* list = t.List();
+    QCOMPARE(list->item(1, 10)->toolTip(), QString("Invalid: 24 bits (16 needed)"));
+    QCOMPARE(list->item(0, 10)->toolTip(), QString());
+    ClickCell(list, 1, 3);
+    QCOMPARE(t.Page()->Status(), QString("Nr. 2 cannot go to the sampler: 24 bits (16 needed)"));
 }
 
 void SampleListEditingTest::clickElsewhereCommitsAndMoves() {

@@ -389,11 +389,12 @@ void SampleTransferBatchTest::faults_data() {
                                   << "Please make sure that Bulk protect Switch is Off !" << QString();
     // What the sampler holds is read before the batch (which numbers it would replace): a refused Master
     // Identify stops it there, saying so.
-    QTest::newRow("identify rejected") << "0:5=A3000+reject@identify" << QStringList{} << all
-                                       << "Nothing was sent: what the sampler holds could not be read, so it is "
-                                          "not known which numbers are free.\nThe device answered Master Identify "
-                                          "with 0x20000 (Message Reject)"
-                                       << QString();
+    QTest::newRow("identify rejected")
+        << "0:5=A3000+reject@identify" << QStringList{} << all
+        << "Nothing was sent: what the sampler holds could not be read, so it is "
+           "not known which numbers are free.\nThe device answered Master Identify "
+           "with 0x20000 (Message Reject)"
+        << QString();
     // Only the long third sample has a packet 3.
     QTest::newRow("NAK in the third sample") << "0:5=A3000+nak@3" << QStringList{"s1", "s2"}
                                              << QStringList{"s3", "s4", "s5"}
@@ -486,7 +487,6 @@ void SampleTransferBatchTest::statusNamesTheNumbersAndUndoPutsTheSentEntriesBack
     QCOMPARE(ReceivedNames(t), names);
 }
 
-
 // The list's numbers over samples the sampler holds: the program reads its memory and asks; on an empty
 // sampler it asks nothing.
 void SampleTransferBatchTest::aBatchOverHeldSamplesAsksFirst() {
@@ -522,9 +522,10 @@ void SampleTransferBatchTest::aBatchOverHeldSamplesAsksFirst() {
         QVERIFY(WaitForEnd(t));
         QCOMPARE(t.m_boxes->m_shown.size(), 1);
         const auto& question = t.m_boxes->m_shown.front();
-        QVERIFY2(question.text.startsWith("Samples 1 and 2 on the sampler (lead, drone) will be replaced.") ||
-                     question.text.startsWith("Samples 1 and 2 on the sampler (piano, bass) will be replaced."),
-                 qPrintable(question.text));
+        QVERIFY2(
+            question.text.startsWith("Samples 1 and 2 on the sampler (lead, drone) will be replaced.") ||
+                question.text.startsWith("Samples 1 and 2 on the sampler (piano, bass) will be replaced."),
+            qPrintable(question.text));
         QCOMPARE(question.buttonTexts, (QStringList{"Replace", "Send after the last sample"}));
         QCOMPARE(stored(), turn.held);
         QVERIFY(t.Find<QPushButton>("btnTransfer")->isVisible());

@@ -16,7 +16,8 @@ QMessageBox::StandardButton CQtMessageBox::Show(QWidget* parent, QMessageBox::Ic
 
 QMessageBox::StandardButton CQtMessageBox::Ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                                QMessageBox::StandardButtons buttons,
-                                               QMessageBox::StandardButton defaultButton, const ButtonTexts& texts) {
+                                               QMessageBox::StandardButton defaultButton,
+                                               const ButtonTexts& texts) {
     QMessageBox box(icon, QString::fromUtf8(kApplicationTitle), text, buttons, parent);
     for (const auto& [button, caption] : texts)
         if (QAbstractButton* b = box.button(button)) b->setText(caption);

@@ -23,7 +23,8 @@ class IMessageBox {
     // A question whose buttons show `texts` in place of their standard words; the answer is the button.
     virtual QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                             QMessageBox::StandardButtons buttons,
-                                            QMessageBox::StandardButton defaultButton, const ButtonTexts& texts) {
+                                            QMessageBox::StandardButton defaultButton,
+                                            const ButtonTexts& texts) {
         static_cast<void>(texts);
         return Show(parent, icon, text, buttons, defaultButton);
     }
@@ -37,6 +38,7 @@ class CQtMessageBox : public IMessageBox {
                                      QMessageBox::StandardButton defaultButton,
                                      const QString& caption) override;
     QMessageBox::StandardButton Ask(QWidget* parent, QMessageBox::Icon icon, const QString& text,
-                                    QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton,
+                                    QMessageBox::StandardButtons buttons,
+                                    QMessageBox::StandardButton defaultButton,
                                     const ButtonTexts& texts) override;
 };

@@ -218,7 +218,8 @@ bool CInstrumentFileActions::SaveTo(const std::string& path) {
                                   .arg(file.regions),
                               QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Cancel,
                               {{QMessageBox::Save, "Save Empty Instrument"}}) != QMessageBox::Save) {
-        m_page->SetStatus(QString("Not saved: %1 keeps its %2 region(s)").arg(FileName(path)).arg(file.regions));
+        m_page->SetStatus(
+            QString("Not saved: %1 keeps its %2 region(s)").arg(FileName(path)).arg(file.regions));
         return false;
     }
     std::string error;
@@ -248,9 +249,10 @@ QString CInstrumentFileActions::ForeignFileText(const std::string& path, const S
     }
     if (file.commentLines > 0) lost << QString("%1 comment line(s)").arg(file.commentLines);
     if (file.defineLines > 0) lost << QString("%1 #define line(s)").arg(file.defineLines);
-    QString text = QString("%1 was not written by Kestrova. Saving over it writes one region per sample with its "
-                           "sample, keys, tuning and loop")
-                       .arg(FileName(path));
+    QString text =
+        QString("%1 was not written by Kestrova. Saving over it writes one region per sample with its "
+                "sample, keys, tuning and loop")
+            .arg(FileName(path));
     if (lost.isEmpty()) return text + ", laid out as Kestrova writes it.";
     text += "; it drops:\n\n";
     for (const QString& what : lost)
@@ -266,7 +268,8 @@ bool CInstrumentFileActions::OnSaveInstrument() {
     CKestrovaApp* app = m_page->GetApp();
     if (file.exists && !file.writtenByKestrova && app) {
         switch (app->MessageBox().Ask(m_page, QMessageBox::Question, ForeignFileText(path, file),
-                                      QMessageBox::Save | QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Save,
+                                      QMessageBox::Save | QMessageBox::Yes | QMessageBox::Cancel,
+                                      QMessageBox::Save,
                                       {{QMessageBox::Save, "Save As..."}, {QMessageBox::Yes, "Overwrite"}})) {
         case QMessageBox::Save:
             return OnSaveInstrumentAs();
@@ -281,8 +284,8 @@ bool CInstrumentFileActions::OnSaveInstrument() {
 }
 
 bool CInstrumentFileActions::OnSaveInstrumentAs() {
-    const std::string path =
-        m_page->FileIntake().SaveInstrumentAs(m_page, QString::fromStdString(m_page->Model().InstrumentPath()));
+    const std::string path = m_page->FileIntake().SaveInstrumentAs(
+        m_page, QString::fromStdString(m_page->Model().InstrumentPath()));
     return !path.empty() && SaveTo(path);
 }
 

@@ -105,14 +105,15 @@ void CSampleTransferPage::OnTransfer() {
     // What the sampler holds is read first (a full memory, a sampler answering Wait may take a while): shown,
     // with Cancel.
     m_grpSend->ShowLookingForLastSample();
-    Numbering()->Resolve(m_pBatch->ContinueNumber(), int(m_model.Entries().size()),
-                         [this](int32_t start) { StartBatch(start); },
-                         [this] {
-                             m_grpSend->ShowProgressControls(false);
-                             SetWork(PageWork::None);
-                             if (m_pApp) m_pApp->SetAllowSwitch(true);
-                             m_model.List().UpdateCounts(false);
-                         });
+    Numbering()->Resolve(
+        m_pBatch->ContinueNumber(), int(m_model.Entries().size()),
+        [this](int32_t start) { StartBatch(start); },
+        [this] {
+            m_grpSend->ShowProgressControls(false);
+            SetWork(PageWork::None);
+            if (m_pApp) m_pApp->SetAllowSwitch(true);
+            m_model.List().UpdateCounts(false);
+        });
 }
 
 void CSampleTransferPage::StartBatch(int32_t start) {

@@ -60,7 +60,7 @@ void CSampleTransferPage::OnCellEdited(int row, int column, const std::string& t
 }
 
 void CSampleTransferPage::OnItemSelected(int row) {
-    m_model.List().OnItemSelected(row);
+    m_model.ChooseRow(row);
 }
 
 void CSampleTransferPage::OnPlayKey(int row) {

@@ -91,10 +91,11 @@ void CTransferNumbering::Resolve(int32_t listFirst, int count, std::function<voi
                 return;
             }
             if (!list->result.Completed()) {
-                m_pApp->MessageBox().Show(this, QMessageBox::Warning,
-                                          "Nothing was sent: what the sampler holds could not be read, so it is "
-                                          "not known which numbers are free.\n" +
-                                              MemoryResultText(list->result));
+                m_pApp->MessageBox().Show(
+                    this, QMessageBox::Warning,
+                    "Nothing was sent: what the sampler holds could not be read, so it is "
+                    "not known which numbers are free.\n" +
+                        MemoryResultText(list->result));
                 failed();
                 return;
             }
@@ -103,15 +104,18 @@ void CTransferNumbering::Resolve(int32_t listFirst, int count, std::function<voi
 }
 
 void CTransferNumbering::Decide(const std::vector<SmdiSampleHeader>& held, int32_t listFirst, int count,
-                                const std::function<void(int32_t)>& then, const std::function<void()>& failed) {
+                                const std::function<void(int32_t)>& then,
+                                const std::function<void()>& failed) {
     const int32_t afterLast = held.empty() ? 1 : int32_t(held.back().number) + 1;
     if (CurrentMode() == AfterLast) return then(afterLast);
     const int32_t start = CurrentMode() == StartAt ? m_spinStart->value() : 0;
-    const std::vector<SmdiSampleHeader> replaced = SamplesReplaced(held, start > 0 ? start : listFirst, count);
+    const std::vector<SmdiSampleHeader> replaced =
+        SamplesReplaced(held, start > 0 ? start : listFirst, count);
     if (replaced.empty()) return then(start);
-    switch (m_pApp->MessageBox().Ask(this, QMessageBox::Question, ReplaceQuestion(replaced),
-                                     QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save,
-                                     {{QMessageBox::Yes, "Replace"}, {QMessageBox::Save, "Send after the last sample"}})) {
+    switch (m_pApp->MessageBox().Ask(
+        this, QMessageBox::Question, ReplaceQuestion(replaced),
+        QMessageBox::Yes | QMessageBox::Save | QMessageBox::Cancel, QMessageBox::Save,
+        {{QMessageBox::Yes, "Replace"}, {QMessageBox::Save, "Send after the last sample"}})) {
     case QMessageBox::Yes:
         return then(start);
     case QMessageBox::Save:
