@@ -41,12 +41,13 @@ int RunProbe(const ProbeCommandOptions& options) {
     CliMemoryRun run("probe", options.memory);
     if (!run.Start()) return 1;
     ToneFolder folder;
-    if (options.write != 0 && folder.path.empty()) return run.Fail("no folder for the test tone could be made");
+    if (options.write != 0 && folder.path.empty())
+        return run.Fail("no folder for the test tone could be made");
     ProbeOptions probe;
     probe.writeNumber = options.write;
     const ProbeReport report = RunSamplerProbe(
-        run.Session(), run.Search(), probe, folder.path, [&run](const std::string& step) { run.Note() << step << "\n"; },
-        run.Cancel());
+        run.Session(), run.Search(), probe, folder.path,
+        [&run](const std::string& step) { run.Note() << step << "\n"; }, run.Cancel());
     run.m_json["probe"] = ProbeReportJson(report);
     if (!options.memory.json) PrintProbeReport(std::cout, report);
     MemoryResult result;
@@ -84,15 +85,17 @@ CliCommandRegistrar registrar{
          auto options = std::make_shared<ProbeCommandOptions>();
          auto* command = app.add_subcommand(
              "probe", "Measure how the sampler answers and print a report to attach to a bug report");
-         command->add_option("--write", options->write,
-                             "Also send a short test tone to this empty sample number, compare what comes back, "
-                             "time it at pauses of 0, 1 and 10 ms, and delete it again")
+         command
+             ->add_option("--write", options->write,
+                          "Also send a short test tone to this empty sample number, compare what comes back, "
+                          "time it at pauses of 0, 1 and 10 ms, and delete it again")
              ->check(CLI::Range(1u, 0xFFFFFFu));
          AddMemoryCommandOptions(command, options->memory);
-         command->footer("Without --write nothing on the sampler changes. With --write N the number must hold no "
-                         "sample; whatever stops the probe, the test tone is deleted again (or the report says "
-                         "which number still holds it).\n\n--emulate BUS:\n" +
-                         std::string(EmulatorDescriptionHelp()));
+         command->footer(
+             "Without --write nothing on the sampler changes. With --write N the number must hold no "
+             "sample; whatever stops the probe, the test tone is deleted again (or the report says "
+             "which number still holds it).\n\n--emulate BUS:\n" +
+             std::string(EmulatorDescriptionHelp()));
          return std::function<int()>([options] { return RunProbe(*options); });
      }}};
 

@@ -89,8 +89,8 @@ struct SamplerConfig {
     uint64_t memoryBytes = 128ull << 20;
     bool bulkProtect = false;
     bool quirkLose4 = false;
-    bool loopEndAfter = false;  // loopend=after
-    bool numberedNames = false; // names=numbered
+    bool loopEndAfter = false;    // loopend=after
+    bool numberedNames = false;   // names=numbered
     uint32_t sampleNumbers = 128; // numbers 1 to this hold samples
     bool inUse = false; // another program holds the lock: no search, verification or batch may start
     std::vector<SamplerFault> faults;

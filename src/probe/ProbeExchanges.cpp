@@ -31,7 +31,8 @@ bool ProbeTimedExchange(CSamplerExchange& exchange, const char* what, const std:
     const auto start = std::chrono::steady_clock::now();
     MemoryResult result;
     const bool ok = exchange.Exchange(what, send, reply, capacity, out.code, result);
-    out.milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    out.milliseconds =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!ok) {
         out.error = result.message;
         return false;

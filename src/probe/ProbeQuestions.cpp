@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-
 namespace {
 
 std::string Number(double value, const char* format) {
@@ -40,7 +39,8 @@ std::string PauseZero(const ProbeReport& r) {
 }
 
 std::string Wait(const ProbeReport& r) {
-    const ProbeExchange* all[] = {&r.identify, &r.emptyHeader, &r.heldHeader, &r.beginTransfer, &r.headerBack};
+    const ProbeExchange* all[] = {&r.identify, &r.emptyHeader, &r.heldHeader, &r.beginTransfer,
+                                  &r.headerBack};
     uint32_t waits = 0;
     double longest = 0;
     bool any = false;
@@ -87,14 +87,18 @@ std::vector<ProbeQuestion> ProbeQuestions(const ProbeReport& r) {
          Difference(r, "length", "yes: read back as sent")},
         {"smdi.name", "What name does a sample received over SMDI get?", name},
         {"smdi.audio", "Does the audio come back bit for bit?",
-         !r.headerBack.done ? nm : r.audioBitExact ? "yes" : Difference(r, "audio", "no")},
+         !r.headerBack.done ? nm
+         : r.audioBitExact  ? "yes"
+                            : Difference(r, "audio", "no")},
         {"smdi.transmit-midi", "Does the sampler take SMDI's Transmit MIDI Message?", nm},
         {"midi.unused-parameters", "Does an object edit or request take 00 in unused P3-P6?", nm},
         {"midi.object-select-names",
-         "How are names shorter than 16 characters padded for object select, is the match case-sensitive, and "
+         "How are names shorter than 16 characters padded for object select, is the match case-sensitive, "
+         "and "
          "what happens with two samples of the same name?",
          nm},
-        {"midi.name-after-transfer", "What name does a sample get after an SMDI transfer, and after SDS?", name},
+        {"midi.name-after-transfer", "What name does a sample get after an SMDI transfer, and after SDS?",
+         name},
         {"midi.parameter-reply", "What does the sampler answer to an object parameter request?", nm},
         {"midi.key-range-limits", "What do key range high 128 and low -1 do, and is low > high refused?", nm},
         {"midi.wave-length-p3", "Is P3 of wave length and loop length fixed at 0?", nm},
@@ -105,7 +109,7 @@ std::vector<ProbeQuestion> ProbeQuestions(const ProbeReport& r) {
         {"midi.a3000", "A3000: dump request status, SDS on 7F, object edit numbers?", nm},
         {"midi.bank-override", "Does a sample bank override hide a key range written to the sample?", nm},
         {"midi.during-smdi", "Are MIDI messages taken while an SMDI transfer runs?", nm},
-        {"midi.edit-pacing", "Does the sampler show anything after an object edit, and how fast may edits follow?",
-         nm},
+        {"midi.edit-pacing",
+         "Does the sampler show anything after an object edit, and how fast may edits follow?", nm},
     };
 }

@@ -54,9 +54,9 @@ struct ProbeReport {
     ProbeExchange beginTransfer;
 
     // --write N
-    uint32_t writeNumber = 0; // 0: read-only
-    bool written = false;     // the test tone reached the sampler
-    ProbeExchange headerBack; // its header, read back
+    uint32_t writeNumber = 0;             // 0: read-only
+    bool written = false;                 // the test tone reached the sampler
+    ProbeExchange headerBack;             // its header, read back
     std::vector<std::string> differences; // "loop end: sent 9999, read back 9998"
     bool audioBitExact = false;
     uint32_t framesSent = 0, framesBack = 0;

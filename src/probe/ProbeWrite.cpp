@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "base/CancelToken.h"
@@ -64,8 +64,7 @@ BatchResult SendTone(IScsiPortHolder& ports, CSamplerSearch& search, const std::
     return batch.Run(observer, cancel);
 }
 
-template <typename T>
-void Compare(ProbeReport& report, const char* what, T sent, T back) {
+template <typename T> void Compare(ProbeReport& report, const char* what, T sent, T back) {
     if (sent != back)
         report.differences.push_back(std::string(what) + ": sent " + std::to_string(sent) + ", read back " +
                                      std::to_string(back));
@@ -76,13 +75,16 @@ void CheckHeader(CSamplerExchange& exchange, const ProbeTone& tone, ProbeReport&
     uint8_t reply[128] = {};
     CScsiPort& port = exchange.Port();
     if (!ProbeTimedExchange(
-            exchange, "Sample Header Request", [&] { return port.SendSampleHeaderRequest(report.writeNumber); },
-            reply, sizeof reply, report.headerBack))
+            exchange, "Sample Header Request",
+            [&] { return port.SendSampleHeaderRequest(report.writeNumber); }, reply, sizeof reply,
+            report.headerBack))
         return;
     SmdiSampleHeader h;
     std::string error;
-    if (report.headerBack.code != SMDIM_SAMPLEHEADER || !ParseSampleHeaderReply(reply, sizeof reply, h, error)) {
-        report.differences.push_back("header: no Sample Header came back" + (error.empty() ? "" : " (" + error + ")"));
+    if (report.headerBack.code != SMDIM_SAMPLEHEADER ||
+        !ParseSampleHeaderReply(reply, sizeof reply, h, error)) {
+        report.differences.push_back("header: no Sample Header came back" +
+                                     (error.empty() ? "" : " (" + error + ")"));
         return;
     }
     Compare<uint32_t>(report, "bits", 16, h.bits);
@@ -95,7 +97,8 @@ void CheckHeader(CSamplerExchange& exchange, const ProbeTone& tone, ProbeReport&
     Compare<int>(report, "root key", tone.rootKey, h.rootKey);
     Compare<int>(report, "fine tune", tone.fineCents, h.fineCents);
     report.nameBack = h.name;
-    if (h.name != tone.name) report.differences.push_back("name: sent \"" + tone.name + "\", read back \"" + h.name + "\"");
+    if (h.name != tone.name)
+        report.differences.push_back("name: sent \"" + tone.name + "\", read back \"" + h.name + "\"");
 }
 
 // The test sample received back into the folder and its audio compared, frame by frame.
@@ -110,7 +113,8 @@ void CheckAudio(CSamplerExchange& exchange, const ProbeTone& tone, const std::st
         return;
     }
     CWaveFile wave;
-    if (wave.Open(received.received.front().path) != 0 || wave.BitsPerSample() != 16 || wave.Channels() != 1) {
+    if (wave.Open(received.received.front().path) != 0 || wave.BitsPerSample() != 16 ||
+        wave.Channels() != 1) {
         report.differences.push_back("audio: the received file could not be read");
         return;
     }
@@ -136,7 +140,8 @@ void RemoveTestTone(IScsiPortHolder& ports, CSamplerSearch& search, ProbeReport&
     const std::string number = std::to_string(report.writeNumber);
     CScsiPort* port = ports.GetScsiPort();
     if (port == nullptr || !search.IsSamplerIdentified(*port)) {
-        report.leftBehind = "sample " + number + " may still hold the test tone: the sampler is no longer identified";
+        report.leftBehind =
+            "sample " + number + " may still hold the test tone: the sampler is no longer identified";
         return;
     }
     const CancelToken none;
@@ -150,8 +155,8 @@ void RemoveTestTone(IScsiPortHolder& ports, CSamplerSearch& search, ProbeReport&
     report.goneChecked =
         exchange.Open(opened) &&
         ProbeTimedExchange(
-            exchange, "Sample Header Request", [&] { return port->SendSampleHeaderRequest(report.writeNumber); },
-            reply, sizeof reply, gone) &&
+            exchange, "Sample Header Request",
+            [&] { return port->SendSampleHeaderRequest(report.writeNumber); }, reply, sizeof reply, gone) &&
         gone.code == SMDIM_MESSAGEREJECT && ParseRejectReply(reply, sizeof reply, rejection, rejectionSub) &&
         rejection == 0x0020 && rejectionSub == 0x0002;
     if (!report.goneChecked)

@@ -16,7 +16,7 @@ void ProbeWriteTestTone(IScsiPortHolder& ports, CSamplerSearch& search, const Pr
 // The tone: its frames, rate, loop and the rest, as it is written to the file that is sent.
 struct ProbeTone {
     uint32_t rate = 22050;
-    std::vector<int16_t> frames; // mono
+    std::vector<int16_t> frames;               // mono
     uint32_t loopStart = 1000, loopEnd = 5999; // the loop's first and last frame
     int rootKey = 69;
     int fineCents = 12; // what the sampler applies

@@ -68,8 +68,8 @@ void ReadMemory(CSamplerExchange& exchange, const ProbeOptions& options, ProbeRe
     uint8_t reply[128] = {};
     ProbeExchange zero;
     ProbeTimedExchange(
-        exchange, "Sample Header Request", [&] { return port.SendSampleHeaderRequest(0); }, reply, sizeof reply,
-        zero);
+        exchange, "Sample Header Request", [&] { return port.SendSampleHeaderRequest(0); }, reply,
+        sizeof reply, zero);
     uint16_t rejection = 0, rejectionSub = 0;
     report.firstNumber = zero.done && zero.code == SMDIM_MESSAGEREJECT &&
                                  ParseRejectReply(reply, sizeof reply, rejection, rejectionSub) &&
@@ -84,21 +84,23 @@ void ReadMemory(CSamplerExchange& exchange, const ProbeOptions& options, ProbeRe
     }
     if (report.emptyNumber != 0)
         ProbeTimedExchange(
-            exchange, "Sample Header Request", [&] { return port.SendSampleHeaderRequest(report.emptyNumber); },
-            reply, sizeof reply, report.emptyHeader);
+            exchange, "Sample Header Request",
+            [&] { return port.SendSampleHeaderRequest(report.emptyNumber); }, reply, sizeof reply,
+            report.emptyHeader);
     if (report.held.empty() || exchange.Cancelled()) return;
     report.heldNumber = report.held.front();
     if (!ProbeTimedExchange(
-            exchange, "Sample Header Request", [&] { return port.SendSampleHeaderRequest(report.heldNumber); },
-            reply, sizeof reply, report.heldHeader) ||
+            exchange, "Sample Header Request",
+            [&] { return port.SendSampleHeaderRequest(report.heldNumber); }, reply, sizeof reply,
+            report.heldHeader) ||
         report.heldHeader.code != SMDIM_SAMPLEHEADER)
         return;
     // Sending a sample to us changes nothing on the sampler; Abort Procedure ends it after the answer.
     report.packetAsked = options.longPacket;
     if (ProbeTimedExchange(
             exchange, "Begin Sample Transfer",
-            [&] { return port.SendBeginSampleTransfer(report.heldNumber, options.longPacket); }, reply, sizeof reply,
-            report.beginTransfer) &&
+            [&] { return port.SendBeginSampleTransfer(report.heldNumber, options.longPacket); }, reply,
+            sizeof reply, report.beginTransfer) &&
         report.beginTransfer.code == SMDIM_TRANSFERACKNOWLEDGE) {
         uint32_t length = 0;
         if (SmdiReplyField24(reply, sizeof reply, 14, length)) report.packetAcknowledged = length;
@@ -109,7 +111,8 @@ void ReadMemory(CSamplerExchange& exchange, const ProbeOptions& options, ProbeRe
 } // namespace
 
 ProbeReport RunSamplerProbe(IScsiPortHolder& ports, CSamplerSearch& search, const ProbeOptions& options,
-                            const std::string& folder, const ProbeProgress& progress, const CancelToken& cancel) {
+                            const std::string& folder, const ProbeProgress& progress,
+                            const CancelToken& cancel) {
     ProbeReport report;
     report.writeNumber = options.writeNumber;
     auto step = [&](const char* what) {
@@ -118,7 +121,8 @@ ProbeReport RunSamplerProbe(IScsiPortHolder& ports, CSamplerSearch& search, cons
     CScsiPort* port = ports.GetScsiPort();
     // INQUIRY is safe anywhere, but the report is of the sampler alone.
     if (port == nullptr || !search.IsSamplerIdentified(*port)) {
-        Stop(report, ProbeEnd::Refused, "No sampler is verified at the current SCSI address, so nothing was sent.");
+        Stop(report, ProbeEnd::Refused,
+             "No sampler is verified at the current SCSI address, so nothing was sent.");
         return report;
     }
     report.model = search.IdentifiedModel();
@@ -145,8 +149,8 @@ ProbeReport RunSamplerProbe(IScsiPortHolder& ports, CSamplerSearch& search, cons
         // Open's Master Identify is not timed alone: a second one is, and changes nothing.
         uint8_t reply[128] = {};
         ProbeTimedExchange(
-            exchange, "Master Identify", [&] { return exchange.Port().SendMasterIdentify(); }, reply, sizeof reply,
-            report.identify);
+            exchange, "Master Identify", [&] { return exchange.Port().SendMasterIdentify(); }, reply,
+            sizeof reply, report.identify);
         step("Reading the memory listing");
         ReadMemory(exchange, options, report);
     }

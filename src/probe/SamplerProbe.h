@@ -20,4 +20,5 @@ using ProbeProgress = std::function<void(const std::string& step)>;
 // there, is read back and compared, sent again at each pause, and deleted. Nothing goes to a device that
 // the last search or verification did not identify. folder: where the test tone's files are made.
 ProbeReport RunSamplerProbe(IScsiPortHolder& ports, CSamplerSearch& search, const ProbeOptions& options,
-                            const std::string& folder, const ProbeProgress& progress, const CancelToken& cancel);
+                            const std::string& folder, const ProbeProgress& progress,
+                            const CancelToken& cancel);

@@ -33,7 +33,8 @@ TEST_F(CliProbeTest, ReportsEveryQuestionAndLeavesTheMemoryAsItWas) {
     HoldOneSample();
     const CliResult text = Cli({"probe", "--write", "9"});
     ASSERT_EQ(text.status, 0) << text.err;
-    EXPECT_NE(text.out.find("Packet length: asked for 65536, acknowledged 4096"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Packet length: asked for 65536, acknowledged 4096"), std::string::npos)
+        << text.out;
     EXPECT_NE(text.out.find("smdi.loop-end: yes: read back as sent"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("deleted; number 9 is empty again"), std::string::npos) << text.out;
 
