@@ -268,6 +268,16 @@ void SampleTransferKeepWorkTest::autoTuneLeavesChosenKeysAloneByDefault() {
         QCOMPARE(t.List()->CellText(r, 13), t.List()->CellText(r, 2));
         QCOMPARE(t.List()->CellText(r, 14), t.List()->CellText(r, 2));
     }
+    // Every key chosen (as after opening a saved kit): the choice starts on the samples there are, and a
+    // choice of none cannot be pressed.
+    t.Page()->OnResetAll();
+    dialog = OpenAutoTune(t);
+    QCOMPARE(dialog->UnchosenCount(), 0);
+    QVERIFY(dialog->AllButton()->isChecked());
+    QVERIFY(dialog->TuneAllButton()->isEnabled());
+    dialog->UnchosenButton()->setChecked(true);
+    QVERIFY(!dialog->TuneAllButton()->isEnabled());
+    dialog->reject();
 }
 
 void SampleTransferKeepWorkTest::duplicatesAreToldAndMarked() {

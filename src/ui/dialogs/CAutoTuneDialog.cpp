@@ -33,8 +33,9 @@ CAutoTuneDialog::CAutoTuneDialog(CSampleList& list, QWidget* parent) : QDialog(p
                              .arg(m_nUnchosenCount),
                          this);
     m_radUnchosen->setObjectName(QStringLiteral("radTuneUnchosen"));
-    // Keys that came with the file or were typed are kept unless all are asked for.
-    (m_nUnchosenCount < m_nValidCount ? m_radUnchosen : m_radAll)->setChecked(true);
+    // Keys that came with the file or were typed are kept unless all are asked for; the choice starts on one
+    // that holds samples.
+    (m_nUnchosenCount > 0 && m_nUnchosenCount < m_nValidCount ? m_radUnchosen : m_radAll)->setChecked(true);
     m_chkResetRanges =
         new QCheckBox(QStringLiteral("Also set key ranges wider than one key to the new &root key"), this);
     m_chkResetRanges->setObjectName(QStringLiteral("chkResetRanges"));
@@ -78,6 +79,8 @@ void CAutoTuneDialog::UpdateTuneButton() {
     m_btnTuneAll->setText(
         all ? QStringLiteral("Auto - Detect the Pitch of %1 valid Sample(s)").arg(count)
             : QStringLiteral("Auto - Detect the Pitch of %1 Sample(s) without a chosen root key").arg(count));
+    // Nothing to detect: nothing to press.
+    m_btnTuneAll->setEnabled(count > 0 && !m_bRunning);
 }
 
 void CAutoTuneDialog::OnTuneAll() {
