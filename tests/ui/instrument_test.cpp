@@ -86,7 +86,7 @@ class InstrumentTest : public QObject {
         auto* save = t.Window()->findChild<QAction*>("actionSaveInstrument");
         auto* saveAs = t.Window()->findChild<QAction*>("actionSaveInstrumentAs");
         QVERIFY(open && save && saveAs);
-        QCOMPARE(open->text(), QString("Open Instrument..."));
+        QCOMPARE(open->text(), QString("&Open Instrument..."));
         QCOMPARE(save->shortcut(), QKeySequence("Ctrl+S"));
         QCOMPARE(saveAs->shortcut(), QKeySequence("Ctrl+Shift+S"));
         QCOMPARE(t.Window()->windowTitle(), kTitle);

@@ -66,8 +66,9 @@ void MainWindowTest::frameHasTitleMenuAndNoBars() {
             items << item->text();
         menus << menu->text() + "/" + items.join("|");
     }
-    QCOMPARE(menus, (QStringList{"&Datei/Open Instrument...|Save Instrument|Save Instrument As...||&Beenden",
-                                 "&Edit/&Undo|&Redo", "Bug Report/Send", "&?/Version Inf&o"}));
+    // One language, and an Alt key for every menu and item.
+    QCOMPARE(menus, (QStringList{"&File/&Open Instrument...|&Save Instrument|Save Instrument &As...||&Quit",
+                                 "&Edit/&Undo|&Redo", "Bu&g Report/&Send", "&?/&Keys|Version Inf&o"}));
 
     QStringList tabs;
     for (int i = 0; i < t.Tabs()->count(); ++i)

@@ -111,6 +111,21 @@ class SamplerMemoryPageTest : public QObject {
         out.reset();
     }
 
+    // The table is one Tab stop (the arrows move between its cells), its rows as high as the transfer
+    // list's; after Refresh the focus is where it was, not on a control further down.
+    void theTableIsOneTabStopAndRefreshKeepsTheFocus() {
+        Child<QPushButton>("btnMemoryRefresh")->setFocus();
+        QTest::keyClick(Child<QPushButton>("btnMemoryRefresh"), Qt::Key_Space);
+        QVERIFY(WaitIdle());
+        QCOMPARE(Names(), (QStringList{"1 Kick", "2 Snare", "4 Hat"}));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(Child<QPushButton>("btnMemoryRefresh")));
+        Table()->setFocus();
+        Table()->setCurrentCell(0, 0);
+        QTest::keyClick(Table(), Qt::Key_Tab);
+        QVERIFY(QApplication::focusWidget() != Table());
+        QCOMPARE(Table()->verticalHeader()->defaultSectionSize(), t->List()->verticalHeader()->defaultSectionSize());
+    }
+
     void refreshShowsWhatTheSamplerHolds() {
         Click("btnMemoryRefresh");
         // While it runs the tabs are locked.

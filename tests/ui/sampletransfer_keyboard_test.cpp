@@ -11,6 +11,7 @@
 
 #include "DarkPalette.h"
 #include "SampleTransferTestApp.h"
+#include "ui/widgets/CFocusRing.h"
 
 namespace {
 
@@ -39,6 +40,8 @@ class SampleTransferKeyboardTest : public QObject {
   private slots:
     void everyFocusableControlShowsFocus_data();
     void everyFocusableControlShowsFocus();
+    void theFocusRingStandsOut_data();
+    void theFocusRingStandsOut();
     void altKeysAreUniqueAndReachTheirControl();
     void deleteErasesTheChosenRowAndUndoBringsItBack();
 };
@@ -81,13 +84,75 @@ void SampleTransferKeyboardTest::everyFocusableControlShowsFocus() {
     QVERIFY2(unseen.isEmpty(), qPrintable("no visible focus: " + unseen.join(", ")));
 }
 
+void SampleTransferKeyboardTest::theFocusRingStandsOut_data() {
+    everyFocusableControlShowsFocus_data();
+}
+
+// WCAG 2.2 focus appearance: the pixels of the ring differ from the same pixels without focus by at least
+// 3:1, measured on the grabbed window, in light and dark palettes (and at 200 % in the scale-2 run).
+void SampleTransferKeyboardTest::theFocusRingStandsOut() {
+    QFETCH(bool, dark);
+    DarkPalette palette(dark);
+    SampleTransferTestApp t;
+    QVERIFY(t.Start());
+    t.Page()->AddFiles({t.MakeWav("a.wav"), t.MakeWav("b.wav")});
+    QWidget* window = t.Window();
+    for (const char* name : {"btnTransfer", "btnSort", "editStartNote", "radWhiteKeys", "listSamples",
+                             "btnEraseInvalid", "comboTransferNumbering"}) {
+        auto* w = t.Page()->findChild<QWidget*>(name);
+        QVERIFY2(w, name);
+        const int out = CFocusRing::kOutside;
+        const QRect area(w->mapTo(window, QPoint(-out, -out)), w->size() + QSize(2 * out, 2 * out));
+        // The focus far away, so that no other ring lies near.
+        QWidget* elsewhere = w == t.List() ? t.Find<QWidget>("btnEraseAll") : static_cast<QWidget*>(t.List());
+        elsewhere->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QImage without = window->grab(area).toImage();
+        w->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        const QImage with = window->grab(area).toImage();
+        QCOMPARE(with.size(), without.size());
+        auto* ring = window->findChild<QWidget*>("focusRing");
+        QVERIFY2(ring && ring->isVisible(), name);
+        // Each point along the four sides: the most its band (edge and ring) changes, in the image's pixels.
+        const int band = int((CFocusRing::kEdge + CFocusRing::kWidth) * with.devicePixelRatio());
+        auto change = [&](int x, int y) { return CFocusRing::Contrast(with.pixelColor(x, y), without.pixelColor(x, y)); };
+        double lowest = 21;
+        int points = 0;
+        for (int x = band; x < with.width() - band; x += 3) {
+            double top = 1, bottom = 1;
+            for (int d = 0; d < band; ++d) {
+                top = std::max(top, change(x, d));
+                bottom = std::max(bottom, change(x, with.height() - 1 - d));
+            }
+            lowest = std::min({lowest, top, bottom});
+            ++points;
+        }
+        for (int y = band; y < with.height() - band; y += 3) {
+            double left = 1, right = 1;
+            for (int d = 0; d < band; ++d) {
+                left = std::max(left, change(d, y));
+                right = std::max(right, change(with.width() - 1 - d, y));
+            }
+            lowest = std::min({lowest, left, right});
+            ++points;
+        }
+        QVERIFY(points > 20);
+        if (qEnvironmentVariableIsSet("KESTROVA_RING_DUMP")) {
+            with.save(QString("/tmp/ring-%1-%2-with.png").arg(name).arg(dark));
+            without.save(QString("/tmp/ring-%1-%2-without.png").arg(name).arg(dark));
+        }
+        QVERIFY2(lowest >= 3.0, qPrintable(QString("%1: %2:1").arg(name).arg(lowest, 0, 'f', 2)));
+    }
+}
+
 void SampleTransferKeyboardTest::altKeysAreUniqueAndReachTheirControl() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
     t.Page()->AddFiles({t.MakeWav("a.wav"), t.MakeWav("b.wav")});
     t.Page()->OnItemSelected(0);
     // The letters of the menus are the window's too.
-    std::map<QChar, QString> taken = {{'D', "menu Datei"}, {'E', "menu Edit"}};
+    std::map<QChar, QString> taken = {{'F', "menu File"}, {'E', "menu Edit"}, {'G', "menu Bug Report"}};
     QStringList without;
     auto take = [&](const QString& name, const QString& text) {
         const QChar key = Mnemonic(text);

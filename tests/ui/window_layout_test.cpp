@@ -176,7 +176,7 @@ void WindowLayoutTest::ctrlQQuitsAndAsksDuringATransfer() {
     for (int i = 0; i < 3; ++i)
         paths.push_back(t.MakeWav(std::string("q").append(std::to_string(i)) + ".wav"));
     t.Page()->AddFiles(paths);
-    // Ctrl+Q during the batch asks as "&Beenden" does; No keeps the window and the batch.
+    // Ctrl+Q during the batch asks as "&Quit" does; No keeps the window and the batch.
     t.m_boxes->m_answers = {QMessageBox::No};
     bool pressed = false;
     t.Page()->SetWaitFunction(nullptr); // the sampler's Wait takes its real 2 s: time to press the keys

@@ -12,6 +12,7 @@
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/CPageTabCtrl.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/widgets/CFocusRing.h"
 #include "ui/dialogs/CFeedbackDialog.h"
 #include "ui/dialogs/CVersionDialog.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
@@ -28,6 +29,8 @@ CMainFrame::CMainFrame(CKestrovaApp* app, QWidget* parent) : QMainWindow(parent)
     setupUi();
     setupActions();
     FitAndCentre();
+    // The keyboard's place shows clearly in light and dark palettes.
+    new CFocusRing(this);
 }
 
 CMainFrame::~CMainFrame() = default;
@@ -41,17 +44,18 @@ void CMainFrame::setupUi() {
 }
 
 void CMainFrame::setupActions() {
-    QMenu* file = menuBar()->addMenu("&Datei");
-    file->setObjectName("menuDatei");
+    // The whole window in one language: "&File" and "&Quit" where the design had German words.
+    QMenu* file = menuBar()->addMenu("&File");
+    file->setObjectName("menuFile");
     CSampleTransferPage* page = m_pTabCtrl->GetSampleTransferPage();
-    QAction* open = file->addAction("Open Instrument...", page, &CSampleTransferPage::OnOpenInstrument);
+    QAction* open = file->addAction("&Open Instrument...", page, &CSampleTransferPage::OnOpenInstrument);
     open->setObjectName("actionOpenInstrument");
     open->setShortcut(QKeySequence::Open);
-    QAction* save = file->addAction("Save Instrument", page, &CSampleTransferPage::OnSaveInstrument);
+    QAction* save = file->addAction("&Save Instrument", page, &CSampleTransferPage::OnSaveInstrument);
     save->setObjectName("actionSaveInstrument");
     save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     QAction* saveAs =
-        file->addAction("Save Instrument As...", page, &CSampleTransferPage::OnSaveInstrumentAs);
+        file->addAction("Save Instrument &As...", page, &CSampleTransferPage::OnSaveInstrumentAs);
     saveAs->setObjectName("actionSaveInstrumentAs");
     saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     for (QAction* action : {open, save, saveAs})
@@ -59,7 +63,7 @@ void CMainFrame::setupActions() {
     connect(page, &CSampleTransferPage::instrumentChanged, this, &CMainFrame::UpdateTitle);
     connect(page, &CSampleTransferPage::unsavedWorkChanged, this, &CMainFrame::UpdateTitle);
     file->addSeparator();
-    QAction* exit = file->addAction("&Beenden", this, &QWidget::close);
+    QAction* exit = file->addAction("&Quit", this, &QWidget::close);
     exit->setObjectName("actionExit");
     // Ctrl+Q as on every desktop; it closes the window, so a running batch is asked about first.
     exit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -73,15 +77,36 @@ void CMainFrame::setupActions() {
         edit->addAction(page->RedoAction());
     }
 
-    QMenu* bug = menuBar()->addMenu("Bug Report");
+    QMenu* bug = menuBar()->addMenu("Bu&g Report");
     bug->setObjectName("menuBugReport");
-    QAction* send = bug->addAction("Send", this, &CMainFrame::OnFeedback);
+    QAction* send = bug->addAction("&Send", this, &CMainFrame::OnFeedback);
     send->setObjectName("actionFeedback");
 
     QMenu* help = menuBar()->addMenu("&?");
     help->setObjectName("menuHelp");
+    QAction* keys = help->addAction("&Keys", this, &CMainFrame::OnKeys);
+    keys->setObjectName("actionKeys");
     QAction* about = help->addAction("Version Inf&o", this, &CMainFrame::OnAbout);
     about->setObjectName("actionAbout");
+}
+
+void CMainFrame::OnKeys() {
+    m_pApp->MessageBox().Show(
+        this, QMessageBox::Information,
+        "Keys of the Sample Transfer list:\n"
+        "F2\tplay or stop the chosen sample\n"
+        "F3, Delete\terase the chosen sample\n"
+        "F4\tdetect the pitch of the chosen sample\n"
+        "Enter, Escape\tkeep the typed name or key and edit the next row\n"
+        "Tab\tbetween the Name and Ro cells while editing\n"
+        "Up, Down\tthe cell above or below while editing\n\n"
+        "Everywhere:\n"
+        "Ctrl+O, Ctrl+S, Ctrl+Shift+S\topen, save, save the instrument as\n"
+        "Ctrl+Z, Ctrl+Shift+Z\tundo, redo a step of the list\n"
+        "Escape\tcancel a running transfer\n"
+        "Ctrl+Q\tquit\n"
+        "Alt + the underlined letter\tthe button, group or menu it marks",
+        QMessageBox::Ok, QMessageBox::Ok, "Keys");
 }
 
 void CMainFrame::UpdateTitle() {

@@ -19,6 +19,8 @@ class CMainFrame : public QMainWindow {
     // The menu commands ("Bug Report" / "Send", "&?" / "Version Inf&o").
     void OnFeedback();
     void OnAbout();
+    // "&?" / "&Keys": the keys of the list and of the window.
+    void OnKeys();
 
     // "kit.sfz[*] - Kestrova ...": the instrument file and whether the list has unsaved changes.
     void UpdateTitle();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include "smdi/SmdiReplies.h"
@@ -117,4 +118,5 @@ class CSamplerMemoryPage : public QWidget {
     QLabel* m_age = nullptr;
     // Declared last so that it ends first (cancelled and waited for), before anything its job uses.
     CWorkerThread m_worker;
+    QPointer<QWidget> m_focusBefore; // had the focus when the operation began
 };

@@ -1,4 +1,5 @@
 // The Sampler Memory page's commands: Refresh, Receive, drag out, Delete, rename, Cancel.
+#include <QApplication>
 #include "detect/CSamplerSearch.h"
 #include "instrument/BackupInstrument.h"
 #include "memory/CReceivedWaveFile.h"
@@ -51,6 +52,10 @@ bool CSamplerMemoryPage::Begin(Operation operation, const QString& what) {
         return false;
     }
     m_operation = operation;
+    // The control that started it gets the focus back when it is over (disabled meanwhile, it would pass
+    // the focus on down the page).
+    m_focusBefore = QApplication::focusWidget();
+    if (m_focusBefore && !isAncestorOf(m_focusBefore)) m_focusBefore = nullptr;
     m_nWaits = 0;
     m_strProgress = what;
     m_pApp->SetAllowSwitch(false);
@@ -83,6 +88,9 @@ void CSamplerMemoryPage::End() {
     m_operation = Operation::None;
     m_pApp->SetAllowSwitch(true);
     UpdateControls();
+    if (m_focusBefore && m_focusBefore->isEnabled() && m_focusBefore->isVisible())
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    m_focusBefore = nullptr;
     emit operationFinished();
 }
 

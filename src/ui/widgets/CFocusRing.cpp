@@ -1,0 +1,112 @@
+#include "ui/widgets/CFocusRing.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QPalette>
+
+namespace {
+
+double Luminance(const QColor& c) {
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+// The ring itself: a frame of kWidth pixels just outside the control, over whatever lies there.
+class CRingWidget : public QWidget {
+  public:
+    explicit CRingWidget(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("focusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        // Two colours: the ring, and outside it a line of the window's own colour, so that whatever lies
+        // beneath (a light splitter handle, a dark field) one of them stands out from it.
+        QPainter painter(this);
+        const QColor ring = CFocusRing::RingColor(palette());
+        const QColor edge = palette().color(QPalette::Window);
+        const QRect all = rect();
+        const int e = CFocusRing::kEdge, w = CFocusRing::kWidth;
+        painter.fillRect(all, edge);
+        painter.fillRect(all.adjusted(e, e, -e, -e), ring);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillRect(all.adjusted(e + w, e + w, -e - w, -e - w), Qt::transparent);
+    }
+};
+
+} // namespace
+
+CFocusRing::CFocusRing(QWidget* window) : QObject(window), m_window(window) {
+    qApp->installEventFilter(this);
+}
+
+CFocusRing::~CFocusRing() {
+    qApp->removeEventFilter(this);
+    delete m_ring;
+}
+
+double CFocusRing::Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor CFocusRing::RingColor(const QPalette& palette) {
+    const QColor background = palette.color(QPalette::Window);
+    const QColor highlight = palette.color(QPalette::Highlight);
+    // Well above 3:1: the ring also lies over the edges of buttons and fields, lighter or darker than the
+    // window.
+    return Contrast(highlight, background) >= 7.0 ? highlight : palette.color(QPalette::WindowText);
+}
+
+QWidget* CFocusRing::Ring() const {
+    return m_ring && m_ring->isVisible() ? m_ring.data() : nullptr;
+}
+
+bool CFocusRing::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (widget && m_window && widget->window() == m_window && m_window->isAncestorOf(widget)) {
+            // The keyboard moved it, or the program did: the ring shows. A click: it goes.
+            if (reason == Qt::MouseFocusReason)
+                Follow(nullptr);
+            else if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+                Follow(widget);
+        }
+    } else if (m_target && (event->type() == QEvent::Move || event->type() == QEvent::Resize ||
+                            event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+        // The control or a widget around it moved: the ring goes with it.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == m_target || widget->isAncestorOf(m_target))) Place();
+    } else if (watched == m_target && event->type() == QEvent::FocusOut && m_ring) {
+        m_ring->hide();
+    }
+    return false;
+}
+
+void CFocusRing::Follow(QWidget* target) {
+    m_target = target;
+    if (!target || !m_window) {
+        if (m_ring) m_ring->hide();
+        return;
+    }
+    // Over the whole window, so that no group's edge cuts the ring off.
+    if (!m_ring) m_ring = new CRingWidget(m_window);
+    Place();
+}
+
+void CFocusRing::Place() {
+    if (!m_ring || !m_target) return;
+    const int out = kEdge + kWidth + 1;
+    const QPoint at = m_target->mapTo(m_window, QPoint(0, 0));
+    m_ring->setGeometry(QRect(at, m_target->size()).adjusted(-out, -out, out, out));
+    m_ring->raise();
+    m_ring->setVisible(m_target->isVisible() && m_target->hasFocus());
+    m_ring->update();
+}
