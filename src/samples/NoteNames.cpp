@@ -72,8 +72,11 @@ std::string FormatReal(double value, int digits) {
 }
 
 std::string SignedCentsText(double cents) {
-    int sign = cents == 0.0 ? 0 : (cents > 0.0 ? 1 : -1);
-    return std::string(SignPrefix(sign)) + FixedText(std::fabs(cents), 2);
+    // The sign of what is shown: -0.004 shows as the zero it rounds to, "±0.00".
+    const std::string digits = FixedText(std::fabs(cents), 2);
+    const bool zero = digits.find_first_not_of("0.") == std::string::npos;
+    const int sign = zero ? 0 : (cents > 0.0 ? 1 : -1);
+    return std::string(SignPrefix(sign)) + digits;
 }
 
 std::string SignedStepsText(long long steps) {

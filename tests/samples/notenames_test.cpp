@@ -49,6 +49,10 @@ TEST(NoteNamesTest, NumberTexts) {
     EXPECT_EQ(SignedCentsText(0.0), kPm + "0.00");
     EXPECT_EQ(SignedCentsText(12.5), "+12.50");
     EXPECT_EQ(SignedCentsText(-3.2), "-3.20");
+    // The sign of the digits shown: what rounds to zero is the zero "±0.00".
+    EXPECT_EQ(SignedCentsText(-0.004), kPm + "0.00");
+    EXPECT_EQ(SignedCentsText(0.004), kPm + "0.00");
+    EXPECT_EQ(SignedCentsText(-0.006), "-0.01");
     EXPECT_EQ(SignedStepsText(0), kPm + "00");
     EXPECT_EQ(SignedStepsText(5), "+05");
     EXPECT_EQ(SignedStepsText(-12), "-12");

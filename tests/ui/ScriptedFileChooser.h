@@ -13,7 +13,8 @@ class CScriptedFileChooser : public IFileChooser {
         m_filters.append(filter);
         return m_fileAnswers.isEmpty() ? QStringList() : m_fileAnswers.takeFirst();
     }
-    QString ChooseFolder(QWidget*, const QString& startFolder) override {
+    QString ChooseFolder(QWidget*, const QString& startFolder, const QString& caption = QString()) override {
+        m_folderCaptions << caption;
         m_startFolders.append(startFolder);
         return m_folderAnswers.isEmpty() ? QString() : m_folderAnswers.takeFirst();
     }
@@ -33,6 +34,7 @@ class CScriptedFileChooser : public IFileChooser {
     }
 
     QList<QStringList> m_fileAnswers;
+    QStringList m_folderCaptions; // what each folder chooser was for ("" for the plain one)
     QList<int> m_layerAnswers; // index into the layers, -1 for Cancel
     QStringList m_layerQuestions;
     QList<QStringList> m_layerLists;

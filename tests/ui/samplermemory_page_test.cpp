@@ -184,6 +184,19 @@ class SamplerMemoryPageTest : public QObject {
         QVERIFY(text.contains("sample=004 Hat.wav\n"));
         QVERIFY(text.contains("Its key ranges cannot be read over SMDI"));
         QVERIFY(Child<QLabel>("memoryStatus")->text().contains("Instrument: "));
+        // The chooser says what the folder is for.
+        QCOMPARE(chooser->m_folderCaptions.last(), QString("Receive 2 samples into the folder"));
+
+        // Again into the same folder: the question says the instrument goes too.
+        t->m_boxes->m_answers << QMessageBox::No;
+        chooser->m_folderAnswers << QString::fromStdString(out->Path());
+        Click("btnMemoryReceive");
+        QVERIFY(WaitIdle());
+        QVERIFY(!t->m_boxes->m_shown.isEmpty());
+        const QString sfzName = QString::fromStdString(std::filesystem::path(sfz).filename().string());
+        QVERIFY2(t->m_boxes->m_shown.last().text.contains(sfzName + " will be replaced too"),
+                 qPrintable(t->m_boxes->m_shown.last().text));
+        t->m_boxes->m_shown.clear();
 
         std::filesystem::remove(sfz);
         Child<QCheckBox>("checkReceiveSfz")->setChecked(false);
@@ -374,7 +387,9 @@ class SamplerMemoryPageTest : public QObject {
             // The delegate takes the edit on the next turn of the event loop.
             QVERIFY(QTest::qWaitFor(
                 [&] { return Sampler().StoredSamples()[0].name == c.held && !Page()->IsBusy(); }, 10000));
-            QVERIFY(Status().contains("renamed"));
+            // It says the name the sampler holds, accents folded.
+            QVERIFY2(Status().contains(QString("renamed: it is now \"%1\"").arg(QString::fromUtf8(c.held))),
+                     qPrintable(Status()));
             QVERIFY2(t->m_boxes->m_shown.isEmpty(), qPrintable(t->m_boxes->m_shown.value(0).text));
             QCOMPARE(QString::fromStdString(Sampler().StoredSamples()[0].name), QString::fromUtf8(c.held));
             QCOMPARE(Table()->item(0, 1)->text(), QString::fromUtf8(c.held));

@@ -1,6 +1,8 @@
 // The Sampler Memory page's commands: Refresh, Receive, drag out, Delete, rename, Cancel.
 #include <QApplication>
+#include <QFileInfo>
 #include "detect/CSamplerSearch.h"
+#include "base/Utf8Path.h"
 #include "instrument/BackupInstrument.h"
 #include "memory/CReceivedWaveFile.h"
 #include "memory/SampleReceive.h"
@@ -40,6 +42,13 @@
 #include <system_error>
 
 using namespace memory_page;
+
+namespace {
+// "1 sample", "12 samples".
+QString SampleCount(size_t count) {
+    return count == 1 ? QString("1 sample") : QString("%1 samples").arg(count);
+}
+} // namespace
 
 bool CSamplerMemoryPage::Begin(Operation operation, const QString& what) {
     CScsiPort* port = m_pApp->GetScsiPort();
@@ -149,9 +158,9 @@ void CSamplerMemoryPage::OnProgress(const OperationProgress& p) {
             text += ", " + QString::fromStdString(left);
         m_strProgress = text;
     } else if (p.itemCount == 0) {
-        m_strProgress = QString("Reading the sampler's memory: %1 numbers asked, %2 samples found")
+        m_strProgress = QString("Reading the sampler's memory: %1 numbers asked, %2 found")
                             .arg(p.packet)
-                            .arg(p.item);
+                            .arg(SampleCount(size_t(std::max(p.item, 0))));
     }
     m_status->setText(m_strProgress);
 }
@@ -174,6 +183,17 @@ void CSamplerMemoryPage::OnRefresh() {
                                                  .arg(m_listedAt.toString("HH:mm"))
                                            : QString();
             if (list->result.outcome == MemoryOutcome::Cancelled) {
+                // A first Refresh cancelled: what it found shows, marked as not all the sampler holds.
+                if (!m_bListed && !list->samples.empty()) {
+                    m_samples = std::move(list->samples);
+                    FillTable();
+                    m_age->setText(QString("incomplete: Refresh was cancelled"));
+                    m_age->setVisible(true);
+                    Report(list->result,
+                           QString("The table shows the %1 found before Cancel; the sampler may hold more.")
+                               .arg(SampleCount(m_samples.size())));
+                    return;
+                }
                 Report(list->result, kept.trimmed());
                 return;
             }
@@ -198,7 +218,8 @@ void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
     if (chosen.empty() || IsBusy()) return;
     QSettings& settings = m_pApp->QtSettings();
     const QString folder =
-        m_pChooser->ChooseFolder(this, settings.value(kFolderKey, QDir::homePath()).toString());
+        m_pChooser->ChooseFolder(this, settings.value(kFolderKey, QDir::homePath()).toString(),
+                                 QString("Receive %1 into the folder").arg(SampleCount(chosen.size())));
     if (folder.isEmpty()) return;
     settings.setValue(kFolderKey, folder);
 
@@ -219,12 +240,21 @@ void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
     }
     bool overwrite = false;
     if (!existing.isEmpty()) {
+        // The instrument of the folder is written again too, with what arrives this time.
+        std::error_code ec;
+        const std::string sfzPath = BackupInstrumentPath(folder.toStdString());
+        const QString sfzNote =
+            m_chkReceiveSfz->isChecked() && std::filesystem::exists(PathFromUtf8(sfzPath), ec)
+                ? QString("\n\n%1 will be replaced too, naming the samples of this receive.")
+                      .arg(QFileInfo(QString::fromStdString(sfzPath)).fileName())
+                : QString();
         const auto answer = m_pApp->MessageBox().Show(
             this, QMessageBox::Question,
-            QString("%1 file(s) exist already in %2:\n\n%3\n\nReplace them? (No receives only the others.)")
+            QString("%1 file(s) exist already in %2:\n\n%3%4\n\nReplace them? (No receives only the others.)")
                 .arg(existing.size())
                 .arg(folder)
-                .arg(existing.mid(0, 10).join("\n") + (existing.size() > 10 ? "\n..." : "")),
+                .arg(existing.mid(0, 10).join("\n") + (existing.size() > 10 ? "\n..." : ""))
+                .arg(sfzNote),
             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Cancel);
         if (answer == QMessageBox::Cancel) return;
         overwrite = answer == QMessageBox::Yes;
@@ -381,8 +411,12 @@ void CSamplerMemoryPage::OnNameEdited(QTableWidgetItem* item) {
                 MarkStale();
                 FillTable(); // the name the table had, also when the rename failed
             }
+            // The sampler's name may differ from what was typed (accents folded, cut to 16): say it.
+            const SmdiSampleHeader* now = Find(number);
             Report(renamed->Completed() ? list->result : *renamed,
-                   renamed->Completed() ? QString("Sample %1 renamed.").arg(number) : QString());
+                   renamed->Completed() ? (now ? QString("Sample %1 renamed: it is now \"%2\".").arg(number).arg(Name(now->name))
+                                               : QString("Sample %1 renamed.").arg(number))
+                                        : QString());
         });
     });
 }

@@ -77,8 +77,9 @@ QStringList CQtFileChooser::ChooseFiles(QWidget* parent, const QString& startFol
     return QFileDialog::getOpenFileNames(parent, QString(), startFolder, filter);
 }
 
-QString CQtFileChooser::ChooseFolder(QWidget* parent, const QString& startFolder) {
-    return QFileDialog::getExistingDirectory(parent, QStringLiteral("Choose folder"), startFolder,
+QString CQtFileChooser::ChooseFolder(QWidget* parent, const QString& startFolder, const QString& caption) {
+    return QFileDialog::getExistingDirectory(parent, caption.isEmpty() ? QStringLiteral("Choose folder") : caption,
+                                             startFolder,
                                              QFileDialog::ShowDirsOnly);
 }
 
