@@ -6,6 +6,7 @@
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -163,7 +164,7 @@ class InstrumentTest : public QObject {
         low.sample = 0;
         high.sample = 1;
         bank.instruments = {{"A", {low}}, {"B", {high}}};
-        bank.presets = {{"First", 0, 0, {0}}, {"Second", 0, 5, {1}}};
+        bank.presets = {{"Second", 0, 5, {1}}, {"First", 0, 0, {0}}}; // not in program order in the file
         const std::string path = t.FilePath("bank.sf2");
         kestrova::test::WriteSf2(path, bank);
         auto chooser = std::make_shared<CScriptedFileChooser>();
@@ -173,8 +174,17 @@ class InstrumentTest : public QObject {
         CPresetChooser* dialog = nullptr;
         QTRY_VERIFY((dialog = t.Page()->findChild<CPresetChooser*>("presetChooser")) && dialog->isVisible());
         QCOMPARE(dialog->List()->count(), 2);
+        // In bank and program order, with their zones; the filter keeps what matches and chooses it.
+        QCOMPARE(dialog->List()->item(0)->text(), QString("0:0  First  (1 zone)"));
         QCOMPARE(dialog->List()->item(1)->text(), QString("0:5  Second  (1 zone)"));
-        dialog->List()->setCurrentRow(1);
+        QCOMPARE(dialog->ChosenPreset(), QString("0:0"));
+        dialog->Filter()->setText("sec");
+        QVERIFY(dialog->List()->item(0)->isHidden());
+        QCOMPARE(dialog->ChosenPreset(), QString("0:5"));
+        dialog->Filter()->setText("nothing like it");
+        QVERIFY(!dialog->findChild<QDialogButtonBox*>("presetButtons")->button(QDialogButtonBox::Open)->isEnabled());
+        dialog->Filter()->setText("0:5");
+        QCOMPARE(dialog->ChosenPreset(), QString("0:5"));
         dialog->findChild<QDialogButtonBox*>("presetButtons")->button(QDialogButtonBox::Open)->click();
         QTRY_COMPARE(t.List()->rowCount(), 1);
         QCOMPARE(t.List()->CellText(0, 1), QString("High"));
@@ -293,11 +303,16 @@ class InstrumentTest : public QObject {
                 QCOMPARE(t.Column(1), (QStringList{"loud", "bass"})); // what the case before opened
             } else {
                 QCOMPARE(t.Column(1), c.rows);
+                // The window's own words: the layer taken, and no command-line option.
+                QVERIFY2(t.Page()->Status().contains(QString("layer %1 of 3 (velocity").arg(c.answer.isEmpty() ? 3 : 2)),
+                         qPrintable(t.Page()->Status()));
+                QVERIFY(t.Page()->Status().contains("2 regions of the other layers left out"));
+                QVERIFY(!t.Page()->Status().contains("--"));
             }
         }
     }
 
-    void theIgnoredOpcodesNoteIsShownWhole() {
+    void theIgnoredOpcodesNoteIsInTheStatusTooltip() {
         SampleTransferTestApp t;
         QVERIFY(t.Start());
         t.Window()->resize(700, t.Window()->height());
@@ -316,12 +331,12 @@ class InstrumentTest : public QObject {
         QVERIFY(text.contains("ignored:"));
         QVERIFY(text.endsWith("plays it as it is"));
         QCOMPARE(status->toolTip(), text);
-        // Far longer than the line is wide; yet every line of it lies inside the label.
+        // Far longer than the line is wide: the line stays one line (the page is not laid out again), the
+        // tooltip holds all of it, and the file's name comes once.
         const QFontMetrics metrics(status->font());
         QVERIFY(metrics.horizontalAdvance(text) > 2 * status->contentsRect().width());
-        QTRY_VERIFY(
-            metrics.boundingRect(QRect(0, 0, status->contentsRect().width(), 100000), Qt::TextWordWrap, text)
-                .height() <= status->contentsRect().height());
+        QVERIFY(status->height() < 2 * metrics.height());
+        QCOMPARE(text.count("pad.sfz"), 1);
         QVERIFY(status->geometry().bottom() < t.Page()->height());
     }
 

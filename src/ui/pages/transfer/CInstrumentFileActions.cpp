@@ -27,6 +27,12 @@ QString FileName(const std::string& path) {
     return QFileInfo(QString::fromStdString(path)).fileName();
 }
 
+// What the file calls its parts: a SoundFont has zones, an SFZ regions.
+QString Parts(const std::string& path, int count) {
+    const bool zones = IsSoundFontFileName(path);
+    return QString("%1 %2").arg(count).arg(zones ? (count == 1 ? "zone" : "zones") : (count == 1 ? "region" : "regions"));
+}
+
 QString Lines(const std::vector<std::string>& lines, size_t most = 12) {
     QString text;
     for (size_t i = 0; i < lines.size() && i < most; ++i)
@@ -128,13 +134,11 @@ void CInstrumentFileActions::OnRead(InstrumentContent content, const std::string
     if (layers.size() >= 2) {
         QStringList items;
         for (size_t i = 0; i < layers.size(); ++i)
-            items << QString("Layer %1: velocity %2-%3 (%4 %5)%6")
+            items << QString("Layer %1: velocity %2-%3 (%4)%5")
                          .arg(i + 1)
                          .arg(layers[i].m_nLowVelocity)
                          .arg(layers[i].m_nHighVelocity)
-                         .arg(layers[i].m_nRegions)
-                         .arg(layers[i].m_nRegions == 1 ? QStringLiteral("region")
-                                                        : QStringLiteral("regions"))
+                         .arg(Parts(path, layers[i].m_nRegions))
                          .arg(i + 1 == layers.size() ? QStringLiteral(", the loudest") : QString());
         const int chosen =
             m_page->FileIntake().Chooser().ChooseLayer(m_page, FileName(path), items, int(layers.size()) - 1);
@@ -142,7 +146,21 @@ void CInstrumentFileActions::OnRead(InstrumentContent content, const std::string
             m_page->SetStatus(QString("%1 was not opened; the list is as it was").arg(FileName(path)));
             return;
         }
+        // The list takes one layer; the window says so in its own words (the file's own name for its parts, the
+        // menu command that asks again) in place of the note for the command line.
+        const size_t notes = content.m_notes.size();
+        const size_t before = content.m_regions.size();
         SelectVelocityLayer(content, chosen + 1, FileName(path).toStdString());
+        content.m_notes.resize(std::min(notes, content.m_notes.size()));
+        const size_t left = before - std::min(before, content.m_regions.size());
+        content.m_notes.push_back(QString("layer %1 of %2 (velocity %3-%4) taken, %5 of the other layers left out; "
+                                          "Open Instrument asks again for another")
+                                      .arg(chosen + 1)
+                                      .arg(layers.size())
+                                      .arg(layers[size_t(chosen)].m_nLowVelocity)
+                                      .arg(layers[size_t(chosen)].m_nHighVelocity)
+                                      .arg(Parts(path, int(left)))
+                                      .toStdString());
     }
     TakeIn(content, path, replace);
 }
@@ -196,8 +214,15 @@ void CInstrumentFileActions::AddContent(const InstrumentContent& content, const 
         model.SetInstrument(IsSfzFileName(path) ? path : std::string(), IsSfzFileName(path));
         emit m_page->instrumentChanged();
     }
+    // One line; what else the file brought is in the line's tooltip, each note once, without the file's name.
     QString status = QString("%1: %2 sample(s) opened").arg(FileName(path)).arg(intake.m_nAdded);
-    if (!intake.m_notes.empty()) status += " - " + QString::fromStdString(intake.m_notes.front());
+    QStringList notes;
+    for (const std::string& note : intake.m_notes) {
+        QString text = QString::fromStdString(note);
+        if (text.startsWith(FileName(path) + ": ")) text = text.mid(FileName(path).size() + 2);
+        if (!notes.contains(text)) notes << text;
+    }
+    if (!notes.isEmpty()) status += " - " + notes.join("\n");
     m_page->SetStatus(status);
     if (!intake.m_problems.empty())
         Warn(QString("%1 opened with problems; what they concern was left out:\n\n%2")

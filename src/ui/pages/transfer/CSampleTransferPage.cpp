@@ -163,20 +163,18 @@ void CSampleTransferPage::setupStatusLine() {
     m_ctlStatus->setObjectName(QStringLiteral("ctlStatus"));
     m_ctlStatus->setTextFormat(Qt::PlainText);
     m_ctlStatus->setMinimumWidth(1);
-    // A long note (what an instrument file held that the sampler cannot) wraps instead of being cut at
-    // the window's edge; the line grows as it needs.
-    m_ctlStatus->setWordWrap(true);
-    QSizePolicy statusPolicy(QSizePolicy::Ignored, QSizePolicy::Minimum);
-    statusPolicy.setHeightForWidth(true);
-    m_ctlStatus->setSizePolicy(statusPolicy);
-    m_ctlStatus->setMinimumHeight(m_ctlStatus->fontMetrics().height());
+    // One line, whatever comes: a long note is cut at the window's edge, its tooltip holds all of it.
+    m_ctlStatus->setWordWrap(false);
+    m_ctlStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_ctlStatus->setFixedHeight(m_ctlStatus->fontMetrics().height() + 2);
     m_ctlStatus->setTextInteractionFlags(Qt::TextSelectableByMouse);
 }
 
 void CSampleTransferPage::setupConnections() {
     m_model.m_onStatus = [this] {
+        // One line that never re-lays out the page: the first line of the text; all of it in the tooltip.
         const QString text = QString::fromStdString(m_model.Status());
-        m_ctlStatus->setText(text);
+        m_ctlStatus->setText(text.section(QLatin1Char('\n'), 0, 0));
         m_ctlStatus->setToolTip(text);
     };
     m_model.m_onHistory = [this] {

@@ -35,6 +35,9 @@ void CSampleTransferPage::setupColumns() {
     for (int column : {4, 5})
         if (QTableWidgetItem* header = m_listSamples->horizontalHeaderItem(column))
             header->setToolTip(QString::fromUtf8(FineToolTip()));
+    // Note names differ between programs: say which ones the list shows.
+    if (QTableWidgetItem* header = m_listSamples->horizontalHeaderItem(3))
+        header->setToolTip(QString::fromUtf8(KeyToolTip()));
     // The path takes the room the other columns leave, cut in the middle (its tooltip has all of it).
     m_listSamples->setTextElideMode(Qt::ElideMiddle);
     m_listSamples->horizontalHeader()->setSectionResizeMode(15, QHeaderView::Stretch);
@@ -127,7 +130,7 @@ void CSampleTransferPage::SetStatus(const QString& text) {
 }
 
 QString CSampleTransferPage::Status() const {
-    return m_ctlStatus->text();
+    return QString::fromStdString(m_model.Status());
 }
 
 void CSampleTransferPage::SchedulePictures() {

@@ -45,3 +45,8 @@ const char* FineToolTip() {
            "sampler's steps of 150/128 cent). A WAV smpl chunk says how far the sample lies above its root "
            "key instead: a sample 30 cents sharp of A3 shows -30.00.";
 }
+
+const char* KeyToolTip() {
+    return "The root key's note name as Yamaha samplers name it: key 60 is C3. SFZ files, SoundFonts and "
+           "many other programs call key 60 C4 (an SFZ's c4 is this list's C3).";
+}

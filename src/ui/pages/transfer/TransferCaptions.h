@@ -19,3 +19,5 @@ std::string ResetAllCaption(int note);
 const char* SortButtonCaption(SortKey key);
 // What the Fine and Kn cells mean, for their tooltips.
 const char* FineToolTip();
+// Which note names the Key column shows.
+const char* KeyToolTip();
