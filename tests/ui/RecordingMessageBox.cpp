@@ -7,7 +7,7 @@ QMessageBox::StandardButton CRecordingMessageBox::Show(QWidget*, QMessageBox::Ic
                                                        QMessageBox::StandardButton defaultButton,
                                                        const QString& caption) {
     m_shown.append(
-        {icon, caption.isEmpty() ? QString::fromUtf8(kApplicationTitle) : caption, text, buttons, {}});
+        {icon, caption.isEmpty() ? QString::fromUtf8(kApplicationTitle) : caption, text, buttons, {}, {}});
     if (!m_answers.isEmpty()) return m_answers.takeFirst();
     if (defaultButton != QMessageBox::NoButton) return defaultButton;
     // The lowest flag of the offered buttons, as a box with one button would answer.
@@ -26,5 +26,6 @@ QMessageBox::StandardButton CRecordingMessageBox::Ask(QWidget* parent, QMessageB
     const QMessageBox::StandardButton answer = Show(parent, icon, text, buttons, defaultButton, QString());
     for (const auto& [button, caption] : texts)
         m_shown.back().buttonTexts << caption;
+    m_shown.back().buttonWords = texts;
     return answer;
 }

@@ -14,6 +14,7 @@ class CRecordingMessageBox : public IMessageBox {
         QString text;
         QMessageBox::StandardButtons buttons;
         QStringList buttonTexts; // of an Ask: the buttons' own words, in the order given
+        ButtonTexts buttonWords; // the same with the buttons they are on
     };
     QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon, const QString& text,
                                      QMessageBox::StandardButtons buttons,

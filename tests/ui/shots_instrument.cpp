@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QTest>
@@ -56,10 +57,12 @@ bool PresetChooser(const QString& shot) {
     bank.samples = {{"Piano C4", {}, 800, 22050, 60, 0, 0, 0, 1, 0, 0}};
     kestrova::test::Sf2Zone zone;
     bank.instruments = {{"Piano", {zone, zone}}, {"Bass", {zone}}, {"Pad", {zone, zone, zone}}};
-    bank.presets = {{"Grand Piano", 0, 0, {0}},
-                    {"Finger Bass", 0, 33, {1}},
+    // Not in bank and program order in the file: the chooser sorts them.
+    bank.presets = {{"Drum Kit", 128, 0, {1}},
                     {"Warm Pad", 0, 89, {2}},
-                    {"Drum Kit", 128, 0, {1}}};
+                    {"Grand Piano", 0, 0, {0}},
+                    {"Finger Bass", 0, 33, {1}},
+                    {"Pad Choir", 0, 91, {2}}};
     const std::string path = t.FilePath("General.sf2");
     kestrova::test::WriteSf2(path, bank);
     t.Page()->OpenInstrumentFile(path, true);
@@ -68,7 +71,7 @@ bool PresetChooser(const QString& shot) {
             return (dialog = t.Page()->findChild<CPresetChooser*>("presetChooser")) && dialog->isVisible();
         }))
         return false;
-    dialog->List()->setCurrentRow(1);
+    dialog->Filter()->setText("pad");
     return SaveGrab(dialog, shot);
 }
 

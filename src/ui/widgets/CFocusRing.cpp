@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QRegion>
 
 namespace {
 
@@ -29,14 +30,22 @@ class CRingWidget : public QWidget {
         // Two colours: the ring, and outside it a line of the window's own colour, so that whatever lies
         // beneath (a light splitter handle, a dark field) one of them stands out from it.
         QPainter painter(this);
-        const QColor ring = CFocusRing::RingColor(palette());
-        const QColor edge = palette().color(QPalette::Window);
-        const QRect all = rect();
         const int e = CFocusRing::kEdge, w = CFocusRing::kWidth;
-        painter.fillRect(all, edge);
-        painter.fillRect(all.adjusted(e, e, -e, -e), ring);
-        painter.setCompositionMode(QPainter::CompositionMode_Clear);
-        painter.fillRect(all.adjusted(e + w, e + w, -e - w, -e - w), Qt::transparent);
+        Frame(painter, rect(), e, palette().color(QPalette::Window));
+        Frame(painter, rect().adjusted(e, e, -e, -e), w, CFocusRing::RingColor(palette()));
+    }
+    void resizeEvent(QResizeEvent*) override {
+        // Only the frame is the widget's: the control inside shows and takes its clicks as before.
+        const int band = CFocusRing::kEdge + CFocusRing::kWidth;
+        setMask(QRegion(rect()).subtracted(QRegion(rect().adjusted(band, band, -band, -band))));
+    }
+
+  private:
+    static void Frame(QPainter& painter, const QRect& r, int width, const QColor& color) {
+        painter.fillRect(QRect(r.left(), r.top(), r.width(), width), color);
+        painter.fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), color);
+        painter.fillRect(QRect(r.left(), r.top(), width, r.height()), color);
+        painter.fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), color);
     }
 };
 
