@@ -12,7 +12,8 @@ std::string WhyInvalid(const SampleEntry& e) {
         add(tag);
     }
     if (e.m_nBitsPerSample != 16) add(std::to_string(e.m_nBitsPerSample) + " bits (16 needed)");
-    if (e.m_nChannels == 0 || e.m_nChannels > 2) add(std::to_string(e.m_nChannels) + " channels (1 or 2 needed)");
+    if (e.m_nChannels == 0 || e.m_nChannels > 2)
+        add(std::to_string(e.m_nChannels) + " channels (1 or 2 needed)");
     if (e.m_nSampleRate < 2000 || e.m_nSampleRate > 48001)
         add(std::to_string(e.m_nSampleRate) + " Hz (2000 to 48001 needed)");
     return why.empty() ? "the file is not one the sampler can take" : why;

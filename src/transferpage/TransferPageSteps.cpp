@@ -126,7 +126,8 @@ void CTransferPageModel::AddReadFiles(const std::vector<std::string>& paths) {
     for (auto it = std::next(Entries().begin(), long(before.size())); it != Entries().end(); ++it)
         if (it->m_bValid != 1 && invalid++ == 0) first = FileName(it->m_strPath) + ": " + WhyInvalid(*it);
     if (invalid > 0)
-        parts.push_back(N(invalid) + " cannot go to the sampler (" + first + (invalid > 1 ? ", ..." : "") + ")");
+        parts.push_back(N(invalid) + " cannot go to the sampler (" + first + (invalid > 1 ? ", ..." : "") +
+                        ")");
     const ListDuplicates duplicates = FindDuplicates(Entries());
     if (duplicates.sameNameCount > duplicates.samePathCount)
         parts.push_back("some samples will have the same name on the sampler (see the Name tooltips)");
@@ -140,13 +141,14 @@ void CTransferPageModel::CellEdited(int row, int column, const std::string& text
     const bool nameless = column == 1 && SamplerName(text).find_first_not_of(' ') == std::string::npos;
     if (nameless)
         if (const SampleEntry* entry = m_list.EntryAtRow(row))
-            SetStatus("Nr. " + N(row + 1) + " needs a name: it is named " + entry->m_strName + " after its file");
+            SetStatus("Nr. " + N(row + 1) + " needs a name: it is named " + entry->m_strName +
+                      " after its file");
     if (!KeepStep(before, "Edit " + what + " of Nr. " + N(row + 1))) return;
     if (const SampleEntry* entry = m_list.EntryAtRow(row))
         if (!nameless)
             SetStatus(column == 1 ? "Nr. " + N(row + 1) + " is named " + entry->m_strName
-                              : "Nr. " + N(row + 1) + " has the root key " + N(entry->m_nRootKey) + " (" +
-                                    entry->m_strRootName + ")");
+                                  : "Nr. " + N(row + 1) + " has the root key " + N(entry->m_nRootKey) + " (" +
+                                        entry->m_strRootName + ")");
     // A new name may now be the same as another's.
     if (column == 1) m_list.MarkDuplicates(true);
 }

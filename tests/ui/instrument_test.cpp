@@ -182,7 +182,9 @@ class InstrumentTest : public QObject {
         QVERIFY(dialog->List()->item(0)->isHidden());
         QCOMPARE(dialog->ChosenPreset(), QString("0:5"));
         dialog->Filter()->setText("nothing like it");
-        QVERIFY(!dialog->findChild<QDialogButtonBox*>("presetButtons")->button(QDialogButtonBox::Open)->isEnabled());
+        QVERIFY(!dialog->findChild<QDialogButtonBox*>("presetButtons")
+                     ->button(QDialogButtonBox::Open)
+                     ->isEnabled());
         dialog->Filter()->setText("0:5");
         QCOMPARE(dialog->ChosenPreset(), QString("0:5"));
         dialog->findChild<QDialogButtonBox*>("presetButtons")->button(QDialogButtonBox::Open)->click();
@@ -304,7 +306,8 @@ class InstrumentTest : public QObject {
             } else {
                 QCOMPARE(t.Column(1), c.rows);
                 // The window's own words: the layer taken, and no command-line option.
-                QVERIFY2(t.Page()->Status().contains(QString("layer %1 of 3 (velocity").arg(c.answer.isEmpty() ? 3 : 2)),
+                QVERIFY2(t.Page()->Status().contains(
+                             QString("layer %1 of 3 (velocity").arg(c.answer.isEmpty() ? 3 : 2)),
                          qPrintable(t.Page()->Status()));
                 QVERIFY(t.Page()->Status().contains("2 regions of the other layers left out"));
                 QVERIFY(!t.Page()->Status().contains("--"));

@@ -196,7 +196,8 @@ void SampleListEditingTest::anEmptyNameFallsBackToTheFileName() {
     QCOMPARE(list->Editor()->text(), QString());
     QTest::keyClick(list->Editor(), Qt::Key_Escape);
     QCOMPARE(list->CellText(0, 1), QString("piano_C3"));
-    QCOMPARE(QString::fromStdString(t.Page()->SampleList().m_sampleList.front().m_strName), QString("piano_C3"));
+    QCOMPARE(QString::fromStdString(t.Page()->SampleList().m_sampleList.front().m_strName),
+             QString("piano_C3"));
     QCOMPARE(t.Page()->Status(), QString("Nr. 1 needs a name: it is named piano_C3 after its file"));
 }
 

@@ -123,7 +123,8 @@ class SamplerMemoryPageTest : public QObject {
         Table()->setCurrentCell(0, 0);
         QTest::keyClick(Table(), Qt::Key_Tab);
         QVERIFY(QApplication::focusWidget() != Table());
-        QCOMPARE(Table()->verticalHeader()->defaultSectionSize(), t->List()->verticalHeader()->defaultSectionSize());
+        QCOMPARE(Table()->verticalHeader()->defaultSectionSize(),
+                 t->List()->verticalHeader()->defaultSectionSize());
     }
 
     void refreshShowsWhatTheSamplerHolds() {

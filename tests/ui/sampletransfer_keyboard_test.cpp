@@ -116,7 +116,9 @@ void SampleTransferKeyboardTest::theFocusRingStandsOut() {
         QVERIFY2(ring && ring->isVisible(), name);
         // Each point along the four sides: the most its band (edge and ring) changes, in the image's pixels.
         const int band = int((CFocusRing::kEdge + CFocusRing::kWidth) * with.devicePixelRatio());
-        auto change = [&](int x, int y) { return CFocusRing::Contrast(with.pixelColor(x, y), without.pixelColor(x, y)); };
+        auto change = [&](int x, int y) {
+            return CFocusRing::Contrast(with.pixelColor(x, y), without.pixelColor(x, y));
+        };
         double lowest = 21;
         int points = 0;
         for (int x = band; x < with.width() - band; x += 3) {

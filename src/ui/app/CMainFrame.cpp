@@ -12,10 +12,10 @@
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/CPageTabCtrl.h"
 #include "ui/app/MessageBoxes.h"
-#include "ui/widgets/CFocusRing.h"
 #include "ui/dialogs/CFeedbackDialog.h"
 #include "ui/dialogs/CVersionDialog.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
+#include "ui/widgets/CFocusRing.h"
 
 #include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/preferences/CPreferencesPage.h"
@@ -91,22 +91,21 @@ void CMainFrame::setupActions() {
 }
 
 void CMainFrame::OnKeys() {
-    m_pApp->MessageBox().Show(
-        this, QMessageBox::Information,
-        "Keys of the Sample Transfer list:\n"
-        "F2\tplay or stop the chosen sample\n"
-        "F3, Delete\terase the chosen sample\n"
-        "F4\tdetect the pitch of the chosen sample\n"
-        "Enter, Escape\tkeep the typed name or key and edit the next row\n"
-        "Tab\tbetween the Name and Ro cells while editing\n"
-        "Up, Down\tthe cell above or below while editing\n\n"
-        "Everywhere:\n"
-        "Ctrl+O, Ctrl+S, Ctrl+Shift+S\topen, save, save the instrument as\n"
-        "Ctrl+Z, Ctrl+Shift+Z\tundo, redo a step of the list\n"
-        "Escape\tcancel a running transfer\n"
-        "Ctrl+Q\tquit\n"
-        "Alt + the underlined letter\tthe button, group or menu it marks",
-        QMessageBox::Ok, QMessageBox::Ok, "Keys");
+    m_pApp->MessageBox().Show(this, QMessageBox::Information,
+                              "Keys of the Sample Transfer list:\n"
+                              "F2\tplay or stop the chosen sample\n"
+                              "F3, Delete\terase the chosen sample\n"
+                              "F4\tdetect the pitch of the chosen sample\n"
+                              "Enter, Escape\tkeep the typed name or key and edit the next row\n"
+                              "Tab\tbetween the Name and Ro cells while editing\n"
+                              "Up, Down\tthe cell above or below while editing\n\n"
+                              "Everywhere:\n"
+                              "Ctrl+O, Ctrl+S, Ctrl+Shift+S\topen, save, save the instrument as\n"
+                              "Ctrl+Z, Ctrl+Shift+Z\tundo, redo a step of the list\n"
+                              "Escape\tcancel a running transfer\n"
+                              "Ctrl+Q\tquit\n"
+                              "Alt + the underlined letter\tthe button, group or menu it marks",
+                              QMessageBox::Ok, QMessageBox::Ok, "Keys");
 }
 
 void CMainFrame::UpdateTitle() {

@@ -1,8 +1,6 @@
 // The Sampler Memory page's commands: Refresh, Receive, drag out, Delete, rename, Cancel.
-#include <QApplication>
-#include <QFileInfo>
-#include "detect/CSamplerSearch.h"
 #include "base/Utf8Path.h"
+#include "detect/CSamplerSearch.h"
 #include "instrument/BackupInstrument.h"
 #include "memory/CReceivedWaveFile.h"
 #include "memory/SampleReceive.h"
@@ -21,8 +19,10 @@
 #include "ui/pages/memory/MemoryPageTable.h"
 #include "ui/pages/memory/MemoryResultText.h"
 #include "ui/pages/transfer/FileIntake.h"
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
@@ -413,10 +413,12 @@ void CSamplerMemoryPage::OnNameEdited(QTableWidgetItem* item) {
             }
             // The sampler's name may differ from what was typed (accents folded, cut to 16): say it.
             const SmdiSampleHeader* now = Find(number);
-            Report(renamed->Completed() ? list->result : *renamed,
-                   renamed->Completed() ? (now ? QString("Sample %1 renamed: it is now \"%2\".").arg(number).arg(Name(now->name))
-                                               : QString("Sample %1 renamed.").arg(number))
-                                        : QString());
+            Report(
+                renamed->Completed() ? list->result : *renamed,
+                renamed->Completed()
+                    ? (now ? QString("Sample %1 renamed: it is now \"%2\".").arg(number).arg(Name(now->name))
+                           : QString("Sample %1 renamed.").arg(number))
+                    : QString());
         });
     });
 }

@@ -30,7 +30,8 @@ QString FileName(const std::string& path) {
 // What the file calls its parts: a SoundFont has zones, an SFZ regions.
 QString Parts(const std::string& path, int count) {
     const bool zones = IsSoundFontFileName(path);
-    return QString("%1 %2").arg(count).arg(zones ? (count == 1 ? "zone" : "zones") : (count == 1 ? "region" : "regions"));
+    return QString("%1 %2").arg(count).arg(zones ? (count == 1 ? "zone" : "zones")
+                                                 : (count == 1 ? "region" : "regions"));
 }
 
 QString Lines(const std::vector<std::string>& lines, size_t most = 12) {
@@ -146,21 +147,22 @@ void CInstrumentFileActions::OnRead(InstrumentContent content, const std::string
             m_page->SetStatus(QString("%1 was not opened; the list is as it was").arg(FileName(path)));
             return;
         }
-        // The list takes one layer; the window says so in its own words (the file's own name for its parts, the
-        // menu command that asks again) in place of the note for the command line.
+        // The list takes one layer; the window says so in its own words (the file's own name for its parts,
+        // the menu command that asks again) in place of the note for the command line.
         const size_t notes = content.m_notes.size();
         const size_t before = content.m_regions.size();
         SelectVelocityLayer(content, chosen + 1, FileName(path).toStdString());
         content.m_notes.resize(std::min(notes, content.m_notes.size()));
         const size_t left = before - std::min(before, content.m_regions.size());
-        content.m_notes.push_back(QString("layer %1 of %2 (velocity %3-%4) taken, %5 of the other layers left out; "
-                                          "Open Instrument asks again for another")
-                                      .arg(chosen + 1)
-                                      .arg(layers.size())
-                                      .arg(layers[size_t(chosen)].m_nLowVelocity)
-                                      .arg(layers[size_t(chosen)].m_nHighVelocity)
-                                      .arg(Parts(path, int(left)))
-                                      .toStdString());
+        content.m_notes.push_back(
+            QString("layer %1 of %2 (velocity %3-%4) taken, %5 of the other layers left out; "
+                    "Open Instrument asks again for another")
+                .arg(chosen + 1)
+                .arg(layers.size())
+                .arg(layers[size_t(chosen)].m_nLowVelocity)
+                .arg(layers[size_t(chosen)].m_nHighVelocity)
+                .arg(Parts(path, int(left)))
+                .toStdString());
     }
     TakeIn(content, path, replace);
 }

@@ -15,11 +15,13 @@ CPresetChooser::CPresetChooser(const QString& bankName, const std::vector<SoundF
     setObjectName("presetChooser");
     setWindowTitle("Open Preset");
     // In the order of their banks and programs, as a keyboard's preset buttons count them.
-    std::stable_sort(m_presets.begin(), m_presets.end(), [](const SoundFontPreset& a, const SoundFontPreset& b) {
-        return a.m_nBank != b.m_nBank ? a.m_nBank < b.m_nBank : a.m_nProgram < b.m_nProgram;
-    });
+    std::stable_sort(m_presets.begin(), m_presets.end(),
+                     [](const SoundFontPreset& a, const SoundFontPreset& b) {
+                         return a.m_nBank != b.m_nBank ? a.m_nBank < b.m_nBank : a.m_nProgram < b.m_nProgram;
+                     });
     auto* label = new QLabel(
-        QString("%1 holds %2 presets. The sampler takes one: choose it.").arg(bankName).arg(presets.size()), this);
+        QString("%1 holds %2 presets. The sampler takes one: choose it.").arg(bankName).arg(presets.size()),
+        this);
     label->setWordWrap(true);
     m_filter = new QLineEdit(this);
     m_filter->setObjectName("presetFilter");
@@ -64,7 +66,8 @@ void CPresetChooser::ApplyFilter(const QString& text) {
         QListWidgetItem* item = m_list->item(row);
         const SoundFontPreset& p = m_presets[size_t(item->data(Qt::UserRole).toInt())];
         const QString number = QString("%1:%2").arg(p.m_nBank).arg(p.m_nProgram);
-        const bool shown = wanted.isEmpty() || QString::fromStdString(p.m_strName).contains(wanted, Qt::CaseInsensitive) ||
+        const bool shown = wanted.isEmpty() ||
+                           QString::fromStdString(p.m_strName).contains(wanted, Qt::CaseInsensitive) ||
                            number.startsWith(wanted);
         item->setHidden(!shown);
         if (shown && !first) first = item;

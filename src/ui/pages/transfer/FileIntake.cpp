@@ -78,9 +78,9 @@ QStringList CQtFileChooser::ChooseFiles(QWidget* parent, const QString& startFol
 }
 
 QString CQtFileChooser::ChooseFolder(QWidget* parent, const QString& startFolder, const QString& caption) {
-    return QFileDialog::getExistingDirectory(parent, caption.isEmpty() ? QStringLiteral("Choose folder") : caption,
-                                             startFolder,
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(parent,
+                                             caption.isEmpty() ? QStringLiteral("Choose folder") : caption,
+                                             startFolder, QFileDialog::ShowDirsOnly);
 }
 
 QString CQtFileChooser::ChooseSaveFile(QWidget* parent, const QString& start, const QString& filter) {

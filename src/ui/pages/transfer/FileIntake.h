@@ -39,7 +39,8 @@ class IFileChooser {
     virtual QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& filter) = 0;
     // Directory mode; empty when cancelled.
     // `caption` says what the folder is for; empty: "Choose folder".
-    virtual QString ChooseFolder(QWidget* parent, const QString& startFolder, const QString& caption = QString()) = 0;
+    virtual QString ChooseFolder(QWidget* parent, const QString& startFolder,
+                                 const QString& caption = QString()) = 0;
     // A name to save under (the chooser asks before an existing file is replaced); empty when cancelled.
     virtual QString ChooseSaveFile(QWidget* parent, const QString& start, const QString& filter) = 0;
     // One of `layers` (the velocity layers of `instrument`), `current` chosen at first; -1 when cancelled.
@@ -51,7 +52,8 @@ class IFileChooser {
 class CQtFileChooser : public IFileChooser {
   public:
     QStringList ChooseFiles(QWidget* parent, const QString& startFolder, const QString& filter) override;
-    QString ChooseFolder(QWidget* parent, const QString& startFolder, const QString& caption = QString()) override;
+    QString ChooseFolder(QWidget* parent, const QString& startFolder,
+                         const QString& caption = QString()) override;
     QString ChooseSaveFile(QWidget* parent, const QString& start, const QString& filter) override;
     // QInputDialog's list.
     int ChooseLayer(QWidget* parent, const QString& instrument, const QStringList& layers,
