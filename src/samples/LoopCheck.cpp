@@ -14,7 +14,7 @@ uint32_t AudioFrames(const SampleEntry& e) {
 
 bool LoopDoesNotFit(const SampleEntry& e) {
     if (e.m_nLoopMode == 1) return false;
-    return e.m_nLoopStart > e.m_nLoopEnd || e.m_nLoopEnd > AudioFrames(e);
+    return e.m_nLoopStart > e.m_nLoopEnd || e.m_nLoopEnd >= AudioFrames(e);
 }
 
 std::string LoopProblem(const SampleEntry& e) {

@@ -187,7 +187,7 @@ TEST_F(ConvertFixture, WavSmplChunkIsCarriedOverWithTheLoopScaled) {
     EXPECT_EQ(e->m_nRootKey, 62);
     EXPECT_NEAR(e->m_dFineCents, -50.0, 1e-6);
     EXPECT_EQ(e->m_nLoopStart, 0u);
-    EXPECT_EQ(e->m_nLoopEnd, 4800u);
+    EXPECT_EQ(e->m_nLoopEnd, 4799u); // 0 to 9600, one past the last frame: the whole sample
     // A loop over the whole length stays whole: no zero tail, as for Kestrova's own WAV files.
     EXPECT_EQ(e->m_nPadWords, 0);
     EXPECT_EQ(e->m_nFrames, 4800u);
@@ -224,7 +224,7 @@ TEST_F(ConvertFixture, ALoopPastTheEndIsClampedWithAndWithoutResampling) {
         ASSERT_NE(e, nullptr);
         const uint32_t frames = rate == 96000 ? 4800u : 9600u;
         EXPECT_EQ(e->m_nLoopStart, rate == 96000 ? 48u : 96u);
-        EXPECT_EQ(e->m_nLoopEnd, frames);
+        EXPECT_EQ(e->m_nLoopEnd, frames - 1);
         EXPECT_EQ(CSampleList::CellTexts(*e)[9], "0?");
         EXPECT_NE(LoopClampNote(*e).find("ran past the end of the sample of " + std::to_string(frames) +
                                          " frames; it ends at the end"),

@@ -109,7 +109,7 @@ TEST_F(Sf2ReaderTest, AZoneBecomesAnEntryWithItsPitchRangeAndLoop) {
         EXPECT_EQ(low.m_nHighKey, 65);
         EXPECT_EQ(low.m_nLoopMode, 0);
         EXPECT_EQ(low.m_nLoopStart, 102u);
-        EXPECT_EQ(low.m_nLoopEnd, 896u);
+        EXPECT_EQ(low.m_nLoopEnd, 895u); // the zone counts the frame after the loop
         EXPECT_EQ(low.m_strName, "Piano C4");
         EXPECT_EQ(low.m_nSampleRate, 44100u);
         EXPECT_EQ(low.m_bValid, 1);

@@ -123,7 +123,7 @@ TEST_F(SfzWriterTest, WrittenOpcodesAreThoseOfTheSfzFormatsWithValuesInTheirRang
     EXPECT_EQ(seen["loop_start"], 1);
     EXPECT_NE(text.find("// received from the sampler\n// second line\n"), std::string::npos);
     EXPECT_NE(text.find("tune=-99.99\n"), std::string::npos);
-    EXPECT_NE(text.find("loop_start=100\nloop_end=899\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("loop_start=100\nloop_end=900\n"), std::string::npos) << text;
 }
 
 // Names and paths that an SFZ value would cut short come back whole through Kestrova's comment.

@@ -47,7 +47,7 @@ TEST_F(CliInfoNotesTest, TextEscapesNamesAndSaysWhatIsDoubtful) {
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("the loop 10 to 5000 ran past the end of the sample of 300 frames; it ends at the "
-                           "end (10 to 300)"),
+                           "end (10 to 299)"),
               std::string::npos)
         << run.err;
 }

@@ -194,19 +194,22 @@ struct LoopCase {
 TEST_F(SampleListTest, LoopsAndZeroTail) {
     const uint32_t n = 1000; // frames, mono
     const LoopCase cases[] = {
-        {"wholeForward", 1, 0, 0, n, "0", 0, n, 0},
-        {"oneShort", 1, 0, 0, n - 1, "0", 0, n - 1, 4},
+        // The end is the loop's last frame: a loop to frame n - 1 spans the whole sample, and so does the
+        // common form that ends one past it.
+        {"wholeForward", 1, 0, 0, n - 1, "0", 0, n - 1, 0},
+        {"wholeOnePast", 1, 0, 0, n, "0", 0, n - 1, 0},
+        {"oneShort", 1, 0, 0, n - 2, "0", 0, n - 2, 4},
         {"inner", 1, 0, 100, 900, "0", 100, 900, 4},
         {"alternating", 1, 1, 100, 900, "-", 0, n, 4},
         {"zeroLoop", 1, 0, 0, 0, "-", 0, n, 4},
         {"backward", 1, 2, 10, 20, "2", 10, 20, 4},
         {"noLoopRecord", 0, 0, 0, 0, "-", 0, n, 4},
-        // A loop that runs past the end ends at the end, shown as doubtful; one that cannot lie inside
-        // the audio at all is kept as read.
-        {"endPastAudio", 1, 0, 10, n + 1, "0?", 10, n, 4},
-        {"wholePastAudio", 1, 0, 0, n + 1, "0?", 0, n, 0},
+        // A loop that runs past the end ends at the last frame (never in the zero tail), shown as doubtful;
+        // one that cannot lie inside the audio at all is kept as read.
+        {"endPastAudio", 1, 0, 10, n + 1, "0?", 10, n - 1, 4},
+        {"wholePastAudio", 1, 0, 0, n + 1, "0?", 0, n - 1, 0},
         {"startAfterEnd", 1, 0, 500, 400, "0?", 500, 400, 4},
-        {"backwardPastEnd", 1, 2, 10, 5000, "2?", 10, n, 4},
+        {"backwardPastEnd", 1, 2, 10, 5000, "2?", 10, n - 1, 4},
         {"startPastAudio", 1, 0, n + 5, n + 10, "0?", n + 5, n + 10, 4},
     };
     for (const LoopCase& c : cases) {
@@ -250,7 +253,7 @@ TEST_F(SampleListTest, ADoubtfulLoopGetsATipInTheList) {
               (std::vector<std::string>{"1,9: The loop 400 to 5000 does not fit the sample of 300 frames; "
                                         "the sampler may refuse it. Mend the loop points in the file.",
                                         "2,9: The loop 10 to 5000 ran past the end of the sample of 300 "
-                                        "frames; it ends at the end (10 to 300). Mend the loop points in the "
+                                        "frames; it ends at the end (10 to 299). Mend the loop points in the "
                                         "file for another end."}));
 }
 

@@ -43,7 +43,7 @@ TEST_F(TransferFixture, ALoopIntoTheZeroTailEndsAtTheLastFrame) {
     std::vector<EmulatedSample> got = bus->FirstSampler()->ReceivedSamples();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].loopStart, 100u);
-    EXPECT_EQ(got[0].loopEnd, 300u);
+    EXPECT_EQ(got[0].loopEnd, 299u); // the last frame of the audio, not a zero frame
 }
 
 } // namespace
