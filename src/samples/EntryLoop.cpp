@@ -10,7 +10,15 @@ uint32_t AudioFrames(const SampleEntry& entry) {
     return words / entry.m_nChannels;
 }
 
-void SetEntryLoop(SampleEntry& entry, uint8_t mode, uint32_t start, uint32_t end) {
+uint8_t SamplerLoopControl(const SampleEntry& entry) {
+    return entry.m_nLoopMode == 1 ? 1 : 0;
+}
+
+void SetEntryLoop(SampleEntry& entry, uint8_t mode, uint32_t start, uint32_t end, uint32_t fileType) {
+    if (mode != 0 && mode != 1) {
+        if (fileType == kLoopTypeForward) fileType = mode;
+        mode = 0;
+    }
     entry.m_nDataWords -= entry.m_nDataWords >= entry.m_nPadWords ? entry.m_nPadWords : entry.m_nDataWords;
     entry.m_nPadWords = 0;
     entry.m_nFrames = entry.m_nChannels ? entry.m_nDataWords / entry.m_nChannels : 0;
@@ -18,11 +26,13 @@ void SetEntryLoop(SampleEntry& entry, uint8_t mode, uint32_t start, uint32_t end
     entry.m_nLoopStart = start;
     entry.m_nLoopEnd = end;
     entry.m_nFileLoopEnd = 0;
+    entry.m_nFileLoopType = 0;
     if (entry.m_nLoopStart == 0 && entry.m_nLoopEnd == 0 && entry.m_nLoopMode == 0) entry.m_nLoopMode = 1;
     if (entry.m_nLoopMode == 1) {
         entry.m_nLoopStart = 0;
         entry.m_nLoopEnd = entry.m_nFrames;
     } else {
+        entry.m_nFileLoopType = fileType;
         // A loop that runs past the end ends at the last frame, never on the zero tail; the list says so.
         // One past the last frame is the common way of writing a loop to the end: no word for it.
         LoopPoints loop{entry.m_nLoopStart, entry.m_nLoopEnd};

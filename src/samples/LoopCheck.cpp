@@ -24,6 +24,18 @@ std::string LoopProblem(const SampleEntry& e) {
     return loop + " does not fit the sample of " + std::to_string(AudioFrames(e)) + " frames";
 }
 
+std::string LoopTypeNote(const SampleEntry& e) {
+    if (e.m_nLoopMode == 1 || e.m_nFileLoopType == 0) return "";
+    switch (e.m_nFileLoopType) {
+    case 1:
+        return "ping-pong loop sent as a forward loop";
+    case 2:
+        return "backward loop sent as a forward loop";
+    default:
+        return "loop of type " + std::to_string(e.m_nFileLoopType) + " sent as a forward loop";
+    }
+}
+
 std::string LoopClampNote(const SampleEntry& e) {
     if (e.m_nFileLoopEnd == 0 || e.m_nLoopMode == 1) return "";
     const std::string start = std::to_string(e.m_nLoopStart);

@@ -200,16 +200,18 @@ TEST_F(SampleListTest, LoopsAndZeroTail) {
         {"wholeOnePast", 1, 0, 0, n, "0", 0, n - 1, 0},
         {"oneShort", 1, 0, 0, n - 2, "0", 0, n - 2, 4},
         {"inner", 1, 0, 100, 900, "0", 100, 900, 4},
-        {"alternating", 1, 1, 100, 900, "-", 0, n, 4},
+        // Ping-pong, backward and the maker's own types are sent forward, marked for the note.
+        {"pingPong", 1, 1, 100, 900, "0?", 100, 900, 4},
         {"zeroLoop", 1, 0, 0, 0, "-", 0, n, 4},
-        {"backward", 1, 2, 10, 20, "2", 10, 20, 4},
+        {"backward", 1, 2, 10, 20, "0?", 10, 20, 4},
+        {"makersOwn", 1, 40, 10, 20, "0?", 10, 20, 4},
         {"noLoopRecord", 0, 0, 0, 0, "-", 0, n, 4},
         // A loop that runs past the end ends at the last frame (never in the zero tail), shown as doubtful;
         // one that cannot lie inside the audio at all is kept as read.
         {"endPastAudio", 1, 0, 10, n + 1, "0?", 10, n - 1, 4},
         {"wholePastAudio", 1, 0, 0, n + 1, "0?", 0, n - 1, 0},
         {"startAfterEnd", 1, 0, 500, 400, "0?", 500, 400, 4},
-        {"backwardPastEnd", 1, 2, 10, 5000, "2?", 10, n - 1, 4},
+        {"backwardPastEnd", 1, 2, 10, 5000, "0?", 10, n - 1, 4},
         {"startPastAudio", 1, 0, n + 5, n + 10, "0?", n + 5, n + 10, 4},
     };
     for (const LoopCase& c : cases) {
