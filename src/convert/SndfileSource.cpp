@@ -236,6 +236,9 @@ bool CSndfileSource::Open(const std::string& path) {
     if (pcm && m_format.m_bLengthKnown &&
         (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_AIFF))
         m_format.m_nDeclaredFrames = DeclaredFrames(path);
+    // A FLAC stream cut short reads to where it ends without an error: its STREAMINFO still says how
+    // long it was.
+    if (container == SF_FORMAT_FLAC) m_format.m_nDeclaredFrames = DeclaredFrames(path);
     // Integer sources read as floats are scaled to full scale 1.0, floats are taken as they are.
     sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     return true;

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "ConvertFixture.h"
+#include "convert/DeclaredLength.h"
 #include "convert/ConversionPlan.h"
 #include "convert/FileConversion.h"
 
@@ -139,6 +140,32 @@ TEST_F(ConvertFixture, AFileCutShortIsConvertedAndSaidToBeCutShort) {
         EXPECT_EQ(later.Prepare(cut).m_warnings, result.m_warnings);
     }
     EXPECT_EQ(converter.TakeNotices().size(), 2u);
+}
+
+// A FLAC stream cut in half: its STREAMINFO still says how long it was, and the file is never taken for a
+// whole one: either it is refused for ending early or it is converted with the cut-short note.
+TEST_F(ConvertFixture, AFlacFileCutShortIsNeverTakenForAWholeOne) {
+    for (const int subtype : {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24}) {
+        SoundFileLayout sound;
+        sound.format = SF_FORMAT_FLAC | subtype;
+        sound.frames = Tones({{440.0, 0.5}}, 44100, 176400); // four seconds
+        const std::string whole = Make("whole" + std::to_string(subtype) + ".flac", sound);
+        const std::string cut = dir.File("cut" + std::to_string(subtype) + ".flac");
+        std::vector<uint8_t> bytes = ReadBytes(whole);
+        bytes.resize(bytes.size() / 2);
+        kestrova::test::WriteFile(cut, bytes);
+        EXPECT_EQ(DeclaredFrames(whole), 176400u);
+        EXPECT_EQ(DeclaredFrames(cut), 176400u);
+        const ConversionResult result = converter.Prepare(cut);
+        if (result.m_bConverted) {
+            EXPECT_EQ(result.m_warnings.m_nDeclaredFrames, 176400u);
+            EXPECT_LT(result.m_warnings.m_nPresentFrames, 176400u);
+        } else {
+            EXPECT_NE(result.m_strProblem.find("of the 176400 frames its header promises"), std::string::npos)
+                << result.m_strProblem;
+        }
+        EXPECT_FALSE(converter.Prepare(whole).m_warnings.Any());
+    }
 }
 
 TEST(ConversionPlanSizes, EverySizeProductIsOverflowSafe) {

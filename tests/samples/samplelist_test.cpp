@@ -259,6 +259,17 @@ TEST_F(SampleListTest, ADoubtfulLoopGetsATipInTheList) {
                                         "file for another end."}));
 }
 
+// A file cut short says so where its length is shown, as info and send say it.
+TEST_F(SampleListTest, AFileCutShortGetsATipOnItsLength) {
+    std::vector<uint8_t> bytes = BuildWav(Layout(1, 44100, 300));
+    bytes[40] = 0x00, bytes[41] = 0x10; // the data chunk claims 4096 bytes, 600 follow
+    list.AddFiles({Write("cut.wav", bytes), Write("whole.wav", Layout(1, 44100, 300))});
+    ASSERT_EQ(view.rows.size(), 2u);
+    EXPECT_EQ(view.tips, (std::vector<std::string>{"0,11: The data chunk claims 3496 bytes more than the file "
+                                                   "holds (the file is cut short); only the audio up to its "
+                                                   "end is read."}));
+}
+
 TEST_F(SampleListTest, CellEdits) {
     std::string p = Write("S.wav", Layout(1, 44100, 10));
     list.AddFiles({p, p, p});
