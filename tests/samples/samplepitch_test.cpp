@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "samples/NoteNames.h"
 #include "samples/SampleLoop.h"
 #include "samples/SamplePitch.h"
 
@@ -104,6 +105,39 @@ TEST(SamplePitch, WritingAndReadingBackKeepsRootAndFine) {
     EXPECT_EQ(SmplFromPitch(0, 30.0).pitchFraction, 0u);
     EXPECT_EQ(SmplFromPitch(127, -150.0).unityNote, 127u);
     EXPECT_EQ(SmplFromPitch(127, -150.0).pitchFraction, 0xFFFFFFFFu);
+}
+
+// A half cent written by any writer: the fraction rounded down, to the nearest or up. The Fine cell, the
+// Sample Header and the Kn cell agree, halves away from zero.
+TEST(SamplePitch, HalfCentsAreWhatTheCellShowsWhicheverWayTheWriterRounded) {
+    const struct {
+        double above; // cents the sample lies above unity note 60
+        int root;
+        const char* cell;
+        int16_t header;
+    } rows[] = {
+        {0.5, 60, "-0.50", -1},
+        {49.5, 60, "-49.50", -50},
+        {50.5, 61, "+49.50", 50},
+        {99.5, 61, "+0.50", 1},
+        {12.25, 60, "-12.25", -12},
+    };
+    for (const auto& r : rows) {
+        const double exact = r.above * 4294967296.0 / 100.0;
+        for (const uint32_t fraction : {uint32_t(std::floor(exact)), uint32_t(std::ceil(exact))}) {
+            SCOPED_TRACE(std::to_string(r.above) + " as " + std::to_string(fraction));
+            for (const int written : {-1, r.root}) {
+                const SamplePitch pitch = PitchFromSmpl(60, fraction, written);
+                EXPECT_EQ(pitch.rootKey, r.root);
+                EXPECT_EQ(SignedCentsText(pitch.fineCents), r.cell);
+                EXPECT_EQ(HeaderFineCents(pitch.fineCents), r.header);
+                const double fine = (r.root - 60) * 100.0 - r.above;
+                EXPECT_EQ(FineSteps(pitch.fineCents), RoundHalfAway(fine * 128.0 / 150.0));
+            }
+        }
+    }
+    // Further than a step from a hundredth, the fraction is taken as it is.
+    EXPECT_NEAR(PitchFromSmpl(60, 21474900).fineCents, -21474900 * 100.0 / 4294967296.0, 1e-12);
 }
 
 TEST(SampleLoop, ScaledAsStartAndLength) {
