@@ -68,6 +68,7 @@ const LayoutCase kLayouts[] = {
     {"no_layout_refused_for_stereo", {}, 0, MixDown::Stereo, false, false, false},
     {"no_layout_refused_for_mono", {}, 0, MixDown::Mono, false, false, false},
     {"no_layout_averaged", {}, 5, MixDown::Average, true, false, true},
+    {"lfe_of_5_1_averaged", {L, R, C, LFE, BL, BR}, 3, MixDown::Average, true, false, true},
 };
 
 class ConvertLayouts : public ConvertFixture, public ::testing::WithParamInterface<LayoutCase> {};
@@ -110,6 +111,27 @@ TEST_P(ConvertLayouts, ChannelsGoWhereTheirSpeakersAre) {
 
 INSTANTIATE_TEST_SUITE_P(Masks, ConvertLayouts, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// Average means 1/N of every channel, with a layout as without one.
+TEST_F(ConvertFixture, AnAverageMixDownTakesEachChannelAtOneNth) {
+    settings.m_eMixDown = MixDown::Average;
+    converter.SetSettings(settings);
+    for (const int loud : {0, 2, 3}) {
+        SCOPED_TRACE(loud);
+        SoundFileLayout sound;
+        sound.format = SF_FORMAT_WAVEX | SF_FORMAT_PCM_16;
+        sound.rate = 48000;
+        sound.channels = 6;
+        sound.channelMap = {L, R, C, LFE, BL, BR};
+        sound.frames = OnlyChannel(6, loud, 4800);
+        const ConversionResult result = converter.Prepare(Make("avg" + std::to_string(loud) + ".wav", sound));
+        ASSERT_TRUE(result.m_bConverted) << result.m_strProblem;
+        const Wave16 w = ReadWave16(result.m_sample.m_strFile);
+        ASSERT_EQ(w.channels, 1);
+        // A sine of 0.5 at a sixth of its level.
+        EXPECT_NEAR(ChannelRms(w, 0), 0.5 / 6.0 * 32768.0 / std::sqrt(2.0), 20.0);
+    }
+}
 
 // libsndfile counts only the frames present; the data chunk says how many there should be.
 TEST_F(ConvertFixture, AFileCutShortIsConvertedAndSaidToBeCutShort) {
