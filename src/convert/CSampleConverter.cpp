@@ -178,7 +178,13 @@ bool CSampleConverter::Convert(const std::string& path, const SampleEntry* wave,
         }
     }
     if (!found) result = Run(path, wave, nullptr, {});
-    if (!result.m_bConverted) return false;
+    if (!result.m_bConverted) {
+        if (result.m_bNeeded) {
+            out.m_strWhyNot = result.m_strProblem;
+            out.m_bUnreadable = result.m_eError == ConversionError::Unreadable;
+        }
+        return false;
+    }
     out = result.m_sample;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "samples/CWaveFile.h"
 #include "samples/EntryLoop.h"
 #include "samples/EntryNotes.h"
+#include "samples/EntryReason.h"
 #include "samples/FileNames.h"
 #include "samples/ISampleConverter.h"
 #include "samples/ISampleListView.h"
@@ -20,6 +21,7 @@ constexpr uint32_t kMinRate = 2000;
 constexpr uint32_t kMaxRate = 48001; // 48001, not 48000: the sampler's own limit
 constexpr int kCellCount = 16;
 constexpr int kLoopColumn = 9;
+constexpr int kValidColumn = 10;
 constexpr int kSecondsColumn = 11;
 } // namespace
 
@@ -54,6 +56,8 @@ void CSampleList::AddFiles(const std::vector<std::string>& paths) {
         } else if (!readable) {
             continue; // unreadable files are skipped without a word
         }
+        // The reason that holds: the conversion's when it was tried, else the sampler's format rules.
+        if (entry.m_bValid != 1) entry.m_strInvalidReason = InvalidReasonAtIntake(path, converted.m_strWhyNot, converted.m_bUnreadable);
         InsertRow(entry);
         ++m_nNextNumber;
         m_sampleList.push_back(entry);
@@ -186,6 +190,10 @@ bool CSampleList::InsertRow(SampleEntry& entry) {
                             "The " + moved + ". Mend the loop points in the file for another end.");
     else if (const std::string type = LoopTypeNote(entry); !type.empty())
         m_pView->SetCellTip(row, kLoopColumn, "The file's " + type + ": the sampler plays forward loops only.");
+    if (entry.m_bValid != 1 && !entry.m_strInvalidReason.empty()) {
+        std::string tip = "Not sent: " + entry.m_strInvalidReason + ".";
+        m_pView->SetCellTip(row, kValidColumn, tip);
+    }
     // The length shown is what the file holds, not what its header promised.
     if (const std::string cut = CutShortNote(entry); !cut.empty()) {
         std::string tip = cut + ".";

@@ -31,6 +31,7 @@ struct SampleEntry {
     uint16_t m_nFormatTag = 0;        // the fmt format tag (1: PCM; EXTENSIBLE read as its subformat)
     bool m_bNameFromFile = false;     // the name is the one a file of ours carries inside
     uint32_t m_nMissingDataBytes = 0; // bytes the data chunk claims beyond the end of the file
+    std::string m_strInvalidReason;   // why the sampler would not take it, set at intake; "" when valid
     // Set when the file at m_strPath was converted for the sampler: the 16-bit WAV that the transfer,
     // the preview and the pitch detector read instead, and what the source was ("24-bit 96 kHz FLAC").
     std::string m_strSendPath;

@@ -270,6 +270,16 @@ TEST_F(SampleListTest, AFileCutShortGetsATipOnItsLength) {
                                                    "end is read."}));
 }
 
+// An invalid row says why on its V cell, as info says it.
+TEST_F(SampleListTest, AnInvalidRowSaysWhyOnItsValidityCell) {
+    WavLayout deep = Layout(2, 44100, 0);
+    deep.bitsPerSample = 24;
+    deep.data.assign(2 * 3 * 10, 0);
+    list.AddFiles({Write("deep.wav", deep)});
+    ASSERT_EQ(view.rows.size(), 1u);
+    EXPECT_EQ(view.tips, (std::vector<std::string>{"0,10: Not sent: 24 bits (16 needed)."}));
+}
+
 TEST_F(SampleListTest, CellEdits) {
     std::string p = Write("S.wav", Layout(1, 44100, 10));
     list.AddFiles({p, p, p});
