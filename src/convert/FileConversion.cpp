@@ -219,7 +219,8 @@ ConversionOutcome ConvertToWave16(const std::string& sourcePath, const std::stri
     if (!writer.Open(target, plan.m_nOutRate, uint16_t(outChannels)))
         return Failed(out, target, ConversionError::WriteFailed,
                       "cannot be converted: the converted file cannot be written (" + writer.Error() + ")");
-    CTpdfQuantizer quantizer;
+    // Noise of the file's own: one seed for every file would make their errors alike.
+    CTpdfQuantizer quantizer(DitherSeed(sourcePath));
     quantizer.SetGain(gain);
     std::vector<int16_t> pcm;
     bool tooLarge = false;
