@@ -119,7 +119,7 @@ TEST_F(Sf2ReaderTest, AZoneBecomesAnEntryWithItsPitchRangeAndLoop) {
         EXPECT_EQ(high.m_nLowKey, 66);
         EXPECT_EQ(high.m_nHighKey, 127);
         EXPECT_EQ(high.m_nLoopMode, 1);
-        EXPECT_EQ(high.m_strName, "Piano C5 with a "); // cut as the list cuts
+        EXPECT_EQ(high.m_strName, "Piano C5 with a"); // cut as the list cuts, no space left at the end
         EXPECT_EQ(high.m_nSampleRate, 22050u);
         // The sample data is the bank's, frame for frame.
         CWaveFile wave;

@@ -341,9 +341,14 @@ TEST_F(SampleListTest, NamesFromFilesFitTheSampler) {
         {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"
          "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84.wav",
          "AAAAAAAAAAAAAAA"},
+        // Transliterated as iconv's //TRANSLIT has it; '_' only where nothing fits.
         {"Tab\there \xE2\x82\xAC"
          "5.wav",
-         "Tab_here _5"},
+         "Tab_here EUR5"},
+        {"\xD0\x9F\xD0\xB8\xD0\xB0\xD0\xBD\xD0\xB8\xD0\xBD\xD0\xBE.wav", "Pianino"},
+        {"\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE2\x80\x93 2.wav", "Omega - 2"},
+        // A cut between two words leaves no space at the end.
+        {"Piano C5 with a pad.wav", "Piano C5 with a"},
         {"Bad\xFF\xC3.wav", "Bad__"},
         {"\xE6\xBC\xA2\xE5\xAD\x97.wav", "__"},
     };
