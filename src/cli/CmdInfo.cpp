@@ -18,8 +18,8 @@
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
 #include "samples/CSampleList.h"
-#include "samples/ISampleListView.h"
 #include "samples/EntryNotes.h"
+#include "samples/ISampleListView.h"
 #include "samples/SampleEntry.h"
 
 namespace {

@@ -12,7 +12,8 @@ bool FileSystemKeepsChangeTime(const std::string& path) {
                               FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) return true;
     wchar_t name[MAX_PATH + 1] = {};
-    const BOOL ok = GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1);
+    const BOOL ok =
+        GetVolumeInformationByHandleW(file, nullptr, 0, nullptr, nullptr, nullptr, name, MAX_PATH + 1);
     CloseHandle(file);
     if (!ok) return true;
     // "FAT", "FAT32" and "exFAT" keep no change time.

@@ -62,7 +62,8 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
         break;
     case InstrumentRegion::Loop::Forward:
     case InstrumentRegion::Loop::Backward: {
-        const uint8_t mode = region.m_eLoop == InstrumentRegion::Loop::Forward ? 0 : uint8_t(kLoopTypeBackward);
+        const uint8_t mode =
+            region.m_eLoop == InstrumentRegion::Loop::Forward ? 0 : uint8_t(kLoopTypeBackward);
         if (region.m_bLoopPointsSet) {
             // The region counts the first frame after the loop; the entry names the loop's last frame.
             uint32_t start = region.m_nLoopStart;

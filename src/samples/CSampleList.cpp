@@ -57,7 +57,9 @@ void CSampleList::AddFiles(const std::vector<std::string>& paths) {
             continue; // unreadable files are skipped without a word
         }
         // The reason that holds: the conversion's when it was tried, else the sampler's format rules.
-        if (entry.m_bValid != 1) entry.m_strInvalidReason = InvalidReasonAtIntake(path, converted.m_strWhyNot, converted.m_bUnreadable);
+        if (entry.m_bValid != 1)
+            entry.m_strInvalidReason =
+                InvalidReasonAtIntake(path, converted.m_strWhyNot, converted.m_bUnreadable);
         InsertRow(entry);
         ++m_nNextNumber;
         m_sampleList.push_back(entry);
@@ -139,11 +141,11 @@ std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
     cells.push_back(e.IsConverted() ? e.m_strConvertedBits + "\u2192" + FormatInt(e.m_nBitsPerSample)
                                     : FormatInt(e.m_nBitsPerSample));
     // A loop that cannot lie inside the sample is shown as doubtful, so it can be mended before sending.
-    cells.push_back(e.m_nLoopMode == 1 ? "-"
-                                       : FormatInt(e.m_nLoopMode) +
-                                             (LoopDoesNotFit(e) || !LoopClampNote(e).empty() || !LoopTypeNote(e).empty()
-                                                  ? "?"
-                                                  : ""));
+    cells.push_back(
+        e.m_nLoopMode == 1
+            ? "-"
+            : FormatInt(e.m_nLoopMode) +
+                  (LoopDoesNotFit(e) || !LoopClampNote(e).empty() || !LoopTypeNote(e).empty() ? "?" : ""));
     cells.push_back(e.m_bValid == 1 ? "+" : "-");
     cells.push_back(FormatReal(e.m_dSeconds, 2));
     cells.push_back(FormatReal(e.m_dKBytes, 1));
@@ -189,7 +191,8 @@ bool CSampleList::InsertRow(SampleEntry& entry) {
         m_pView->SetCellTip(row, kLoopColumn,
                             "The " + moved + ". Mend the loop points in the file for another end.");
     else if (const std::string type = LoopTypeNote(entry); !type.empty())
-        m_pView->SetCellTip(row, kLoopColumn, "The file's " + type + ": the sampler plays forward loops only.");
+        m_pView->SetCellTip(row, kLoopColumn,
+                            "The file's " + type + ": the sampler plays forward loops only.");
     if (entry.m_bValid != 1 && !entry.m_strInvalidReason.empty()) {
         std::string tip = "Not sent: " + entry.m_strInvalidReason + ".";
         m_pView->SetCellTip(row, kValidColumn, tip);

@@ -20,7 +20,8 @@ std::string RulesProblem(const std::string& path, bool conversionOn) {
     if (wave.ReadHeaders(path) != 0) return "the file cannot be read as a WAV file";
     std::string why;
     auto add = [&why](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
-    if (!wave.IsPcm()) add(TagText(wave) + (conversionOn ? "" : " (turn on conversion, or convert it to PCM)"));
+    if (!wave.IsPcm())
+        add(TagText(wave) + (conversionOn ? "" : " (turn on conversion, or convert it to PCM)"));
     if (wave.BitsPerSample() != 16) add(std::to_string(wave.BitsPerSample()) + " bits (16 needed)");
     if (wave.Channels() == 0 || wave.Channels() > 2)
         add(std::to_string(wave.Channels()) + " channels (1 or 2 needed)");

@@ -27,7 +27,8 @@ LoopPoints ScaleLoop(LoopPoints loop, uint64_t sourceFrames, uint64_t outFrames)
     }
     // The end is the loop's last frame: the loop holds end - start + 1 frames, and that length is what
     // the ear hears as the pitch of a single-cycle loop.
-    const uint64_t length = std::max<uint64_t>(1, Scale(uint64_t(loop.end) - loop.start + 1, sourceFrames, outFrames));
+    const uint64_t length =
+        std::max<uint64_t>(1, Scale(uint64_t(loop.end) - loop.start + 1, sourceFrames, outFrames));
     const uint64_t last = outFrames - 1;
     if (loop.end >= sourceFrames) {
         // Runs past the end: scaled like any other, clamped (and said) where the sample is read. The
@@ -40,7 +41,9 @@ LoopPoints ScaleLoop(LoopPoints loop, uint64_t sourceFrames, uint64_t outFrames)
     }
     // A loop that ends at the last frame ends there again; one inside the sample stays inside it, keeping
     // its length rather than its start where the two disagree.
-    uint64_t end = loop.end + uint64_t(1) == sourceFrames ? last : Scale(loop.start, sourceFrames, outFrames) + length - 1;
+    uint64_t end = loop.end + uint64_t(1) == sourceFrames
+                       ? last
+                       : Scale(loop.start, sourceFrames, outFrames) + length - 1;
     end = std::min(end, last);
     out.end = Held(end);
     out.start = Held(end + 1 >= length ? end + 1 - length : 0);

@@ -20,7 +20,8 @@ uint32_t SmplFractionFromCents(double cents);
 
 // A sample F cents above unity note U: root U and fine -F when F <= 50, else root U+1 and fine 100-F
 // (the root stays U at key 127). F within one fraction step of a hundredth of a cent is that hundredth,
-// however the file's writer rounded it. The root is the unity note's low 16 bits, as the list has always read it.
+// however the file's writer rounded it. The root is the unity note's low 16 bits, as the list has always read
+// it.
 SamplePitch PitchFromSmpl(uint32_t unityNote, uint32_t pitchFraction);
 
 // The same, for a file of ours that also names the root key it was written with: a smpl pitch is one

@@ -34,34 +34,34 @@ constexpr const char* kLatinLetters[] = {
 
 // U+0400..U+045F as glibc's transliteration gives them (and E and I for the two it leaves out).
 constexpr const char* kCyrillic[] = {
-    "E", "YO", "DJ", "G`", "YE", "Z`", "I", "YI", // U+0400
-    "J", "L`", "N`", "TSH", "K`", "I", "U`", "DH", // U+0408
-    "A", "B", "V", "G", "D", "E", "ZH", "Z", // U+0410
-    "I", "J", "K", "L", "M", "N", "O", "P", // U+0418
-    "R", "S", "T", "U", "F", "X", "CZ", "CH", // U+0420
-    "SH", "SHH", "A`", "Y`", "`", "E`", "YU", "YA", // U+0428
-    "a", "b", "v", "g", "d", "e", "zh", "z", // U+0430
-    "i", "j", "k", "l", "m", "n", "o", "p", // U+0438
-    "r", "s", "t", "u", "f", "x", "cz", "ch", // U+0440
-    "sh", "shh", "``", "y`", "`", "e`", "yu", "ya", // U+0448
-    "e", "yo", "dj", "g`", "ye", "z`", "i", "yi", // U+0450
-    "j", "l`", "n`", "tsh", "k`", "i", "u`", "dh", // U+0458
+    "E",  "YO",  "DJ", "G`",  "YE", "Z`", "I",  "YI", // U+0400
+    "J",  "L`",  "N`", "TSH", "K`", "I",  "U`", "DH", // U+0408
+    "A",  "B",   "V",  "G",   "D",  "E",  "ZH", "Z",  // U+0410
+    "I",  "J",   "K",  "L",   "M",  "N",  "O",  "P",  // U+0418
+    "R",  "S",   "T",  "U",   "F",  "X",  "CZ", "CH", // U+0420
+    "SH", "SHH", "A`", "Y`",  "`",  "E`", "YU", "YA", // U+0428
+    "a",  "b",   "v",  "g",   "d",  "e",  "zh", "z",  // U+0430
+    "i",  "j",   "k",  "l",   "m",  "n",  "o",  "p",  // U+0438
+    "r",  "s",   "t",  "u",   "f",  "x",  "cz", "ch", // U+0440
+    "sh", "shh", "``", "y`",  "`",  "e`", "yu", "ya", // U+0448
+    "e",  "yo",  "dj", "g`",  "ye", "z`", "i",  "yi", // U+0450
+    "j",  "l`",  "n`", "tsh", "k`", "i",  "u`", "dh", // U+0458
 };
 
 // U+0370..U+03CF likewise.
 constexpr const char* kGreek[] = {
-    "H", "h", "SS", "ss", "#", "#`", "W", "w", // U+0370
-    "", "", "i", "s", "s", "s", "", "J", // U+0378
-    "", "", "", "", "`", "`", "A", ";", // U+0380
-    "E", "I", "I", "", "O", "", "Y", "O", // U+0388
-    "I", "A", "V", "G", "D", "E", "Z", "I", // U+0390
-    "TH", "I", "K", "L", "M", "N", "X", "O", // U+0398
-    "P", "R", "", "S", "T", "Y", "F", "CH", // U+03A0
-    "PS", "O", "I", "Y", "a", "e", "i", "i", // U+03A8
-    "y", "a", "v", "g", "d", "e", "z", "i", // U+03B0
-    "th", "i", "k", "l", "m", "n", "x", "o", // U+03B8
-    "p", "r", "s", "s", "t", "y", "f", "ch", // U+03C0
-    "ps", "o", "i", "y", "o", "y", "o", "&", // U+03C8
+    "H",  "h", "SS", "ss", "#", "#`", "W", "w",  // U+0370
+    "",   "",  "i",  "s",  "s", "s",  "",  "J",  // U+0378
+    "",   "",  "",   "",   "`", "`",  "A", ";",  // U+0380
+    "E",  "I", "I",  "",   "O", "",   "Y", "O",  // U+0388
+    "I",  "A", "V",  "G",  "D", "E",  "Z", "I",  // U+0390
+    "TH", "I", "K",  "L",  "M", "N",  "X", "O",  // U+0398
+    "P",  "R", "",   "S",  "T", "Y",  "F", "CH", // U+03A0
+    "PS", "O", "I",  "Y",  "a", "e",  "i", "i",  // U+03A8
+    "y",  "a", "v",  "g",  "d", "e",  "z", "i",  // U+03B0
+    "th", "i", "k",  "l",  "m", "n",  "x", "o",  // U+03B8
+    "p",  "r", "s",  "s",  "t", "y",  "f", "ch", // U+03C0
+    "ps", "o", "i",  "y",  "o", "y",  "o", "&",  // U+03C8
 };
 
 } // namespace
@@ -77,7 +77,9 @@ std::string AsciiFor(uint32_t cp) {
     // Everything else as the system's own transliteration has it, where there is one.
     std::string plain;
     for (const char c : SystemTransliteration(cp))
-        if (c >= 0x20 && c < 0x7F && c != '?') plain += c;
-        else return "";
+        if (c >= 0x20 && c < 0x7F && c != '?')
+            plain += c;
+        else
+            return "";
     return plain;
 }

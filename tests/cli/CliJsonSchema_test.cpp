@@ -221,15 +221,17 @@ TEST_F(CliJsonSchemaTest, InfoGivesTheReasonOfAnInvalidEntry) {
     const std::string path = files + "/none.wav";
     const auto text = Cli({"info", path});
     // The converter could not read it either: its words follow the rule the file breaks.
-    EXPECT_NE(text.out.find("\n     invalid: 0 channels (1 or 2 needed); the converter says it cannot be read: "),
-              std::string::npos)
+    EXPECT_NE(
+        text.out.find("\n     invalid: 0 channels (1 or 2 needed); the converter says it cannot be read: "),
+        std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find("\nNot ready to send: 1 of 1 sample(s) cannot go to the sampler"),
               std::string::npos)
         << text.out;
     const json doc = json::parse(Cli({"info", path, "--json"}).out);
     EXPECT_EQ(doc["samples"][0]["valid"], false);
-    EXPECT_EQ(doc["samples"][0]["invalid_reason"].get<std::string>().rfind("0 channels (1 or 2 needed); ", 0), 0u);
+    EXPECT_EQ(doc["samples"][0]["invalid_reason"].get<std::string>().rfind("0 channels (1 or 2 needed); ", 0),
+              0u);
     // Without conversion the rule alone is the reason.
     const json off = json::parse(Cli({"info", path, "--json", "--no-convert"}).out);
     EXPECT_EQ(off["samples"][0]["invalid_reason"], "0 channels (1 or 2 needed)");
@@ -253,7 +255,8 @@ TEST_F(CliJsonSchemaTest, TheReasonOfAnInvalidEntryIsTheOneThatHolds) {
     EXPECT_NE(sixWhy.find("choose a mix-down"), std::string::npos) << sixWhy;
     EXPECT_EQ(sixWhy.find("24 bits"), std::string::npos) << sixWhy;
     const std::string tagWhy = on["samples"][1]["invalid_reason"];
-    EXPECT_EQ(tagWhy.rfind("format tag 0x1234, not PCM; the converter says it cannot be read", 0), 0u) << tagWhy;
+    EXPECT_EQ(tagWhy.rfind("format tag 0x1234, not PCM; the converter says it cannot be read", 0), 0u)
+        << tagWhy;
     EXPECT_EQ(tagWhy.find("turn on conversion"), std::string::npos) << tagWhy;
     // The row says the same.
     const auto text = Cli({"info", files + "/six.wav"});
@@ -262,8 +265,9 @@ TEST_F(CliJsonSchemaTest, TheReasonOfAnInvalidEntryIsTheOneThatHolds) {
     const json off =
         json::parse(Cli({"info", files + "/six.wav", files + "/tag.wav", "--json", "--no-convert"}).out);
     EXPECT_EQ(off["samples"][0]["invalid_reason"], "24 bits (16 needed), 6 channels (1 or 2 needed)");
-    EXPECT_EQ(off["samples"][1]["invalid_reason"], "format tag 0x1234, not PCM (turn on conversion, or convert it "
-                                                  "to PCM)");
+    EXPECT_EQ(off["samples"][1]["invalid_reason"],
+              "format tag 0x1234, not PCM (turn on conversion, or convert it "
+              "to PCM)");
 }
 
 } // namespace

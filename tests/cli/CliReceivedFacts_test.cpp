@@ -46,9 +46,8 @@ TEST(CliReceivedFactsTest, RateAndNameComeBackAsSent) {
     ASSERT_EQ(run.status, 0) << run.err;
     const auto got = cli({"receive", "all", "-o", received, "--json"});
     ASSERT_EQ(got.status, 0) << got.err;
-    const std::vector<std::pair<uint32_t, std::string>> back = {{48001, "001 Fast.wav"},
-                                                                {44100, "002 Pianino.wav"},
-                                                                {22050, "003 Low.wav"}};
+    const std::vector<std::pair<uint32_t, std::string>> back = {
+        {48001, "001 Fast.wav"}, {44100, "002 Pianino.wav"}, {22050, "003 Low.wav"}};
     for (const auto& [rate, file] : back) {
         SCOPED_TRACE(file);
         std::ifstream in(received + "/" + file, std::ios::binary);

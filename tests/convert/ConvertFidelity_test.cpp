@@ -10,8 +10,8 @@
 #include <iterator>
 
 #include "ConvertFixture.h"
-#include "convert/DeclaredLength.h"
 #include "convert/ConversionPlan.h"
+#include "convert/DeclaredLength.h"
 #include "convert/FileConversion.h"
 
 using kestrova::test::ReadWave16;

@@ -101,4 +101,3 @@ TEST_F(ConvertFixture, TwoFilesGetDitherOfTheirOwnAndOneFileTheSameEveryTime) {
 }
 
 } // namespace
-

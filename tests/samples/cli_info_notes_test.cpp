@@ -90,13 +90,16 @@ TEST_F(CliInfoNotesTest, SendSaysWhatInfoSays) {
     ProgramRun run = RunProgram(KESTROVA_CLI_PATH, {"send", cut, turning, "--emulate", "0:5=A3000",
                                                     "--emulate-dump", dump, "--poll-delay", "0"});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.err.find(cut + ": the data chunk claims 3496 bytes more than the file holds (the file is cut "
-                                 "short)"),
+    EXPECT_NE(run.err.find(cut +
+                           ": the data chunk claims 3496 bytes more than the file holds (the file is cut "
+                           "short)"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(run.err.find(turning + ": ping-pong loop sent as a forward loop"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(turning + ": ping-pong loop sent as a forward loop"), std::string::npos)
+        << run.err;
     ProgramRun info = RunProgram(KESTROVA_CLI_PATH, {"info", turning});
-    EXPECT_NE(info.err.find(turning + ": ping-pong loop sent as a forward loop"), std::string::npos) << info.err;
+    EXPECT_NE(info.err.find(turning + ": ping-pong loop sent as a forward loop"), std::string::npos)
+        << info.err;
     // What the sampler holds: a forward loop over the same frames.
     const nlohmann::json m = nlohmann::json::parse(ReadText(dump + "/manifest.json"))["samples"];
     ASSERT_EQ(m.size(), 2u);

@@ -265,9 +265,10 @@ TEST_F(SampleListTest, AFileCutShortGetsATipOnItsLength) {
     bytes[40] = 0x00, bytes[41] = 0x10; // the data chunk claims 4096 bytes, 600 follow
     list.AddFiles({Write("cut.wav", bytes), Write("whole.wav", Layout(1, 44100, 300))});
     ASSERT_EQ(view.rows.size(), 2u);
-    EXPECT_EQ(view.tips, (std::vector<std::string>{"0,11: The data chunk claims 3496 bytes more than the file "
-                                                   "holds (the file is cut short); only the audio up to its "
-                                                   "end is read."}));
+    EXPECT_EQ(view.tips,
+              (std::vector<std::string>{"0,11: The data chunk claims 3496 bytes more than the file "
+                                        "holds (the file is cut short); only the audio up to its "
+                                        "end is read."}));
 }
 
 // An invalid row says why on its V cell, as info says it.

@@ -116,11 +116,8 @@ TEST(SamplePitch, HalfCentsAreWhatTheCellShowsWhicheverWayTheWriterRounded) {
         const char* cell;
         int16_t header;
     } rows[] = {
-        {0.5, 60, "-0.50", -1},
-        {49.5, 60, "-49.50", -50},
-        {50.5, 61, "+49.50", 50},
-        {99.5, 61, "+0.50", 1},
-        {12.25, 60, "-12.25", -12},
+        {0.5, 60, "-0.50", -1}, {49.5, 60, "-49.50", -50},  {50.5, 61, "+49.50", 50},
+        {99.5, 61, "+0.50", 1}, {12.25, 60, "-12.25", -12},
     };
     for (const auto& r : rows) {
         const double exact = r.above * 4294967296.0 / 100.0;
@@ -174,7 +171,8 @@ TEST(SampleLoop, ScaledAsStartAndLength) {
 // Every loop length through every pair of rates a file can have and the conversion can send: the loop
 // keeps round(length x ratio) frames, at least one, and stays inside the sample.
 TEST(SampleLoop, LengthFollowsTheRateForEveryRate) {
-    const uint64_t sourceRates[] = {2000, 8000, 11025, 16000, 22050, 32000, 44100, 48000, 48001, 88200, 96000, 176400, 192000, 384000};
+    const uint64_t sourceRates[] = {2000,  8000,  11025, 16000, 22050,  32000,  44100,
+                                    48000, 48001, 88200, 96000, 176400, 192000, 384000};
     const uint64_t targetRates[] = {2000, 4000, 8000, 11025, 16000, 22050, 24000, 32000, 44100, 48000};
     const uint32_t lengths[] = {1, 2, 4, 100, 10000};
     for (const uint64_t from : sourceRates)
@@ -183,10 +181,13 @@ TEST(SampleLoop, LengthFollowsTheRateForEveryRate) {
             const uint64_t frames = 8 * from, outFrames = 8 * to; // eight seconds
             for (const uint32_t length : lengths)
                 for (const uint32_t start : {0u, 1000u, 1001u, uint32_t(frames) - length}) {
-                    const LoopPoints out = ScaleLoop(LoopPoints{start, start + length - 1}, frames, outFrames);
-                    const uint64_t want = std::max<int64_t>(1, std::llround(double(length) * double(to) / double(from)));
+                    const LoopPoints out =
+                        ScaleLoop(LoopPoints{start, start + length - 1}, frames, outFrames);
+                    const uint64_t want =
+                        std::max<int64_t>(1, std::llround(double(length) * double(to) / double(from)));
                     ASSERT_LE(out.start, out.end) << from << "->" << to << " " << start << "+" << length;
-                    EXPECT_EQ(uint64_t(out.end) - out.start + 1, want) << from << "->" << to << " " << start << "+" << length;
+                    EXPECT_EQ(uint64_t(out.end) - out.start + 1, want)
+                        << from << "->" << to << " " << start << "+" << length;
                     EXPECT_LT(out.end, outFrames) << from << "->" << to << " " << start << "+" << length;
                 }
         }
