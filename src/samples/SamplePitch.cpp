@@ -83,7 +83,8 @@ int16_t HeaderFineCents(double cents) {
     if (!std::isfinite(cents)) return 0;
     if (cents >= 32767.0) return 32767;
     if (cents <= -32768.0) return -32768;
-    return int16_t(RoundHalfAway(cents));
+    // What the Fine cell shows, to the hundredth, then the whole cent: +0.4999 shows +0.50 and sends +1.
+    return int16_t(RoundHalfAway(std::round(cents * 100.0) / 100.0));
 }
 
 int32_t FineSteps(double cents) {

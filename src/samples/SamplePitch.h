@@ -37,8 +37,8 @@ struct SmplPitchFields {
 };
 SmplPitchFields SmplFromPitch(int rootKey, double fineCents);
 
-// The Sample Header's fine tune: the nearest whole cent, halves away from zero, held to 16 bits;
-// a value that is no number at all is 0.
+// The Sample Header's fine tune: the value the Fine cell shows (to the hundredth), to the nearest whole
+// cent, halves away from zero, held to 16 bits; a value that is no number at all is 0.
 int16_t HeaderFineCents(double cents);
 
 // The Kn cell: cents in the sampler's steps of 150/128 cent, halves away from zero.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "samples/NoteNames.h"
 #include "samples/SampleLoop.h"
@@ -132,6 +134,12 @@ TEST(SamplePitch, HalfCentsAreWhatTheCellShowsWhicheverWayTheWriterRounded) {
                 EXPECT_EQ(FineSteps(pitch.fineCents), RoundHalfAway(fine * 128.0 / 150.0));
             }
         }
+    }
+    // Any fine tune (auto-tune's too): the header gets the whole cent of what the cell shows.
+    for (const auto& [cents, cell, header] : std::vector<std::tuple<double, const char*, int>>{
+             {0.4999, "+0.50", 1}, {-49.496, "-49.50", -50}, {0.494, "+0.49", 0}, {-0.505, "-0.51", -1}}) {
+        EXPECT_EQ(SignedCentsText(cents), cell) << cents;
+        EXPECT_EQ(HeaderFineCents(cents), header) << cents;
     }
     // Further than a step from a hundredth, the fraction is taken as it is.
     EXPECT_NEAR(PitchFromSmpl(60, 21474900).fineCents, -21474900 * 100.0 / 4294967296.0, 1e-12);
