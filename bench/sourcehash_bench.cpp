@@ -14,7 +14,7 @@ namespace {
 const std::string& File100MB() {
     static kestrova::test::TempDir dir;
     static const std::string path = [] {
-        const std::string p = dir.File("source.bin");
+        std::string p = dir.File("source.bin");
         std::vector<uint8_t> bytes(size_t(100) << 20);
         for (size_t i = 0; i < bytes.size(); ++i)
             bytes[i] = uint8_t(i * 2654435761u >> 24);

@@ -52,14 +52,14 @@ void CStreamHash::Add(const void* data, size_t size) {
     if (m_nBuffered) {
         const size_t fill = 32 - m_nBuffered;
         std::memcpy(m_buffer + m_nBuffered, p, fill);
-        for (int lane = 0; lane < 4; ++lane)
+        for (size_t lane = 0; lane < 4; ++lane)
             m_v[lane] = Round(m_v[lane], Le64(m_buffer + 8 * lane));
         p += fill;
         size -= fill;
         m_nBuffered = 0;
     }
     for (; size >= 32; p += 32, size -= 32)
-        for (int lane = 0; lane < 4; ++lane)
+        for (size_t lane = 0; lane < 4; ++lane)
             m_v[lane] = Round(m_v[lane], Le64(p + 8 * lane));
     if (size) std::memcpy(m_buffer, p, size);
     m_nBuffered = size;

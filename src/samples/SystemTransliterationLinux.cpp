@@ -34,7 +34,8 @@ std::string SystemTransliteration(uint32_t codePoint) {
     static const locale_t plain = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     const locale_t before = plain ? uselocale(plain) : locale_t(nullptr);
     iconv_t cd = iconv_open("ASCII//TRANSLIT", "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
+    // iconv_open says it failed with (iconv_t)-1.
+    if (cd == reinterpret_cast<iconv_t>(-1)) { // NOLINT(performance-no-int-to-ptr)
         if (plain) uselocale(before);
         return "";
     }

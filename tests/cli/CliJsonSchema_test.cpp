@@ -243,7 +243,7 @@ TEST_F(CliJsonSchemaTest, TheReasonOfAnInvalidEntryIsTheOneThatHolds) {
     kestrova::test::WavLayout six;
     six.channels = 6;
     six.bitsPerSample = 24;
-    six.data.assign(6 * 3 * 100, 0);
+    six.data.assign(size_t(6) * 3 * 100, 0);
     kestrova::test::WriteFile(files + "/six.wav", kestrova::test::BuildWav(six));
     kestrova::test::WavLayout tag;
     tag.formatTag = 0x1234;

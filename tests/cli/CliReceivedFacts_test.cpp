@@ -32,7 +32,9 @@ TEST(CliReceivedFactsTest, RateAndNameComeBackAsSent) {
         kestrova::test::WavLayout layout;
         layout.sampleRate = rate;
         layout.data = kestrova::test::Pcm16(kestrova::test::Sine(440, rate, 500));
-        paths.push_back(files + "/" + name + ".wav");
+        paths.push_back(files + "/");
+        paths.back() += name;
+        paths.back() += ".wav";
         kestrova::test::WriteFile(paths.back(), kestrova::test::BuildWav(layout));
     }
     const auto cli = [&](std::vector<std::string> args) {
@@ -50,7 +52,9 @@ TEST(CliReceivedFactsTest, RateAndNameComeBackAsSent) {
         {48001, "001 Fast.wav"}, {44100, "002 Pianino.wav"}, {22050, "003 Low.wav"}};
     for (const auto& [rate, file] : back) {
         SCOPED_TRACE(file);
-        std::ifstream in(received + "/" + file, std::ios::binary);
+        std::string where = received + "/";
+        where += file;
+        std::ifstream in(where, std::ios::binary);
         const std::vector<uint8_t> b{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         ASSERT_GE(b.size(), 44u);
         EXPECT_EQ(Le32At(b, 24), rate); // the fmt chunk's rate

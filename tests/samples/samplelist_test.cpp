@@ -275,7 +275,7 @@ TEST_F(SampleListTest, AFileCutShortGetsATipOnItsLength) {
 TEST_F(SampleListTest, AnInvalidRowSaysWhyOnItsValidityCell) {
     WavLayout deep = Layout(2, 44100, 0);
     deep.bitsPerSample = 24;
-    deep.data.assign(2 * 3 * 10, 0);
+    deep.data.assign(size_t(2) * 3 * 10, 0);
     list.AddFiles({Write("deep.wav", deep)});
     ASSERT_EQ(view.rows.size(), 1u);
     EXPECT_EQ(view.tips, (std::vector<std::string>{"0,10: Not sent: 24 bits (16 needed)."}));
