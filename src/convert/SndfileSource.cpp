@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include "convert/AiffLoopMode.h"
 #include "convert/DeclaredLength.h"
 #include "convert/SndfileOpen.h"
 #include "samples/CWaveFile.h"
@@ -280,6 +281,8 @@ WaveFacts CSndfileSource::Metadata(const std::string& path) {
         meta.m_bLoop = true;
         meta.m_nLoopType =
             inst.loops[0].mode == SF_LOOP_ALTERNATING ? 1 : (inst.loops[0].mode == SF_LOOP_BACKWARD ? 2 : 0);
+        // libsndfile reads an AIFF forward/backward loop as forward: the INST chunk says what it is.
+        if (m_bMarkerLoops && AiffSustainPlayMode(path) == 2) meta.m_nLoopType = 1;
         // Marker positions lie between frames; a WAV file's smpl chunk names the frames themselves.
         meta.m_loop = (m_bMarkerLoops ? LoopFromMarkers(inst.loops[0].start, inst.loops[0].end)
                                       : LoopPoints{inst.loops[0].start, inst.loops[0].end});

@@ -140,8 +140,19 @@ TEST_F(ConvertFixture, AiffLoopAndBaseNoteAreKeptAndTheLoopScalesWithTheRate) {
     EXPECT_EQ(e->m_nLowKey, 64);
     EXPECT_EQ(e->m_nLoopMode, 0);
     EXPECT_EQ(e->m_nLoopStart, 4800u);
-    EXPECT_EQ(e->m_nLoopEnd, 38400u); // start, then the length of 67200 frames, halved
+    EXPECT_EQ(e->m_nLoopEnd, 38400u); // start, then the loop's 67201 frames halved (33601)
     EXPECT_EQ(CSampleList::CellTexts(*e)[9], "0");
+    EXPECT_EQ(LoopTypeNote(*e), "");
+
+    // A forward/backward sustain loop arrives forward, and says so.
+    sound.aiffPlayMode = 2;
+    const SampleEntry* turning = Add(Make("turning.aif", sound));
+    ASSERT_NE(turning, nullptr);
+    EXPECT_EQ(turning->m_nLoopMode, 0);
+    EXPECT_EQ(turning->m_nLoopStart, 4800u);
+    EXPECT_EQ(turning->m_nLoopEnd, 38400u);
+    EXPECT_EQ(CSampleList::CellTexts(*turning)[9], "0?");
+    EXPECT_EQ(LoopTypeNote(*turning), "ping-pong loop sent as a forward loop");
 }
 
 // AIFF detune means what the Fine cell means (positive raises): it is the fine tune as it is, to the cent.
