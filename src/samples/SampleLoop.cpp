@@ -25,15 +25,15 @@ LoopPoints ScaleLoop(LoopPoints loop, uint64_t sourceFrames, uint64_t outFrames)
         out.end = Held(Scale(loop.end, sourceFrames, outFrames));
         return out;
     }
+    // One past the last frame is the common way of writing a loop to the end.
+    if (loop.end == sourceFrames && loop.start < loop.end) --loop.end;
     // The end is the loop's last frame: the loop holds end - start + 1 frames, and that length is what
     // the ear hears as the pitch of a single-cycle loop.
     const uint64_t length =
         std::max<uint64_t>(1, Scale(uint64_t(loop.end) - loop.start + 1, sourceFrames, outFrames));
     const uint64_t last = outFrames - 1;
     if (loop.end >= sourceFrames) {
-        // Runs past the end: scaled like any other, clamped (and said) where the sample is read. The
-        // whole-sample form, one past the last frame, ends at the last frame again.
-        if (loop.end == sourceFrames && loop.start == 0) return LoopPoints{0, Held(last)};
+        // Runs past the end: scaled like any other, clamped (and said) where the sample is read.
         const uint64_t start = Scale(loop.start, sourceFrames, outFrames);
         out.start = Held(start);
         out.end = Held(start + length - 1);
@@ -41,9 +41,8 @@ LoopPoints ScaleLoop(LoopPoints loop, uint64_t sourceFrames, uint64_t outFrames)
     }
     // A loop that ends at the last frame ends there again; one inside the sample stays inside it, keeping
     // its length rather than its start where the two disagree.
-    uint64_t end = loop.end + uint64_t(1) == sourceFrames
-                       ? last
-                       : Scale(loop.start, sourceFrames, outFrames) + length - 1;
+    uint64_t end =
+        loop.end + uint64_t(1) == sourceFrames ? last : Scale(loop.start, sourceFrames, outFrames) + length - 1;
     end = std::min(end, last);
     out.end = Held(end);
     out.start = Held(end + 1 >= length ? end + 1 - length : 0);

@@ -161,6 +161,7 @@ TEST(SampleLoop, ScaledAsStartAndLength) {
         {"wholeForm", 0, 96001, 96001, 48001, 0, 48000},
         {"wholeLast", 0, 96000, 96001, 48001, 0, 48000},
         {"endsAtTheLastFrame", 100, 96000, 96001, 48001, 50, 48000},
+        {"endsOnePastTheLastFrame", 100, 96001, 96001, 48001, 50, 48000},
         {"wholeUp", 0, 22049, 22050, 44100, 0, 44099},
         {"lastFrameUp", 7, 22049, 22050, 44100, 14, 44099},
         {"nearTheEndStaysInside", 290, 298, 300, 150, 145, 149},
