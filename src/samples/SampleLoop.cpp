@@ -41,8 +41,9 @@ LoopPoints ScaleLoop(LoopPoints loop, uint64_t sourceFrames, uint64_t outFrames)
     }
     // A loop that ends at the last frame ends there again; one inside the sample stays inside it, keeping
     // its length rather than its start where the two disagree.
-    uint64_t end =
-        loop.end + uint64_t(1) == sourceFrames ? last : Scale(loop.start, sourceFrames, outFrames) + length - 1;
+    uint64_t end = loop.end + uint64_t(1) == sourceFrames
+                       ? last
+                       : Scale(loop.start, sourceFrames, outFrames) + length - 1;
     end = std::min(end, last);
     out.end = Held(end);
     out.start = Held(end + 1 >= length ? end + 1 - length : 0);
