@@ -5,7 +5,7 @@
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
 #include "samples/FileNames.h"
-#include "samples/InvalidReason.h"
+#include "samples/EntryReason.h"
 #include "samples/KeyAllocation.h"
 #include "samples/ListDuplicates.h"
 #include "samples/NoteNames.h"
@@ -124,7 +124,7 @@ void CTransferPageModel::AddReadFiles(const std::vector<std::string>& paths) {
     long invalid = 0;
     std::string first;
     for (auto it = std::next(Entries().begin(), long(before.size())); it != Entries().end(); ++it)
-        if (it->m_bValid != 1 && invalid++ == 0) first = FileName(it->m_strPath) + ": " + WhyInvalid(*it);
+        if (it->m_bValid != 1 && invalid++ == 0) first = FileName(it->m_strPath) + ": " + EntryInvalidReason(*it);
     if (invalid > 0)
         parts.push_back(N(invalid) + " cannot go to the sampler (" + first + (invalid > 1 ? ", ..." : "") +
                         ")");
@@ -156,7 +156,7 @@ void CTransferPageModel::CellEdited(int row, int column, const std::string& text
 void CTransferPageModel::ChooseRow(int row) {
     m_list.OnItemSelected(row);
     if (const SampleEntry* e = m_list.EntryAtRow(row); e && e->m_bValid != 1)
-        SetStatus("Nr. " + N(row + 1) + " cannot go to the sampler: " + WhyInvalid(*e));
+        SetStatus("Nr. " + N(row + 1) + " cannot go to the sampler: " + EntryInvalidReason(*e));
 }
 
 void CTransferPageModel::AutoTuneRow(int row) {

@@ -209,7 +209,7 @@ void SampleListEditingTest::anInvalidEntrySaysWhy() {
     QVERIFY2(t.Page()->Status().contains("1 cannot go to the sampler (deep.wav: 24 bits (16 needed))"),
              qPrintable(t.Page()->Status()));
     CSampleListCtrl* list = t.List();
-    QCOMPARE(list->item(1, 10)->toolTip(), QString("Invalid: 24 bits (16 needed)"));
+    QCOMPARE(list->item(1, 10)->toolTip(), QString("Not sent: 24 bits (16 needed)."));
     QCOMPARE(list->item(0, 10)->toolTip(), QString());
     ClickCell(list, 1, 3);
     QCOMPARE(t.Page()->Status(), QString("Nr. 2 cannot go to the sampler: 24 bits (16 needed)"));
