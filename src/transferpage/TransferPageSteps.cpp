@@ -4,8 +4,8 @@
 #include "base/Utf8Path.h"
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"
-#include "samples/FileNames.h"
 #include "samples/EntryReason.h"
+#include "samples/FileNames.h"
 #include "samples/KeyAllocation.h"
 #include "samples/ListDuplicates.h"
 #include "samples/NoteNames.h"
@@ -124,7 +124,8 @@ void CTransferPageModel::AddReadFiles(const std::vector<std::string>& paths) {
     long invalid = 0;
     std::string first;
     for (auto it = std::next(Entries().begin(), long(before.size())); it != Entries().end(); ++it)
-        if (it->m_bValid != 1 && invalid++ == 0) first = FileName(it->m_strPath) + ": " + EntryInvalidReason(*it);
+        if (it->m_bValid != 1 && invalid++ == 0)
+            first = FileName(it->m_strPath) + ": " + EntryInvalidReason(*it);
     if (invalid > 0)
         parts.push_back(N(invalid) + " cannot go to the sampler (" + first + (invalid > 1 ? ", ..." : "") +
                         ")");

@@ -220,10 +220,15 @@ class SamplerMemoryPageTest : public QObject {
         QCOMPARE(Sampler().StoredSamples().size(), size_t(3)); // No deletes nothing
 
         t->m_boxes->m_answers << QMessageBox::Yes;
-        Click("btnMemoryDelete");
+        Child<QPushButton>("btnMemoryDelete")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(Child<QPushButton>("btnMemoryDelete"), Qt::Key_Space);
         QVERIFY(WaitIdle());
         QCOMPARE(Names(), (QStringList{"1 Kick", "4 Hat"}));
         QCOMPARE(Sampler().StoredSamples().size(), size_t(2));
+        // The focus stays with the table's controls, not on a check box further down.
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus == Table() || focus == Child<QPushButton>("btnMemoryDelete"),
+                 qPrintable(focus ? focus->objectName() : QString("none")));
     }
 
     void renameInPlace() {

@@ -97,8 +97,11 @@ void CSamplerMemoryPage::End() {
     m_operation = Operation::None;
     m_pApp->SetAllowSwitch(true);
     UpdateControls();
+    // A control that has nothing left to do (Delete with nothing chosen) hands the focus to the table.
     if (m_focusBefore && m_focusBefore->isEnabled() && m_focusBefore->isVisible())
         m_focusBefore->setFocus(Qt::OtherFocusReason);
+    else if (m_focusBefore)
+        m_table->setFocus(Qt::OtherFocusReason);
     m_focusBefore = nullptr;
     emit operationFinished();
 }
