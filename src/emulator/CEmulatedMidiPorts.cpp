@@ -28,6 +28,8 @@ class EmulatedMidiConnection : public IMidiConnection {
         return int(n);
     }
 
+    bool AnswersAtOnce() const override { return true; }
+
   private:
     std::shared_ptr<CEmulatedBus> m_bus; // keeps the sampler alive
     CEmulatedSampler& m_sampler;

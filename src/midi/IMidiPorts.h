@@ -23,8 +23,11 @@ class IMidiConnection {
     // false with a sentence in error when the bytes could not all go out.
     virtual bool Write(const uint8_t* data, size_t size, std::string& error) = 0;
     // Bytes that arrived within timeoutMs: at most max; 0 when none came; -1 with error when the port
-    // failed. A port that knows nothing more can come (the emulated one) returns 0 at once.
+    // failed.
     virtual int Read(uint8_t* buffer, size_t max, int timeoutMs, std::string& error) = 0;
+    // true when every answer is there as soon as the message that asks for it is written (the emulated
+    // port): an empty read means no answer will come, and no time is spent waiting or pacing.
+    virtual bool AnswersAtOnce() const { return false; }
 };
 
 // The platform part: one implementation per platform, plus the emulated ports.
