@@ -23,7 +23,7 @@ namespace {
 int Rank(const std::string& name) {
     static const std::vector<std::string> order = {"doctor",  "scan",   "find",   "info",
                                                    "tune",    "send",   "save",   "list",
-                                                   "receive", "rename", "delete", "version"};
+                                                   "receive", "rename", "delete", "midi",   "version"};
     auto it = std::find(order.begin(), order.end(), name);
     return int(it - order.begin());
 }

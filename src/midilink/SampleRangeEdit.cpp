@@ -84,18 +84,12 @@ class EditSession {
     std::string m_error;
 };
 
-std::string Folded(const std::string& name) {
-    std::string out = name.substr(0, yamaha::kNameLength);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
 // Why this sample cannot be edited as asked, before anything goes out; empty when it can.
 std::string CheckWanted(const RangeWanted& w, const std::map<std::string, int>& names,
-                        const SampleParameterLayout& layout) {
+                        const std::map<std::string, std::string>& refusedNames, const SampleParameterLayout& layout) {
     std::string padded;
-    if (names.at(Folded(w.name)) > 1)
+    if (auto it = refusedNames.find(RangeNameKey(w.name)); it != refusedNames.end()) return it->second;
+    if (names.at(RangeNameKey(w.name)) > 1)
         return "its name is not unique in the list (the name is what selects the sample)";
     if (!yamaha::ObjectName(w.name, ' ', padded))
         return "its name holds characters the sampler does not take in names, or is longer than 16";
@@ -107,6 +101,13 @@ std::string CheckWanted(const RangeWanted& w, const std::map<std::string, int>& 
 }
 
 } // namespace
+
+std::string RangeNameKey(const std::string& name) {
+    std::string out = name.substr(0, yamaha::kNameLength);
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
 
 const char* RangeOutcomeText(RangeOutcome outcome) {
     switch (outcome) {
@@ -137,7 +138,8 @@ const char* RangeOutcomeKey(RangeOutcome outcome) {
 }
 
 RangeEditResult SetSampleRanges(CMidiLink& link, MidiSamplerModel model, const std::vector<RangeWanted>& samples,
-                                const CancelToken& cancel, int replyTimeoutMs) {
+                                const CancelToken& cancel, int replyTimeoutMs,
+                                const std::map<std::string, std::string>& refusedNames) {
     RangeEditResult result;
     const SampleParameterLayout* layout = SampleLayout(model);
     if (layout == nullptr) {
@@ -153,7 +155,7 @@ RangeEditResult SetSampleRanges(CMidiLink& link, MidiSamplerModel model, const s
     }
     std::map<std::string, int> names;
     for (const auto& w : samples)
-        ++names[Folded(w.name)];
+        ++names[RangeNameKey(w.name)];
 
     EditSession session(link, cancel, replyTimeoutMs);
     for (const auto& w : samples) {
@@ -163,13 +165,13 @@ RangeEditResult SetSampleRanges(CMidiLink& link, MidiSamplerModel model, const s
         }
         RangeReport r;
         r.wanted = w;
-        r.reason = CheckWanted(w, names, *layout);
+        r.reason = CheckWanted(w, names, refusedNames, *layout);
         if (!r.reason.empty()) {
             result.samples.push_back(r);
             continue;
         }
         const Got selected = session.Select(w.name);
-        if (selected == Got::Failed) break;
+        if (selected == Got::Failed || cancel.IsCancelled()) break;
         if (selected == Got::None) {
             r.reason = "the sampler did not confirm that it holds a sample named \"" + w.name +
                        "\" (no answer to the name request), so nothing was changed";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,5 +46,12 @@ struct RangeEditResult {
 // samples: each is checked first (a name that is not unique among them, that the sampler cannot hold, or
 // values out of range are refused and nothing goes out for it). A model whose table is not documented
 // gets NotDocumented for every sample, and nothing is sent.
+// refusedNames: names (as RangeNameKey gives them) that must not be used, with the reason, e.g. names
+// that several samples in the sampler carry.
 RangeEditResult SetSampleRanges(CMidiLink& link, MidiSamplerModel model, const std::vector<RangeWanted>& samples,
-                                const CancelToken& cancel, int replyTimeoutMs = 500);
+                                const CancelToken& cancel, int replyTimeoutMs = 500,
+                                const std::map<std::string, std::string>& refusedNames = {});
+
+// The name as the sampler compares it, as far as is known: its first 16 characters, case folded (whether
+// the sampler tells case apart is not documented, so names that differ only in case count as one).
+std::string RangeNameKey(const std::string& name);
