@@ -11,6 +11,13 @@ nlohmann::ordered_json MidiPortJson(const MidiPortInfo& port) {
             {"emulated", port.emulated}};
 }
 
+nlohmann::ordered_json MidiPortsJson(const std::vector<MidiPortInfo>& ports) {
+    nlohmann::ordered_json items = nlohmann::ordered_json::array();
+    for (const auto& p : ports)
+        items.push_back(MidiPortJson(p));
+    return items;
+}
+
 nlohmann::ordered_json MidiIdentityJson(const MidiIdentifyResult& identity) {
     if (!identity.answered) return nullptr;
     char member[8], revision[16];

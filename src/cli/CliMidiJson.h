@@ -12,6 +12,7 @@
 
 // The JSON of the MIDI side, kept together: every document has "schema" and "outcome".
 nlohmann::ordered_json MidiPortJson(const MidiPortInfo& port);
+nlohmann::ordered_json MidiPortsJson(const std::vector<MidiPortInfo>& ports);
 nlohmann::ordered_json MidiIdentityJson(const MidiIdentifyResult& identity);
 // One object per sample: number, name, outcome (read-back, no-answer, refused, not-documented), text,
 // reason, read_back {low, high, root, fine} (null where no answer came).

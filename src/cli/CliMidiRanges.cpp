@@ -9,6 +9,7 @@
 #include "cli/CliSession.h"
 #include "detect/SamplerModels.h"
 #include "memory/SamplerMemoryList.h"
+#include "midi/SampleParameters.h"
 #include "midilink/SmdiMidiConnection.h"
 #include "scsi/CScsiPort.h"
 
@@ -75,6 +76,23 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
         step.allReadBack = true;
         return finish("completed", "");
     }
+    // The A3000's object-edit numbers are not documented: nothing goes out for it at all.
+    const std::string scsiModel = SamplerModelFor(found.model).shortName;
+    for (MidiSamplerModel m : {MidiSamplerModel::A3000, MidiSamplerModel::A4000, MidiSamplerModel::A5000}) {
+        if (scsiModel != MidiModelName(m) || SampleLayout(m) != nullptr) continue;
+        RangeEditResult result;
+        for (const auto& w : wanted) {
+            RangeReport r;
+            r.wanted = w;
+            r.outcome = RangeOutcome::NotDocumented;
+            r.reason = "the " + scsiModel + "'s object-edit parameter numbers are not documented, so nothing was sent";
+            out << "  " << w.number << " " << PrintableText(w.name) << ": " << RangeOutcomeText(r.outcome) << " ("
+                << r.reason << ")\n";
+            result.samples.push_back(r);
+        }
+        json["samples"] = MidiRangesJson(result);
+        return finish("failed", "the " + scsiModel + "'s MIDI layout for key ranges is not documented: nothing was sent");
+    }
     CScsiPort& port = *session.GetScsiPort();
     std::string error;
     auto held = port.LockDevice(port.m_haId, port.m_target, port.m_lun, error);
@@ -111,7 +129,6 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
             return finish("failed", "nothing was set: the sampler does not take MIDI over SCSI, so give its MIDI port "
                                     "with --midi PORT (kestrova-cli midi ports lists them)");
         if (!OpenMidiLink(session.EmulatedBus(), midi, cable, error)) return finish("failed", error);
-        const std::string scsiModel = SamplerModelFor(found.model).shortName;
         if (scsiModel != MidiModelName(cable.identity.model))
             return finish("failed", "the sampler on MIDI port " + cable.info.id + " is an " +
                                         MidiModelName(cable.identity.model) + " but the one on SCSI an " + scsiModel +

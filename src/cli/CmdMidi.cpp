@@ -40,9 +40,7 @@ int RunPorts(const PortsOptions& options) {
     auto ports = CliMidiPorts(emulated, options.sysRoot, options.devRoot);
     const auto list = ports->List();
     if (options.json) {
-        nlohmann::ordered_json items = nlohmann::ordered_json::array();
-        for (const auto& p : list)
-            items.push_back(MidiPortJson(p));
+        const nlohmann::ordered_json items = MidiPortsJson(list);
         std::cout << JsonText(nlohmann::ordered_json{{"schema", kCliJsonSchema},
                                                      {"outcome", "completed"},
                                                      {"ports", items},

@@ -37,8 +37,9 @@ SdsResult ReceiveSds(CMidiLink& link, uint16_t number, SdsSample& out, const Can
     if (got == CMidiLink::Await::PortFailed) return failed(error);
     if (got == CMidiLink::Await::Cancelled) return cancelled(0);
     if (got != CMidiLink::Await::Got)
-        return failed("no dump came: the sampler holds no sample at number " + std::to_string(number) +
-                      " (it does not answer for a missing one), or the MIDI cable back is missing");
+        return failed("no dump came for SDS number " + std::to_string(number) +
+                      ": the sampler holds no sample there (it does not answer for a missing one), or the MIDI "
+                      "cable back is missing");
     if (header.bits != 16 || header.length == 0 || header.periodNs == 0) {
         std::string ignored;
         link.Send(sds::EncodeHandshake(sds::kCancel, n, 0), ignored);
