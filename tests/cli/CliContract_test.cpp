@@ -51,7 +51,7 @@ TEST_F(CliContractTest, EveryHelpShowsTheOneExitStatusTable) {
         EXPECT_NE(table.find(status), std::string::npos) << status;
     const std::vector<std::string> commands = Commands();
     EXPECT_EQ(commands, (std::vector<std::string>{"doctor", "scan", "find", "info", "tune", "send", "save",
-                                                  "list", "receive", "rename", "delete", "version"}));
+                                                  "list", "receive", "rename", "delete", "midi", "version"}));
     for (const std::string& command : commands) {
         const CliRun help = Cli({command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
