@@ -109,9 +109,13 @@ std::vector<MidiPortInfo> LinuxRawMidiPorts::List() {
         info.name = ReadSysfsAttribute(classDir + "/card" + std::to_string(card) + "/id");
         if (info.name.empty()) info.name = "card " + std::to_string(card);
         info.node = m_devRoot + "/snd/" + name;
-        if (::access(info.node.c_str(), R_OK | W_OK) != 0) {
+        // Opened and closed at once: what an open would say (permission, in use), and no byte moves.
+        const int fd = ::open(info.node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) {
             info.accessible = false;
             info.accessError = OpenErrorText(info.node, errno);
+        } else {
+            ::close(fd);
         }
         ports.push_back(std::move(info));
     }
