@@ -14,19 +14,20 @@ CLI::Option* AddMidiOptions(CLI::App* command, CliMidiOptions& options, const st
     return midi;
 }
 
-std::unique_ptr<IMidiPorts> CliMidiPorts(const std::shared_ptr<CEmulatedBus>& emulated, const std::string& sysRoot,
-                                         const std::string& devRoot) {
+std::unique_ptr<IMidiPorts> CliMidiPorts(const std::shared_ptr<CEmulatedBus>& emulated,
+                                         const std::string& sysRoot, const std::string& devRoot) {
     if (emulated) return std::make_unique<CEmulatedMidiPorts>(emulated);
     return CreatePlatformMidiPorts(sysRoot, devRoot);
 }
 
-bool OpenMidiLink(const std::shared_ptr<CEmulatedBus>& emulated, const CliMidiOptions& options, CliMidiLink& out,
-                  std::string& error, bool requireSampler) {
+bool OpenMidiLink(const std::shared_ptr<CEmulatedBus>& emulated, const CliMidiOptions& options,
+                  CliMidiLink& out, std::string& error, bool requireSampler) {
     out = CliMidiLink{};
     out.ports = CliMidiPorts(emulated);
     const auto list = out.ports->List();
     if (!FindMidiPort(list, options.port, out.info, error)) {
-        if (list.empty() && !out.ports->DiscoveryError().empty()) error += " (" + out.ports->DiscoveryError() + ")";
+        if (list.empty() && !out.ports->DiscoveryError().empty())
+            error += " (" + out.ports->DiscoveryError() + ")";
         if (list.empty() && !emulated) error += "; to try it without a sampler, add --emulate A4000";
         return false;
     }

@@ -24,7 +24,8 @@ CLI::Option* AddMidiOptions(CLI::App* command, CliMidiOptions& options, const st
 // The ports a command sees: with an emulated bus one per emulated sampler, joined to it; else this
 // platform's (raw MIDI nodes found from sysfs under sysRoot on Linux, WinMM on Windows).
 std::unique_ptr<IMidiPorts> CliMidiPorts(const std::shared_ptr<CEmulatedBus>& emulated,
-                                         const std::string& sysRoot = "/sys", const std::string& devRoot = "/dev");
+                                         const std::string& sysRoot = "/sys",
+                                         const std::string& devRoot = "/dev");
 
 // An open port and a sampler identified on it by its identity reply: nothing that changes a sampler goes
 // to a port before this.
@@ -38,5 +39,5 @@ struct CliMidiLink {
 
 // false with a sentence: no such port, it cannot be opened, nothing answered, or what answered is no
 // A3000, A4000 or A5000. requireSampler false: the port is opened and asked, whatever answers.
-bool OpenMidiLink(const std::shared_ptr<CEmulatedBus>& emulated, const CliMidiOptions& options, CliMidiLink& out,
-                  std::string& error, bool requireSampler = true);
+bool OpenMidiLink(const std::shared_ptr<CEmulatedBus>& emulated, const CliMidiOptions& options,
+                  CliMidiLink& out, std::string& error, bool requireSampler = true);

@@ -40,7 +40,8 @@ nlohmann::ordered_json MidiRangesJson(const RangeEditResult& result) {
             back = nlohmann::ordered_json::object();
             const char* keys[4] = {"low", "high", "root", "fine"};
             for (int i = 0; i < 4; ++i)
-                back[keys[i]] = r.got[i] ? nlohmann::ordered_json(r.value[i]) : nlohmann::ordered_json(nullptr);
+                back[keys[i]] =
+                    r.got[i] ? nlohmann::ordered_json(r.value[i]) : nlohmann::ordered_json(nullptr);
         }
         samples.push_back({{"number", r.wanted.number},
                            {"name", r.wanted.name},
@@ -48,7 +49,10 @@ nlohmann::ordered_json MidiRangesJson(const RangeEditResult& result) {
                            {"text", RangeOutcomeText(r.outcome)},
                            {"reason", r.reason},
                            {"wanted",
-                            {{"low", r.wanted.low}, {"high", r.wanted.high}, {"root", r.wanted.root}, {"fine", r.wanted.fine}}},
+                            {{"low", r.wanted.low},
+                             {"high", r.wanted.high},
+                             {"root", r.wanted.root},
+                             {"fine", r.wanted.fine}}},
                            {"read_back", back}});
     }
     return samples;

@@ -23,7 +23,8 @@ std::vector<RangeWanted> Wanted(const std::list<SampleEntry>& listed, const std:
     for (const auto& s : sent) {
         size_t i = 0;
         for (auto it = listed.begin(); it != listed.end(); ++it, ++i) {
-            if (used[i] || it->m_strPath != s.path || it->m_strName.substr(0, kSmdiNameLength) != s.name.substr(0, kSmdiNameLength))
+            if (used[i] || it->m_strPath != s.path ||
+                it->m_strName.substr(0, kSmdiNameLength) != s.name.substr(0, kSmdiNameLength))
                 continue;
             used[i] = true;
             RangeWanted w;
@@ -41,7 +42,8 @@ std::vector<RangeWanted> Wanted(const std::list<SampleEntry>& listed, const std:
 }
 
 // Names that address more than one sample: in the list, or in what the sampler holds.
-std::map<std::string, std::string> Ambiguous(const std::list<SampleEntry>& listed, const MemoryListResult& held) {
+std::map<std::string, std::string> Ambiguous(const std::list<SampleEntry>& listed,
+                                             const MemoryListResult& held) {
     std::map<std::string, int> inList, inSampler;
     for (const auto& e : listed)
         ++inList[RangeNameKey(e.m_strName)];
@@ -53,7 +55,8 @@ std::map<std::string, std::string> Ambiguous(const std::list<SampleEntry>& liste
             refused[name] = "the sampler holds " + std::to_string(count) +
                             " samples of this name (the name is what selects the sample)";
     for (const auto& [name, count] : inList)
-        if (count > 1) refused[name] = "its name is not unique in the list (the name is what selects the sample)";
+        if (count > 1)
+            refused[name] = "its name is not unique in the list (the name is what selects the sample)";
     return refused;
 }
 
@@ -85,13 +88,15 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
             RangeReport r;
             r.wanted = w;
             r.outcome = RangeOutcome::NotDocumented;
-            r.reason = "the " + scsiModel + "'s object-edit parameter numbers are not documented, so nothing was sent";
-            out << "  " << w.number << " " << PrintableText(w.name) << ": " << RangeOutcomeText(r.outcome) << " ("
-                << r.reason << ")\n";
+            r.reason = "the " + scsiModel +
+                       "'s object-edit parameter numbers are not documented, so nothing was sent";
+            out << "  " << w.number << " " << PrintableText(w.name) << ": " << RangeOutcomeText(r.outcome)
+                << " (" << r.reason << ")\n";
             result.samples.push_back(r);
         }
         json["samples"] = MidiRangesJson(result);
-        return finish("failed", "the " + scsiModel + "'s MIDI layout for key ranges is not documented: nothing was sent");
+        return finish("failed", "the " + scsiModel +
+                                    "'s MIDI layout for key ranges is not documented: nothing was sent");
     }
     CScsiPort& port = *session.GetScsiPort();
     std::string error;
@@ -100,7 +105,8 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
     CancelToken& cancel = CliCancelToken();
     const MemoryListResult memory = ListSamplerMemory(port, session.Search(), {}, cancel);
     if (!memory.result.Completed())
-        return finish("failed", "what the sampler holds could not be read, so no name was used: " + memory.result.message);
+        return finish("failed", "what the sampler holds could not be read, so no name was used: " +
+                                    memory.result.message);
 
     // Over SCSI when the sampler takes Transmit MIDI Message; asked once, with an identity request.
     CSmdiMidiConnection smdi(port);
@@ -126,27 +132,32 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
     }
     if (link == nullptr) {
         if (midi.port.empty())
-            return finish("failed", "nothing was set: the sampler does not take MIDI over SCSI, so give its MIDI port "
-                                    "with --midi PORT (kestrova-cli midi ports lists them)");
+            return finish("failed",
+                          "nothing was set: the sampler does not take MIDI over SCSI, so give its MIDI port "
+                          "with --midi PORT (kestrova-cli midi ports lists them)");
         if (!OpenMidiLink(session.EmulatedBus(), midi, cable, error)) return finish("failed", error);
         if (scsiModel != MidiModelName(cable.identity.model))
             return finish("failed", "the sampler on MIDI port " + cable.info.id + " is an " +
-                                        MidiModelName(cable.identity.model) + " but the one on SCSI an " + scsiModel +
+                                        MidiModelName(cable.identity.model) + " but the one on SCSI an " +
+                                        scsiModel +
                                         ": nothing was set (is the MIDI cable on another sampler?)");
         link = cable.link.get();
         model = cable.identity.model;
         json["transport"] = "midi";
         json["port"] = MidiPortJson(cable.info);
-        out << "Key ranges go over MIDI port " << PrintableText(cable.info.id) << " (" << PrintableText(cable.info.name)
-            << ")\n";
+        out << "Key ranges go over MIDI port " << PrintableText(cable.info.id) << " ("
+            << PrintableText(cable.info.name) << ")\n";
     }
-    const RangeEditResult result = SetSampleRanges(*link, model, wanted, cancel, 500, Ambiguous(listed, memory));
+    const RangeEditResult result =
+        SetSampleRanges(*link, model, wanted, cancel, 500, Ambiguous(listed, memory));
     json["samples"] = MidiRangesJson(result);
     json["notes"] = result.notes;
-    step.allReadBack = !result.cancelled && result.portError.empty() && result.samples.size() == wanted.size();
+    step.allReadBack =
+        !result.cancelled && result.portError.empty() && result.samples.size() == wanted.size();
     for (const auto& r : result.samples) {
         step.allReadBack = step.allReadBack && r.outcome == RangeOutcome::ReadBack;
-        out << "  " << r.wanted.number << " " << PrintableText(r.wanted.name) << ": " << RangeOutcomeText(r.outcome);
+        out << "  " << r.wanted.number << " " << PrintableText(r.wanted.name) << ": "
+            << RangeOutcomeText(r.outcome);
         if (!r.reason.empty()) out << " (" << PrintableText(r.reason) << ")";
         out << "\n";
     }

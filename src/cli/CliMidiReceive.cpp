@@ -42,7 +42,8 @@ std::string WriteWave(const std::string& path, uint32_t number, const SdsSample&
 } // namespace
 
 int ReceiveOverSds(const CliSessionOptions& sessionOptions, const CliMidiOptions& midi,
-                   const std::vector<uint32_t>& numbers, const std::string& folder, bool overwrite, bool json) {
+                   const std::vector<uint32_t>& numbers, const std::string& folder, bool overwrite,
+                   bool json) {
     nlohmann::json result = {{"schema", kCliJsonSchema}, {"transport", "sds"}};
     std::ostream& out = json ? std::cerr : std::cout;
     auto finish = [&](const char* outcome, const std::string& message, int status) {
@@ -61,8 +62,8 @@ int ReceiveOverSds(const CliSessionOptions& sessionOptions, const CliMidiOptions
     CliMidiLink cable;
     if (!OpenMidiLink(session.EmulatedBus(), midi, cable, error)) return finish("failed", error, 1);
     result["port"] = MidiPortJson(cable.info);
-    out << "Sampler on MIDI port " << PrintableText(cable.info.id) << ": " << PrintableText(cable.identity.message)
-        << "\n";
+    out << "Sampler on MIDI port " << PrintableText(cable.info.id) << ": "
+        << PrintableText(cable.identity.message) << "\n";
     ArmCliCancel();
     nlohmann::json received = nlohmann::json::array(), skipped = nlohmann::json::array();
     for (uint32_t n : numbers) {
@@ -75,7 +76,8 @@ int ReceiveOverSds(const CliSessionOptions& sessionOptions, const CliMidiOptions
         }
         if (r.outcome != SdsOutcome::Completed) {
             skipped.push_back({{"number", n}, {"reason", r.message}});
-            out << "Not received " << n << " (SDS number " << (n - 1) << "): " << PrintableText(r.message) << "\n";
+            out << "Not received " << n << " (SDS number " << (n - 1) << "): " << PrintableText(r.message)
+                << "\n";
             continue;
         }
         const std::string path = folder + "/" + ReceivedFileName(n, "");
@@ -84,12 +86,13 @@ int ReceiveOverSds(const CliSessionOptions& sessionOptions, const CliMidiOptions
             out << "Not written " << n << ": " << PrintableText(why) << "\n";
             continue;
         }
-        received.push_back({{"number", n},
-                            {"path", path},
-                            {"rate", sample.rate},
-                            {"frames", sample.words.size()},
-                            {"loop", sample.looped ? nlohmann::json{{"start", sample.loopStart}, {"end", sample.loopEnd}}
-                                                   : nlohmann::json(nullptr)}});
+        received.push_back(
+            {{"number", n},
+             {"path", path},
+             {"rate", sample.rate},
+             {"frames", sample.words.size()},
+             {"loop", sample.looped ? nlohmann::json{{"start", sample.loopStart}, {"end", sample.loopEnd}}
+                                    : nlohmann::json(nullptr)}});
         out << "Received " << n << " by SDS: " << PrintableText(path) << "\n";
     }
     result["received"] = received;

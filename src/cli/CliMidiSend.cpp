@@ -70,9 +70,10 @@ int SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<Sampl
     if (!OpenMidiLink(session.EmulatedBus(), midi, cable, error)) return fail(error);
     result["transport"] = "sds";
     result["port"] = MidiPortJson(cable.info);
-    result["sampler"] = {{"model", MidiModelName(cable.identity.model)}, {"identity", MidiIdentityJson(cable.identity)}};
-    out << "Sampler on MIDI port " << PrintableText(cable.info.id) << ": " << PrintableText(cable.identity.message)
-        << "\n";
+    result["sampler"] = {{"model", MidiModelName(cable.identity.model)},
+                         {"identity", MidiIdentityJson(cable.identity)}};
+    out << "Sampler on MIDI port " << PrintableText(cable.info.id) << ": "
+        << PrintableText(cable.identity.message) << "\n";
     uint64_t totalWords = 0;
     for (const auto& e : list)
         totalWords += uint64_t(e.m_nFrames) * e.m_nChannels;
@@ -101,7 +102,8 @@ int SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<Sampl
         }
         const SdsResult r = SendSds(*cable.link, sample, cancel, [&](uint64_t done, uint64_t total) {
             if (bar)
-                std::fprintf(stderr, "\rSDS %d: %3d%%, %s left   ", number, int(100 * done / (total ? total : 1)),
+                std::fprintf(stderr, "\rSDS %d: %3d%%, %s left   ", number,
+                             int(100 * done / (total ? total : 1)),
                              Duration(sds::TransferSeconds(total - done, 16, 0)).c_str());
         });
         if (bar) std::fprintf(stderr, "\n");
@@ -136,10 +138,11 @@ int SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<Sampl
         remaining.push_back(e.m_strPath);
     result["remaining"] = remaining;
     result["outcome"] = cancelled ? "cancelled" : !stopped.empty() ? "failed" : "completed";
-    result["message"] = cancelled ? "cancelled: the sampler was sent SDS Cancel"
+    result["message"] = cancelled          ? "cancelled: the sampler was sent SDS Cancel"
                         : !stopped.empty() ? stopped
-                        : unconfirmed ? "sent in open loop: the sampler did not answer, so nothing confirms arrival"
-                                      : "";
+                        : unconfirmed
+                            ? "sent in open loop: the sampler did not answer, so nothing confirms arrival"
+                            : "";
     if (!list.empty() && !sent.empty()) result["continue_at"] = number;
     if (json) std::cout << JsonText(result) << "\n";
     if (!stopped.empty()) std::cerr << "kestrova-cli send: " << stopped << "\n";

@@ -74,10 +74,11 @@ int RunDoctor(const DoctorOptions& options) {
                                                                              : "[note] ";
             std::cout << mark << finding.text << "\n";
         }
-        if (midi.empty()) std::cout << "[note] No MIDI port: " << PrintableText(ports->DiscoveryError()) << "\n";
+        if (midi.empty())
+            std::cout << "[note] No MIDI port: " << PrintableText(ports->DiscoveryError()) << "\n";
         for (const auto& p : midi)
-            std::cout << (p.accessible ? "[ok]   MIDI port " : "[fix]  MIDI port ") << PrintableText(p.id) << " ("
-                      << PrintableText(p.name) << ") " << PrintableText(p.node)
+            std::cout << (p.accessible ? "[ok]   MIDI port " : "[fix]  MIDI port ") << PrintableText(p.id)
+                      << " (" << PrintableText(p.name) << ") " << PrintableText(p.node)
                       << (p.accessible ? "" : ": " + PrintableText(p.accessError)) << "\n";
         std::cout << (report.samplerReady ? "The sampler is ready: kestrova-cli find\n"
                                           : "No sampler is ready yet: fix the lines marked [fix], then run "

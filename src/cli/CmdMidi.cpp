@@ -41,10 +41,11 @@ int RunPorts(const PortsOptions& options) {
     const auto list = ports->List();
     if (options.json) {
         const nlohmann::ordered_json items = MidiPortsJson(list);
-        std::cout << JsonText(nlohmann::ordered_json{{"schema", kCliJsonSchema},
-                                                     {"outcome", "completed"},
-                                                     {"ports", items},
-                                                     {"message", list.empty() ? ports->DiscoveryError() : ""}})
+        std::cout << JsonText(
+                         nlohmann::ordered_json{{"schema", kCliJsonSchema},
+                                                {"outcome", "completed"},
+                                                {"ports", items},
+                                                {"message", list.empty() ? ports->DiscoveryError() : ""}})
                   << "\n";
         return 0;
     }
@@ -60,7 +61,8 @@ int RunPorts(const PortsOptions& options) {
 }
 
 // One parameter request and what came back for it (empty: no answer).
-std::vector<uint8_t> ReadParameter(CMidiLink& link, const yamaha::ParameterNumber& number, std::string& error) {
+std::vector<uint8_t> ReadParameter(CMidiLink& link, const yamaha::ParameterNumber& number,
+                                   std::string& error) {
     std::vector<uint8_t> reply;
     if (!link.Send(yamaha::EncodeObjectRequest(link.Device(), number), error)) return reply;
     link.Wait(
@@ -85,8 +87,9 @@ int RunCheck(const CheckOptions& options) {
     };
     std::string name16;
     if (!options.sample.empty() && !yamaha::ObjectName(options.sample, ' ', name16))
-        return CliUsageError("midi check", "--sample \"" + options.sample +
-                                               "\": a sample name is at most 16 printable characters, no backslash",
+        return CliUsageError("midi check",
+                             "--sample \"" + options.sample +
+                                 "\": a sample name is at most 16 printable characters, no backslash",
                              options.json);
     CliSession session(options.session);
     std::string error;
@@ -104,19 +107,22 @@ int RunCheck(const CheckOptions& options) {
     // selected first, and its key range is read too.
     nlohmann::ordered_json reads = nlohmann::ordered_json::array();
     if (!options.sample.empty()) {
-        if (!midi.link->Send(yamaha::EncodeObjectSelect(midi.link->Device(), name16, yamaha::kTypeSample), error))
+        if (!midi.link->Send(yamaha::EncodeObjectSelect(midi.link->Device(), name16, yamaha::kTypeSample),
+                             error))
             return fail(error);
         out << "Selected: \"" << PrintableText(options.sample) << "\"\n";
     }
     std::vector<std::pair<const char*, yamaha::ParameterNumber>> asked = {{"name", {0, 2, 0, 0, 0, 0}}};
-    if (const SampleParameterLayout* layout = SampleLayout(midi.identity.model); layout && !options.sample.empty()) {
+    if (const SampleParameterLayout* layout = SampleLayout(midi.identity.model);
+        layout && !options.sample.empty()) {
         asked.push_back({layout->keyLow.name, layout->keyLow.number});
         asked.push_back({layout->keyHigh.name, layout->keyHigh.number});
     }
     for (const auto& [what, number] : asked) {
         const std::vector<uint8_t> reply = ReadParameter(*midi.link, number, error);
         if (!error.empty()) return fail(error);
-        reads.push_back({{"parameter", what}, {"answer", reply.empty() ? nullptr : nlohmann::ordered_json(MidiHex(reply))}});
+        reads.push_back({{"parameter", what},
+                         {"answer", reply.empty() ? nullptr : nlohmann::ordered_json(MidiHex(reply))}});
         out << "Read " << what << ": " << (reply.empty() ? "no answer within 1 s" : MidiHex(reply)) << "\n";
     }
     json["reads"] = reads;
@@ -134,7 +140,8 @@ CliCommandRegistrar registrar{
     {"midi", [](CLI::App& app) {
          auto ports = std::make_shared<PortsOptions>();
          auto check = std::make_shared<CheckOptions>();
-         auto* command = app.add_subcommand("midi", "MIDI: list the ports, check what a sampler answers on one");
+         auto* command =
+             app.add_subcommand("midi", "MIDI: list the ports, check what a sampler answers on one");
          command->require_subcommand(1);
          auto* list = command->add_subcommand("ports", "List the MIDI ports (id, name, node)");
          AddBusOptions(list, ports->bus);
@@ -143,7 +150,8 @@ CliCommandRegistrar registrar{
          list->add_option("--dev-root", ports->devRoot, "Look for the nodes in this folder (default /dev)");
          auto* verify = command->add_subcommand(
              "check", "Ask the sampler on PORT who it is (identity request) and read one parameter back");
-         verify->add_option("port", check->midi.port, "The port: its id, node, name or number in 'midi ports'")
+         verify
+             ->add_option("port", check->midi.port, "The port: its id, node, name or number in 'midi ports'")
              ->required();
          verify
              ->add_option("--midi-device", check->midi.device,

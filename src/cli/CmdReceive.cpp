@@ -40,7 +40,9 @@ int RunReceive(const ReceiveCommandOptions& options) {
                         " does not exist; create it or give another with -o");
     if (!options.midi.port.empty()) {
         if (all) return run.UsageError("over MIDI the sampler lists nothing: give the sample numbers");
-        if (options.sfz) return run.UsageError("--sfz needs the names and keys only SCSI brings; leave it out with --midi");
+        if (options.sfz)
+            return run.UsageError(
+                "--sfz needs the names and keys only SCSI brings; leave it out with --midi");
         return ReceiveOverSds(options.memory.session, options.midi, numbers, options.folder, options.force,
                               options.memory.json);
     }

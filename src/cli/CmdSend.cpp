@@ -13,10 +13,10 @@
 #include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
 #include "cli/CliListOptions.h"
+#include "cli/CliMemoryRun.h"
 #include "cli/CliMidi.h"
 #include "cli/CliMidiRanges.h"
 #include "cli/CliMidiSend.h"
-#include "cli/CliMemoryRun.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
 #include "cli/CliReply.h"
@@ -201,7 +201,8 @@ int RunSend(const SendOptions& options) {
 
     MidiRangeStep ranges;
     if (options.setRanges && r.outcome != BatchOutcome::Cancelled) {
-        ranges = SetRangesAfterBatch(session, found, options.midi, listed, r.sent, options.json ? std::cerr : std::cout);
+        ranges = SetRangesAfterBatch(session, found, options.midi, listed, r.sent,
+                                     options.json ? std::cerr : std::cout);
         ranges.json["schema"] = kCliJsonSchema;
         result["ranges"] = ranges.json;
     }

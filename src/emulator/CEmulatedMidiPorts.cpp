@@ -73,7 +73,8 @@ std::string CEmulatedMidiPorts::DiscoveryError() const {
 std::unique_ptr<IMidiConnection> CEmulatedMidiPorts::Open(const MidiPortInfo& port, std::string& error) {
     unsigned adapter = 0, target = 0;
     char rest = 0;
-    if (std::sscanf(port.id.c_str(), "emu:%u:%u%c", &adapter, &target, &rest) == 2 && adapter < 256 && target < 256)
+    if (std::sscanf(port.id.c_str(), "emu:%u:%u%c", &adapter, &target, &rest) == 2 && adapter < 256 &&
+        target < 256)
         if (CEmulatedSampler* s = m_bus->FindSampler(uint8_t(adapter), uint8_t(target)))
             return std::make_unique<EmulatedMidiConnection>(m_bus, *s);
     error = "there is no emulated sampler behind the MIDI port " + port.id;

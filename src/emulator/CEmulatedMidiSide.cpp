@@ -166,7 +166,8 @@ void CEmulatedMidiSide::OnObjectEdit(EmulatedSample& sample, const std::vector<u
         if (perChannel && change.number[2] == 1) wanted[2] = 1;
         if (change.number != wanted) continue;
         if (change.value.size() != p->size) {
-            Problem(std::string(p->name) + ": " + std::to_string(change.value.size()) + " value bytes ignored");
+            Problem(std::string(p->name) + ": " + std::to_string(change.value.size()) +
+                    " value bytes ignored");
             return;
         }
         int value = int(yamaha::ValueFromBytes(change.value, p->isSigned));

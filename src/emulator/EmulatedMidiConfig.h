@@ -18,8 +18,8 @@ struct EmulatedMidiConfig {
     int sdsAllCall = -1;        // sds-allcall / sds-noallcall: SDS on channel 7F (-1: the model's way)
     bool sdsPlainName = false;  // sdsname=plain: "MIDI 42" instead of "MIDI 00042"
     uint32_t sdsNakPacket = UINT32_MAX; // sds-nak=K: the K-th packet received is answered NAK once
-    bool smdiMidi = false;      // smdimidi: SMDI Transmit MIDI Message is taken (else rejected 0002/0000)
-    bool unplugged = false;     // midi-unplugged: nothing is connected to its MIDI sockets
+    bool smdiMidi = false;  // smdimidi: SMDI Transmit MIDI Message is taken (else rejected 0002/0000)
+    bool unplugged = false; // midi-unplugged: nothing is connected to its MIDI sockets
 };
 
 // Takes one "+" option of a sampler when it is a MIDI one: true when it was one (error set when its

@@ -31,8 +31,8 @@ std::string CEmulatedMidiSide::ReceivedName(uint16_t number) const {
 bool CEmulatedMidiSide::OnSds(const std::vector<uint8_t>& m) {
     if (m.size() < 6 || m[1] != 0x7E) return false;
     const uint8_t sub = m[3];
-    if (sub != sds::kDumpHeader && sub != sds::kDataPacket && sub != sds::kDumpRequest && sub != sds::kLoopPoints &&
-        sub < sds::kWait)
+    if (sub != sds::kDumpHeader && sub != sds::kDataPacket && sub != sds::kDumpRequest &&
+        sub != sds::kLoopPoints && sub < sds::kWait)
         return false;
     if (!SdsChannel(m[2])) {
         Problem("SDS message for channel " + std::to_string(m[2]) + " ignored");
@@ -83,7 +83,8 @@ void CEmulatedMidiSide::OnDumpHeader(const std::vector<uint8_t>& m) {
     m_incoming.length = header.length;
     m_incoming.pitch = 60;
     m_incoming.name = ReceivedName(header.sample);
-    if (header.loopType == sds::kLoopOff || header.loopEnd < header.loopStart || header.loopEnd >= header.length) {
+    if (header.loopType == sds::kLoopOff || header.loopEnd < header.loopStart ||
+        header.loopEnd >= header.length) {
         m_incoming.loopControl = 1;
         m_incoming.loopStart = 0;
         m_incoming.loopEnd = header.length - 1;
@@ -97,7 +98,8 @@ void CEmulatedMidiSide::OnDumpHeader(const std::vector<uint8_t>& m) {
     m_incoming.words.reserve(std::min<size_t>(header.length, size_t(1) << 22));
     m_incomingPackets = 0;
     m_nakSpent = false;
-    if (!m_config.midi.sdsOpenLoop) Send(sds::EncodeHandshake(sds::kAck, uint8_t(m_config.midi.deviceNumber), 0));
+    if (!m_config.midi.sdsOpenLoop)
+        Send(sds::EncodeHandshake(sds::kAck, uint8_t(m_config.midi.deviceNumber), 0));
 }
 
 void CEmulatedMidiSide::OnDataPacket(const std::vector<uint8_t>& m) {
@@ -196,7 +198,8 @@ void CEmulatedMidiSide::OnHandshake(uint8_t kind, uint8_t packet) {
     m_held = false;
     if (kind == sds::kNak) {
         // The packet asked for again, if it is the last one sent.
-        if (m_nextOutgoing > 0 && packet == uint8_t((m_nextOutgoing - 1) & 0x7F)) SendPacket(m_nextOutgoing - 1);
+        if (m_nextOutgoing > 0 && packet == uint8_t((m_nextOutgoing - 1) & 0x7F))
+            SendPacket(m_nextOutgoing - 1);
         return;
     }
     if (m_nextOutgoing >= m_outgoingPackets) {

@@ -97,7 +97,8 @@ std::vector<MidiPortInfo> LinuxRawMidiPorts::List() {
     while (const dirent* entry = ::readdir(dir)) {
         unsigned card = 0, device = 0;
         char rest = 0;
-        if (std::sscanf(entry->d_name, "midiC%uD%u%c", &card, &device, &rest) == 2 && card < 256 && device < 256)
+        if (std::sscanf(entry->d_name, "midiC%uD%u%c", &card, &device, &rest) == 2 && card < 256 &&
+            device < 256)
             found.emplace_back(card, device, entry->d_name);
     }
     ::closedir(dir);

@@ -85,7 +85,8 @@ bool DecodeIdentityReply(const std::vector<uint8_t>& m, IdentityReply& out) {
     if (out.manufacturer != kYamaha || out.family != kYamahaFamily) return true;
     const uint16_t sevenBit = uint16_t(m[8] | (m[9] << 7));
     const uint16_t eightBit = uint16_t(m[8] | (m[9] << 8));
-    for (MidiSamplerModel model : {MidiSamplerModel::A3000, MidiSamplerModel::A4000, MidiSamplerModel::A5000}) {
+    for (MidiSamplerModel model :
+         {MidiSamplerModel::A3000, MidiSamplerModel::A4000, MidiSamplerModel::A5000}) {
         const uint16_t number = MidiFamilyNumber(model);
         if (sevenBit == number || eightBit == (number & 0xFF7F)) out.model = model;
     }

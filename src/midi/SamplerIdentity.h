@@ -13,9 +13,9 @@ const char* MidiModelName(MidiSamplerModel model);
 struct IdentityReply {
     uint8_t channel = 0;
     uint8_t manufacturer = 0;
-    uint16_t family = 0;          // family code, 7-bit bytes LSB first
-    uint8_t member[2] = {};       // family number as sent
-    uint8_t revision[4] = {};     // device specific
+    uint16_t family = 0;      // family code, 7-bit bytes LSB first
+    uint8_t member[2] = {};   // family number as sent
+    uint8_t revision[4] = {}; // device specific
     MidiSamplerModel model = MidiSamplerModel::Unknown;
 };
 

@@ -21,7 +21,8 @@ uint32_t Get21(const uint8_t* p) {
 
 // F0 7E cc sub ... F7 of exactly `size` bytes with data bytes only inside.
 bool Universal(const std::vector<uint8_t>& m, size_t size, uint8_t sub) {
-    if (m.size() != size || m.front() != 0xF0 || m.back() != 0xF7 || m[1] != 0x7E || m[3] != sub) return false;
+    if (m.size() != size || m.front() != 0xF0 || m.back() != 0xF7 || m[1] != 0x7E || m[3] != sub)
+        return false;
     for (size_t i = 1; i + 1 < m.size(); ++i)
         if (m[i] & 0x80) return false;
     return true;
@@ -188,7 +189,8 @@ double TransferSeconds(uint64_t words, uint8_t bits, int pauseMs) {
     if (per == 0) return 0.0;
     const uint64_t packets = (words + per - 1) / per;
     constexpr double kBytesPerSecond = 31250.0 / 10.0;
-    return (double(packets) * double(kPacketSize) + 21.0) / kBytesPerSecond + double(packets) * pauseMs / 1000.0;
+    return (double(packets) * double(kPacketSize) + 21.0) / kBytesPerSecond +
+           double(packets) * pauseMs / 1000.0;
 }
 
 } // namespace sds

@@ -22,10 +22,14 @@ struct WinMm {
     WinMm() {
         module = ::LoadLibraryW(L"winmm.dll");
         if (module == nullptr) return;
-        outCount = reinterpret_cast<NumDevs>(reinterpret_cast<void*>(::GetProcAddress(module, "midiOutGetNumDevs")));
-        inCount = reinterpret_cast<NumDevs>(reinterpret_cast<void*>(::GetProcAddress(module, "midiInGetNumDevs")));
-        outCaps = reinterpret_cast<OutCaps>(reinterpret_cast<void*>(::GetProcAddress(module, "midiOutGetDevCapsW")));
-        inCaps = reinterpret_cast<InCaps>(reinterpret_cast<void*>(::GetProcAddress(module, "midiInGetDevCapsW")));
+        outCount =
+            reinterpret_cast<NumDevs>(reinterpret_cast<void*>(::GetProcAddress(module, "midiOutGetNumDevs")));
+        inCount =
+            reinterpret_cast<NumDevs>(reinterpret_cast<void*>(::GetProcAddress(module, "midiInGetNumDevs")));
+        outCaps = reinterpret_cast<OutCaps>(
+            reinterpret_cast<void*>(::GetProcAddress(module, "midiOutGetDevCapsW")));
+        inCaps =
+            reinterpret_cast<InCaps>(reinterpret_cast<void*>(::GetProcAddress(module, "midiInGetDevCapsW")));
     }
     ~WinMm() {
         if (module != nullptr) ::FreeLibrary(module);
@@ -58,7 +62,8 @@ std::vector<MidiPortInfo> WindowsMidiPorts::List() {
         // The input of the same name closes the loop (handshakes, read-backs).
         for (UINT i = 0; i < ins && i < 256; ++i) {
             MIDIINCAPSW in{};
-            if (mm.inCaps(i, &in, sizeof in) != MMSYSERR_NOERROR || Utf8FromWide(in.szPname) != name) continue;
+            if (mm.inCaps(i, &in, sizeof in) != MMSYSERR_NOERROR || Utf8FromWide(in.szPname) != name)
+                continue;
             MidiPortInfo info;
             info.id = "winmm:" + std::to_string(o) + "," + std::to_string(i);
             info.name = name;

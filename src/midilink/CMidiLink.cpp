@@ -43,14 +43,15 @@ void CMidiLink::Note(const std::string& text) {
 
 void CMidiLink::NoteSkipped(const std::vector<uint8_t>& m) {
     if (m.size() > 3 && m[1] == yamaha::kManufacturer && (m[2] & 0x0F) != m_device)
-        Note("a reply from device number " + std::to_string(m[2] & 0x0F) + " (not " + std::to_string(m_device) +
-             ") was passed over");
+        Note("a reply from device number " + std::to_string(m[2] & 0x0F) + " (not " +
+             std::to_string(m_device) + ") was passed over");
     else if (m.size() > 3 && (m[1] == 0x7E || m[1] == 0x7F) && m[2] != m_device && m[2] != 0x7F)
         Note("a message for device " + std::to_string(m[2]) + " was passed over");
 }
 
-CMidiLink::Await CMidiLink::Wait(const std::function<bool(const std::vector<uint8_t>&)>& accept, int timeoutMs,
-                                 std::vector<uint8_t>& out, std::string& error, const CancelToken* cancel) {
+CMidiLink::Await CMidiLink::Wait(const std::function<bool(const std::vector<uint8_t>&)>& accept,
+                                 int timeoutMs, std::vector<uint8_t>& out, std::string& error,
+                                 const CancelToken* cancel) {
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {

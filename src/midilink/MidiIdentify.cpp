@@ -35,10 +35,11 @@ MidiIdentifyResult IdentifyOverMidi(CMidiLink& link, int timeoutMs) {
                       result.reply.revision[0], result.reply.revision[1], result.reply.revision[2],
                       result.reply.revision[3]);
     else
-        std::snprintf(text, sizeof text,
-                      "a device that is no A3000, A4000 or A5000 answered (maker %02X, family %04X, number %02X "
-                      "%02X)",
-                      result.reply.manufacturer, result.reply.family, result.reply.member[0], result.reply.member[1]);
+        std::snprintf(
+            text, sizeof text,
+            "a device that is no A3000, A4000 or A5000 answered (maker %02X, family %04X, number %02X "
+            "%02X)",
+            result.reply.manufacturer, result.reply.family, result.reply.member[0], result.reply.member[1]);
     result.message = text;
     return result;
 }

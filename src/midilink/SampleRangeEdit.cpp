@@ -63,7 +63,8 @@ class EditSession {
         for (char pad : {' ', '\0'}) {
             std::string padded;
             yamaha::ObjectName(name, pad, padded);
-            if (!Send(yamaha::EncodeObjectSelect(m_link.Device(), padded, yamaha::kTypeSample))) return Got::Failed;
+            if (!Send(yamaha::EncodeObjectSelect(m_link.Device(), padded, yamaha::kTypeSample)))
+                return Got::Failed;
             std::vector<uint8_t> answer;
             const Got got = Request(kNameParameter, yamaha::kNameLength, answer);
             if (got == Got::Failed) return got;
@@ -86,15 +87,18 @@ class EditSession {
 
 // Why this sample cannot be edited as asked, before anything goes out; empty when it can.
 std::string CheckWanted(const RangeWanted& w, const std::map<std::string, int>& names,
-                        const std::map<std::string, std::string>& refusedNames, const SampleParameterLayout& layout) {
+                        const std::map<std::string, std::string>& refusedNames,
+                        const SampleParameterLayout& layout) {
     std::string padded;
     if (auto it = refusedNames.find(RangeNameKey(w.name)); it != refusedNames.end()) return it->second;
     if (names.at(RangeNameKey(w.name)) > 1)
         return "its name is not unique in the list (the name is what selects the sample)";
     if (!yamaha::ObjectName(w.name, ' ', padded))
         return "its name holds characters the sampler does not take in names, or is longer than 16";
-    if (w.low < 0 || w.high > 127 || w.low > w.high) return "the key range is not within 0 to 127, low to high";
-    if (w.root < layout.originalKey.min || w.root > layout.originalKey.max) return "the root key is not 0 to 127";
+    if (w.low < 0 || w.high > 127 || w.low > w.high)
+        return "the key range is not within 0 to 127, low to high";
+    if (w.root < layout.originalKey.min || w.root > layout.originalKey.max)
+        return "the root key is not 0 to 127";
     if (w.fine < layout.fineTune.min || w.fine > layout.fineTune.max)
         return "the fine tune " + std::to_string(w.fine) + " is beyond the sampler's -63 to +63 steps";
     return {};
@@ -137,9 +141,9 @@ const char* RangeOutcomeKey(RangeOutcome outcome) {
     return "refused";
 }
 
-RangeEditResult SetSampleRanges(CMidiLink& link, MidiSamplerModel model, const std::vector<RangeWanted>& samples,
-                                const CancelToken& cancel, int replyTimeoutMs,
-                                const std::map<std::string, std::string>& refusedNames) {
+RangeEditResult SetSampleRanges(CMidiLink& link, MidiSamplerModel model,
+                                const std::vector<RangeWanted>& samples, const CancelToken& cancel,
+                                int replyTimeoutMs, const std::map<std::string, std::string>& refusedNames) {
     RangeEditResult result;
     const SampleParameterLayout* layout = SampleLayout(model);
     if (layout == nullptr) {
@@ -206,8 +210,8 @@ RangeEditResult SetSampleRanges(CMidiLink& link, MidiSamplerModel model, const s
             r.got[i] = got == Got::Value;
             missing = missing || !r.got[i];
             if (r.got[i] && r.value[i] != wanted[i])
-                differ += std::string(differ.empty() ? "" : ", ") + params[i]->name + " " + std::to_string(r.value[i]) +
-                          " (asked " + std::to_string(wanted[i]) + ")";
+                differ += std::string(differ.empty() ? "" : ", ") + params[i]->name + " " +
+                          std::to_string(r.value[i]) + " (asked " + std::to_string(wanted[i]) + ")";
         }
         if (session.Failed()) break;
         if (!differ.empty()) {

@@ -48,8 +48,9 @@ struct RangeEditResult {
 // gets NotDocumented for every sample, and nothing is sent.
 // refusedNames: names (as RangeNameKey gives them) that must not be used, with the reason, e.g. names
 // that several samples in the sampler carry.
-RangeEditResult SetSampleRanges(CMidiLink& link, MidiSamplerModel model, const std::vector<RangeWanted>& samples,
-                                const CancelToken& cancel, int replyTimeoutMs = 500,
+RangeEditResult SetSampleRanges(CMidiLink& link, MidiSamplerModel model,
+                                const std::vector<RangeWanted>& samples, const CancelToken& cancel,
+                                int replyTimeoutMs = 500,
                                 const std::map<std::string, std::string>& refusedNames = {});
 
 // The name as the sampler compares it, as far as is known: its first 16 characters, case folded (whether

@@ -32,14 +32,17 @@ SdsResult ReceiveSds(CMidiLink& link, uint16_t number, SdsSample& out, const Can
     std::vector<uint8_t> m;
     sds::DumpHeader header;
     auto got = link.Wait(
-        [&](const std::vector<uint8_t>& s) { return sds::DecodeDumpHeader(s, header) && header.channel == n; },
+        [&](const std::vector<uint8_t>& s) {
+            return sds::DecodeDumpHeader(s, header) && header.channel == n;
+        },
         timing.headerWaitMs, m, error, &cancel);
     if (got == CMidiLink::Await::PortFailed) return failed(error);
     if (got == CMidiLink::Await::Cancelled) return cancelled(0);
     if (got != CMidiLink::Await::Got)
-        return failed("no dump came for SDS number " + std::to_string(number) +
-                      ": the sampler holds no sample there (it does not answer for a missing one), or the MIDI "
-                      "cable back is missing");
+        return failed(
+            "no dump came for SDS number " + std::to_string(number) +
+            ": the sampler holds no sample there (it does not answer for a missing one), or the MIDI "
+            "cable back is missing");
     if (header.bits != 16 || header.length == 0 || header.periodNs == 0) {
         std::string ignored;
         link.Send(sds::EncodeHandshake(sds::kCancel, n, 0), ignored);
@@ -50,7 +53,8 @@ SdsResult ReceiveSds(CMidiLink& link, uint16_t number, SdsSample& out, const Can
     SmdiSampleHeader period;
     period.periodNs = header.periodNs;
     out.rate = period.Rate();
-    out.looped = header.loopType != sds::kLoopOff && header.loopStart <= header.loopEnd && header.loopEnd < header.length;
+    out.looped = header.loopType != sds::kLoopOff && header.loopStart <= header.loopEnd &&
+                 header.loopEnd < header.length;
     out.loopStart = out.looped ? header.loopStart : 0;
     out.loopEnd = out.looped ? header.loopEnd : header.length - 1;
     out.words.reserve(std::min<size_t>(header.length, size_t(1) << 22));
@@ -74,14 +78,17 @@ SdsResult ReceiveSds(CMidiLink& link, uint16_t number, SdsSample& out, const Can
         if (got != CMidiLink::Await::Got)
             return failed("the dump stopped after " + std::to_string(expected) + " packets (no more came)");
         if (m.size() != sds::kPacketSize) return failed("the sampler cancelled the dump");
-        const bool good = sds::DecodeDataPacket(m, packet) && packet.checksumOk && packet.packet == (expected & 0x7F);
+        const bool good =
+            sds::DecodeDataPacket(m, packet) && packet.checksumOk && packet.packet == (expected & 0x7F);
         if (!good) {
             if (++naks > kMaxNaks) {
                 link.Send(sds::EncodeHandshake(sds::kCancel, n, uint8_t(expected & 0x7F)), error);
-                return failed("packet " + std::to_string(expected) + " kept arriving damaged (a bad MIDI cable?)");
+                return failed("packet " + std::to_string(expected) +
+                              " kept arriving damaged (a bad MIDI cable?)");
             }
             ++result.resent;
-            if (!link.Send(sds::EncodeHandshake(sds::kNak, n, uint8_t(expected & 0x7F)), error)) return failed(error);
+            if (!link.Send(sds::EncodeHandshake(sds::kNak, n, uint8_t(expected & 0x7F)), error))
+                return failed(error);
             continue;
         }
         naks = 0;
@@ -95,6 +102,7 @@ SdsResult ReceiveSds(CMidiLink& link, uint16_t number, SdsSample& out, const Can
         if (progress) progress(out.words.size(), header.length);
     }
     result.outcome = SdsOutcome::Completed;
-    result.message = "received " + std::to_string(out.words.size()) + " words in " + std::to_string(expected) + " packets";
+    result.message =
+        "received " + std::to_string(out.words.size()) + " words in " + std::to_string(expected) + " packets";
     return result;
 }

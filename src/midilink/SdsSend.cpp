@@ -15,8 +15,8 @@ bool HandshakeFor(const std::vector<uint8_t>& m, uint8_t device, uint8_t& kind, 
 
 } // namespace
 
-SdsResult SendSds(CMidiLink& link, const SdsSample& sample, const CancelToken& cancel, const SdsProgress& progress,
-                  const SdsTiming& timing) {
+SdsResult SendSds(CMidiLink& link, const SdsSample& sample, const CancelToken& cancel,
+                  const SdsProgress& progress, const SdsTiming& timing) {
     SdsResult result;
     const uint8_t n = link.Device();
     std::string error;
@@ -44,8 +44,8 @@ SdsResult SendSds(CMidiLink& link, const SdsSample& sample, const CancelToken& c
     uint8_t kind = 0, packet = 0;
     std::vector<uint8_t> reply;
     auto await = [&](int ms) {
-        return link.Wait([&](const std::vector<uint8_t>& m) { return HandshakeFor(m, n, kind, packet); }, ms, reply,
-                         error, &cancel);
+        return link.Wait([&](const std::vector<uint8_t>& m) { return HandshakeFor(m, n, kind, packet); }, ms,
+                         reply, error, &cancel);
     };
     auto cancelled = [&](uint8_t at) {
         std::string ignored;
@@ -62,7 +62,8 @@ SdsResult SendSds(CMidiLink& link, const SdsSample& sample, const CancelToken& c
     if (got == CMidiLink::Await::Cancelled) return cancelled(0);
     result.handshake = got == CMidiLink::Await::Got;
     if (result.handshake && kind == sds::kCancel) {
-        result.message = "the sampler cancelled the dump at its header (bulk protect, or a number it does not take)";
+        result.message =
+            "the sampler cancelled the dump at its header (bulk protect, or a number it does not take)";
         return result;
     }
 
@@ -73,8 +74,8 @@ SdsResult SendSds(CMidiLink& link, const SdsSample& sample, const CancelToken& c
         if (cancel.IsCancelled()) return cancelled(uint8_t(i & 0x7F));
         int16_t words[40] = {};
         const size_t first = size_t(i) * perPacket;
-        std::copy_n(sample.words.begin() + std::ptrdiff_t(first), std::min(perPacket, sample.words.size() - first),
-                    words);
+        std::copy_n(sample.words.begin() + std::ptrdiff_t(first),
+                    std::min(perPacket, sample.words.size() - first), words);
         uint8_t data[sds::kPacketData];
         sds::PackWords16(words, 40, data);
         if (!link.Send(sds::EncodeDataPacket(n, uint8_t(i & 0x7F), data), error)) {
@@ -113,7 +114,8 @@ SdsResult SendSds(CMidiLink& link, const SdsSample& sample, const CancelToken& c
             ++i;
         }
         result.packets = i;
-        if (progress) progress(std::min<uint64_t>(uint64_t(i) * perPacket, sample.words.size()), sample.words.size());
+        if (progress)
+            progress(std::min<uint64_t>(uint64_t(i) * perPacket, sample.words.size()), sample.words.size());
     }
     result.outcome = SdsOutcome::Completed;
     result.message = std::string("sent ") + std::to_string(packets) + " packets" +

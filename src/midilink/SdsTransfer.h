@@ -40,8 +40,8 @@ using SdsProgress = std::function<void(uint64_t done, uint64_t total)>;
 
 // Dump header, packets with the handshake the sampler gives (or the pauses of open loop), Cancel on the
 // token (an SDS Cancel goes out).
-SdsResult SendSds(CMidiLink& link, const SdsSample& sample, const CancelToken& cancel, const SdsProgress& progress,
-                  const SdsTiming& timing = {});
+SdsResult SendSds(CMidiLink& link, const SdsSample& sample, const CancelToken& cancel,
+                  const SdsProgress& progress, const SdsTiming& timing = {});
 // Dump request, then the dump with ACK and NAK; out holds the sample when Completed.
 SdsResult ReceiveSds(CMidiLink& link, uint16_t number, SdsSample& out, const CancelToken& cancel,
                      const SdsProgress& progress, const SdsTiming& timing = {});

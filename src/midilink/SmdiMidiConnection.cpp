@@ -32,7 +32,8 @@ bool CSmdiMidiConnection::Write(const uint8_t* data, size_t size, std::string& e
     std::vector<uint8_t> reply(kReplyCapacity, 0);
     const uint32_t code = m_port.ReceiveMessage(reply.data(), kReplyCapacity);
     if (code == SMDIM_TRANSMITMIDIMESSAGE) {
-        const uint32_t length = std::min<uint32_t>(GetBe24(reply.data() + 8), kReplyCapacity - kSmdiHeaderLength);
+        const uint32_t length =
+            std::min<uint32_t>(GetBe24(reply.data() + 8), kReplyCapacity - kSmdiHeaderLength);
         m_pending.insert(m_pending.end(), reply.begin() + kSmdiHeaderLength,
                          reply.begin() + std::ptrdiff_t(kSmdiHeaderLength + length));
         return true;
@@ -44,9 +45,9 @@ bool CSmdiMidiConnection::Write(const uint8_t* data, size_t size, std::string& e
         error = "the sampler does not take SMDI's Transmit MIDI Message (Message Reject 0002/0000)";
         return false;
     }
-    error = code == SMDIM_MESSAGEREJECT ? "the sampler refused Transmit MIDI Message: " + RejectionText(rejection, sub)
-                                        : std::string("the sampler answered Transmit MIDI Message with ") +
-                                              SmdiCodeName(code);
+    error = code == SMDIM_MESSAGEREJECT
+                ? "the sampler refused Transmit MIDI Message: " + RejectionText(rejection, sub)
+                : std::string("the sampler answered Transmit MIDI Message with ") + SmdiCodeName(code);
     return false;
 }
 

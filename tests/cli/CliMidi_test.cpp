@@ -63,7 +63,8 @@ class CliMidiTest : public ::testing::Test {
     }
 
     nlohmann::json Send(const std::string& emulate, std::vector<std::string> extra, int& status) {
-        std::vector<std::string> args = {"send", "--emulate", emulate, "--emulate-memory", memory, "--auto-map", "--json"};
+        std::vector<std::string> args = {"send", "--emulate",  emulate, "--emulate-memory",
+                                         memory, "--auto-map", "--json"};
         args.insert(args.end(), extra.begin(), extra.end());
         for (const auto& f : Kit())
             args.push_back(f);
@@ -195,8 +196,8 @@ TEST_F(CliMidiTest, SdsCarriesTheKitThereAndBackBitForBitWithItsLoop) {
         EXPECT_EQ(held[1]["loop_start"], 100);
         EXPECT_EQ(held[1]["loop_end"], 1400);
 
-        CliResult back = Cli({"receive", "--emulate", emulate, "--emulate-memory", memory, "--midi", "1", "10", "11",
-                              "-o", out, "--json"});
+        CliResult back = Cli({"receive", "--emulate", emulate, "--emulate-memory", memory, "--midi", "1",
+                              "10", "11", "-o", out, "--json"});
         ASSERT_EQ(back.status, 0) << back.err;
         const auto got = nlohmann::json::parse(back.out);
         ASSERT_EQ(got["received"].size(), 2u);
@@ -204,7 +205,8 @@ TEST_F(CliMidiTest, SdsCarriesTheKitThereAndBackBitForBitWithItsLoop) {
         EXPECT_EQ(got["received"][1]["loop"]["end"], 1400);
         EXPECT_EQ(got["received"][0]["rate"], 22050);
         // The audio of each file, byte for byte: the data chunk follows the 44-byte head in both.
-        for (const auto& [source, received] : {std::pair{"Kick.wav", "010.wav"}, std::pair{"HatClosed.wav", "011.wav"}}) {
+        for (const auto& [source, received] :
+             {std::pair{"Kick.wav", "010.wav"}, std::pair{"HatClosed.wav", "011.wav"}}) {
             const std::string a = Slurp(files + "/" + source), b = Slurp(out + "/" + received);
             ASSERT_GE(b.size(), 44u + 3000u);
             EXPECT_EQ(a.substr(44, 3000), b.substr(44, 3000)) << source;
@@ -230,8 +232,8 @@ TEST_F(CliMidiTest, PortsAndCheckSayWhatTheyFound) {
     int status = -1;
     Send("A4000", {}, status);
     ASSERT_EQ(status, 0);
-    CliResult check = Cli({"midi", "check", "emu:0:5", "--emulate", "A4000", "--emulate-memory", memory, "--sample",
-                           "Snare", "--json"});
+    CliResult check = Cli({"midi", "check", "emu:0:5", "--emulate", "A4000", "--emulate-memory", memory,
+                           "--sample", "Snare", "--json"});
     ASSERT_EQ(check.status, 0) << check.err;
     const auto c = nlohmann::json::parse(check.out);
     EXPECT_EQ(c["outcome"], "completed");

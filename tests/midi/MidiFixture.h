@@ -13,7 +13,8 @@ struct MidiFixture {
     explicit MidiFixture(const std::string& description, uint8_t device = 0);
 
     // A mono 16-bit sample as an SMDI transfer would have left it.
-    static EmulatedSample Sample(uint32_t number, const std::string& name, uint8_t root = 60, uint32_t frames = 64);
+    static EmulatedSample Sample(uint32_t number, const std::string& name, uint8_t root = 60,
+                                 uint32_t frames = 64);
 
     std::shared_ptr<CEmulatedBus> bus;
     CEmulatedSampler* sampler = nullptr;

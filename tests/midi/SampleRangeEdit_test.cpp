@@ -30,8 +30,10 @@ void ExpectNeverCrossed(const std::vector<std::vector<uint8_t>>& taken, int star
             high = startHigh;
             continue;
         }
-        if (c.number == yamaha::ParameterNumber{2, 11, 0, 0, 0, 0}) low = int(yamaha::ValueFromBytes(c.value, true));
-        if (c.number == yamaha::ParameterNumber{2, 10, 0, 0, 0, 0}) high = int(yamaha::ValueFromBytes(c.value, false));
+        if (c.number == yamaha::ParameterNumber{2, 11, 0, 0, 0, 0})
+            low = int(yamaha::ValueFromBytes(c.value, true));
+        if (c.number == yamaha::ParameterNumber{2, 10, 0, 0, 0, 0})
+            high = int(yamaha::ValueFromBytes(c.value, false));
         if (low >= 0 && high <= 127) {
             EXPECT_LE(low, high);
         }
@@ -108,8 +110,9 @@ TEST(SampleRangeEdit, WritesNeverCrossFromAKnownRange) {
     high.keyHigh = 127;
     f.sampler->SetStoredSamples({low, high});
     CancelToken cancel;
-    const auto result = SetSampleRanges(*f.link, MidiSamplerModel::A4000,
-                                        {Wanted("Low", 1, 50, 60, 55, 0), Wanted("High", 2, 20, 30, 25, 0)}, cancel);
+    const auto result =
+        SetSampleRanges(*f.link, MidiSamplerModel::A4000,
+                        {Wanted("Low", 1, 50, 60, 55, 0), Wanted("High", 2, 20, 30, 25, 0)}, cancel);
     ASSERT_EQ(result.samples.size(), 2u);
     for (const auto& r : result.samples)
         EXPECT_EQ(r.outcome, RangeOutcome::ReadBack) << r.reason;
@@ -132,14 +135,25 @@ TEST(SampleRangeEdit, WhatCannotBeSetIsSaidAndNothingIsClaimed) {
         bool anythingTaken;
     };
     const Case cases[] = {
-        {"0:5=A3000", {Wanted("Kick", 1, 0, 60, 36, 0)}, RangeOutcome::NotDocumented, "not documented", false},
-        {"0:5=A4000", {Wanted("Kick", 1, 0, 60, 36, 0), Wanted("KICK", 2, 61, 127, 70, 0)}, RangeOutcome::Refused,
-         "not unique", false},
+        {"0:5=A3000",
+         {Wanted("Kick", 1, 0, 60, 36, 0)},
+         RangeOutcome::NotDocumented,
+         "not documented",
+         false},
+        {"0:5=A4000",
+         {Wanted("Kick", 1, 0, 60, 36, 0), Wanted("KICK", 2, 61, 127, 70, 0)},
+         RangeOutcome::Refused,
+         "not unique",
+         false},
         {"0:5=A4000", {Wanted("Nobody", 1, 0, 60, 36, 0)}, RangeOutcome::Refused, "did not confirm", true},
         {"0:5=A4000", {Wanted("Kick", 1, 0, 60, 36, 80)}, RangeOutcome::Refused, "-63 to +63", false},
-        // Bulk protect read as stopping parameter changes too: the select is not confirmed, nothing is claimed.
-        {"0:5=A4000+bulkprotect+protectedits", {Wanted("Kick", 1, 0, 60, 36, 0)}, RangeOutcome::Refused,
-         "did not confirm", false},
+        // Bulk protect read as stopping parameter changes too: the select is not confirmed, nothing is
+        // claimed.
+        {"0:5=A4000+bulkprotect+protectedits",
+         {Wanted("Kick", 1, 0, 60, 36, 0)},
+         RangeOutcome::Refused,
+         "did not confirm",
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
@@ -170,7 +184,8 @@ TEST(SampleRangeEdit, ReadBackDecidesTheOutcome) {
     f.sampler->SetStoredSamples({MidiFixture::Sample(1, "Kick")});
     CancelToken cancel;
     // Original key 0-127 only: 128 is refused before anything goes out.
-    auto result = SetSampleRanges(*f.link, MidiSamplerModel::A4000, {Wanted("Kick", 1, 0, 60, 128, 0)}, cancel);
+    auto result =
+        SetSampleRanges(*f.link, MidiSamplerModel::A4000, {Wanted("Kick", 1, 0, 60, 128, 0)}, cancel);
     ASSERT_EQ(result.samples.size(), 1u);
     EXPECT_EQ(result.samples[0].outcome, RangeOutcome::Refused);
 

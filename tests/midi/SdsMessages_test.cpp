@@ -11,9 +11,9 @@ using Bytes = std::vector<uint8_t>;
 TEST(SdsMessages, DumpHeaderFieldsAreSevenBitLsbFirst) {
     sds::DumpHeader h;
     h.channel = 0;
-    h.sample = 300;      // 0x12C
+    h.sample = 300; // 0x12C
     h.bits = 16;
-    h.periodNs = 22676;  // 44.1 kHz
+    h.periodNs = 22676; // 44.1 kHz
     h.length = 44100;
     h.loopStart = 1000;
     h.loopEnd = 44099;
@@ -107,10 +107,8 @@ TEST(SdsMessages, SixteenBitWordsAreOffsetBinaryLeftJustified) {
     };
     const Case cases[] = {
         {-32768, {0x00, 0x00, 0x00}}, // the lowest code is the most negative value
-        {0, {0x40, 0x00, 0x00}},
-        {32767, {0x7F, 0x7F, 0x60}},
-        {-1, {0x3F, 0x7F, 0x60}},
-        {1, {0x40, 0x00, 0x20}},
+        {0, {0x40, 0x00, 0x00}},      {32767, {0x7F, 0x7F, 0x60}},
+        {-1, {0x3F, 0x7F, 0x60}},     {1, {0x40, 0x00, 0x20}},
     };
     for (const auto& c : cases) {
         uint8_t out[3];

@@ -15,12 +15,12 @@ TEST(YamahaNibbles, InternalBytesBecomeTwoNibblesUpperFirst) {
         Bytes midi;
     };
     const Case cases[] = {
-        {60, 1, {0x03, 0x0C}},                   // original key 60 (UC)
-        {72, 1, {0x04, 0x08}},                   // key range high 72
-        {-1, 1, {0x0F, 0x0F}},                   // key range low -1 ("=Orig")
-        {-5, 1, {0x0F, 0x0B}},                   // fine tune -5 (SC)
-        {12, 1, {0x00, 0x0C}},                   // coarse tune +12
-        {44100, 2, {0x0A, 0x0C, 0x04, 0x04}},    // sampling frequency (US), big-endian inside
+        {60, 1, {0x03, 0x0C}},                    // original key 60 (UC)
+        {72, 1, {0x04, 0x08}},                    // key range high 72
+        {-1, 1, {0x0F, 0x0F}},                    // key range low -1 ("=Orig")
+        {-5, 1, {0x0F, 0x0B}},                    // fine tune -5 (SC)
+        {12, 1, {0x00, 0x0C}},                    // coarse tune +12
+        {44100, 2, {0x0A, 0x0C, 0x04, 0x04}},     // sampling frequency (US), big-endian inside
         {0x01020304, 4, {0, 1, 0, 2, 0, 3, 0, 4}} // UL
     };
     for (const auto& c : cases) {
@@ -41,10 +41,10 @@ TEST(YamahaNibbles, InternalBytesBecomeTwoNibblesUpperFirst) {
 TEST(YamahaMessages, ObjectSelectEditAndRequestAsTheManualLaysThemOut) {
     std::string name;
     ASSERT_TRUE(yamaha::ObjectName("PIANO C3", ' ', name));
-    const Bytes select = {0xF0, 0x43, 0x10, 0x58, 0x00,                         // parameter change, object select
-                          'P',  'I',  'A',  'N',  'O',  ' ', 'C', '3',           // name ...
-                          ' ',  ' ',  ' ',  ' ',  ' ',  ' ', ' ', ' ',           // ... padded to 16
-                          0x10,                                                 // type 16: sample
+    const Bytes select = {0xF0, 0x43, 0x10, 0x58, 0x00,                // parameter change, object select
+                          'P',  'I',  'A',  'N',  'O',  ' ', 'C', '3', // name ...
+                          ' ',  ' ',  ' ',  ' ',  ' ',  ' ', ' ', ' ', // ... padded to 16
+                          0x10,                                        // type 16: sample
                           0xF7};
     EXPECT_EQ(yamaha::EncodeObjectSelect(0, name, yamaha::kTypeSample), select);
 
@@ -53,12 +53,14 @@ TEST(YamahaMessages, ObjectSelectEditAndRequestAsTheManualLaysThemOut) {
         return yamaha::EncodeObjectEdit(0, p.number, yamaha::ValueBytes(v, p.size));
     };
     EXPECT_EQ(edit(a4000.keyLow, 48), (Bytes{0xF0, 0x43, 0x10, 0x58, 0x01, // object edit
-                                              0x02, 0x0B, 0, 0, 0, 0,       // P1-P6: key range low
-                                              0x03, 0x00, 0xF7}));          // 48
-    EXPECT_EQ(edit(a4000.keyHigh, 72), (Bytes{0xF0, 0x43, 0x10, 0x58, 0x01, 0x02, 0x0A, 0, 0, 0, 0, 0x04, 0x08, 0xF7}));
+                                             0x02, 0x0B, 0, 0, 0, 0,       // P1-P6: key range low
+                                             0x03, 0x00, 0xF7}));          // 48
+    EXPECT_EQ(edit(a4000.keyHigh, 72),
+              (Bytes{0xF0, 0x43, 0x10, 0x58, 0x01, 0x02, 0x0A, 0, 0, 0, 0, 0x04, 0x08, 0xF7}));
     EXPECT_EQ(edit(a4000.originalKey, 60),
               (Bytes{0xF0, 0x43, 0x10, 0x58, 0x01, 0x02, 0x06, 0, 0, 0, 0, 0x03, 0x0C, 0xF7}));
-    EXPECT_EQ(edit(a4000.fineTune, -5), (Bytes{0xF0, 0x43, 0x10, 0x58, 0x01, 0x02, 0x08, 0, 0, 0, 0, 0x0F, 0x0B, 0xF7}));
+    EXPECT_EQ(edit(a4000.fineTune, -5),
+              (Bytes{0xF0, 0x43, 0x10, 0x58, 0x01, 0x02, 0x08, 0, 0, 0, 0, 0x0F, 0x0B, 0xF7}));
     // Device number 3: the request status 3n, 12 bytes.
     EXPECT_EQ(yamaha::EncodeObjectRequest(3, a4000.keyHigh.number),
               (Bytes{0xF0, 0x43, 0x33, 0x58, 0x01, 0x02, 0x0A, 0, 0, 0, 0, 0xF7}));
@@ -72,7 +74,8 @@ TEST(YamahaMessages, ObjectSelectEditAndRequestAsTheManualLaysThemOut) {
     EXPECT_EQ(change.number, a4000.fineTune.number);
     EXPECT_EQ(yamaha::ValueFromBytes(change.value, true), -5);
     yamaha::ParameterRequest request;
-    ASSERT_TRUE(yamaha::DecodeParameterRequest(yamaha::EncodeObjectRequest(3, a4000.keyHigh.number), request));
+    ASSERT_TRUE(
+        yamaha::DecodeParameterRequest(yamaha::EncodeObjectRequest(3, a4000.keyHigh.number), request));
     EXPECT_EQ(request.device, 3);
     EXPECT_EQ(request.number, a4000.keyHigh.number);
 }
@@ -110,9 +113,9 @@ TEST(SamplerIdentity, EachModelIsKnownByItsReplyInEitherSplit) {
         uint8_t low, high; // the family number as sent
     };
     const Case cases[] = {
-        {MidiSamplerModel::A3000, 0x16, 0x02}, {MidiSamplerModel::A3000, 0x16, 0x01},
-        {MidiSamplerModel::A4000, 0x5A, 0x03}, {MidiSamplerModel::A4000, 0x5A, 0x01},
-        {MidiSamplerModel::A5000, 0x5B, 0x03}, {MidiSamplerModel::A5000, 0x5B, 0x01},
+        {MidiSamplerModel::A3000, 0x16, 0x02},   {MidiSamplerModel::A3000, 0x16, 0x01},
+        {MidiSamplerModel::A4000, 0x5A, 0x03},   {MidiSamplerModel::A4000, 0x5A, 0x01},
+        {MidiSamplerModel::A5000, 0x5B, 0x03},   {MidiSamplerModel::A5000, 0x5B, 0x01},
         {MidiSamplerModel::Unknown, 0x10, 0x02},
     };
     for (const auto& c : cases) {

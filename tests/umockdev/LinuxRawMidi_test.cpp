@@ -53,10 +53,12 @@ class LinuxRawMidiTest : public ::testing::Test {
         bus = std::make_unique<UmockdevBus>();
         const char* card = "/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/sound/card1";
         std::string record = std::string("P: ") + card + "\nE: SUBSYSTEM=sound\nA: id=UM1\n\n";
-        record += std::string("P: ") + card +
-                  "/midiC1D0\nN: snd/midiC1D0\nE: SUBSYSTEM=sound\nE: DEVNAME=/dev/snd/midiC1D0\nE: MAJOR=116\n"
-                  "E: MINOR=33\n\n";
-        record += std::string("P: ") + card + "/controlC1\nN: snd/controlC1\nE: SUBSYSTEM=sound\nE: MAJOR=116\n";
+        record +=
+            std::string("P: ") + card +
+            "/midiC1D0\nN: snd/midiC1D0\nE: SUBSYSTEM=sound\nE: DEVNAME=/dev/snd/midiC1D0\nE: MAJOR=116\n"
+            "E: MINOR=33\n\n";
+        record +=
+            std::string("P: ") + card + "/controlC1\nN: snd/controlC1\nE: SUBSYSTEM=sound\nE: MAJOR=116\n";
         GError* error = nullptr;
         ASSERT_TRUE(umockdev_testbed_add_from_string(bus->Testbed(), record.c_str(), &error))
             << (error ? error->message : "?");
@@ -116,7 +118,8 @@ TEST_F(LinuxRawMidiTest, IdentifiesTheSamplerAndSetsARangeOverTheNode) {
     Replay({
         {EncodeIdentityRequest(0), identity},
         {yamaha::EncodeObjectSelect(0, name, yamaha::kTypeSample), {}},
-        {yamaha::EncodeObjectRequest(0, {0, 2, 0, 0, 0, 0}), yamaha::EncodeObjectEdit(0, {0, 2, 0, 0, 0, 0}, nameValue)},
+        {yamaha::EncodeObjectRequest(0, {0, 2, 0, 0, 0, 0}),
+         yamaha::EncodeObjectEdit(0, {0, 2, 0, 0, 0, 0}, nameValue)},
         {yamaha::EncodeObjectRequest(0, l.keyLow.number), lowAnswer},
         {yamaha::EncodeObjectRequest(0, l.keyHigh.number), answer(l.keyHigh, 10)},
         // Present range 0-10, new one 48-72 lies above it: high first.
