@@ -35,7 +35,7 @@ bool CSmdiMidiConnection::Write(const uint8_t* data, size_t size, std::string& e
         const uint32_t length =
             std::min<uint32_t>(GetBe24(reply.data() + 8), kReplyCapacity - kSmdiHeaderLength);
         m_pending.insert(m_pending.end(), reply.begin() + kSmdiHeaderLength,
-                         reply.begin() + std::ptrdiff_t(kSmdiHeaderLength + length));
+                         reply.begin() + std::ptrdiff_t(kSmdiHeaderLength) + std::ptrdiff_t(length));
         return true;
     }
     uint16_t rejection = 0, sub = 0;
