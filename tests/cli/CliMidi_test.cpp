@@ -150,7 +150,8 @@ TEST_F(CliMidiTest, WhereRangesCannotBeSetNothingIsChangedAndTheStatusSaysSo) {
             for (const auto& r : doc["ranges"]["samples"])
                 EXPECT_EQ(r["outcome"], c.sampleOutcome);
         }
-        for (const auto& s : Held()["samples"]) {
+        const auto held = Held();
+        for (const auto& s : held["samples"]) {
             EXPECT_EQ(s["key_low"], -1);
             EXPECT_EQ(s["key_high"], 128);
         }
