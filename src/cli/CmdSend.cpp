@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -157,6 +158,9 @@ int RunSend(const SendOptions& options) {
     if (!session.Open(error)) return Fail(options, result, error);
     // --midi without --set-ranges: the samples go by the Sample Dump Standard, and SCSI is not used.
     if (!options.midi.port.empty() && !options.setRanges) {
+        if (options.append)
+            return CliUsageError("send", "--append needs SCSI to read what the sampler holds; give --start-at N "
+                                 "with --midi", options.json);
         result.erase("list");
         return SendOverSds(session, options.midi, list.m_sampleList, options.startAt, options.json, result);
     }
@@ -200,9 +204,9 @@ int RunSend(const SendOptions& options) {
     const BatchResult r = batch.Run(host, CliCancelToken());
 
     MidiRangeStep ranges;
+    std::ostringstream rangeReport; // printed after the batch's summary
     if (options.setRanges && r.outcome != BatchOutcome::Cancelled) {
-        ranges = SetRangesAfterBatch(session, found, options.midi, listed, r.sent,
-                                     options.json ? std::cerr : std::cout);
+        ranges = SetRangesAfterBatch(session, found, options.midi, listed, r.sent, rangeReport);
         ranges.json["schema"] = kCliJsonSchema;
         result["ranges"] = ranges.json;
     }
@@ -255,6 +259,7 @@ int RunSend(const SendOptions& options) {
             std::cout << "What the emulated sampler received: " << session.Options().emulateDump
                       << "/manifest.json\n";
     }
+    (options.json ? std::cerr : std::cout) << rangeReport.str();
     for (const auto& message : host.m_messages) {
         std::string text = message.text;
         if (const std::string advice = CliBatchAdviceText(message.advice); !advice.empty())
