@@ -159,8 +159,10 @@ int RunSend(const SendOptions& options) {
     // --midi without --set-ranges: the samples go by the Sample Dump Standard, and SCSI is not used.
     if (!options.midi.port.empty() && !options.setRanges) {
         if (options.append)
-            return CliUsageError("send", "--append needs SCSI to read what the sampler holds; give --start-at N "
-                                 "with --midi", options.json);
+            return CliUsageError("send",
+                                 "--append needs SCSI to read what the sampler holds; give --start-at N "
+                                 "with --midi",
+                                 options.json);
         result.erase("list");
         return SendOverSds(session, options.midi, list.m_sampleList, options.startAt, options.json, result);
     }
