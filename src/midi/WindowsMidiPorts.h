@@ -2,7 +2,7 @@
 
 #include "midi/IMidiPorts.h"
 
-// Windows: the WinMM MIDI devices, an input and an output of the same name making one port.
+// Windows: the WinMM MIDI devices, an input and an output of the same name making one port ("winmm:O,I").
 class WindowsMidiPorts : public IMidiPorts {
   public:
     std::vector<MidiPortInfo> List() override;
