@@ -278,10 +278,8 @@ const char* EmulatorDescriptionHelp() {
            "  ADDRESS  A:T, A:T:L or A:P:T:L (adapter, path, target, LUN); a lone sampler is 0:5, a disk "
            "0:0\n"
            "  MODEL    A3000, A4000, A5000 or disk; \"adapters=N\" adds empty adapters\n"
-           "  FAULT    bulkprotect, inuse, quirk-lose4, loopend=after, names=numbered, packetlen=N,
-"
-           "           memory=BYTES, wait=N[@WHERE],
-"
+           "  FAULT    bulkprotect, inuse, quirk-lose4, loopend=after, names=numbered, packetlen=N,\n"
+           "           memory=BYTES, wait=N[@WHERE],\n"
            "           nak@WHERE, abort@WHERE, eop@WHERE, unknown@WHERE, reject@WHERE, "
            "checkcondition@WHERE,\n"
            "           timeout@WHERE, vanish@WHERE, unitattention[@WHERE] (once), samples=N,\n"
