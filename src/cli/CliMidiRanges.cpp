@@ -67,7 +67,7 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
                                   std::ostream& out) {
     MidiRangeStep step;
     nlohmann::ordered_json& json = step.json;
-    const std::vector<RangeWanted> wanted = Wanted(listed, sent);
+    std::vector<RangeWanted> wanted = Wanted(listed, sent);
     auto finish = [&](const char* outcome, const std::string& message) {
         json["outcome"] = outcome;
         json["message"] = message;
@@ -107,6 +107,11 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
     if (!memory.result.Completed())
         return finish("failed", "what the sampler holds could not be read, so no name was used: " +
                                     memory.result.message);
+    // The name the sampler gave each sample, as read back over SCSI: which name a received sample gets is
+    // not documented, and this is the one that selects it.
+    for (auto& w : wanted)
+        for (const auto& h : memory.samples)
+            if (int(h.number) == w.number) w.name = h.name.substr(0, kSmdiNameLength);
 
     // Over SCSI when the sampler takes Transmit MIDI Message; asked once, with an identity request.
     CSmdiMidiConnection smdi(port);

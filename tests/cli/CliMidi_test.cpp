@@ -91,6 +91,8 @@ TEST_F(CliMidiTest, AnAutoMappedKitReachesTheSamplerOverMidiOrScsiAndIsReadBack)
         {"A5000", {"--set-ranges", "--midi", "1"}, "midi"},
         {"A4000+smdimidi", {"--set-ranges"}, "smdi"},
         {"A5000+smdimidi+namepad=zero+replyselect", {"--set-ranges", "--midi", "1"}, "smdi"},
+        // A sampler that names what it receives by number: the name read back over SCSI selects it.
+        {"A4000+names=numbered", {"--set-ranges", "--midi", "1"}, "midi"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.emulate);
