@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
 
 #include "NoFileOverride.h"
 #include "TempDir.h"
@@ -23,22 +22,6 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// umockdev's script data: bytes below 32 as '^' and the byte + 64, '^' itself as "^`".
-std::string ScriptData(const Bytes& bytes) {
-    std::string out;
-    for (uint8_t b : bytes) {
-        if (b < 32) {
-            out += '^';
-            out += char(b + 64);
-        } else if (b == '^') {
-            out += "^`";
-        } else {
-            out += char(b);
-        }
-    }
-    return out;
-}
-
 Bytes Edit(const SampleParameter& p, int value) {
     return yamaha::EncodeObjectEdit(0, p.number, yamaha::ValueBytes(value, p.size));
 }
@@ -51,32 +34,12 @@ class LinuxRawMidiTest : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(UnderUmockdev()) << "run under umockdev-wrapper";
         bus = std::make_unique<UmockdevBus>();
-        const char* card = "/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/sound/card1";
-        std::string record = std::string("P: ") + card + "\nE: SUBSYSTEM=sound\nA: id=UM1\n\n";
-        record +=
-            std::string("P: ") + card +
-            "/midiC1D0\nN: snd/midiC1D0\nE: SUBSYSTEM=sound\nE: DEVNAME=/dev/snd/midiC1D0\nE: MAJOR=116\n"
-            "E: MINOR=33\n\n";
-        record +=
-            std::string("P: ") + card + "/controlC1\nN: snd/controlC1\nE: SUBSYSTEM=sound\nE: MAJOR=116\n";
-        GError* error = nullptr;
-        ASSERT_TRUE(umockdev_testbed_add_from_string(bus->Testbed(), record.c_str(), &error))
-            << (error ? error->message : "?");
+        ASSERT_EQ(bus->AddRawMidi(1, "UM1"), "/dev/snd/midiC1D0");
     }
     void TearDown() override { bus.reset(); }
 
-    // The dialogue: each pair is what the host writes and what the sampler answers (empty: nothing).
-    void Replay(const std::vector<std::pair<Bytes, Bytes>>& dialogue) {
-        const std::string path = dir.File("midi.script");
-        std::ofstream script(path, std::ios::binary);
-        for (const auto& [written, answer] : dialogue) {
-            script << "w 0 " << ScriptData(written) << "\n";
-            if (!answer.empty()) script << "r 0 " << ScriptData(answer) << "\n";
-        }
-        script.close();
-        GError* error = nullptr;
-        ASSERT_TRUE(umockdev_testbed_load_script(bus->Testbed(), "/dev/snd/midiC1D0", path.c_str(), &error))
-            << (error ? error->message : "?");
+    void Replay(const UmockdevBus::MidiDialogue& dialogue) {
+        ASSERT_TRUE(bus->ReplayMidi("/dev/snd/midiC1D0", dialogue, dir.File("midi.script")));
     }
 };
 
