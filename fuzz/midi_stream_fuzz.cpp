@@ -14,6 +14,7 @@
 #include "midilink/CMidiLink.h"
 #include "midilink/MidiIdentify.h"
 #include "midilink/SampleRangeEdit.h"
+#include "midilink/SdsTransfer.h"
 
 namespace {
 
@@ -101,6 +102,14 @@ void Host(const uint8_t* data, size_t size) {
     w.low = 48;
     w.high = 72;
     (void)SetSampleRanges(link, MidiSamplerModel::A4000, {w}, cancel, 0);
+    // The rest of the bytes as a sampler's answers to a dump request, then to a dump sent to it.
+    SdsTiming timing;
+    timing.headerWaitMs = timing.packetWaitMs = timing.openLoopPauseMs = timing.waitHoldMs = 0;
+    SdsSample sample;
+    (void)ReceiveSds(link, 1, sample, cancel, {}, timing);
+    sample.words.assign(100, 0);
+    sample.number = 2;
+    (void)SendSds(link, sample, cancel, {}, timing);
 }
 
 } // namespace
