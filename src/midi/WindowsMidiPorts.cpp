@@ -19,7 +19,8 @@ namespace {
 // It stays loaded for the life of the program, since its input callbacks may still run while a port closes.
 struct WinMm {
     template <typename F> F Get(const char* name) {
-        return module ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name))) : nullptr;
+        return module ? reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(module, name)))
+                      : nullptr;
     }
     WinMm() : module(::LoadLibraryW(L"winmm.dll")) {
         outCount = Get<decltype(outCount)>("midiOutGetNumDevs");
@@ -42,8 +43,8 @@ struct WinMm {
     }
     bool Lists() const { return outCount && inCount && outCaps && inCaps; }
     bool Opens() const {
-        return outOpen && outClose && outShort && outPrepare && outUnprepare && outLong && inOpen && inClose &&
-               inPrepare && inUnprepare && inAdd && inStart && inReset;
+        return outOpen && outClose && outShort && outPrepare && outUnprepare && outLong && inOpen &&
+               inClose && inPrepare && inUnprepare && inAdd && inStart && inReset;
     }
 
     HMODULE module;
@@ -110,7 +111,8 @@ class WinMmConnection : public IMidiConnection {
             h = MIDIHDR{};
             h.lpData = m_data[i];
             h.dwBufferLength = kBufferBytes;
-            if (Api().inPrepare(m_in, &h, sizeof h) != MMSYSERR_NOERROR || Api().inAdd(m_in, &h, sizeof h) != MMSYSERR_NOERROR) {
+            if (Api().inPrepare(m_in, &h, sizeof h) != MMSYSERR_NOERROR ||
+                Api().inAdd(m_in, &h, sizeof h) != MMSYSERR_NOERROR) {
                 error = "the MIDI input takes no buffer for SysEx";
                 return false;
             }
@@ -217,7 +219,8 @@ std::vector<MidiPortInfo> WindowsMidiPorts::List() {
         // The input of the same name closes the loop (handshakes, read-backs).
         for (UINT i = 0; i < ins && i < 256; ++i) {
             MIDIINCAPSW in{};
-            if (mm.inCaps(i, &in, sizeof in) != MMSYSERR_NOERROR || Utf8FromWide(in.szPname) != name) continue;
+            if (mm.inCaps(i, &in, sizeof in) != MMSYSERR_NOERROR || Utf8FromWide(in.szPname) != name)
+                continue;
             MidiPortInfo info;
             info.id = "winmm:" + std::to_string(o) + "," + std::to_string(i);
             info.name = name;

@@ -42,10 +42,11 @@ TEST_F(CliMidiOverRawMidiTest, PortsDoctorAndCheckReachTheNode) {
 
     // The sampler answers who it is; the name request goes unanswered.
     const uint8_t revision[4] = {0, 2, 0, 0};
-    ASSERT_TRUE(bus->ReplayMidi("/dev/snd/midiC2D0",
-                                {{EncodeIdentityRequest(0), EncodeIdentityReply(0, MidiSamplerModel::A5000, false, revision)},
-                                 {yamaha::EncodeObjectRequest(0, {0, 2, 0, 0, 0, 0}), {}}},
-                                dir.File("check.script")));
+    ASSERT_TRUE(bus->ReplayMidi(
+        "/dev/snd/midiC2D0",
+        {{EncodeIdentityRequest(0), EncodeIdentityReply(0, MidiSamplerModel::A5000, false, revision)},
+         {yamaha::EncodeObjectRequest(0, {0, 2, 0, 0, 0, 0}), {}}},
+        dir.File("check.script")));
     auto check = Cli({"midi", "check", "MidiSport", "--json"});
     ASSERT_EQ(check.status, 0) << check.err;
     const auto c = nlohmann::json::parse(check.out);

@@ -61,11 +61,11 @@ std::string UmockdevBus::AddRawMidi(int card, const std::string& id) {
     const std::string base =
         "/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/sound/card" + std::to_string(card);
     const std::string midi = "midiC" + std::to_string(card) + "D0";
-    const std::string record = "P: " + base + "\nE: SUBSYSTEM=sound\nA: id=" + id + "\n\nP: " + base + "/" + midi +
-                               "\nN: snd/" + midi + "\nE: SUBSYSTEM=sound\nE: DEVNAME=/dev/snd/" + midi +
-                               "\nE: MAJOR=116\nE: MINOR=" + std::to_string(32 * card + 1) + "\n\nP: " + base +
-                               "/controlC" + std::to_string(card) + "\nN: snd/controlC" + std::to_string(card) +
-                               "\nE: SUBSYSTEM=sound\nE: MAJOR=116\n";
+    const std::string record = "P: " + base + "\nE: SUBSYSTEM=sound\nA: id=" + id + "\n\nP: " + base + "/" +
+                               midi + "\nN: snd/" + midi + "\nE: SUBSYSTEM=sound\nE: DEVNAME=/dev/snd/" +
+                               midi + "\nE: MAJOR=116\nE: MINOR=" + std::to_string(32 * card + 1) +
+                               "\n\nP: " + base + "/controlC" + std::to_string(card) + "\nN: snd/controlC" +
+                               std::to_string(card) + "\nE: SUBSYSTEM=sound\nE: MAJOR=116\n";
     GError* error = nullptr;
     if (!umockdev_testbed_add_from_string(m_testbed, record.c_str(), &error)) {
         std::fprintf(stderr, "umockdev: %s\n", error ? error->message : "?");
@@ -95,7 +95,8 @@ std::string ScriptData(const std::vector<uint8_t>& bytes) {
 
 } // namespace
 
-bool UmockdevBus::ReplayMidi(const std::string& node, const MidiDialogue& dialogue, const std::string& scriptPath) {
+bool UmockdevBus::ReplayMidi(const std::string& node, const MidiDialogue& dialogue,
+                             const std::string& scriptPath) {
     std::FILE* script = std::fopen(scriptPath.c_str(), "wb");
     if (script == nullptr) return false;
     for (const auto& [written, answer] : dialogue) {
