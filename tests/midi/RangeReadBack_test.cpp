@@ -57,7 +57,10 @@ TEST(RangeReadBack, TheAnswersAfterTheWritesDecideTheOutcome) {
         {"every value as written", {48, 72, 60, -5}, RangeOutcome::ReadBack, ""},
         {"no answer for the fine tune", {48, 72, 60, -1000}, RangeOutcome::NoAnswer, "did not answer"},
         {"another low end held", {40, 72, 60, -5}, RangeOutcome::Refused, "key range low 40 (asked 48)"},
-        {"another root, one silent", {48, 72, 61, -1000}, RangeOutcome::Refused, "original key 61 (asked 60)"},
+        {"another root, one silent",
+         {48, 72, 61, -1000},
+         RangeOutcome::Refused,
+         "original key 61 (asked 60)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
