@@ -7,6 +7,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliMemoryJson.h"
 #include "cli/CliMemoryRun.h"
+#include "cli/CliMidiReceive.h"
 #include "cli/CliNumbers.h"
 #include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
@@ -23,6 +24,7 @@ struct ReceiveCommandOptions {
     std::string folder = ".";
     bool force = false;
     bool sfz = false;
+    CliMidiOptions midi;
 };
 
 int RunReceive(const ReceiveCommandOptions& options) {
@@ -36,6 +38,14 @@ int RunReceive(const ReceiveCommandOptions& options) {
     if (!std::filesystem::is_directory(PathFromUtf8(options.folder), ec))
         return run.Fail("the folder " + options.folder +
                         " does not exist; create it or give another with -o");
+    if (!options.midi.port.empty()) {
+        if (all) return run.UsageError("over MIDI the sampler lists nothing: give the sample numbers");
+        if (options.sfz)
+            return run.UsageError(
+                "--sfz needs the names and keys only SCSI brings; leave it out with --midi");
+        return ReceiveOverSds(options.memory.session, options.midi, numbers, options.folder, options.force,
+                              options.memory.json);
+    }
     if (!run.Start()) return 1;
     // One conversation from the list to the last sample: no other program comes between them.
     CSamplerExchange exchange(run.Port(), run.Search(), run.Cancel());
@@ -101,6 +111,9 @@ CliCommandRegistrar registrar{
              "Also write DIR/<folder name>.sfz mapping the received files by root key, fine tune "
              "and loop (key ranges as Auto Map lays them out)");
          AddMemoryCommandOptions(command, options->memory);
+         AddMidiOptions(command, options->midi,
+                        "Receive by MIDI Sample Dump Standard from the sampler on this port instead of SCSI "
+                        "(numbers as on its panel; mono 16-bit)");
          command->footer("A file is complete or not there: a failed or cancelled sample leaves no file.\n"
                          "Status 0 only when every sample asked for was received.\n\n"
                          "--emulate BUS:\n" +
