@@ -36,4 +36,5 @@ struct InstrumentContent {
     std::vector<InstrumentRegion> m_regions;
     std::vector<std::string> m_problems; // "kit.sfz:12: what went wrong"; the rest still opens
     std::vector<std::string> m_notes;    // what was left out on purpose, once per file
+    std::string m_strOrigin;             // what a bank's preset came from: "bank B.sf2, preset 0:0 \"Piano\""
 };
