@@ -15,6 +15,7 @@
 #include "cli/CliIntake.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
+#include "cli/CliVerbosity.h"
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
 #include "samples/CSampleList.h"
@@ -239,7 +240,7 @@ int RunInfo(const InfoOptions& options) {
             for (const auto& line : intake.m_problems)
                 std::cerr << PrintableText(line) << "\n";
             for (const auto& line : intake.m_notes) {
-                std::cerr << PrintableText(line) << "\n";
+                CliNotes() << PrintableText(line) << "\n";
                 notes.push_back(Json{{"path", path}, {"note", line}});
             }
             files.push_back(Json{{"path", path},

@@ -88,6 +88,10 @@ bool CBank::Open(const std::string& path, std::string& error) {
         error = "the bank has no preset tables (no pdta list)";
         return false;
     }
+    const uint64_t used = std::max(m_sdta.at + m_sdta.size, m_pdta.at + m_pdta.size);
+    if (claimed < used)
+        m_notes.push_back("the bank's header counts " + Bytes(claimed) + " but its chunks run to byte " +
+                          std::to_string(used) + "; they are read as the file holds them");
     if (!ReadTables(m_pdta, error)) return false;
     uint64_t hash = 0;
     CConvertCache::ContentHash(path, hash);

@@ -39,8 +39,8 @@ void TallyNotes(const std::string& where, const SoundFontTally& tally, std::vect
                         "at their root key");
     if (tally.m_nPairsByName)
         notes.push_back(where + ": " + std::to_string(tally.m_nPairsByName) +
-                        " left and right halves the bank does not link were joined as stereo entries by "
-                        "their names");
+                        " pairs of left and right halves that the bank does not link were joined into stereo "
+                        "entries by their names");
     if (tally.m_nLoneHalves)
         notes.push_back(where + ": " + std::to_string(tally.m_nLoneHalves) +
                         " left or right halves have no partner of the same length, rate and keys; they come "
