@@ -17,6 +17,11 @@ for f in "$FUZZ_BUILD_DIR"/fuzz/*_fuzz; do
   corpus="$FUZZ_BUILD_DIR/corpus-$(basename "$f")"
   mkdir -p "$corpus"
   echo "-- $(basename "$f")"
-  # New inputs go to the build's corpus; the checked-in seeds are read as well.
-  "$f" -max_total_time="$SECONDS_EACH" -max_len=65536 "$corpus" "fuzz/corpus/$(basename "$f")" 2>&1 | tail -n 3
+  # A target's own limits (fuzz/NAME.options, one option a line), e.g. a smaller allocation limit.
+  extra=()
+  if [ -f "fuzz/$(basename "$f").options" ]; then mapfile -t extra < "fuzz/$(basename "$f").options"; fi
+  # New inputs go to the build's corpus; the checked-in seeds are read as well. Growth past the memory
+  # limit is a failure, as a crash is.
+  "$f" -max_total_time="$SECONDS_EACH" -max_len=65536 -rss_limit_mb=1024 "${extra[@]}" \
+    "$corpus" "fuzz/corpus/$(basename "$f")" 2>&1 | tail -n 3
 done
