@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string& Folder() {
-    static const std::string folder = [] {
+    // Never destroyed: the exit handler that removes the folder runs after static destructors would.
+    static const std::string& folder = *new std::string([] {
         const char* tmp = std::getenv("TMPDIR");
         std::string p =
             std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrova_sfz_kit_fuzz_" + std::to_string(getpid());
@@ -30,7 +31,7 @@ const std::string& Folder() {
             fs::remove_all(Folder(), ec);
         });
         return p;
-    }();
+    }());
     return folder;
 }
 
