@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
+#include "FuzzFolder.h"
 #include "instrument/SfzReader.h"
 #include "samples/WaveWriter.h"
 
@@ -20,19 +19,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string& Folder() {
-    // Never destroyed: the exit handler that removes the folder runs after static destructors would.
-    static const std::string& folder = *new std::string([] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string p =
-            std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrova_sfz_kit_fuzz_" + std::to_string(getpid());
-        fs::create_directories(p + "/kit/sub");
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Folder(), ec);
-        });
-        return p;
-    }());
-    return folder;
+    static FuzzFolder folder("sfz_kit_fuzz");
+    return folder.dir;
 }
 
 void Put(const std::string& path, const uint8_t* data, size_t size) {

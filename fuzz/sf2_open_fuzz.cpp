@@ -9,8 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include <unistd.h>
-
+#include "FuzzFolder.h"
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
 
@@ -19,19 +18,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string& Folder() {
-    // Never destroyed: the exit handler that removes the folder runs after static destructors would.
-    static const std::string& folder = *new std::string([] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string p =
-            std::string(tmp && *tmp ? tmp : "/tmp") + "/kestrova_sf2_fuzz_" + std::to_string(getpid());
-        fs::create_directories(p);
-        std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(Folder(), ec);
-        });
-        return p;
-    }());
-    return folder;
+    static FuzzFolder folder("sf2_open_fuzz");
+    return folder.dir;
 }
 
 void Check(bool condition) {
