@@ -51,6 +51,7 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
     entry.m_nLowKey = static_cast<uint16_t>(region.m_nLowKey);
     entry.m_nHighKey = static_cast<uint16_t>(region.m_nHighKey);
     if (!region.m_strName.empty()) entry.m_strName = SamplerName(region.m_strName);
+    entry.m_strOrigin = region.m_strOrigin;
 
     const uint32_t frames = AudioFrames(entry);
     const bool fileLoops = entry.m_nLoopMode != 1;

@@ -26,6 +26,7 @@ struct InstrumentRegion {
     uint32_t m_nLoopStart = 0;
     uint32_t m_nLoopEnd = 0; // the first frame after the loop, as the list counts
     std::string m_strWhere;  // "kit.sfz:12", for messages
+    std::string m_strOrigin; // the bank and preset the sample was taken out of ("": none)
 };
 
 // Far more regions than the sampler has samples: a file with more is read up to here.
@@ -36,5 +37,4 @@ struct InstrumentContent {
     std::vector<InstrumentRegion> m_regions;
     std::vector<std::string> m_problems; // "kit.sfz:12: what went wrong"; the rest still opens
     std::vector<std::string> m_notes;    // what was left out on purpose, once per file
-    std::string m_strOrigin;             // what a bank's preset came from: "bank B.sf2, preset 0:0 \"Piano\""
 };

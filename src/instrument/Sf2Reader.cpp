@@ -103,7 +103,7 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
     }
     const PresetHeader& preset = bank.Presets()[chosen];
     const std::string presetWhere = name + ": preset " + PresetText(preset);
-    content.m_strOrigin = "bank " + name + ", preset " + PresetText(preset);
+    const std::string origin = "bank " + name + ", preset " + PresetText(preset);
 
     // First every zone's values, so that halves of a stereo pair can find each other.
     std::vector<SoundFontCandidate> candidates;
@@ -158,6 +158,7 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
             continue;
         }
         c.m_region.m_strSample = file;
+        c.m_region.m_strOrigin = origin;
         content.m_regions.push_back(std::move(c.m_region));
     }
     if (zones == 0) content.m_problems.push_back(name + ": the preset " + PresetText(preset) + " has no zones");

@@ -169,8 +169,7 @@ void PairSoundFontHalves(std::vector<SoundFontCandidate>& c, SoundFontTally& tal
             SoundFontCandidate& b = c[j];
             if (b.m_bTaken || b.m_nSide != other || !SameSound(a, b) || !fits(b) ||
                 Side(a.m_strSampleName) != side || Side(b.m_strSampleName) == side ||
-                SoundFontStem(b.m_strSampleName) != stem || b.m_region.m_nRootKey != a.m_region.m_nRootKey ||
-                b.m_region.m_dFineCents != a.m_region.m_dFineCents)
+                SoundFontStem(b.m_strSampleName) != stem || b.m_region.m_nRootKey != a.m_region.m_nRootKey)
                 continue;
             join(j);
             a.m_region.m_strName = stem;

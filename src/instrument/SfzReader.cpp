@@ -232,6 +232,8 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
     if (const SfzValue* label = reader.Find({"region_label"})) out.m_strName = label->m_strValue;
     if (auto name = region.m_kestrova.find("name"); name != region.m_kestrova.end())
         out.m_strName = name->second;
+    if (auto from = region.m_kestrova.find("from"); from != region.m_kestrova.end())
+        out.m_strOrigin = from->second;
     return true;
 }
 

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "base/Utf8Path.h"
 #include "instrument/AtomicTextFile.h"
+#include "instrument/KitSamples.h"
 #include "samples/EntryLoop.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +47,12 @@ std::string Cents(double cents) {
         out.pop_back();
     if (out.back() == '.') out.pop_back();
     return out == "-0" ? "0" : out;
+}
+
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
 }
 
 // A comment value in double quotes, as the reader takes it back.
@@ -99,12 +107,21 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
     std::istringstream lines(comment);
     for (std::string line; std::getline(lines, line);)
         out << "// " << line << "\n";
+    // Where samples were taken out of a bank: which bank and preset, once each.
+    std::vector<std::string> origins;
+    for (const SampleEntry& e : entries)
+        if (!e.m_strOrigin.empty() && std::find(origins.begin(), origins.end(), e.m_strOrigin) == origins.end())
+            origins.push_back(e.m_strOrigin);
+    for (const std::string& origin : origins)
+        out << "// Taken from " << OneLine(origin) << "\n";
     for (const SampleEntry& e : entries) {
         out << "\n<region>\n";
         const std::string sample = SamplePath(e.SendPath(), folder);
         // What other players cannot read back as it is goes into the comment as well, whole.
         std::string facts;
-        if (e.IsConverted()) facts += " source=" + Quoted(e.m_strPath);
+        // The source as the sample is named: relative to the SFZ file's folder where it lies near it.
+        if (e.IsConverted()) facts += " source=" + Quoted(SamplePath(e.m_strPath, folder));
+        if (!e.m_strOrigin.empty()) facts += " from=" + Quoted(e.m_strOrigin);
         if (NeedsComment(sample)) facts += " sample=" + Quoted(sample);
         if (NeedsComment(e.m_strName)) facts += " name=" + Quoted(e.m_strName);
         if (!facts.empty()) out << "// kestrova:" << facts << "\n";
@@ -128,5 +145,8 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
 
 bool SaveSfz(const std::list<SampleEntry>& entries, const std::string& sfzPath, std::string& error,
              const std::string& comment) {
-    return WriteFileAtomically(sfzPath, SfzText(entries, sfzPath, comment), error);
+    // The samples only the cache holds go beside the kit first, so that the kit outlives the cache.
+    std::list<SampleEntry> standing;
+    if (!StandAloneEntries(entries, sfzPath, standing, error)) return false;
+    return WriteFileAtomically(sfzPath, SfzText(standing, sfzPath, comment), error);
 }

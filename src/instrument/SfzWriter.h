@@ -13,6 +13,8 @@
 std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sfzPath,
                     const std::string& comment = "");
 
-// SfzText written to `sfzPath` as a whole or not at all. false with a sentence in `error`.
+// SfzText written to `sfzPath` as a whole or not at all, after the samples that only the conversion cache
+// holds were written beside it (KitSamples.h), so that the kit opens the same once the cache is gone.
+// false with a sentence in `error`.
 bool SaveSfz(const std::list<SampleEntry>& entries, const std::string& sfzPath, std::string& error,
              const std::string& comment = "");
