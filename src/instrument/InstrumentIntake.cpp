@@ -55,7 +55,11 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
 
     const uint32_t frames = AudioFrames(entry);
     const bool fileLoops = entry.m_nLoopMode != 1;
-    switch (region.m_eLoop) {
+    InstrumentRegion::Loop loop = region.m_eLoop;
+    // Points without a mode move the file's own loop; a file without one plays unlooped, as players do.
+    if (loop == InstrumentRegion::Loop::FromFile && region.m_bLoopPointsSet && fileLoops)
+        loop = entry.m_nLoopMode == 2 ? InstrumentRegion::Loop::Backward : InstrumentRegion::Loop::Forward;
+    switch (loop) {
     case InstrumentRegion::Loop::FromFile:
         break;
     case InstrumentRegion::Loop::None:
@@ -63,7 +67,7 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
         break;
     case InstrumentRegion::Loop::Forward:
     case InstrumentRegion::Loop::Backward: {
-        const uint8_t mode = region.m_eLoop == InstrumentRegion::Loop::Forward ? 0 : 2;
+        const uint8_t mode = loop == InstrumentRegion::Loop::Forward ? 0 : 2;
         if (region.m_bLoopPointsSet) {
             uint32_t start = region.m_nLoopStart, end = region.m_nLoopEnd;
             // A resampled entry has other frames than the file the instrument names.
