@@ -110,3 +110,42 @@ TEST_F(SfzPlayersReadingTest, RegionsASamplerCannotPlayAreLeftOutWithACount) {
 }
 
 } // namespace
+
+namespace {
+
+// Hostile SFZ text stays bounded: files that include the next one ten times each, megabytes of junk, and
+// many thousands of defines.
+TEST_F(SfzPlayersReadingTest, HostileTextIsReadWithinBounds) {
+    Wav("a.wav");
+    for (int i = 0; i < 12; ++i) {
+        std::string text = "<region> sample=a.wav key=" + std::to_string(i) + "\n";
+        for (int k = 0; i < 11 && k < 10; ++k)
+            text += "#include \"f" + std::to_string(i + 1) + ".sfz\"\n";
+        Text("f" + std::to_string(i) + ".sfz", text);
+    }
+    InstrumentOptions options;
+    options.m_bKeepLayers = true;
+    const InstrumentContent nested = ReadInstrument(dir.File("f0.sfz"), options);
+    EXPECT_NE(Joined(nested.m_problems).find("more than 256 #include files; the rest is not read"),
+              std::string::npos)
+        << Joined(nested.m_problems);
+    EXPECT_LE(nested.m_regions.size(), 258u);
+
+    std::string junk;
+    for (int i = 0; i < 200000; ++i)
+        junk += "junk" + std::to_string(i) + " ";
+    const InstrumentContent junked = ReadInstrument(Text("junk.sfz", junk), options);
+    ASSERT_EQ(junked.m_problems.size(), 101u);
+    EXPECT_EQ(junked.m_problems.back(), "... and 199900 more problems, not listed one by one");
+
+    std::string defines;
+    for (int i = 0; i < 20000; ++i)
+        defines += "#define $K" + std::to_string(i) + " " + std::to_string(i % 128) + "\n";
+    defines += "<region> sample=a.wav key=$K19999\n<region> sample=a.wav key=$K1\n";
+    const InstrumentContent defined = ReadInstrument(Text("defines.sfz", defines), options);
+    ASSERT_EQ(defined.m_regions.size(), 2u) << Joined(defined.m_problems);
+    EXPECT_EQ(defined.m_regions[0].m_nLowKey, 19999 % 128);
+    EXPECT_EQ(defined.m_regions[1].m_nLowKey, 1);
+}
+
+} // namespace
