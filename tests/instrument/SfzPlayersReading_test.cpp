@@ -149,3 +149,48 @@ TEST_F(SfzPlayersReadingTest, HostileTextIsReadWithinBounds) {
 }
 
 } // namespace
+
+namespace {
+
+// Key ranges that meet on one key with other velocity splits: each key takes its own layer, so no key that
+// a layer plays is left silent, whichever layer is chosen.
+TEST_F(SfzPlayersReadingTest, EveryKeyKeepsASampleWhateverLayerIsTaken) {
+    Wav("a.wav");
+    const std::string sfz = Text("split.sfz", R"(<region> sample=a.wav lokey=60 hikey=64 lovel=1 hivel=63 region_label=A soft
+<region> sample=a.wav lokey=60 hikey=64 lovel=64 hivel=127 region_label=A loud
+<region> sample=a.wav lokey=64 hikey=70 lovel=1 hivel=80 region_label=B soft
+<region> sample=a.wav lokey=64 hikey=70 lovel=81 hivel=127 region_label=B loud
+)");
+    struct Expected {
+        std::string name;
+        int lo, hi;
+    };
+    const struct {
+        int layer;
+        std::vector<Expected> kept;
+    } cases[] = {
+        {0, {{"A loud", 60, 63}, {"B loud", 64, 70}}},
+        {1, {{"A soft", 60, 64}, {"B soft", 65, 70}}},
+        // Layer 2 of key 64's four is B's soft one; of the keys above, with two layers, B's loud one.
+        {2, {{"A loud", 60, 63}, {"B soft", 64, 64}, {"B loud", 65, 70}}},
+        {9, {{"A loud", 60, 63}, {"B loud", 64, 70}}},
+    };
+    for (const auto& c : cases) {
+        CSampleList list;
+        const InstrumentIntake intake = Open(list, sfz, c.layer);
+        ASSERT_EQ(list.m_sampleList.size(), c.kept.size()) << c.layer;
+        for (size_t i = 0; i < c.kept.size(); ++i) {
+            EXPECT_EQ(At(list, i).m_strName, c.kept[i].name) << c.layer;
+            EXPECT_EQ(At(list, i).m_nLowKey, c.kept[i].lo) << c.layer << " " << c.kept[i].name;
+            EXPECT_EQ(At(list, i).m_nHighKey, c.kept[i].hi) << c.layer << " " << c.kept[i].name;
+        }
+        std::vector<bool> covered(128, false);
+        for (const auto& e : list.m_sampleList)
+            for (int k = e.m_nLowKey; k <= e.m_nHighKey; ++k)
+                covered[size_t(k)] = true;
+        for (int k = 60; k <= 70; ++k)
+            EXPECT_TRUE(covered[size_t(k)]) << "layer " << c.layer << ", key " << k;
+    }
+}
+
+} // namespace
