@@ -72,7 +72,7 @@ bool IsCacheMadeFile(const std::string& path) {
 
 std::string KitSamplesFolder(const std::string& sfzPath) {
     const fs::path sfz = PathFromUtf8(sfzPath);
-    return Utf8FromPath(sfz.parent_path() / PathFromUtf8(Utf8FromPath(sfz.stem()) + "_samples"));
+    return Utf8FromPath(sfz.parent_path() / PathFromUtf8(FileNamePart(Utf8FromPath(sfz.stem())) + "_samples"));
 }
 
 bool StandAloneEntries(const std::list<SampleEntry>& entries, const std::string& sfzPath,

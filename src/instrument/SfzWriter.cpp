@@ -82,6 +82,17 @@ bool NeedsComment(const std::string& text) {
     return false;
 }
 
+// Why a sample path cannot be an SFZ value as players read it, "" when it can.
+std::string WhyNoValue(const std::string& text) {
+    if (text.front() == ' ' || text.back() == ' ') return "it begins or ends with a space, which players drop";
+    if (text.find("//") != std::string::npos || text.find("/*") != std::string::npos)
+        return "it holds \"//\" or \"/*\", where players read a comment";
+    if (text.find('<') != std::string::npos) return "it holds '<', where players read a header";
+    if (text.find_first_of("\r\n") != std::string::npos) return "it holds a line break";
+    if (NeedsComment(text)) return "it holds a space and a word before '=', where players read a new opcode";
+    return "";
+}
+
 // A label other players can read: what would end it early becomes '_' (the comment keeps it whole).
 std::string SafeLabel(std::string text) {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -145,6 +156,19 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
 
 bool SaveSfz(const std::list<SampleEntry>& entries, const std::string& sfzPath, std::string& error,
              const std::string& comment) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(PathFromUtf8(sfzPath), ec).lexically_normal().parent_path();
+    for (const SampleEntry& e : entries) {
+        // A sample the kit gets a copy of is named safely; any other name is written as it is, and a line
+        // that would mean something else to every player (and to us) is not written.
+        if (IsCacheMadeFile(e.m_strPath) || (e.IsConverted() && IsCacheMadeFile(e.SendPath()))) continue;
+        const std::string sample = SamplePath(e.SendPath(), folder);
+        if (const std::string why = WhyNoValue(sample); !why.empty()) {
+            error = "the sample " + sample + " cannot be named in an SFZ file (" + why +
+                    "); rename the file and save again";
+            return false;
+        }
+    }
     // The samples only the cache holds go beside the kit first, so that the kit outlives the cache.
     std::list<SampleEntry> standing;
     if (!StandAloneEntries(entries, sfzPath, standing, error)) return false;

@@ -126,12 +126,30 @@ TEST_F(SfzWriterTest, WrittenOpcodesAreThoseOfTheSfzFormatsWithValuesInTheirRang
     EXPECT_NE(text.find("loop_start=100\nloop_end=899\n"), std::string::npos) << text;
 }
 
-// Names and paths that an SFZ value would cut short come back whole through Kestrova's comment.
-TEST_F(SfzWriterTest, NamesAndPathsThatAValueCannotHoldComeBackWhole) {
-    Wav("odd x=1 name.wav");
+// Names that an SFZ value would cut short come back whole through Kestrova's comment; a sample path that
+// no player could read as it is is refused with the reason, and the old file stays.
+TEST_F(SfzWriterTest, NamesComeBackWholeAndPathsNoPlayerCanReadAreRefused) {
+    const struct {
+        const char* file;
+        const char* reason;
+    } refused[] = {{"odd x=1 name.wav", "a space and a word before '=', where players read a new opcode"},
+                   {"x<y.wav", "'<', where players read a header"},
+                   {" lead.wav", "begins or ends with a space"}};
+    const std::string kept = Text("refused.sfz", "old");
+    for (const auto& r : refused) {
+        Wav(r.file);
+        CSampleList odd;
+        odd.AddFiles({dir.File(r.file)});
+        std::string error;
+        EXPECT_FALSE(SaveSfz(odd.m_sampleList, kept, error)) << r.file;
+        EXPECT_NE(error.find(r.reason), std::string::npos) << error;
+        EXPECT_NE(error.find("rename the file and save again"), std::string::npos) << error;
+        EXPECT_EQ(Slurp(kept), "old");
+    }
     Wav("plain.wav");
+    Wav("other.wav");
     CSampleList list;
-    list.AddFiles({dir.File("odd x=1 name.wav"), dir.File("plain.wav")});
+    list.AddFiles({dir.File("other.wav"), dir.File("plain.wav")});
     const char* names[] = {"a b=c", "one//two", " lead", "x<y", "plain=ok"};
     for (const char* name : names) {
         list.m_sampleList.back().m_strName = name;
