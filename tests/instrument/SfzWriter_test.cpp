@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "InstrumentFixture.h"
+#include "convert/FileLock.h"
 #include "instrument/SfzWriter.h"
 
 namespace {
@@ -179,6 +180,32 @@ TEST_F(SfzWriterTest, SavingReplacesTheFileWholeOrLeavesItAsItWas) {
 
     EXPECT_FALSE(SaveSfz(list.m_sampleList, dir.File("no/such/folder/kit.sfz"), error));
     EXPECT_NE(error.find("cannot write in the folder of"), std::string::npos) << error;
+}
+
+// A save as every other save: through a link to the file it names (the link kept), with the file's own
+// permissions, and never while another program is saving the same file.
+TEST_F(SfzWriterTest, SavingFollowsALinkKeepsTheModeAndWaitsForNoOtherWriter) {
+    namespace fs = std::filesystem;
+    Wav("a.wav");
+    CSampleList list;
+    list.AddFiles({dir.File("a.wav")});
+    const std::string real = Text("kits/real.sfz", "old");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("kits/real.sfz", dir.File("link.sfz"));
+    std::string error;
+    ASSERT_TRUE(SaveSfz(list.m_sampleList, dir.File("link.sfz"), error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.sfz")));
+    EXPECT_EQ(Slurp(real).rfind("// Kestrova instrument", 0), 0u);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    // The sample is named relative to the link's folder, where players open it.
+    EXPECT_NE(Slurp(real).find("\nsample=a.wav\n"), std::string::npos) << Slurp(real);
+
+    CFileLock other;
+    ASSERT_TRUE(other.TryExclusive(real));
+    EXPECT_FALSE(SaveSfz(list.m_sampleList, real, error));
+    EXPECT_NE(error.find("another program is saving"), std::string::npos) << error;
+    other.Release();
+    EXPECT_TRUE(SaveSfz(list.m_sampleList, real, error)) << error;
 }
 
 } // namespace
