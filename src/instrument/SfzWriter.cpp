@@ -110,7 +110,7 @@ std::string SafeLabel(std::string text) {
 } // namespace
 
 std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sfzPath,
-                    const std::string& comment) {
+                    const std::string& comment, const SfzVelocities* velocities) {
     std::error_code ec;
     const fs::path folder = fs::absolute(PathFromUtf8(sfzPath), ec).lexically_normal().parent_path();
     std::ostringstream out;
@@ -125,7 +125,9 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
             origins.push_back(e.m_strOrigin);
     for (const std::string& origin : origins)
         out << "// Taken from " << OneLine(origin) << "\n";
+    size_t index = 0;
     for (const SampleEntry& e : entries) {
+        const size_t at = index++;
         out << "\n<region>\n";
         const std::string sample = SamplePath(e.SendPath(), folder);
         // What other players cannot read back as it is goes into the comment as well, whole.
@@ -141,6 +143,8 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
         out << "pitch_keycenter=" << e.m_nRootKey << "\n";
         out << "tune=" << Cents(e.m_dFineCents) << "\n";
         out << "lokey=" << e.m_nLowKey << "\nhikey=" << e.m_nHighKey << "\n";
+        if (velocities && at < velocities->size() && (*velocities)[at] != std::make_pair(0, 127))
+            out << "lovel=" << (*velocities)[at].first << "\nhivel=" << (*velocities)[at].second << "\n";
         if (e.m_nLoopMode == 1) {
             out << "loop_mode=no_loop\n";
         } else {
@@ -155,7 +159,7 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
 }
 
 bool SaveSfz(const std::list<SampleEntry>& entries, const std::string& sfzPath, std::string& error,
-             const std::string& comment) {
+             const std::string& comment, const SfzVelocities* velocities) {
     std::error_code ec;
     const fs::path folder = fs::absolute(PathFromUtf8(sfzPath), ec).lexically_normal().parent_path();
     for (const SampleEntry& e : entries) {
@@ -172,5 +176,5 @@ bool SaveSfz(const std::list<SampleEntry>& entries, const std::string& sfzPath, 
     // The samples only the cache holds go beside the kit first, so that the kit outlives the cache.
     std::list<SampleEntry> standing;
     if (!StandAloneEntries(entries, sfzPath, standing, error)) return false;
-    return WriteFileAtomically(sfzPath, SfzText(standing, sfzPath, comment), error);
+    return WriteFileAtomically(sfzPath, SfzText(standing, sfzPath, comment, velocities), error);
 }
