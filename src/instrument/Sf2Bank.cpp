@@ -300,10 +300,10 @@ bool CBank::InstrumentZone(size_t bag, const Generator*& first, size_t& count) c
 
 bool CBank::ReadPoints(uint64_t at, uint32_t count, int16_t* words, uint8_t* low) {
     if (at > SampleDataPoints() || count > SampleDataPoints() - at) return false;
-    std::vector<uint8_t> bytes(size_t(count) * 2);
-    if (!ReadAt(m_nSmplAt + at * 2, bytes.data(), bytes.size())) return false;
+    m_buffer.resize(size_t(count) * 2);
+    if (!ReadAt(m_nSmplAt + at * 2, m_buffer.data(), m_buffer.size())) return false;
     for (uint32_t i = 0; i < count; ++i)
-        words[i] = int16_t(GetLe16(&bytes[size_t(i) * 2]));
+        words[i] = int16_t(GetLe16(&m_buffer[size_t(i) * 2]));
     if (!low) return true;
     if (!HasLowBytes() || at + count > m_nSm24Bytes) return false;
     return ReadAt(m_nSm24At + at, low, count);

@@ -98,6 +98,7 @@ class CBank {
     std::vector<SampleHeader> m_samples;
     std::vector<std::string> m_notes;
     std::string m_strIdentity;
+    std::vector<uint8_t> m_buffer; // one piece of sample data as the file holds it
 };
 
 } // namespace sf2bank
