@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         InstrumentOptions options;
         options.m_strCacheDir = cache;
         options.m_nLayer = int(size % 3);
-        options.m_strPreset =
-            std::to_string(listing.m_presets[i].m_nBank) + ":" + std::to_string(listing.m_presets[i].m_nProgram);
+        options.m_strPreset = std::to_string(listing.m_presets[i].m_nBank) + ":" +
+                              std::to_string(listing.m_presets[i].m_nProgram);
         const InstrumentContent content = ReadInstrument(bank, options);
         for (const InstrumentRegion& region : content.m_regions) {
             Check(region.m_nLowKey >= 0 && region.m_nLowKey <= region.m_nHighKey && region.m_nHighKey <= 127);

@@ -58,9 +58,10 @@ bool WriteFileAtomically(const std::string& path, const std::string& text, std::
         ec.clear();
         fs::rename(temp, target, ec);
         if (!ec) {
-            if (!FlushFolderToDisk(Utf8FromPath(target.parent_path().empty() ? fs::path(".")
-                                                                              : target.parent_path()))) {
-                error = "saved " + path + ", but its folder could not be put on the disk; a power cut now "
+            if (!FlushFolderToDisk(
+                    Utf8FromPath(target.parent_path().empty() ? fs::path(".") : target.parent_path()))) {
+                error = "saved " + path +
+                        ", but its folder could not be put on the disk; a power cut now "
                         "could undo the save";
                 return false;
             }

@@ -18,8 +18,9 @@ namespace {
 std::string FileNamePart(const std::string& name) {
     std::string out;
     for (unsigned char c : name)
-        out += std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '(' || c == ')' || c == '#' ? char(c)
-                                                                                                        : '_';
+        out += std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '(' || c == ')' || c == '#'
+                   ? char(c)
+                   : '_';
     const size_t begin = out.find_first_not_of(' ');
     const size_t end = out.find_last_not_of(' ');
     return begin == std::string::npos ? "sample" : out.substr(begin, end - begin + 1);
@@ -72,7 +73,8 @@ bool IsCacheMadeFile(const std::string& path) {
 
 std::string KitSamplesFolder(const std::string& sfzPath) {
     const fs::path sfz = PathFromUtf8(sfzPath);
-    return Utf8FromPath(sfz.parent_path() / PathFromUtf8(FileNamePart(Utf8FromPath(sfz.stem())) + "_samples"));
+    return Utf8FromPath(sfz.parent_path() /
+                        PathFromUtf8(FileNamePart(Utf8FromPath(sfz.stem())) + "_samples"));
 }
 
 bool StandAloneEntries(const std::list<SampleEntry>& entries, const std::string& sfzPath,
@@ -95,7 +97,8 @@ bool StandAloneEntries(const std::list<SampleEntry>& entries, const std::string&
         const std::string key = Utf8FromPath(PathFromUtf8(e.SendPath()).stem()).substr(0, 8);
         const std::string copy =
             Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8(FileNamePart(e.m_strName) + " " + key + ".wav"));
-        if (!fs::is_regular_file(PathFromUtf8(copy), ec) && !CopyAudio(e.SendPath(), copy, e.m_strName, error))
+        if (!fs::is_regular_file(PathFromUtf8(copy), ec) &&
+            !CopyAudio(e.SendPath(), copy, e.m_strName, error))
             return false;
         wrote = true;
         if (sourceFromCache) {

@@ -37,9 +37,9 @@ struct TableSpec {
     bool required;
 };
 // pdta's nine tables and the size of one record of each; the modulators are not read.
-constexpr TableSpec kTables[] = {{"phdr", 38, true}, {"pbag", 4, true}, {"pmod", 10, false},
-                                 {"pgen", 4, true},  {"inst", 22, true}, {"ibag", 4, true},
-                                 {"imod", 10, false}, {"igen", 4, true}, {"shdr", 46, true}};
+constexpr TableSpec kTables[] = {{"phdr", 38, true},  {"pbag", 4, true},  {"pmod", 10, false},
+                                 {"pgen", 4, true},   {"inst", 22, true}, {"ibag", 4, true},
+                                 {"imod", 10, false}, {"igen", 4, true},  {"shdr", 46, true}};
 
 std::string Bytes(uint64_t n) {
     return std::to_string(n) + " bytes";
@@ -96,8 +96,8 @@ bool CBank::Open(const std::string& path, std::string& error) {
     uint64_t hash = 0;
     CConvertCache::ContentHash(path, hash);
     m_strIdentity = path + "\n" + std::to_string(m_nFileSize) + " " +
-                    std::to_string(int64_t(fs::last_write_time(file, ec).time_since_epoch().count())) +
-                    " " + std::to_string(hash);
+                    std::to_string(int64_t(fs::last_write_time(file, ec).time_since_epoch().count())) + " " +
+                    std::to_string(hash);
     return true;
 }
 
@@ -172,7 +172,8 @@ bool CBank::ReadTables(const Span& pdta, std::string& error) {
         if (chunks >= kMaxChunksPerList || !ReadAt(at, h, 8)) break;
         const uint64_t size = GetLe32(h + 4);
         if (size > end - at - 8) {
-            error = "the " + FourCc(h) + " table counts " + Bytes(size) + ", past the end of the preset tables";
+            error =
+                "the " + FourCc(h) + " table counts " + Bytes(size) + ", past the end of the preset tables";
             return false;
         }
         for (size_t t = 0; t < std::size(kTables); ++t) {
@@ -203,9 +204,8 @@ bool CBank::ReadTables(const Span& pdta, std::string& error) {
         }
     const std::vector<uint8_t>& phdr = tables[0];
     for (size_t i = 0; i < phdr.size(); i += 38)
-        m_presets.push_back(
-            {NameField(&phdr[i]), uint16_t(GetLe16(&phdr[i + 20])), uint16_t(GetLe16(&phdr[i + 22])),
-             uint16_t(GetLe16(&phdr[i + 24]))});
+        m_presets.push_back({NameField(&phdr[i]), uint16_t(GetLe16(&phdr[i + 20])),
+                             uint16_t(GetLe16(&phdr[i + 22])), uint16_t(GetLe16(&phdr[i + 24]))});
     auto bags = [](const std::vector<uint8_t>& t, std::vector<uint16_t>& out) {
         for (size_t i = 0; i < t.size(); i += 4)
             out.push_back(uint16_t(GetLe16(&t[i])));
@@ -256,10 +256,14 @@ bool CBank::ReadTables(const Span& pdta, std::string& error) {
     };
     const size_t presetBagLimit = m_presetBags.empty() ? 0 : m_presetBags.size() - 1;
     const size_t instrumentBagLimit = m_instrumentBags.empty() ? 0 : m_instrumentBags.size() - 1;
-    order(m_presets, [](PresetHeader& h) -> uint16_t& { return h.m_nBag; }, presetBagLimit);
-    order(m_instruments, [](InstrumentHeader& h) -> uint16_t& { return h.m_nBag; }, instrumentBagLimit);
-    order(m_presetBags, [](uint16_t& b) -> uint16_t& { return b; }, m_presetGens.size());
-    order(m_instrumentBags, [](uint16_t& b) -> uint16_t& { return b; }, m_instrumentGens.size());
+    order(
+        m_presets, [](PresetHeader& h) -> uint16_t& { return h.m_nBag; }, presetBagLimit);
+    order(
+        m_instruments, [](InstrumentHeader& h) -> uint16_t& { return h.m_nBag; }, instrumentBagLimit);
+    order(
+        m_presetBags, [](uint16_t& b) -> uint16_t& { return b; }, m_presetGens.size());
+    order(
+        m_instrumentBags, [](uint16_t& b) -> uint16_t& { return b; }, m_instrumentGens.size());
     if (mended)
         m_notes.push_back("the bank's zone tables point backwards or past their end in " +
                           std::to_string(mended) + " places; the zones there are left empty");

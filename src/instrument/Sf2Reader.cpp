@@ -122,8 +122,9 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
                 candidates.push_back(std::move(candidate));
             // Two halves can make one entry: twice the regions the list can take is enough to look at.
             if (candidates.size() >= 2 * kMaxInstrumentRegions) {
-                content.m_notes.push_back(presetWhere + ": it has more zones than the sampler can hold; it is "
-                                                        "read up to " +
+                content.m_notes.push_back(presetWhere +
+                                          ": it has more zones than the sampler can hold; it is "
+                                          "read up to " +
                                           where);
                 return false;
             }
@@ -161,7 +162,8 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
         c.m_region.m_strOrigin = origin;
         content.m_regions.push_back(std::move(c.m_region));
     }
-    if (zones == 0) content.m_problems.push_back(name + ": the preset " + PresetText(preset) + " has no zones");
+    if (zones == 0)
+        content.m_problems.push_back(name + ": the preset " + PresetText(preset) + " has no zones");
     if (!options.m_bKeepLayers) SelectVelocityLayer(content, options.m_nLayer, name);
     return content;
 }

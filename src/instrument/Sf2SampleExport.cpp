@@ -5,8 +5,8 @@
 
 #include <sndfile.h>
 
-#include "instrument/Sf2Bank.h"
 #include "convert/ConvertCache.h"
+#include "instrument/Sf2Bank.h"
 #include "samples/WaveWriter.h"
 
 namespace {

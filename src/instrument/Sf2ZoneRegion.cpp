@@ -25,7 +25,8 @@ bool SoundFontZoneRegion(const CBank& bank, const Zone& z, const std::string& wh
     if (z.m_nLowKey > z.m_nHighKey || z.m_nLowVel > z.m_nHighVel) return false;
     const std::string sampleText = "the sample \"" + sample.m_strName + "\"";
     if (sample.m_nType & kRomSample) {
-        problems.push_back(where + ": " + sampleText + " lies in a sound ROM, not in the bank; it is left out");
+        problems.push_back(where + ": " + sampleText +
+                           " lies in a sound ROM, not in the bank; it is left out");
         return false;
     }
     if (sample.m_nRate == 0) {
@@ -48,7 +49,7 @@ bool SoundFontZoneRegion(const CBank& bank, const Zone& z, const std::string& wh
     region.m_nLowVelocity = z.m_nLowVel;
     region.m_nHighVelocity = z.m_nHighVel;
     const int overriding = z.m_value[kOverridingRootKey];
-    int root = overriding >= 0 && overriding <= 127  ? overriding
+    int root = overriding >= 0 && overriding <= 127 ? overriding
                : sample.m_nOriginalPitch <= 127     ? sample.m_nOriginalPitch
                                                     : 60;
     double cents = double(sample.m_nCorrection) + z.m_value[kFineTune] + 100.0 * z.m_value[kCoarseTune];
@@ -117,8 +118,8 @@ namespace {
 bool SameSound(const SoundFontCandidate& a, const SoundFontCandidate& b) {
     const InstrumentRegion& x = a.m_region;
     const InstrumentRegion& y = b.m_region;
-    return x.m_nLowKey == y.m_nLowKey && x.m_nHighKey == y.m_nHighKey && x.m_nLowVelocity == y.m_nLowVelocity &&
-           x.m_nHighVelocity == y.m_nHighVelocity;
+    return x.m_nLowKey == y.m_nLowKey && x.m_nHighKey == y.m_nHighKey &&
+           x.m_nLowVelocity == y.m_nLowVelocity && x.m_nHighVelocity == y.m_nHighVelocity;
 }
 
 // The side's mark tells left from right: "(L)" and "_L" are left.
@@ -158,8 +159,9 @@ void PairSoundFontHalves(std::vector<SoundFontCandidate>& c, SoundFontTally& tal
             if (fits(b))
                 join(j);
             else
-                notes.push_back(a.m_region.m_strWhere + ": the stereo pair \"" + a.m_strSampleName + "\" and \"" +
-                                b.m_strSampleName + "\" differ in length or rate; they come in as two mono entries");
+                notes.push_back(a.m_region.m_strWhere + ": the stereo pair \"" + a.m_strSampleName +
+                                "\" and \"" + b.m_strSampleName +
+                                "\" differ in length or rate; they come in as two mono entries");
             break;
         }
         if (linked) continue;

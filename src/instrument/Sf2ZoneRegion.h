@@ -16,16 +16,16 @@ struct SoundFontCandidate {
     uint16_t m_nLink = 0; // the sample the bank names as its other side
     std::string m_strSampleName;
     InstrumentRegion m_region;
-    bool m_bTaken = false;          // joined to another one as its right (or left) side
-    int m_nPartner = -1;           // the candidate that is its other side
+    bool m_bTaken = false; // joined to another one as its right (or left) side
+    int m_nPartner = -1;   // the candidate that is its other side
 };
 
 // What zones of a preset needed the sampler to differ from a player; said once per preset.
 struct SoundFontTally {
-    int m_nScaleExact = 0;   // scale tuning other than 100, exact on the zone's one key
-    int m_nScaleAtRoot = 0;  // scale tuning other than 100 over several keys: exact at the root
-    int m_nPairsByName = 0;  // left and right halves joined by their names
-    int m_nLoneHalves = 0;   // left or right halves with no partner, taken as mono
+    int m_nScaleExact = 0;  // scale tuning other than 100, exact on the zone's one key
+    int m_nScaleAtRoot = 0; // scale tuning other than 100 over several keys: exact at the root
+    int m_nPairsByName = 0; // left and right halves joined by their names
+    int m_nLoneHalves = 0;  // left or right halves with no partner, taken as mono
 };
 
 // The zone as a region: its sample's place with the zone's offsets, root, tune, ranges and loop. false

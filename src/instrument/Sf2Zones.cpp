@@ -101,7 +101,8 @@ void ForEachZone(const CBank& bank, size_t preset, const std::function<bool(cons
         size_t n = 0;
         const std::string presetZone = "preset zone " + std::to_string(pb - first + 1);
         if (!bank.PresetZone(pb, g, n)) {
-            problems.push_back(presetZone + ": its generators lie outside the generator table; it is left out");
+            problems.push_back(presetZone +
+                               ": its generators lie outside the generator table; it is left out");
             continue;
         }
         const ZoneGens own = Parse(g, n, kInstrument);
@@ -123,7 +124,8 @@ void ForEachZone(const CBank& bank, size_t preset, const std::function<bool(cons
             const std::string where =
                 "instrument \"" + instrumentName + "\", zone " + std::to_string(ib - ifirst + 1);
             if (!bank.InstrumentZone(ib, g, n)) {
-                problems.push_back(where + ": its generators lie outside the generator table; it is left out");
+                problems.push_back(where +
+                                   ": its generators lie outside the generator table; it is left out");
                 continue;
             }
             work += 1 + n;
@@ -187,7 +189,8 @@ std::vector<int> ZoneCounts(const CBank& bank) {
             if (!bank.PresetZone(b, g, n)) continue;
             const ZoneGens z = Parse(g, n, kInstrument);
             if (!IsGlobal(z) && size_t(z.target) < perInstrument.size())
-                counts[p] = int(std::min<int64_t>(int64_t(counts[p]) + perInstrument[size_t(z.target)], 1 << 30));
+                counts[p] =
+                    int(std::min<int64_t>(int64_t(counts[p]) + perInstrument[size_t(z.target)], 1 << 30));
         }
     }
     return counts;

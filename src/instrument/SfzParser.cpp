@@ -393,8 +393,8 @@ void CSfzBuilder::ReadText(const std::string& text, const std::string& name, int
             if (v == '<' || text.compare(valueEnd, 2, "//") == 0 || text.compare(valueEnd, 2, "/*") == 0)
                 break;
             // A directive on the same line ends the value: "sample=a.wav #define $K 60".
-            if (valueEnd > nameEnd + 1 && (text.compare(valueEnd, 7, "#define") == 0 ||
-                                           text.compare(valueEnd, 8, "#include") == 0) &&
+            if (valueEnd > nameEnd + 1 &&
+                (text.compare(valueEnd, 7, "#define") == 0 || text.compare(valueEnd, 8, "#include") == 0) &&
                 std::isspace(static_cast<unsigned char>(text[valueEnd - 1])))
                 break;
             if (std::isspace(static_cast<unsigned char>(v))) {

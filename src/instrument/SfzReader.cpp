@@ -41,11 +41,11 @@ std::string Lower(std::string text) {
 // ignored: the sampler plays the sample at every velocity.
 const std::set<std::string>& UsedOpcodes() {
     static const std::set<std::string> used = {
-        "sample",      "pitch_keycenter", "key",       "lokey",    "hikey",        "transpose",
-        "tune",        "pitch",           "loop_mode", "loopmode", "loop_type",    "looptype",
-        "loop_start",  "loopstart",       "loop_end",  "loopend",  "region_label", "default_path",
-        "note_offset", "octave_offset", "trigger",     "sw_last",      "sw_default",   "sw_lokey",
-        "sw_hikey",    "seq_position",  "seq_length",  "lorand",       "hirand"};
+        "sample",      "pitch_keycenter", "key",        "lokey",    "hikey",        "transpose",
+        "tune",        "pitch",           "loop_mode",  "loopmode", "loop_type",    "looptype",
+        "loop_start",  "loopstart",       "loop_end",   "loopend",  "region_label", "default_path",
+        "note_offset", "octave_offset",   "trigger",    "sw_last",  "sw_default",   "sw_lokey",
+        "sw_hikey",    "seq_position",    "seq_length", "lorand",   "hirand"};
     return used;
 }
 
@@ -64,7 +64,8 @@ bool LeftOut(const SfzRegion& region, SfzTally& tally) {
         auto it = region.m_opcodes.find(name);
         return it == region.m_opcodes.end() ? nullptr : &it->second.m_strValue;
     };
-    if (const std::string* trigger = value("trigger"); trigger && (*trigger == "release" || *trigger == "release_key")) {
+    if (const std::string* trigger = value("trigger");
+        trigger && (*trigger == "release" || *trigger == "release_key")) {
         ++tally.m_nRelease;
         return true;
     }
@@ -191,7 +192,8 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
     if (std::error_code ec; !fs::exists(PathFromUtf8(out.m_strSample), ec)) {
         if (std::string other = FindIgnoringCase(out.m_strSample); !other.empty()) {
             if (tally.m_nCaseMatched++ == 0)
-                tally.m_strCaseExample = sample->m_strValue + " as " + Utf8FromPath(PathFromUtf8(other).filename());
+                tally.m_strCaseExample =
+                    sample->m_strValue + " as " + Utf8FromPath(PathFromUtf8(other).filename());
             out.m_strSample = other;
         }
     }
@@ -326,8 +328,10 @@ bool ParseSfzKey(const std::string& text, int& key) {
         return true;
     }
     // The signs themselves stand for '#' and 'b' (U+266F, U+266D).
-    for (const auto& [sign, ascii] : {std::pair<const char*, const char*>{"\xE2\x99\xAF", "#"}, {"\xE2\x99\xAD", "b"}})
-        if (text.size() > 4 && text.compare(1, 3, sign) == 0) return ParseSfzKey(text.substr(0, 1) + ascii + text.substr(4), key);
+    for (const auto& [sign, ascii] :
+         {std::pair<const char*, const char*>{"\xE2\x99\xAF", "#"}, {"\xE2\x99\xAD", "b"}})
+        if (text.size() > 4 && text.compare(1, 3, sign) == 0)
+            return ParseSfzKey(text.substr(0, 1) + ascii + text.substr(4), key);
     if (text.size() < 2) return false;
     static const int kSteps[] = {9, 11, 0, 2, 4, 5, 7}; // a b c d e f g
     const char letter = char(std::tolower(static_cast<unsigned char>(text[0])));

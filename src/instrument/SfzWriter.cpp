@@ -84,7 +84,8 @@ bool NeedsComment(const std::string& text) {
 
 // Why a sample path cannot be an SFZ value as players read it, "" when it can.
 std::string WhyNoValue(const std::string& text) {
-    if (text.front() == ' ' || text.back() == ' ') return "it begins or ends with a space, which players drop";
+    if (text.front() == ' ' || text.back() == ' ')
+        return "it begins or ends with a space, which players drop";
     if (text.find("//") != std::string::npos || text.find("/*") != std::string::npos)
         return "it holds \"//\" or \"/*\", where players read a comment";
     if (text.find('<') != std::string::npos) return "it holds '<', where players read a header";
@@ -121,7 +122,8 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
     // Where samples were taken out of a bank: which bank and preset, once each.
     std::vector<std::string> origins;
     for (const SampleEntry& e : entries)
-        if (!e.m_strOrigin.empty() && std::find(origins.begin(), origins.end(), e.m_strOrigin) == origins.end())
+        if (!e.m_strOrigin.empty() &&
+            std::find(origins.begin(), origins.end(), e.m_strOrigin) == origins.end())
             origins.push_back(e.m_strOrigin);
     for (const std::string& origin : origins)
         out << "// Taken from " << OneLine(origin) << "\n";

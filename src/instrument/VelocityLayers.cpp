@@ -86,6 +86,7 @@ void SelectVelocityLayer(InstrumentContent& content, int layer, const std::strin
         name + ": " + std::to_string(layered) + " regions are velocity layers of the same keys (up to " +
         std::to_string(mostLayers) + "); " +
         (loudest ? std::string("the loudest layer") : "layer " + std::to_string(layer)) +
-        " of each key is taken and " + std::to_string(dropped) + (dropped == 1 ? " region is" : " regions are") +
+        " of each key is taken and " + std::to_string(dropped) +
+        (dropped == 1 ? " region is" : " regions are") +
         " left out (--sfz-layer N, 1 the softest, takes another)");
 }

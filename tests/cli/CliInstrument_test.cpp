@@ -193,17 +193,20 @@ TEST_F(CliInstrumentTest, ReceiveWritesAnInstrumentOfTheBackup) {
               std::string::npos)
         << got.out;
     const std::string text = Slurp(backup + "/backup.sfz");
-    EXPECT_NE(text.find("// Received from the sampler, in its order. Its key ranges cannot be read over SMDI"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("// Received from the sampler, in its order. Its key ranges cannot be read over SMDI"),
+        std::string::npos)
         << text;
     // In the sampler's order, each key going to the nearest of the distinct roots; the two samples on root
     // 48 split its velocities.
     const size_t high = text.find(
         "sample=001 high.wav\nregion_label=high\npitch_keycenter=72\ntune=0\nlokey=60\nhikey=127\nloop");
     const size_t low = text.find(
-        "sample=002 low.wav\nregion_label=low\npitch_keycenter=48\ntune=0\nlokey=0\nhikey=59\nlovel=0\nhivel=63\n");
-    const size_t other = text.find("sample=003 other.wav\nregion_label=other\npitch_keycenter=48\ntune=0\nlokey=0\n"
-                                   "hikey=59\nlovel=64\nhivel=127\n");
+        "sample=002 "
+        "low.wav\nregion_label=low\npitch_keycenter=48\ntune=0\nlokey=0\nhikey=59\nlovel=0\nhivel=63\n");
+    const size_t other =
+        text.find("sample=003 other.wav\nregion_label=other\npitch_keycenter=48\ntune=0\nlokey=0\n"
+                  "hikey=59\nlovel=64\nhivel=127\n");
     EXPECT_NE(low, std::string::npos) << text;
     EXPECT_NE(high, std::string::npos) << text;
     EXPECT_NE(other, std::string::npos) << text;

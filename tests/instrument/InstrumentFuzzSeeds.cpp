@@ -59,19 +59,23 @@ void Banks(const std::string& out) {
 }
 
 void Kits(const std::string& out) {
-    const std::string includes = std::string("#define $ROOT 60\n<control> default_path=sub/\n#include \"inc1.sfz\"\n"
-                                             "<group> loop_mode=loop_continuous\n<region> sample=B.wav key=$ROOT\n"
-                                             "<control> default_path=\n<region> sample=a.wav lokey=c4 hikey=e4 "
-                                             "pitch_keycenter=d4 lovel=1 hivel=64\n<region> sample=A.WAV lokey=c4 "
-                                             "hikey=e4 lovel=65\n") +
-                                 '\0' + "<global> ampeg_release=1\n#include \"inc2.sfz\"\n<region> sample=a.wav "
-                                        "key=40 trigger=release\n" +
-                                 '\0' + "<group> seq_length=2 <region> sample=a.wav seq_position=1 key=70\n"
-                                        "<region> sample=../kit/a.wav seq_position=2 key=70 offset=4 end=50 "
-                                        "loop_start=10 loop_end=30\n";
+    const std::string includes =
+        std::string("#define $ROOT 60\n<control> default_path=sub/\n#include \"inc1.sfz\"\n"
+                    "<group> loop_mode=loop_continuous\n<region> sample=B.wav key=$ROOT\n"
+                    "<control> default_path=\n<region> sample=a.wav lokey=c4 hikey=e4 "
+                    "pitch_keycenter=d4 lovel=1 hivel=64\n<region> sample=A.WAV lokey=c4 "
+                    "hikey=e4 lovel=65\n") +
+        '\0' +
+        "<global> ampeg_release=1\n#include \"inc2.sfz\"\n<region> sample=a.wav "
+        "key=40 trigger=release\n" +
+        '\0' +
+        "<group> seq_length=2 <region> sample=a.wav seq_position=1 key=70\n"
+        "<region> sample=../kit/a.wav seq_position=2 key=70 offset=4 end=50 "
+        "loop_start=10 loop_end=30\n";
     std::ofstream(out + "/includes", std::ios::binary) << includes;
     std::ofstream(out + "/bom-sharp", std::ios::binary)
-        << "\xef\xbb\xbf<region>sample=a.wav lokey=c#3 hikey=db4 sw_last=36\n<region> sample=a.wav key=c\xe2\x99\xaf"
+        << "\xef\xbb\xbf<region>sample=a.wav lokey=c#3 hikey=db4 sw_last=36\n<region> sample=a.wav "
+           "key=c\xe2\x99\xaf"
            "4\n";
 }
 

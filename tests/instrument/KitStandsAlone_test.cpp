@@ -108,7 +108,8 @@ TEST_F(KitStandsAloneTest, APresetSavedAsSfzOpensTheSameAfterTheCacheIsGone) {
     EXPECT_EQ(hat.DataSize(), 400u * 4);
     // A kit reopened and saved again keeps naming the bank.
     ASSERT_TRUE(SaveSfz(again.m_sampleList, dir.File("kit/Again.sfz"), error)) << error;
-    EXPECT_NE(Slurp(dir.File("kit/Again.sfz")).find("// Taken from bank bank.sf2, preset 128:0"), std::string::npos);
+    EXPECT_NE(Slurp(dir.File("kit/Again.sfz")).find("// Taken from bank bank.sf2, preset 128:0"),
+              std::string::npos);
     EXPECT_FALSE(fs::exists(dir.File("kit/Again_samples")));
 }
 

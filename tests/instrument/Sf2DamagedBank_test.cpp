@@ -79,36 +79,36 @@ TEST_F(Sf2DamagedBankTest, ADamagedBankGivesAClearErrorOrOpensWithANote) {
     struct Case {
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
-        const char* error;  // "": the bank opens
-        const char* said;   // in the notes or problems
+        const char* error; // "": the bank opens
+        const char* said;  // in the notes or problems
         size_t regions;
     };
     const Case cases[] = {
-        {"pdta without phdr", [&](auto& b) { b[phdr] = 'x'; }, "the bank has no phdr table among its preset tables",
-         "", 0},
-        {"RIFF size too small", [](auto& b) { PutLe32(&b[4], 4); },
-         "", "the bank's header counts 12 bytes but its chunks run to byte", 2},
-        {"RIFF size larger than the file", [](auto& b) { PutLe32(&b[4], 0xFFFFFFF0u); },
-         "", "the bank's header counts 4294967288 bytes but the file holds", 2},
+        {"pdta without phdr", [&](auto& b) { b[phdr] = 'x'; },
+         "the bank has no phdr table among its preset tables", "", 0},
+        {"RIFF size too small", [](auto& b) { PutLe32(&b[4], 4); }, "",
+         "the bank's header counts 12 bytes but its chunks run to byte", 2},
+        {"RIFF size larger than the file", [](auto& b) { PutLe32(&b[4], 0xFFFFFFF0u); }, "",
+         "the bank's header counts 4294967288 bytes but the file holds", 2},
         {"INFO size larger than the file", [](auto& b) { PutLe32(&b[16], 0x7FFFFFF0u); },
          "the LIST chunk at byte 12 counts 2147483632 bytes, past the end of the file", "", 0},
         {"sample data larger than its list", [&](auto& b) { PutLe32(&b[sdta + 8], 0x7FFFFFF0u); },
          "the smpl chunk of the sample data counts 2147483632 bytes, past the end of its list", "", 0},
-        {"cut inside the sample data", [&](auto& b) { b.resize(sdta + 200); },
-         "the LIST chunk at byte", "", 0},
-        {"cut inside the preset tables", [&](auto& b) { b.resize(pdta + 60); }, "past the end of the file", "",
+        {"cut inside the sample data", [&](auto& b) { b.resize(sdta + 200); }, "the LIST chunk at byte", "",
          0},
+        {"cut inside the preset tables", [&](auto& b) { b.resize(pdta + 60); }, "past the end of the file",
+         "", 0},
         {"a table of broken records", [&](auto& b) { PutLe32(&b[phdr + 4], GetLe32(&b[phdr + 4]) - 2); },
          "the phdr table (74 bytes) is no whole number of 38-byte records", "", 0},
-        {"a preset's zones past the zone table", [&](auto& b) { PutLe16(&b[phdr + 8 + 24], 0xFFFF); },
-         "", "the bank's zone tables point backwards or past their end in", 0},
-        {"a sample past the sample data", [&](auto& b) { PutLe32(&b[shdr + 8 + 24], 0x7FFFFFFF); },
-         "",
-         "preset 0:0 \"Keys\", instrument \"Keys\", zone 1: the sample \"Tone\" (points 0 to 2147483647) lies "
+        {"a preset's zones past the zone table", [&](auto& b) { PutLe16(&b[phdr + 8 + 24], 0xFFFF); }, "",
+         "the bank's zone tables point backwards or past their end in", 0},
+        {"a sample past the sample data", [&](auto& b) { PutLe32(&b[shdr + 8 + 24], 0x7FFFFFFF); }, "",
+         "preset 0:0 \"Keys\", instrument \"Keys\", zone 1: the sample \"Tone\" (points 0 to 2147483647) "
+         "lies "
          "outside the bank's sample data; it is left out",
          1},
-        {"not a bank", [](auto& b) { std::memcpy(&b[8], "WAVE", 4); }, "it does not begin with a RIFF sfbk header",
-         "", 0},
+        {"not a bank", [](auto& b) { std::memcpy(&b[8], "WAVE", 4); },
+         "it does not begin with a RIFF sfbk header", "", 0},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> damaged = bytes;
@@ -120,7 +120,8 @@ TEST_F(Sf2DamagedBankTest, ADamagedBankGivesAClearErrorOrOpensWithANote) {
         const std::string said = Joined(content.m_problems) + Joined(content.m_notes);
         if (*c.error) {
             EXPECT_FALSE(listing.m_bRead) << c.name;
-            EXPECT_NE(listing.m_strError.find(c.error), std::string::npos) << c.name << ": " << listing.m_strError;
+            EXPECT_NE(listing.m_strError.find(c.error), std::string::npos)
+                << c.name << ": " << listing.m_strError;
             EXPECT_NE(said.find(std::string("not a SoundFont 2 bank that can be read (")), std::string::npos)
                 << c.name << ": " << said;
         } else {
@@ -170,9 +171,10 @@ TEST_F(Sf2DamagedBankTest, ZonesArePlayedAsAPlayerPlaysThem) {
 
     const InstrumentContent odd = Read(path, "0:1");
     ASSERT_EQ(odd.m_regions.size(), 3u) << Joined(odd.m_problems);
-    EXPECT_EQ(Joined(odd.m_problems),
-              "legal.sf2: preset 0:1 \"Odd\", instrument \"Odd\", zone 4: its loop 100 to 1300 does not fit the "
-              "sample \"Tone\" (1200 frames); it is left out\n");
+    EXPECT_EQ(
+        Joined(odd.m_problems),
+        "legal.sf2: preset 0:1 \"Odd\", instrument \"Odd\", zone 4: its loop 100 to 1300 does not fit the "
+        "sample \"Tone\" (1200 frames); it is left out\n");
     CWaveFile wave;
     ASSERT_EQ(wave.Open(odd.m_regions[0].m_strSample), 0);
     EXPECT_EQ(wave.DataSize(), 2u * 1170u);
@@ -183,7 +185,8 @@ TEST_F(Sf2DamagedBankTest, ZonesArePlayedAsAPlayerPlaysThem) {
     EXPECT_NE(notes.find("preset 0:1 \"Odd\": 1 zones of one key tune other than 100 cents per key"),
               std::string::npos)
         << notes;
-    EXPECT_NE(notes.find("1 zones tune other than 100 cents per key, which the sampler cannot"), std::string::npos)
+    EXPECT_NE(notes.find("1 zones tune other than 100 cents per key, which the sampler cannot"),
+              std::string::npos)
         << notes;
 
     const InstrumentContent narrowed = Read(path, "0:2");
@@ -223,9 +226,10 @@ TEST_F(Sf2DamagedBankTest, UnlinkedHalvesArePairedByTheirNames) {
     ASSERT_EQ(wave.Open(content.m_regions[0].m_strSample), 0);
     EXPECT_EQ(wave.Channels(), 2);
     const std::string notes = Joined(content.m_notes);
-    EXPECT_NE(notes.find("2 pairs of left and right halves that the bank does not link were joined into stereo "
-                         "entries by their names"),
-              std::string::npos)
+    EXPECT_NE(
+        notes.find("2 pairs of left and right halves that the bank does not link were joined into stereo "
+                   "entries by their names"),
+        std::string::npos)
         << notes;
     EXPECT_NE(notes.find("2 left or right halves have no partner"), std::string::npos) << notes;
 }

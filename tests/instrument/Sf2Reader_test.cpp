@@ -83,7 +83,8 @@ TEST_F(Sf2ReaderTest, ThePresetsAreListedWithTheirZones) {
     const struct {
         const char* name;
         int bank, program, zones;
-    } expected[] = {{"Grand Piano", 0, 1, 2}, {"Nothing", 0, 7, 0}, {"Broken", 1, 0, 2}, {"Warm Pad", 8, 4, 2}};
+    } expected[] = {
+        {"Grand Piano", 0, 1, 2}, {"Nothing", 0, 7, 0}, {"Broken", 1, 0, 2}, {"Warm Pad", 8, 4, 2}};
     ASSERT_EQ(listing.m_presets.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         EXPECT_EQ(listing.m_presets[i].m_strName, expected[i].name);
@@ -194,7 +195,8 @@ TEST_F(Sf2ReaderTest, EachProblemSaysWhatAndWhereAndTheRestStillOpens) {
         size_t entries;
     } cases[] = {
         {"Broken",
-         "bank.sf2: preset 1:0 \"Broken\", instrument \"Broken\", zone 1: the key range 90 to 80 is the other "
+         "bank.sf2: preset 1:0 \"Broken\", instrument \"Broken\", zone 1: the key range 90 to 80 is the "
+         "other "
          "way round; it is left out",
          1},
         {"Nothing", "bank.sf2: the preset 0:7 \"Nothing\" has no zones", 0},

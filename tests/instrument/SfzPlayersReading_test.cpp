@@ -48,18 +48,25 @@ TEST_F(SfzPlayersReadingTest, RootLoopAndNamesAsPlayersReadThem) {
          file.m_nLoopEnd, ""},
         {"loop_continuous without points or a file loop: the whole file",
          "<region> sample=plain.wav loop_mode=loop_continuous", 60, 0, 0, 1000, ""},
-        {"loop_sustain is a loop", "<region> sample=plain.wav loop_mode=loop_sustain loop_start=5 loop_end=50",
-         60, 0, 5, 51, ""},
+        {"loop_sustain is a loop",
+         "<region> sample=plain.wav loop_mode=loop_sustain loop_start=5 loop_end=50", 60, 0, 5, 51, ""},
         {"another letter case", "<region> sample=PLAIN.WAV", 60, 1, 0, 0,
          "1 samples are named in another letter case than their files (PLAIN.WAV as plain.wav)"},
         {"a byte order mark", "\xEF\xBB\xBF<region> sample=plain.wav pitch_keycenter=c4", 60, 1, 0, 0, ""},
-        {"the sharp sign", "<region> sample=plain.wav pitch_keycenter=c\xE2\x99\xAF" "4", 61, 1, 0, 0, ""},
-        {"the flat sign", "<region> sample=plain.wav pitch_keycenter=e\xE2\x99\xAD" "4", 63, 1, 0, 0, ""},
-        {"default_path is a prefix", "<control> default_path=Kit_\n<region> sample=snare.wav", 60, 1, 0, 0, ""},
+        {"the sharp sign",
+         "<region> sample=plain.wav pitch_keycenter=c\xE2\x99\xAF"
+         "4",
+         61, 1, 0, 0, ""},
+        {"the flat sign",
+         "<region> sample=plain.wav pitch_keycenter=e\xE2\x99\xAD"
+         "4",
+         63, 1, 0, 0, ""},
+        {"default_path is a prefix", "<control> default_path=Kit_\n<region> sample=snare.wav", 60, 1, 0, 0,
+         ""},
         {"a new <control> resets default_path",
          "<control> default_path=sub/\n<control>\n<region> sample=plain.wav", 60, 1, 0, 0, ""},
-        {"a define on the line of an opcode", "<region> sample=plain.wav #define $K 64\n<region> sample=nothing.wav key=$K",
-         60, 1, 0, 0, ""},
+        {"a define on the line of an opcode",
+         "<region> sample=plain.wav #define $K 64\n<region> sample=nothing.wav key=$K", 60, 1, 0, 0, ""},
     };
     for (const Case& c : cases) {
         CSampleList list;
@@ -74,7 +81,7 @@ TEST_F(SfzPlayersReadingTest, RootLoopAndNamesAsPlayersReadThem) {
         }
         if (*c.note) {
             EXPECT_NE(Joined(intake.m_notes).find(c.note), std::string::npos) << c.what << "\n"
-                                                                             << Joined(intake.m_notes);
+                                                                              << Joined(intake.m_notes);
         }
     }
 }
@@ -156,7 +163,8 @@ namespace {
 // a layer plays is left silent, whichever layer is chosen.
 TEST_F(SfzPlayersReadingTest, EveryKeyKeepsASampleWhateverLayerIsTaken) {
     Wav("a.wav");
-    const std::string sfz = Text("split.sfz", R"(<region> sample=a.wav lokey=60 hikey=64 lovel=1 hivel=63 region_label=A soft
+    const std::string sfz =
+        Text("split.sfz", R"(<region> sample=a.wav lokey=60 hikey=64 lovel=1 hivel=63 region_label=A soft
 <region> sample=a.wav lokey=60 hikey=64 lovel=64 hivel=127 region_label=A loud
 <region> sample=a.wav lokey=64 hikey=70 lovel=1 hivel=80 region_label=B soft
 <region> sample=a.wav lokey=64 hikey=70 lovel=81 hivel=127 region_label=B loud

@@ -196,7 +196,8 @@ TEST_F(SfzWriterTest, SavingFollowsALinkKeepsTheModeAndWaitsForNoOtherWriter) {
     ASSERT_TRUE(SaveSfz(list.m_sampleList, dir.File("link.sfz"), error)) << error;
     EXPECT_TRUE(fs::is_symlink(dir.File("link.sfz")));
     EXPECT_EQ(Slurp(real).rfind("// Kestrova instrument", 0), 0u);
-    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     // The sample is named relative to the link's folder, where players open it.
     EXPECT_NE(Slurp(real).find("\nsample=a.wav\n"), std::string::npos) << Slurp(real);
 
