@@ -6,7 +6,6 @@
 
 #include "base/ByteOrder.h"
 #include "base/Utf8Path.h"
-#include "convert/ConvertCache.h"
 
 namespace fs = std::filesystem;
 
@@ -93,8 +92,15 @@ bool CBank::Open(const std::string& path, std::string& error) {
         m_notes.push_back("the bank's header counts " + Bytes(claimed) + " but its chunks run to byte " +
                           std::to_string(used) + "; they are read as the file holds them");
     if (!ReadTables(m_pdta, error)) return false;
-    uint64_t hash = 0;
-    CConvertCache::ContentHash(path, hash);
+    // The first and the last 64 KiB, read through the open bank: a bank rewritten with its size and time
+    // kept still gets another identity.
+    uint64_t hash = 0xCBF29CE484222325ull;
+    std::vector<uint8_t> piece(size_t(std::min<uint64_t>(m_nFileSize, 65536)));
+    for (const uint64_t at : {uint64_t(0), m_nFileSize - piece.size()}) {
+        if (!ReadAt(at, piece.data(), piece.size())) break;
+        for (uint8_t b : piece)
+            hash = (hash ^ b) * 0x100000001B3ull;
+    }
     m_strIdentity = path + "\n" + std::to_string(m_nFileSize) + " " +
                     std::to_string(int64_t(fs::last_write_time(file, ec).time_since_epoch().count())) + " " +
                     std::to_string(hash);

@@ -81,7 +81,7 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
         return content;
     }
     for (const std::string& note : bank.Notes())
-        content.m_notes.push_back(name + ": " + note);
+        content.m_notes.emplace_back(name + ": ").append(note);
     const size_t count = bank.PresetCount();
     size_t chosen = count;
     for (size_t i = 0; i < count && chosen == count; ++i) {
@@ -132,7 +132,7 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
         },
         tableProblems);
     for (const std::string& problem : tableProblems)
-        content.m_problems.push_back(presetWhere + ": " + problem);
+        content.m_problems.emplace_back(presetWhere + ": ").append(problem);
     PairSoundFontHalves(candidates, tally, content.m_notes);
     TallyNotes(presetWhere, tally, content.m_notes);
 

@@ -170,8 +170,9 @@ bool SaveSfz(const std::list<SampleEntry>& entries, const std::string& sfzPath, 
         if (IsCacheMadeFile(e.m_strPath) || (e.IsConverted() && IsCacheMadeFile(e.SendPath()))) continue;
         const std::string sample = SamplePath(e.SendPath(), folder);
         if (const std::string why = WhyNoValue(sample); !why.empty()) {
-            error = "the sample " + sample + " cannot be named in an SFZ file (" + why +
-                    "); rename the file and save again";
+            error = "the sample " + sample + " cannot be named in an SFZ file (";
+            error += why;
+            error += "); rename the file and save again";
             return false;
         }
     }

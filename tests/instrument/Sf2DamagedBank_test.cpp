@@ -57,7 +57,7 @@ class Sf2DamagedBankTest : public ::testing::Test, public InstrumentFixture {
         return bank;
     }
     std::string Write(const std::string& name, const Sf2Bank& bank) {
-        const std::string path = dir.File(name);
+        std::string path = dir.File(name);
         kestrova::test::WriteSf2(path, bank);
         return path;
     }
