@@ -217,6 +217,10 @@ int RunInfo(const InfoOptions& options) {
             if (!listing.m_bRead) {
                 std::cerr << PrintableText(path) << ": " << listing.m_strError << "\n";
             } else {
+                for (const std::string& note : listing.m_notes) {
+                    CliNotes() << PrintableText(path) << ": " << PrintableText(note) << "\n";
+                    notes.push_back(Json{{"path", path}, {"note", note}});
+                }
                 listedPresets = true;
                 presetText += PrintableText(path) + ": " + std::to_string(listing.m_presets.size()) +
                               " preset(s); take one with --preset NAME or BANK:PROGRAM\n";
