@@ -118,6 +118,28 @@ TEST_F(CliInstrumentTest, InfoListsTheBanksPresetsAndReadsOneOfThem) {
     EXPECT_NE(none.err.find("bank.sf2: no preset \"9:9\" in the bank"), std::string::npos) << none.err;
 }
 
+// A damaged bank: every line on standard error is ours and names the bank; -q leaves the notes out.
+TEST_F(CliInstrumentTest, ADamagedBankSaysOnlyWhatWeWrite) {
+    std::string bytes = Slurp(Bank());
+    bytes[4] = bytes[5] = bytes[6] = bytes[7] = char(0xF0); // a RIFF size far past the end of the file
+    const std::string damaged = files + "/damaged.sf2";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    for (bool quiet : {false, true}) {
+        std::vector<std::string> args = {"info", "--preset", "0:33", damaged};
+        if (quiet) args.insert(args.begin(), "-q");
+        CliResult run = Cli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::istringstream lines(run.err);
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count)
+            EXPECT_EQ(line.rfind("damaged.sf2: ", 0), 0u) << line;
+        EXPECT_EQ(count == 0, quiet) << run.err;
+        if (!quiet) {
+            EXPECT_NE(run.err.find("the bank's header counts 4042322168 bytes"), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST_F(CliInstrumentTest, APresetSentToTheSamplerArrivesWithItsPitchLoopAndData) {
     const std::string bank = Bank();
     CliResult run = Cli({"send", bank, "--preset", "0:33", "--emulate", "0:5=A3000", "--emulate-dump", dump,
