@@ -95,7 +95,8 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
     if (chosen == count) {
         content.m_problems.push_back(
             name + ": " +
-            (options.m_strPreset.empty()
+            (count == 0 ? std::string("the bank holds no preset; there is nothing to open")
+             : options.m_strPreset.empty()
                  ? "the bank holds " + std::to_string(count) +
                        " presets; choose one with --preset NAME or BANK:PROGRAM"
                  : "no preset \"" + options.m_strPreset + "\" in the bank (kestrova-cli info lists them)"));

@@ -107,6 +107,7 @@ TEST_F(Sf2DamagedBankTest, ADamagedBankGivesAClearErrorOrOpensWithANote) {
          "lies "
          "outside the bank's sample data; it is left out",
          1},
+        {"a phdr table shorter than it says", [&](auto& b) { PutLe32(&b[phdr + 4], 38); }, "past the end of the preset tables", "", 0},
         {"not a bank", [](auto& b) { std::memcpy(&b[8], "WAVE", 4); },
          "it does not begin with a RIFF sfbk header", "", 0},
     };
@@ -130,6 +131,10 @@ TEST_F(Sf2DamagedBankTest, ADamagedBankGivesAClearErrorOrOpensWithANote) {
         EXPECT_NE(said.find(*c.said ? c.said : c.error), std::string::npos) << c.name << ": " << said;
         EXPECT_EQ(content.m_regions.size(), c.regions) << c.name << ": " << said;
     }
+    Sf2Bank empty = Keys();
+    empty.presets.clear();
+    const InstrumentContent none = Read(Write("empty.sf2", empty));
+    EXPECT_EQ(Joined(none.m_problems), "empty.sf2: the bank holds no preset; there is nothing to open\n");
 }
 
 // Legal features: a negative coarse loop offset, sample start and end offsets, a preset's global key range,
