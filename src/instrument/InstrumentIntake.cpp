@@ -58,7 +58,8 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
     InstrumentRegion::Loop loop = region.m_eLoop;
     // Points without a mode move the file's own loop; a file without one plays unlooped, as players do.
     if (loop == InstrumentRegion::Loop::FromFile && region.m_bLoopPointsSet && fileLoops)
-        loop = entry.m_nLoopMode == 2 ? InstrumentRegion::Loop::Backward : InstrumentRegion::Loop::Forward;
+        loop = entry.m_nLoopMode == kLoopTypeBackward ? InstrumentRegion::Loop::Backward
+                                                      : InstrumentRegion::Loop::Forward;
     switch (loop) {
     case InstrumentRegion::Loop::FromFile:
         break;
@@ -67,9 +68,11 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
         break;
     case InstrumentRegion::Loop::Forward:
     case InstrumentRegion::Loop::Backward: {
-        const uint8_t mode = loop == InstrumentRegion::Loop::Forward ? 0 : 2;
+        const uint8_t mode = loop == InstrumentRegion::Loop::Forward ? 0 : uint8_t(kLoopTypeBackward);
         if (region.m_bLoopPointsSet) {
-            uint32_t start = region.m_nLoopStart, end = region.m_nLoopEnd;
+            // The region counts the first frame after the loop; the entry names the loop's last frame.
+            uint32_t start = region.m_nLoopStart;
+            uint32_t end = region.m_nLoopEnd > start ? region.m_nLoopEnd - 1 : region.m_nLoopEnd;
             // A resampled entry has other frames than the file the instrument names.
             if (entry.IsConverted() && sourceFrames) {
                 const ConversionProbe probe = ProbeConversion(entry.m_strPath, ConvertSettings{});
@@ -83,7 +86,7 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
         } else if (fileLoops)
             SetEntryLoop(entry, mode, entry.m_nLoopStart, entry.m_nLoopEnd);
         else
-            SetEntryLoop(entry, mode, 0, frames);
+            SetEntryLoop(entry, mode, 0, frames ? frames - 1 : 0);
         break;
     }
     }
