@@ -32,7 +32,7 @@ TEST_F(SfzPlayersReadingTest, RootLoopAndNamesAsPlayersReadThem) {
         std::string text;
         int root;
         int loopMode; // 1: none, 0: forward
-        uint32_t loopStart, loopEnd;
+        uint32_t loopStart, loopEnd; // the entry's: loopEnd is the loop's last frame
         const char* note; // "": none expected
     };
     const Case cases[] = {
@@ -43,13 +43,13 @@ TEST_F(SfzPlayersReadingTest, RootLoopAndNamesAsPlayersReadThem) {
         {"points without a mode on a file without a loop: none",
          "<region> sample=plain.wav loop_start=10 loop_end=99", 60, 1, 0, 0, ""},
         {"points without a mode move the file's loop", "<region> sample=looped.wav loop_start=10 loop_end=99",
-         60, 0, 10, 100, ""},
+         60, 0, 10, 99, ""},
         {"no loop opcodes: the file's loop", "<region> sample=looped.wav", 60, 0, file.m_nLoopStart,
          file.m_nLoopEnd, ""},
         {"loop_continuous without points or a file loop: the whole file",
-         "<region> sample=plain.wav loop_mode=loop_continuous", 60, 0, 0, 1000, ""},
+         "<region> sample=plain.wav loop_mode=loop_continuous", 60, 0, 0, 999, ""},
         {"loop_sustain is a loop",
-         "<region> sample=plain.wav loop_mode=loop_sustain loop_start=5 loop_end=50", 60, 0, 5, 51, ""},
+         "<region> sample=plain.wav loop_mode=loop_sustain loop_start=5 loop_end=50", 60, 0, 5, 50, ""},
         {"another letter case", "<region> sample=PLAIN.WAV", 60, 1, 0, 0,
          "1 samples are named in another letter case than their files (PLAIN.WAV as plain.wav)"},
         {"a byte order mark", "\xEF\xBB\xBF<region> sample=plain.wav pitch_keycenter=c4", 60, 1, 0, 0, ""},
