@@ -70,9 +70,8 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
     case InstrumentRegion::Loop::Backward: {
         const uint8_t mode = loop == InstrumentRegion::Loop::Forward ? 0 : uint8_t(kLoopTypeBackward);
         if (region.m_bLoopPointsSet) {
-            // The region counts the first frame after the loop; the entry names the loop's last frame.
             uint32_t start = region.m_nLoopStart;
-            uint32_t end = region.m_nLoopEnd > start ? region.m_nLoopEnd - 1 : region.m_nLoopEnd;
+            uint32_t end = region.m_nLoopEnd;
             // A resampled entry has other frames than the file the instrument names.
             if (entry.IsConverted() && sourceFrames) {
                 const ConversionProbe probe = ProbeConversion(entry.m_strPath, ConvertSettings{});

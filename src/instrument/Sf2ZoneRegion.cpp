@@ -86,7 +86,7 @@ bool SoundFontZoneRegion(const CBank& bank, const Zone& z, const std::string& wh
         region.m_eLoop = InstrumentRegion::Loop::Forward;
         region.m_bLoopPointsSet = true;
         region.m_nLoopStart = uint32_t(loopStart);
-        region.m_nLoopEnd = uint32_t(loopEnd);
+        region.m_nLoopEnd = uint32_t(loopEnd - 1); // the bank counts the first point after the loop
     } else {
         region.m_eLoop = InstrumentRegion::Loop::None;
     }

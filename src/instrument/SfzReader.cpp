@@ -306,7 +306,7 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
         } else {
             out.m_bLoopPointsSet = true;
             out.m_nLoopStart = uint32_t(first);
-            out.m_nLoopEnd = uint32_t(last) + 1; // loop_end names the loop's last frame
+            out.m_nLoopEnd = uint32_t(last);
             // Without loop_mode the sample's own loop decides whether it loops (the points then move it).
         }
     }

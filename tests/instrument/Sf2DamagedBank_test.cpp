@@ -172,7 +172,7 @@ TEST_F(Sf2DamagedBankTest, ZonesArePlayedAsAPlayerPlaysThem) {
     EXPECT_TRUE(keys.m_problems.empty()) << Joined(keys.m_problems);
     ASSERT_EQ(keys.m_regions.size(), 2u);
     EXPECT_EQ(keys.m_regions[1].m_nLoopStart, 35000u - 32768u);
-    EXPECT_EQ(keys.m_regions[1].m_nLoopEnd, 39000u);
+    EXPECT_EQ(keys.m_regions[1].m_nLoopEnd, 38999u); // the loop's last frame; the bank names the one after
 
     const InstrumentContent odd = Read(path, "0:1");
     ASSERT_EQ(odd.m_regions.size(), 3u) << Joined(odd.m_problems);
