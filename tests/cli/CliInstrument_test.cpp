@@ -135,7 +135,8 @@ TEST_F(CliInstrumentTest, ADamagedBankSaysOnlyWhatWeWrite) {
             EXPECT_EQ(line.rfind("damaged.sf2: ", 0), 0u) << line;
         EXPECT_EQ(count == 0, quiet) << run.err;
         if (!quiet) {
-            EXPECT_NE(run.err.find("the bank's header counts 4042322168 bytes"), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find("the bank's header counts 4042322168 bytes"), std::string::npos)
+                << run.err;
         }
     }
 }

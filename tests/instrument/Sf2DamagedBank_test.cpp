@@ -107,7 +107,8 @@ TEST_F(Sf2DamagedBankTest, ADamagedBankGivesAClearErrorOrOpensWithANote) {
          "lies "
          "outside the bank's sample data; it is left out",
          1},
-        {"a phdr table shorter than it says", [&](auto& b) { PutLe32(&b[phdr + 4], 38); }, "past the end of the preset tables", "", 0},
+        {"a phdr table shorter than it says", [&](auto& b) { PutLe32(&b[phdr + 4], 38); },
+         "past the end of the preset tables", "", 0},
         {"not a bank", [](auto& b) { std::memcpy(&b[8], "WAVE", 4); },
          "it does not begin with a RIFF sfbk header", "", 0},
     };

@@ -31,9 +31,9 @@ TEST_F(SfzPlayersReadingTest, RootLoopAndNamesAsPlayersReadThem) {
         const char* what;
         std::string text;
         int root;
-        int loopMode; // 1: none, 0: forward
+        int loopMode;                // 1: none, 0: forward
         uint32_t loopStart, loopEnd; // the entry's: loopEnd is the loop's last frame
-        const char* note; // "": none expected
+        const char* note;            // "": none expected
     };
     const Case cases[] = {
         {"no pitch_keycenter: 60", "<region> sample=looped.wav loop_mode=no_loop", 60, 1, 0, 0, ""},
