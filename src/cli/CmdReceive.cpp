@@ -81,12 +81,13 @@ int RunReceive(const ReceiveCommandOptions& options) {
     if (options.sfz && !result.received.empty()) {
         std::vector<BackupSample> samples;
         for (const auto& r : result.received)
-            samples.push_back({r.path, r.header.name});
+            samples.push_back({r.path, r.header.name, r.header.number});
         const std::string sfzPath = BackupInstrumentPath(options.folder);
-        std::string sfzError;
-        if (WriteBackupInstrument(samples, sfzPath, sfzError)) {
+        std::string sfzError, sfzNote;
+        if (WriteBackupInstrument(samples, sfzPath, options.force, sfzNote, sfzError)) {
             run.m_json["instrument"] = sfzPath;
             if (!options.memory.json) run.Out() << "Instrument: " << PrintableText(sfzPath) << "\n";
+            if (!sfzNote.empty()) run.Out() << "Note: " << PrintableText(sfzNote) << "\n";
         } else {
             run.m_json["instrument"] = "";
             std::cerr << "kestrova-cli receive: " << PrintableText(sfzError) << "\n";
@@ -105,7 +106,8 @@ CliCommandRegistrar registrar{
          command->add_option("numbers", options->numbers, "Sample numbers or ranges (3 3-7 1,4), or all")
              ->required();
          command->add_option("-o,--output", options->folder, "The folder for the WAV files (default: here)");
-         command->add_flag("--force", options->force, "Replace WAV files that exist already");
+         command->add_flag("--force", options->force,
+                           "Replace WAV files (and with --sfz the instrument) that exist already");
          command->add_flag(
              "--sfz", options->sfz,
              "Also write DIR/<folder name>.sfz mapping the received files by root key, fine tune "
