@@ -195,7 +195,7 @@ class SamplerMemoryPageTest : public QObject {
         QVERIFY(WaitIdle());
         QVERIFY(!t->m_boxes->m_shown.isEmpty());
         const QString sfzName = QString::fromStdString(std::filesystem::path(sfz).filename().string());
-        QVERIFY2(t->m_boxes->m_shown.last().text.contains(sfzName + " will be replaced too"),
+        QVERIFY2(t->m_boxes->m_shown.last().text.contains("Replacing them replaces " + sfzName + " too"),
                  qPrintable(t->m_boxes->m_shown.last().text));
         t->m_boxes->m_shown.clear();
 
