@@ -248,8 +248,9 @@ void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
         const std::string sfzPath = BackupInstrumentPath(folder.toStdString());
         const QString sfzNote =
             m_chkReceiveSfz->isChecked() && std::filesystem::exists(PathFromUtf8(sfzPath), ec)
-                ? QString("\n\nReplacing them replaces %1 too, with an instrument of the samples received now "
-                          "(No keeps it).")
+                ? QString(
+                      "\n\nReplacing them replaces %1 too, with an instrument of the samples received now "
+                      "(No keeps it).")
                       .arg(QFileInfo(QString::fromStdString(sfzPath)).fileName())
                 : QString();
         const auto answer = m_pApp->MessageBox().Show(
