@@ -5,7 +5,6 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliMidi.h"
-#include "midilink/MidiParameterRead.h"
 #include "cli/CliMidiJson.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSession.h"
@@ -14,6 +13,7 @@
 #include "emulator/EmulatorDescription.h"
 #include "midi/SampleParameters.h"
 #include "midi/YamahaParameterMessages.h"
+#include "midilink/MidiParameterRead.h"
 
 namespace {
 

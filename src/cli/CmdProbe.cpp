@@ -101,8 +101,9 @@ CliCommandRegistrar registrar{
                           "Also send a short test tone to this empty sample number, compare what comes back, "
                           "time it at pauses of 0, 1 and 10 ms, and delete it again")
              ->check(CLI::Range(1u, 0xFFFFFFu));
-         AddMidiOptions(command, options->midi,
-                        "Also ask the sampler on this MIDI port for its identity and read one parameter back");
+         AddMidiOptions(
+             command, options->midi,
+             "Also ask the sampler on this MIDI port for its identity and read one parameter back");
          AddMemoryCommandOptions(command, options->memory);
          command->footer(
              "Without --write nothing on the sampler changes. With --write N the number must hold no "

@@ -16,9 +16,9 @@ double Since(std::chrono::steady_clock::time_point start) {
 
 std::string IdentityText(const IdentityReply& r) {
     const uint8_t family[2] = {uint8_t(r.family & 0x7F), uint8_t(r.family >> 7)};
-    return "channel " + ProbeHex(&r.channel, 1) + ", manufacturer " + ProbeHex(&r.manufacturer, 1) + ", family " +
-           ProbeHex(family, 2) + ", member " + ProbeHex(r.member, 2) + ", revision " + ProbeHex(r.revision, 4) +
-           " (" + MidiModelName(r.model) + ")";
+    return "channel " + ProbeHex(&r.channel, 1) + ", manufacturer " + ProbeHex(&r.manufacturer, 1) +
+           ", family " + ProbeHex(family, 2) + ", member " + ProbeHex(r.member, 2) + ", revision " +
+           ProbeHex(r.revision, 4) + " (" + MidiModelName(r.model) + ")";
 }
 
 } // namespace
@@ -54,7 +54,7 @@ void ProbeOverMidi(CMidiLink& link, const std::string& port, ProbeReport& report
     const auto read = std::chrono::steady_clock::now();
     const std::vector<uint8_t> reply = ReadObjectParameter(link, {0, 2, 0, 0, 0, 0}, 1000, error);
     report.midiParameterMilliseconds = Since(read);
-    report.midiParameter = !error.empty() ? "not asked: " + error
+    report.midiParameter = !error.empty()  ? "not asked: " + error
                            : reply.empty() ? ""
                                            : ProbeHex(reply.data(), reply.size());
 }

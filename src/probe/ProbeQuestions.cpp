@@ -102,8 +102,9 @@ std::vector<ProbeQuestion> ProbeQuestions(const ProbeReport& r) {
          name},
         {"midi.parameter-reply", "What does the sampler answer to an object parameter request?",
          !r.midiIdentified ? nm
-         : r.midiParameter.empty() ? "no answer within 1 s"
-                                   : r.midiParameter + " in " + Number(r.midiParameterMilliseconds, "%.0f") + " ms"},
+         : r.midiParameter.empty()
+             ? "no answer within 1 s"
+             : r.midiParameter + " in " + Number(r.midiParameterMilliseconds, "%.0f") + " ms"},
         {"midi.key-range-limits", "What do key range high 128 and low -1 do, and is low > high refused?", nm},
         {"midi.wave-length-p3", "Is P3 of wave length and loop length fixed at 0?", nm},
         {"midi.fine-tune-unit", "What is the unit of fine tune, and what do loop modes 0-5 mean?", nm},

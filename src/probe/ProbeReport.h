@@ -59,8 +59,8 @@ struct ProbeReport {
     std::string transmitAnswer; // what the sampler answered, in words
 
     // --midi PORT: the identity reply and one parameter read back.
-    std::string midiPort;       // empty: no MIDI port was asked
-    std::string midiIdentity;   // the identity reply's fields, or why none came
+    std::string midiPort;     // empty: no MIDI port was asked
+    std::string midiIdentity; // the identity reply's fields, or why none came
     bool midiIdentified = false;
     double midiIdentityMilliseconds = 0;
     std::string midiParameter; // the parameter change that answered the read, in hex; "" none

@@ -53,8 +53,8 @@ std::string ProbeReportText(const ProbeReport& r, const std::string& program) {
     if (!r.midiPort.empty()) {
         out << "MIDI port " << Printable(r.midiPort) << ": identity " << Printable(r.midiIdentity) << "\n";
         if (r.midiIdentified)
-            out << "  parameter read: " << (r.midiParameter.empty() ? "no answer within 1 s" : r.midiParameter)
-                << "\n";
+            out << "  parameter read: "
+                << (r.midiParameter.empty() ? "no answer within 1 s" : r.midiParameter) << "\n";
     }
     if (r.writeNumber != 0 && r.written) {
         out << "Test tone to " << r.writeNumber << ": " << r.framesSent << " frames \""
