@@ -296,7 +296,8 @@ void SampleTransferBatchTest::cancelWhileACommandIsSlow() {
     QElapsedTimer blockedFor, sinceOpen;
     QTimer probe;
     connect(&probe, &QTimer::timeout, this, [&] {
-        if (!cancel->isVisible() || sawBlocked) return;
+        // Armed once the batch itself sends (what the sampler holds is read before it, with Cancel too).
+        if (!cancel->isVisible() || sawBlocked || t.Page()->Model().Work() != PageWork::Sending) return;
         if (!sampler->Armed()) {
             sampler->Arm();
         } else if (sampler->Blocked()) {
