@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -40,6 +41,9 @@ class CliMemoryRun {
     MemoryProgress Progress(const std::string& what);
     // Prints a result line (to stderr under --json, so that stdout holds the JSON alone).
     std::ostream& Out();
+    // For commands that change the sampler: the lines of Out() wait until Finish has kept the emulated
+    // memory, and go when it could not be kept (what they claim did not last).
+    void HoldResultLines() { m_hold = true; }
     // Prints a note for people on stderr (nothing under --quiet).
     std::ostream& Note();
 
@@ -65,6 +69,8 @@ class CliMemoryRun {
     std::string m_what;       // the work the bar shows; empty before the first report
     OperationProgress m_last; // what the bar shows
     bool m_waiting = false;   // the sampler answered Wait since the last report
+    bool m_hold = false;
+    std::ostringstream m_held; // the result lines held back
     std::unique_ptr<CScsiWaitHooks> m_hooks; // the bar's Wait sleep while the command runs
 };
 

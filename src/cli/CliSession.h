@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -53,9 +54,14 @@ class CliSession : public IScsiPortHolder {
     bool IsEmulated() const { return m_emulated != nullptr; }
     // "2:0:5:0", the identified sampler's long name and its model number.
     std::string AddressText() const;
-    // With --emulate-dump: the samples the emulated sampler received, as WAV files and manifest.json;
-    // with --emulate-memory: what it holds now, for the next command to start with.
+    // With --emulate-dump: the samples the emulated sampler received, as WAV files and manifest.json.
     bool WriteDump(std::string& error);
+    // With --emulate-memory: what the emulated sampler holds now, kept for the next command (written only
+    // where it changed). Kept when there is no memory folder.
+    enum class Kept { Kept, KeptUnflushed, Failed };
+    Kept KeepMemory(std::string& error);
+    // The memory folder's damaged samples, one sentence each (none without a folder).
+    std::vector<std::string> MemoryDamage() const;
     const CliSessionOptions& Options() const { return m_options; }
 
   private:

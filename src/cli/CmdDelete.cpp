@@ -20,6 +20,7 @@ int RunDelete(const DeleteCommandOptions& options) {
     std::string error;
     if (!ParseSampleNumbers(options.numbers, numbers, error)) return run.UsageError(error);
     if (!run.Start()) return 1;
+    run.HoldResultLines();
     DeleteResult result =
         DeleteSamples(run.Port(), run.Search(), numbers, run.Progress("deleting"), run.Cancel());
     run.m_json["deleted"] = result.deleted;

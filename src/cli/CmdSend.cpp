@@ -188,8 +188,9 @@ int RunSend(const SendOptions& options) {
     CliTransferHost::InstallInterruptHandler();
     const BatchResult r = batch.Run(host, CliCancelToken());
 
-    std::string dumpError;
+    std::string dumpError, keepError;
     bool dumped = session.WriteDump(dumpError);
+    const CliSession::Kept kept = session.KeepMemory(keepError);
 
     nlohmann::json sent = nlohmann::json::array();
     for (const auto& s : r.sent)
@@ -213,9 +214,26 @@ int RunSend(const SendOptions& options) {
     result["remaining"] = ListJson(list);
     if (!session.Options().emulateDump.empty()) result["dump"] = dumped ? session.Options().emulateDump : "";
     result.erase("list");
+    if (kept != CliSession::Kept::Kept) {
+        const bool lost = kept == CliSession::Kept::Failed;
+        result["problems"] = nlohmann::json::array(
+            {{{"path", session.Options().emulateMemory},
+              {"code", lost ? "memory-not-kept" : "memory-not-flushed"},
+              {"message", keepError}}});
+        if (lost) {
+            // The samples did not last: the next command finds the sampler as it was.
+            result["outcome"] = "failed";
+            result["error"] = "file-write";
+            result["message"] = keepError;
+            result["sent"] = nlohmann::json::array();
+            result.erase("continue_at");
+        }
+    }
 
     if (options.json) {
         std::cout << JsonText(result) << "\n";
+    } else if (kept == CliSession::Kept::Failed) {
+        std::cout << "Nothing was sent for good: " << PrintableText(keepError) << "\n";
     } else {
         std::cout << "Sent " << r.sent.size() << " of " << (r.sent.size() + list.m_sampleList.size())
                   << " sample(s) to the " << SamplerLine(session, found) << "\n";
@@ -247,8 +265,9 @@ int RunSend(const SendOptions& options) {
         std::cerr << "kestrova-cli send: " << CliReplyText(r.code) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
     if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
+    if (kept != CliSession::Kept::Kept) std::cerr << "kestrova-cli send: " << PrintableText(keepError) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) return 130;
-    return r.outcome == BatchOutcome::Completed && dumped ? 0 : 1;
+    return r.outcome == BatchOutcome::Completed && dumped && kept != CliSession::Kept::Failed ? 0 : 1;
 }
 
 CliCommandRegistrar registrar{

@@ -1,8 +1,19 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+// Where a stored sample's words are kept outside the emulator (a memory folder's file): they are read
+// when first asked for, so that a command that only lists reads no audio.
+class IStoredWords {
+  public:
+    virtual ~IStoredWords() = default;
+    virtual uint32_t Frames() const = 0;
+    // The words (channels interleaved); false with a sentence when they cannot be read as kept.
+    virtual bool Read(std::vector<int16_t>& words, std::string& error) const = 0;
+};
 
 // One sample as the emulated sampler took it in: the Sample Header's fields as received and the
 // 16-bit words of all Data Packets (channels interleaved).
@@ -21,7 +32,23 @@ struct EmulatedSample {
     std::vector<int16_t> words;
     uint32_t packetLength = 0; // the length Begin Sample Transfer used
     uint32_t packets = 0;
+    // Where the words came from or are still to be read from (null for a transfer's sample); while
+    // wordsPending, words is empty.
+    std::shared_ptr<const IStoredWords> stored;
+    bool wordsPending = false;
 
     // Frames kept (fewer than length when the sampler lost the tail).
-    uint32_t Frames() const { return channels == 0 ? 0 : uint32_t(words.size() / channels); }
+    uint32_t Frames() const {
+        if (wordsPending && stored) return stored->Frames();
+        return channels == 0 ? 0 : uint32_t(words.size() / channels);
+    }
+    // Reads pending words into words; false with a sentence (words stay pending).
+    bool ReadWords(std::string& error) {
+        if (!wordsPending || !stored) return true;
+        std::vector<int16_t> read;
+        if (!stored->Read(read, error)) return false;
+        words = std::move(read);
+        wordsPending = false;
+        return true;
+    }
 };

@@ -78,6 +78,12 @@ uint8_t CEmulatedSampler::OnBeginSending(uint32_t number, uint32_t packetLength)
     // Taken now, not with the header: a list asks for every header and receives none.
     for (const auto& s : m_stored)
         if (s.number == number) m_sending = s;
+    // A kept sample's words are read now, into what is sent only: the memory stays as light as it was.
+    std::string why;
+    if (!m_sending.ReadWords(why)) {
+        Reject(0x0002, 0x0002, "sample " + std::to_string(number) + " cannot be read: " + why);
+        return 0;
+    }
     m_sendPacketLength = length;
     m_sendNextPacket = 0;
     m_sendOffset = 0;

@@ -176,7 +176,8 @@ void CKestrovaApp::WriteEmulatorDump() {
     if (!m_pEmulatedBus) return;
     std::string error;
     CEmulatedSampler* sampler = m_pEmulatedBus->FirstSampler();
-    if (m_pMemoryFolder && sampler != nullptr && !m_pMemoryFolder->Save(sampler->StoredSamples(), error))
+    if (m_pMemoryFolder && sampler != nullptr &&
+        m_pMemoryFolder->Save(sampler->StoredSamples(), error) != CSampleMemoryFolder::Saved::Kept)
         std::fprintf(stderr, "kestrova: the emulated sampler's memory could not be kept: %s\n",
                      error.c_str());
     if (m_options.emulateDumpDir.isEmpty()) return;
