@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Crc32c.h"
+#include "base/DurableFile.h"
 #include "base/Utf8Path.h"
 #include "emulator/CEmulatedSampler.h"
 #include "emulator/MemoryFolderLock.h"
@@ -189,6 +190,8 @@ bool CSampleMemoryFolder::Lock(bool wait, const std::function<void(long pid)>& w
         error = "cannot create the folder " + m_dir + ": " + ec.message();
         return false;
     }
+    // A file size limit (ulimit -f) must end a save with an error, not the program with a signal.
+    KeepRunningPastFileSizeLimit();
     m_lock = CMemoryFolderLock::Take(m_dir, wait, waiting, stop, error);
     return m_lock != nullptr;
 }

@@ -1,0 +1,208 @@
+// The emulated memory folder through kestrova-cli: the user's own files stay, a damaged sample keeps
+// its number and is reported, and a save that fails is a failed command.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+
+#include "RunProgram.h"
+#include "TempDir.h"
+#include "WavWriter.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using CliResult = kestrova::test::ProgramRun;
+
+class CliMemoryFolderTest : public ::testing::Test {
+  protected:
+    kestrova::test::TempDir home;
+    std::string files = home.File("files");
+    std::string memory = home.File("memory");
+    std::string received = home.File("received");
+
+    void SetUp() override {
+        mkdir(files.c_str(), 0700);
+        mkdir(received.c_str(), 0700);
+        for (const char* name : {"kick", "snare", "hat"}) {
+            kestrova::test::WavLayout layout;
+            layout.data = kestrova::test::Pcm16(kestrova::test::Sine(220, 44100, 2000));
+            layout.withSmpl = true;
+            layout.unityNote = 60;
+            layout.loopCount = 1;
+            layout.loopEnd = 2000;
+            kestrova::test::WriteFile(files + "/" + name + ".wav", kestrova::test::BuildWav(layout));
+        }
+    }
+    // fileLimit > 0: the process may write no file larger than that (ulimit -f).
+    CliResult Cli(std::vector<std::string> args, long fileLimit = 0) {
+        args.insert(args.begin() + 1, {"--emulate", "0:5=A3000+samples=16", "--emulate-memory", memory});
+        kestrova::test::ProgramOptions options{{{"XDG_CONFIG_HOME", home.Path()}}, {}};
+        if (fileLimit > 0)
+            options.inChild = [fileLimit] {
+                rlimit limit{rlim_t(fileLimit), rlim_t(fileLimit)};
+                setrlimit(RLIMIT_FSIZE, &limit);
+            };
+        return kestrova::test::RunProgram(KESTROVA_CLI_PATH, args, options);
+    }
+    static nlohmann::json Json(const CliResult& r) {
+        const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+        EXPECT_FALSE(j.is_discarded()) << r.out << r.err;
+        return j;
+    }
+    static std::string Text(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    std::string FileOf(uint32_t number) {
+        const nlohmann::json manifest = nlohmann::json::parse(Text(memory + "/manifest.json"), nullptr, false);
+        for (const auto& item : manifest["samples"])
+            if (item["number"] == number) return memory + "/" + item["file"].get<std::string>();
+        return {};
+    }
+    std::vector<int> Numbers(const CliResult& r, const char* key) {
+        std::vector<int> numbers;
+        const nlohmann::json j = Json(r);
+        for (const auto& s : j[key])
+            numbers.push_back(s["number"].get<int>());
+        return numbers;
+    }
+    static bool HasProblem(const nlohmann::json& j, const std::string& code, const std::string& words) {
+        if (!j.contains("problems")) return false;
+        for (const auto& p : j["problems"])
+            if (p["code"] == code && p["message"].get<std::string>().find(words) != std::string::npos &&
+                !p["path"].get<std::string>().empty())
+                return true;
+        return false;
+    }
+};
+
+// The user's own files in the folder, even a sample-001.wav or a two-letter dot file: no command
+// removes or changes them, a listing of a folder without a manifest writes none, and every command works.
+TEST_F(CliMemoryFolderTest, TheUsersOwnFilesStayAndAListingWritesNothing) {
+    fs::create_directory(memory);
+    const std::vector<std::pair<std::string, std::string>> user = {
+        {"sample-001.wav", "RIFF....WAVE my take"}, {"sample-7.wav", "RIFF"}, {".x", ""}, {".ab", "a"}};
+    for (const auto& [name, text] : user)
+        kestrova::test::WriteFile(memory + "/" + name, std::vector<uint8_t>(text.begin(), text.end()));
+    CliResult listed = Cli({"list", "--json"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_TRUE(Json(listed)["samples"].empty());
+    EXPECT_NE(listed.err.find("did not write"), std::string::npos) << listed.err;
+    EXPECT_FALSE(fs::exists(memory + "/manifest.json"));
+
+    ASSERT_EQ(Cli({"send", files + "/kick.wav", files + "/snare.wav"}).status, 0);
+    CliResult deleted = Cli({"delete", "1", "--json"});
+    EXPECT_EQ(deleted.status, 0) << deleted.err;
+    EXPECT_EQ(Json(deleted)["deleted"], nlohmann::json::array({1}));
+    EXPECT_EQ(Cli({"rename", "2", "Other"}).status, 0);
+    EXPECT_EQ(Cli({"receive", "all", "-o", received}).status, 0);
+    for (const auto& [name, text] : user)
+        EXPECT_EQ(Text(memory + "/" + name), text) << name;
+}
+
+// A damaged sample keeps its number: --append goes past it and leaves its file as it is; list and
+// receive all name it in problems[] and exit with 1, so that a backup is never taken for a whole one.
+TEST_F(CliMemoryFolderTest, ADamagedSampleKeepsItsNumberAndIsReported) {
+    ASSERT_EQ(Cli({"send", files + "/kick.wav", files + "/snare.wav", files + "/hat.wav"}).status, 0);
+    // Sample 3 cut short (seen in the folder), sample 2 with one byte changed (seen when it is read).
+    const std::string cut = FileOf(3), changed = FileOf(2);
+    fs::resize_file(cut, fs::file_size(cut) - 100);
+    std::string bytes = Text(changed);
+    bytes[bytes.size() / 2] ^= 0x40;
+    kestrova::test::WriteFile(changed, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    const std::string cutBytes = Text(cut);
+
+    CliResult appended = Cli({"send", "--append", files + "/kick.wav", "--json"});
+    ASSERT_EQ(appended.status, 0) << appended.err;
+    EXPECT_EQ(Numbers(appended, "sent"), std::vector<int>{4});
+    EXPECT_EQ(Text(cut), cutBytes);
+    EXPECT_EQ(Text(changed), bytes);
+
+    CliResult listed = Cli({"list", "--json"});
+    EXPECT_EQ(listed.status, 1) << listed.err;
+    EXPECT_EQ(Numbers(listed, "samples"), (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_TRUE(HasProblem(Json(listed), "damaged-sample", "sample 3")) << listed.out;
+
+    CliResult backup = Cli({"receive", "all", "-o", received, "--json"});
+    EXPECT_EQ(backup.status, 1) << backup.err;
+    EXPECT_EQ(Numbers(backup, "received"), std::vector<int>{1});
+    EXPECT_TRUE(HasProblem(Json(backup), "damaged-sample", "sample 2")) << backup.out;
+    EXPECT_TRUE(HasProblem(Json(backup), "damaged-sample", "sample 3")) << backup.out;
+    EXPECT_FALSE(fs::exists(received + "/002 snare.wav"));
+    EXPECT_EQ(Text(changed), bytes);
+
+    // Deleted, it goes with its file.
+    ASSERT_EQ(Cli({"delete", "3"}).status, 0);
+    EXPECT_FALSE(fs::exists(cut));
+}
+
+// A save that fails (a file size limit, a name it cannot write) is a failed command that claims nothing: outcome
+// "failed" with the save's error, no sample in "sent" or "deleted", no "Deleted" line, no temporary
+// file, and the folder as it was.
+TEST_F(CliMemoryFolderTest, AFailedSaveIsAFailedCommand) {
+    ASSERT_EQ(Cli({"send", files + "/kick.wav", files + "/snare.wav"}).status, 0);
+    const std::string manifest = Text(memory + "/manifest.json");
+    const auto names = [&] {
+        std::vector<std::string> all;
+        for (const auto& e : fs::directory_iterator(memory))
+            all.push_back(e.path().filename().string());
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    const auto before = names();
+
+    CliResult sent = Cli({"send", "--append", files + "/hat.wav", "--json"}, 1000);
+    EXPECT_EQ(sent.status, 1) << sent.err;
+    EXPECT_EQ(Json(sent)["outcome"], "failed");
+    EXPECT_TRUE(Json(sent)["sent"].empty());
+    EXPECT_TRUE(HasProblem(Json(sent), "memory-not-kept", "could not be kept")) << sent.out;
+
+    // The manifest's temporary name taken by a folder: no save can write the manifest.
+    fs::create_directories(memory + "/.manifest.json.tmp/in the way");
+    for (bool json : {true, false}) {
+        std::vector<std::string> args = {"delete", "1"};
+        if (json) args.push_back("--json");
+        CliResult deleted = Cli(args);
+        EXPECT_EQ(deleted.status, 1) << deleted.err;
+        if (json) {
+            EXPECT_EQ(Json(deleted)["outcome"], "failed");
+            EXPECT_EQ(Json(deleted)["error"], "file-write");
+            EXPECT_TRUE(Json(deleted)["deleted"].empty());
+            EXPECT_NE(Json(deleted)["message"].get<std::string>().find("could not be kept"), std::string::npos);
+        } else {
+            EXPECT_EQ(deleted.out.find("Deleted"), std::string::npos) << deleted.out;
+            EXPECT_NE(deleted.err.find("holds what it held before"), std::string::npos) << deleted.err;
+        }
+    }
+    CliResult renamed = Cli({"rename", "2", "Other", "--json"});
+    EXPECT_EQ(renamed.status, 1) << renamed.err;
+    EXPECT_EQ(Json(renamed)["outcome"], "failed");
+    fs::remove_all(memory + "/.manifest.json.tmp");
+    EXPECT_EQ(Text(memory + "/manifest.json"), manifest);
+    EXPECT_EQ(names(), before);
+}
+
+// --emulate-dump into the memory folder (or a folder inside it, or around it) would rewrite its manifest:
+// refused before anything is sent.
+TEST_F(CliMemoryFolderTest, ADumpIntoTheMemoryFolderIsRefused) {
+    ASSERT_EQ(Cli({"send", files + "/kick.wav"}).status, 0);
+    const std::string manifest = Text(memory + "/manifest.json");
+    for (const std::string& dump : {memory, memory + "/", memory + "/inner", home.Path()}) {
+        SCOPED_TRACE(dump);
+        CliResult r = Cli({"send", "--append", files + "/snare.wav", "--emulate-dump", dump});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find("another folder"), std::string::npos) << r.err;
+        EXPECT_EQ(Text(memory + "/manifest.json"), manifest);
+    }
+    CliResult other = Cli({"send", "--append", files + "/snare.wav", "--emulate-dump", home.File("dump")});
+    EXPECT_EQ(other.status, 0) << other.err;
+    EXPECT_TRUE(fs::exists(home.File("dump/manifest.json")));
+}
+
+} // namespace
