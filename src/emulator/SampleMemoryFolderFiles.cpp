@@ -108,13 +108,17 @@ bool OurMemoryFileName(const std::string& name, std::string* checksum) {
     return true;
 }
 
+bool RemovableMemoryFileName(const std::string& name) {
+    // Earlier versions: sample-<16 hex digits>.wav.
+    const bool earlier = name.size() == 27 && name.rfind("sample-", 0) == 0 && IsHex(name, 7, 16) &&
+                         name.compare(23, 4, ".wav") == 0;
+    return earlier || OurMemoryFileName(name);
+}
+
 bool OurMemoryTempName(const std::string& name) {
     if (name.size() < 6 || name[0] != '.' || name.compare(name.size() - 4, 4, ".tmp") != 0) return false;
     const std::string inner = name.substr(1, name.size() - 5);
-    // Earlier versions: sample-<16 hex digits>.wav.
-    const bool earlier = inner.size() == 27 && inner.rfind("sample-", 0) == 0 && IsHex(inner, 7, 16) &&
-                         inner.compare(23, 4, ".wav") == 0;
-    return inner == kMemoryManifest || OurMemoryFileName(inner) || earlier;
+    return inner == kMemoryManifest || RemovableMemoryFileName(inner);
 }
 
 bool ReadMemorySampleFile(const std::filesystem::path& path, uint32_t channels, const std::string& checksum,

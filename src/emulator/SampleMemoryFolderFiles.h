@@ -24,6 +24,10 @@ std::string MemorySampleFileName(uint32_t number, const std::string& checksum, u
 // earlier one); the checksum it names (empty for the temporary files and the earlier names).
 bool OurMemoryFileName(const std::string& name, std::string* checksum = nullptr);
 bool OurMemoryTempName(const std::string& name);
+// The names a save removes once no manifest names them: those it writes, and the sample-<16 hex
+// digits>.wav of earlier versions. Whatever else a manifest names (a hand-edited one may name any file)
+// stays.
+bool RemovableMemoryFileName(const std::string& name);
 
 // Reads a sample file: a 16-bit PCM WAV with the given channels whose bytes have the checksum (none:
 // the format alone is checked). words gets the data chunk (whole frames), read straight into place.

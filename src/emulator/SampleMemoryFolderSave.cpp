@@ -174,7 +174,8 @@ CSampleMemoryFolder::Saved CSampleMemoryFolder::Save(const std::vector<EmulatedS
     // Only once the new manifest is in place do the files it no longer names go.
     size_t removed = stray.size();
     for (const std::string& name : m_named)
-        if (named.count(name) == 0 && present.count(name) != 0) writer.Remove(name), ++removed;
+        if (named.count(name) == 0 && present.count(name) != 0 && RemovableMemoryFileName(name))
+            writer.Remove(name), ++removed;
     for (const std::string& name : leftover)
         if (named.count(name) == 0) writer.Remove(name), ++removed;
     std::string ignored;
