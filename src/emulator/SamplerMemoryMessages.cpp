@@ -131,7 +131,13 @@ uint8_t CEmulatedSampler::OnSendNextPacket(const uint8_t* m, uint32_t length) {
     std::vector<uint8_t> body(3 + size_t(count));
     const bool wrong = FindFault(FaultKind::WrongPacket, Kind::SendNextPacket, packet) != nullptr;
     PutBe24(body.data(), wrong ? (packet + 1) & 0xFFFFFF : packet);
-    for (uint64_t i = 0; i < count; ++i) {
+    uint64_t i = 0;
+    if ((m_sendOffset & 1) == 0) { // whole words, high byte first
+        const int16_t* words = m_sending.words.data() + size_t(m_sendOffset / 2);
+        for (; i + 1 < count; i += 2)
+            PutBe16(body.data() + 3 + size_t(i), uint16_t(words[i / 2]));
+    }
+    for (; i < count; ++i) {
         const uint64_t at = m_sendOffset + i;
         const uint16_t word = uint16_t(m_sending.words[size_t(at / 2)]);
         body[3 + size_t(i)] = (at & 1) == 0 ? uint8_t(word >> 8) : uint8_t(word);

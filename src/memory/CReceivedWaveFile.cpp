@@ -235,25 +235,43 @@ WaveFileError CReceivedWaveFile::Append(const uint8_t* bytes, uint32_t count, st
         return WaveFileError::Incomplete;
     }
     // Big-endian words off the wire, little-endian words in the file.
-    m_buffer.clear();
-    m_buffer.reserve(count + 1);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!m_haveHigh) {
-            m_high = bytes[i];
-            m_haveHigh = true;
-        } else {
-            m_buffer.push_back(bytes[i]);
-            m_buffer.push_back(m_high);
-            m_haveHigh = false;
-        }
+    m_buffer.resize(size_t(count) + 1);
+    uint8_t* out = m_buffer.data();
+    size_t n = 0;
+    uint32_t i = 0;
+    if (m_haveHigh && count > 0) {
+        out[n++] = bytes[0];
+        out[n++] = m_high;
+        m_haveHigh = false;
+        i = 1;
+    }
+    for (; i + 1 < count; i += 2) {
+        out[n++] = bytes[i + 1];
+        out[n++] = bytes[i];
+    }
+    if (i < count) {
+        m_high = bytes[i];
+        m_haveHigh = true;
     }
     m_writtenBytes += count;
     // The last frames wait until the end: they may be the zero tail that the file leaves out.
-    m_tail.insert(m_tail.end(), m_buffer.begin(), m_buffer.end());
-    if (m_tail.size() <= m_tailBytes) return WaveFileError::None;
-    const size_t out = m_tail.size() - m_tailBytes;
-    if (WaveFileError e = Write(m_tail.data(), out, error); e != WaveFileError::None) return e;
-    m_tail.erase(m_tail.begin(), m_tail.begin() + long(out));
+    const size_t held = m_tail.size();
+    if (held + n <= m_tailBytes) {
+        m_tail.insert(m_tail.end(), out, out + n);
+        return WaveFileError::None;
+    }
+    const size_t ready = held + n - m_tailBytes; // bytes that can go now, the held ones first
+    if (ready >= held) {
+        if (held > 0) {
+            if (WaveFileError e = Write(m_tail.data(), held, error); e != WaveFileError::None) return e;
+        }
+        if (WaveFileError e = Write(out, ready - held, error); e != WaveFileError::None) return e;
+        m_tail.assign(out + (ready - held), out + n);
+    } else {
+        if (WaveFileError e = Write(m_tail.data(), ready, error); e != WaveFileError::None) return e;
+        m_tail.erase(m_tail.begin(), m_tail.begin() + long(ready));
+        m_tail.insert(m_tail.end(), out, out + n);
+    }
     return WaveFileError::None;
 }
 
