@@ -45,7 +45,18 @@ CScsiPort& CliMemoryRun::Port() {
 
 bool CliMemoryRun::Start() {
     std::string error;
-    if (!m_session.Open(error)) return Fail(error), false;
+    if (!m_session.Open(error)) {
+        if (!m_session.StoppedWaiting()) return Fail(error), false;
+        std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(error, true) << "\n";
+        if (m_options.json) {
+            m_json["outcome"] = "cancelled";
+            m_json["message"] = error;
+            std::cout << JsonText(m_json) << "\n";
+        }
+        std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
+        m_startStatus = 130;
+        return false;
+    }
     SearchOutcome found;
     if (!m_session.Identify(false, found, error)) return Fail(error), false;
     m_json["sampler"] = SamplerJson(m_session, found);
@@ -57,6 +68,11 @@ bool CliMemoryRun::Start() {
     m_hooks->SetSleep([this](uint32_t ms) {
         m_waiting = true;
         Draw();
+        // The request is out: a second Ctrl-C ends the program, and the sampler may still carry it out.
+        if (m_changes)
+            SetCliEndNote("kestrova-cli " + m_command +
+                          ": ended while the sampler was busy with the request already sent; it may still "
+                          "carry it out (kestrova-cli list shows what the sampler holds)");
         CScsiPort& port = Port();
         auto cancelled = [&] {
             return port.m_cancelWait && port.m_cancelWait() && CliTransferHost::Interrupted();
@@ -70,6 +86,7 @@ bool CliMemoryRun::Start() {
 
 MemoryProgress CliMemoryRun::Progress(const std::string& what) {
     return [this, what](const OperationProgress& p) {
+        SetCliEndNote({});
         m_what = what;
         m_last = p;
         m_waiting = false;
@@ -185,8 +202,7 @@ int CliMemoryRun::Finish(const MemoryResult& done) {
         problems.push_back(
             {{"path", m_options.session.emulateMemory}, {"code", "damaged-sample"}, {"message", line}});
     // A listing or backup that left a damaged sample out is not a whole one.
-    const bool reading = m_command == "list" || m_command == "receive";
-    if (reading && !damaged.empty() && result.Completed()) {
+    if (!m_changes && !damaged.empty() && result.Completed()) {
         result.outcome = MemoryOutcome::Failed;
         result.error = MemoryError::Partial;
         result.message = damaged.front() + (damaged.size() > 1 ? " (and " + std::to_string(damaged.size() - 1) +

@@ -217,8 +217,10 @@ bool CliSession::LoadMemory(std::string& error) {
         [this](long pid) {
             std::cerr << "kestrova-cli: " << MemoryFolderInUseText(m_options.emulateMemory, pid)
                       << "; waiting\n";
+            // Ctrl-C now stops the wait (and says so) instead of ending the program without a word.
+            ArmCliCancel();
         },
-        [] { return CliCancelToken().IsCancelled(); },
+        [this] { return m_stoppedWaiting = CliCancelToken().IsCancelled(); },
         [](const std::string& line) { std::cerr << "kestrova-cli: --emulate-memory: " << line << "\n"; },
         why);
     if (!opened) {

@@ -37,6 +37,8 @@ class CliSession : public IScsiPortHolder {
 
     // Opens the bus and the settings; false with a sentence in error.
     bool Open(std::string& error);
+    // Open failed because Ctrl-C (or a signal that ends a program) stopped the wait for the memory folder.
+    bool StoppedWaiting() const { return m_stoppedWaiting; }
 
     CScsiPort* CreateScsiPort() override;
     CScsiPort* GetScsiPort() override { return m_port.get(); }
@@ -78,4 +80,5 @@ class CliSession : public IScsiPortHolder {
     CNullPreferencesView m_view;
     std::unique_ptr<CSamplerSearch> m_search;
     std::unique_ptr<CSampleMemoryFolder> m_memoryFolder; // locked from Open to the end of the command
+    bool m_stoppedWaiting = false;
 };

@@ -36,7 +36,7 @@ int RunReceive(const ReceiveCommandOptions& options) {
     if (!std::filesystem::is_directory(PathFromUtf8(options.folder), ec))
         return run.Fail("the folder " + options.folder +
                         " does not exist; create it or give another with -o");
-    if (!run.Start()) return 1;
+    if (!run.Start()) return run.StartStatus();
     // One conversation from the list to the last sample: no other program comes between them.
     CSamplerExchange exchange(run.Port(), run.Search(), run.Cancel());
     if (all) {

@@ -149,7 +149,17 @@ int RunSend(const SendOptions& options) {
     }
 
     CliSession session(options.session);
-    if (!session.Open(error)) return Fail(options, result, error);
+    if (!session.Open(error)) {
+        if (!session.StoppedWaiting()) return Fail(options, result, error);
+        result["outcome"] = "cancelled";
+        std::cerr << "kestrova-cli send: " << error << "\n";
+        if (options.json) {
+            result["message"] = error;
+            std::cout << JsonText(result) << "\n";
+        }
+        std::cerr << "kestrova-cli send: cancelled\n";
+        return 130;
+    }
     SearchOutcome found;
     if (!session.Identify(false, found, error)) return Fail(options, result, error);
     result["sampler"] = SamplerJson(session, found);

@@ -2,8 +2,16 @@
 // its number and is reported, and a save that fails is a failed command.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -71,6 +79,38 @@ class CliMemoryFolderTest : public ::testing::Test {
         for (const auto& s : j[key])
             numbers.push_back(s["number"].get<int>());
         return numbers;
+    }
+    // Starts the CLI in the background (output into files), waits until standard error says `until`, then
+    // sends it `signals` Ctrl-Cs 100 ms apart; its exit status, or -1.
+    int Interrupted(std::vector<std::string> args, const std::string& until, int signals, CliResult& r) {
+        const std::string out = home.File("bg-out"), err = home.File("bg-err");
+        args.insert(args.begin(), KESTROVA_CLI_PATH);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(open("/dev/null", O_RDONLY), 0);
+            dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+            dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(KESTROVA_CLI_PATH, argv.data());
+            _exit(127);
+        }
+        for (int i = 0; i < 1000 && Text(err).find(until) == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        for (int i = 0; i < signals; ++i) {
+            kill(pid, SIGINT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.out = Text(out);
+        r.err = Text(err);
+        if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     static bool HasProblem(const nlohmann::json& j, const std::string& code, const std::string& words) {
         if (!j.contains("problems")) return false;
@@ -203,6 +243,38 @@ TEST_F(CliMemoryFolderTest, ADumpIntoTheMemoryFolderIsRefused) {
     CliResult other = Cli({"send", "--append", files + "/snare.wav", "--emulate-dump", home.File("dump")});
     EXPECT_EQ(other.status, 0) << other.err;
     EXPECT_TRUE(fs::exists(home.File("dump/manifest.json")));
+}
+
+// Ctrl-C while a command waits for the folder another one holds: it stops waiting and says so, also in
+// its JSON, with status 130; the folder is left as it is.
+TEST_F(CliMemoryFolderTest, CtrlCWhileWaitingForTheFolderSaysSo) {
+    ASSERT_EQ(Cli({"send", files + "/kick.wav"}).status, 0);
+    const int fd = ::open((memory + "/.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    for (const char* command : {"list", "send"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> args = {command, "--emulate", "A3000", "--emulate-memory", memory, "--json"};
+        if (std::string(command) == "send") args.push_back(files + "/snare.wav");
+        CliResult r;
+        EXPECT_EQ(Interrupted(args, "; waiting", 1, r), 130) << r.err;
+        EXPECT_NE(r.err.find("stopped waiting"), std::string::npos) << r.err;
+        EXPECT_EQ(Json(r)["outcome"], "cancelled");
+    }
+    ::close(fd);
+    EXPECT_EQ(Numbers(Cli({"list", "--json"}), "samples"), std::vector<int>{1});
+}
+
+// A second Ctrl-C while the sampler answers Wait to a delete ends the program at once, and says that the
+// request is already out.
+TEST_F(CliMemoryFolderTest, ASecondCtrlCDuringADeleteSaysTheRequestIsOut) {
+    ASSERT_EQ(Cli({"send", files + "/kick.wav"}).status, 0);
+    CliResult r;
+    const int status = Interrupted(
+        {"delete", "1", "--emulate", "0:5=A3000+samples=16+wait=100000@delete", "--emulate-memory", memory},
+        "Sampler:", 2, r);
+    EXPECT_EQ(status, 128 + SIGINT) << r.err;
+    EXPECT_NE(r.err.find("the request already sent"), std::string::npos) << r.err;
 }
 
 } // namespace
