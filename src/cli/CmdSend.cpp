@@ -187,6 +187,13 @@ int RunSend(const SendOptions& options) {
             return Fail(options, result, text);
         }
         startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
+        // The sampler would refuse the number, and its refusal reads like a write protection.
+        if (startNumber > int32_t(kMemoryListLastNumber))
+            return Fail(options, result,
+                        "--append: the sampler holds sample " + std::to_string(startNumber - 1) +
+                            ", the last number; no number comes after it. Delete samples it need not keep, or "
+                            "give --start-at a number that is free (kestrova-cli list shows them); nothing "
+                            "was sent");
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 

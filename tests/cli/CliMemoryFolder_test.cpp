@@ -245,6 +245,24 @@ TEST_F(CliMemoryFolderTest, ADumpIntoTheMemoryFolderIsRefused) {
     EXPECT_TRUE(fs::exists(home.File("dump/manifest.json")));
 }
 
+// --append after the last number the sampler has: refused before anything is sent, saying what to do,
+// not left to the sampler's refusal (which reads like a write protection).
+TEST_F(CliMemoryFolderTest, AppendAfterTheLastNumberIsRefused) {
+    auto run = [&](std::vector<std::string> args) {
+        args.insert(args.begin() + 1, {"--emulate", "0:5=A3000+samples=65535", "--emulate-memory", memory});
+        return kestrova::test::RunProgram(KESTROVA_CLI_PATH, args, {{{"XDG_CONFIG_HOME", home.Path()}}, {}});
+    };
+    ASSERT_EQ(run({"send", "--start-at", "65535", files + "/kick.wav"}).status, 0);
+    const std::string manifest = Text(memory + "/manifest.json");
+    CliResult r = run({"send", "--append", files + "/snare.wav", "--json"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string message = Json(r)["message"].get<std::string>();
+    EXPECT_NE(message.find("holds sample 65535, the last number"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Bulk"), std::string::npos) << message;
+    EXPECT_EQ(message.find("65536"), std::string::npos) << message;
+    EXPECT_EQ(Text(memory + "/manifest.json"), manifest);
+}
+
 // Ctrl-C while a command waits for the folder another one holds: it stops waiting and says so, also in
 // its JSON, with status 130; the folder is left as it is.
 TEST_F(CliMemoryFolderTest, CtrlCWhileWaitingForTheFolderSaysSo) {
