@@ -73,8 +73,8 @@ class CliMemoryRun {
     OperationProgress m_last; // what the bar shows
     bool m_waiting = false;   // the sampler answered Wait since the last report
     bool m_hold = false;
-    bool m_changes = false;
-    int m_startStatus = 1;    // the command changes the sampler (HoldResultLines)
+    bool m_changes = false; // the command changes the sampler (HoldResultLines)
+    int m_startStatus = 1;
     std::ostringstream m_held; // the result lines held back
     std::unique_ptr<CScsiWaitHooks> m_hooks; // the bar's Wait sleep while the command runs
 };
