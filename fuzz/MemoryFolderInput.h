@@ -11,7 +11,7 @@
 
 namespace memoryfuzz {
 
-inline const char* const kFiles[] = {"manifest.json", "s1.wav", "s2.wav", "s3.wav",
+inline const char* const kFiles[] = {"manifest.json", "s1.wav", "s2.wav",        "s3.wav",
                                      "s4.wav",        ".x",     "sample-001.wav"};
 inline constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
 
@@ -26,7 +26,8 @@ inline std::vector<File> Unpack(const uint8_t* data, size_t size) {
     while (at + 3 <= size) {
         File f;
         f.which = data[at] % kFileCount;
-        const size_t length = std::min<size_t>(size_t(data[at + 1]) | size_t(data[at + 2]) << 8, size - at - 3);
+        const size_t length =
+            std::min<size_t>(size_t(data[at + 1]) | size_t(data[at + 2]) << 8, size - at - 3);
         f.bytes.assign(data + at + 3, data + at + 3 + length);
         at += 3 + length;
         files.push_back(std::move(f));

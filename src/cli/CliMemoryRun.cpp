@@ -191,10 +191,11 @@ int CliMemoryRun::Finish(const MemoryResult& done) {
         for (const char* claim : {"deleted", "renamed"})
             if (m_json.contains(claim)) m_json[claim] = nlohmann::json::array();
         m_held.str({});
-        problems.push_back({{"path", m_options.session.emulateMemory}, {"code", "memory-not-kept"},
-                            {"message", keepError}});
+        problems.push_back(
+            {{"path", m_options.session.emulateMemory}, {"code", "memory-not-kept"}, {"message", keepError}});
     } else if (kept == CliSession::Kept::KeptUnflushed) {
-        problems.push_back({{"path", m_options.session.emulateMemory}, {"code", "memory-not-flushed"},
+        problems.push_back({{"path", m_options.session.emulateMemory},
+                            {"code", "memory-not-flushed"},
                             {"message", keepError}});
     }
     const std::vector<std::string> damaged = m_session.MemoryDamage();
@@ -205,9 +206,10 @@ int CliMemoryRun::Finish(const MemoryResult& done) {
     if (!m_changes && !damaged.empty() && result.Completed()) {
         result.outcome = MemoryOutcome::Failed;
         result.error = MemoryError::Partial;
-        result.message = damaged.front() + (damaged.size() > 1 ? " (and " + std::to_string(damaged.size() - 1) +
-                                                                     " more damaged sample(s))"
-                                                               : std::string());
+        result.message =
+            damaged.front() +
+            (damaged.size() > 1 ? " (and " + std::to_string(damaged.size() - 1) + " more damaged sample(s))"
+                                : std::string());
     }
     if (!problems.empty()) m_json["problems"] = problems;
     if (m_hold) {

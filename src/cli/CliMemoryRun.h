@@ -75,7 +75,7 @@ class CliMemoryRun {
     bool m_hold = false;
     bool m_changes = false; // the command changes the sampler (HoldResultLines)
     int m_startStatus = 1;
-    std::ostringstream m_held; // the result lines held back
+    std::ostringstream m_held;               // the result lines held back
     std::unique_ptr<CScsiWaitHooks> m_hooks; // the bar's Wait sleep while the command runs
 };
 

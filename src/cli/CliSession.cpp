@@ -101,9 +101,10 @@ bool CliSession::Open(std::string& error) {
     }
     if (!m_options.emulateDump.empty() && !m_options.emulateMemory.empty() &&
         SameOrNested(m_options.emulateDump, m_options.emulateMemory)) {
-        error = "--emulate-dump " + m_options.emulateDump + " and --emulate-memory " + m_options.emulateMemory +
-                " are the same folder or one holds the other; the dump would overwrite the memory's manifest. "
-                "Give the dump another folder";
+        error =
+            "--emulate-dump " + m_options.emulateDump + " and --emulate-memory " + m_options.emulateMemory +
+            " are the same folder or one holds the other; the dump would overwrite the memory's manifest. "
+            "Give the dump another folder";
         return false;
     }
     m_driver = OpenBus(m_options.bus, error);

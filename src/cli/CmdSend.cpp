@@ -189,11 +189,12 @@ int RunSend(const SendOptions& options) {
         startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
         // The sampler would refuse the number, and its refusal reads like a write protection.
         if (startNumber > int32_t(kMemoryListLastNumber))
-            return Fail(options, result,
-                        "--append: the sampler holds sample " + std::to_string(startNumber - 1) +
-                            ", the last number; no number comes after it. Delete samples it need not keep, or "
-                            "give --start-at a number that is free (kestrova-cli list shows them); nothing "
-                            "was sent");
+            return Fail(
+                options, result,
+                "--append: the sampler holds sample " + std::to_string(startNumber - 1) +
+                    ", the last number; no number comes after it. Delete samples it need not keep, or "
+                    "give --start-at a number that is free (kestrova-cli list shows them); nothing "
+                    "was sent");
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 
@@ -233,10 +234,10 @@ int RunSend(const SendOptions& options) {
     result.erase("list");
     if (kept != CliSession::Kept::Kept) {
         const bool lost = kept == CliSession::Kept::Failed;
-        result["problems"] = nlohmann::json::array(
-            {{{"path", session.Options().emulateMemory},
-              {"code", lost ? "memory-not-kept" : "memory-not-flushed"},
-              {"message", keepError}}});
+        result["problems"] =
+            nlohmann::json::array({{{"path", session.Options().emulateMemory},
+                                    {"code", lost ? "memory-not-kept" : "memory-not-flushed"},
+                                    {"message", keepError}}});
         if (lost) {
             // The samples did not last: the next command finds the sampler as it was.
             result["outcome"] = "failed";
@@ -282,7 +283,8 @@ int RunSend(const SendOptions& options) {
         std::cerr << "kestrova-cli send: " << CliReplyText(r.code) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
     if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
-    if (kept != CliSession::Kept::Kept) std::cerr << "kestrova-cli send: " << PrintableText(keepError) << "\n";
+    if (kept != CliSession::Kept::Kept)
+        std::cerr << "kestrova-cli send: " << PrintableText(keepError) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) return 130;
     return r.outcome == BatchOutcome::Completed && dumped && kept != CliSession::Kept::Failed ? 0 : 1;
 }

@@ -15,7 +15,8 @@ namespace {
 
 // Through .NAME.tmp, on the disk before the rename: a kill leaves the old file or the new one.
 bool WriteFile(const std::filesystem::path& path, const void* data, size_t size, std::string& error) {
-    const std::filesystem::path temp = path.parent_path() / PathFromUtf8("." + Utf8FromPath(path.filename()) + ".tmp");
+    const std::filesystem::path temp =
+        path.parent_path() / PathFromUtf8("." + Utf8FromPath(path.filename()) + ".tmp");
     std::FILE* file = OpenUtf8File(Utf8FromPath(temp), "wb");
     bool ok = file != nullptr && std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0 &&
               FlushToDisk(file);

@@ -160,7 +160,8 @@ std::string Compact(const nlohmann::json& item) {
 bool SameHeader(const EmulatedSample& a, const EmulatedSample& b) {
     return a.number == b.number && a.bits == b.bits && a.channels == b.channels && a.period == b.period &&
            a.length == b.length && a.loopStart == b.loopStart && a.loopEnd == b.loopEnd &&
-           a.loopControl == b.loopControl && a.pitch == b.pitch && a.fraction == b.fraction && a.name == b.name;
+           a.loopControl == b.loopControl && a.pitch == b.pitch && a.fraction == b.fraction &&
+           a.name == b.name;
 }
 
 uint32_t WordsCrc(const std::vector<int16_t>& words) {
@@ -269,8 +270,8 @@ bool CSampleMemoryFolder::Load(std::vector<EmulatedSample>& samples, std::string
                 why = "its file " + p.file + " " + why;
             } else if (p.haveFrames && p.frames != s.Frames()) {
                 ok = false;
-                why = "its file " + p.file + " holds " + std::to_string(s.Frames()) + " frames, the manifest " +
-                      std::to_string(p.frames);
+                why = "its file " + p.file + " holds " + std::to_string(s.Frames()) +
+                      " frames, the manifest " + std::to_string(p.frames);
             } else {
                 p.frames = s.Frames();
                 e.wordsKnown = true;
@@ -283,7 +284,8 @@ bool CSampleMemoryFolder::Load(std::vector<EmulatedSample>& samples, std::string
             s.words.clear();
             if (!p.haveFrames) p.frames = 0;
         }
-        e.source = std::make_shared<CFolderWords>(path, s, p.checksum, uint32_t(p.frames), e.damage, m_report);
+        e.source =
+            std::make_shared<CFolderWords>(path, s, p.checksum, uint32_t(p.frames), e.damage, m_report);
         s.stored = e.source;
         s.wordsPending = !e.wordsKnown;
         e.header = HeaderOf(s);
@@ -301,8 +303,8 @@ void CSampleMemoryFolder::NoteForeignFiles() {
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(PathFromUtf8(m_dir), ec)) {
         const std::string name = Utf8FromPath(entry.path().filename());
-        if (name == kMemoryManifest || name == ".lock" || m_named.count(name) != 0 || OurMemoryTempName(name) ||
-            OurMemoryFileName(name))
+        if (name == kMemoryManifest || name == ".lock" || m_named.count(name) != 0 ||
+            OurMemoryTempName(name) || OurMemoryFileName(name))
             continue;
         m_foreign.push_back(name);
     }

@@ -182,7 +182,8 @@ bool ReadMemorySampleFile(const std::filesystem::path& path, uint32_t channels, 
         } else if (id == "data" && fmtSeen && !dataSeen) {
             words.resize(size_t(body / 2));
             auto* bytes = reinterpret_cast<uint8_t*>(words.data());
-            if (!read(bytes, (body / 2) * 2) || !read(nullptr, std::min(padded - (body / 2) * 2, left))) break;
+            if (!read(bytes, (body / 2) * 2) || !read(nullptr, std::min(padded - (body / 2) * 2, left)))
+                break;
             for (size_t i = 0; i < words.size(); ++i)
                 words[i] = int16_t(uint16_t(GetLe16(bytes + 2 * i)));
             dataSeen = true;

@@ -31,7 +31,7 @@ nlohmann::json EntryJson(const EmulatedSample& s, uint32_t frames, const std::st
 } // namespace
 
 CSampleMemoryFolder::Saved CSampleMemoryFolder::Save(const std::vector<EmulatedSample>& samples,
-                                                      std::string& error) {
+                                                     std::string& error) {
     std::map<uint32_t, const EmulatedSample*> byNumber; // a later sample of a number wins
     for (const EmulatedSample& s : samples)
         byNumber[s.number] = &s;

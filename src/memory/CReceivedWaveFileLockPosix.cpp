@@ -8,7 +8,8 @@
 namespace {
 
 bool SameFile(int fd, const std::string& path) {
-    struct stat open {}, named {};
+    struct stat open {
+    }, named{};
     return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
            open.st_ino == named.st_ino;
 }
@@ -37,7 +38,8 @@ bool CReceivedWaveFileLock::RemoveIfUnlocked(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return false;
     // Removed while we hold the lock: a receive that created it meanwhile finds it gone once it locks.
-    const bool removed = ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path) && ::unlink(path.c_str()) == 0;
+    const bool removed =
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path) && ::unlink(path.c_str()) == 0;
     ::close(fd);
     return removed;
 }

@@ -68,7 +68,8 @@ class CliMemoryFolderTest : public ::testing::Test {
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     std::string FileOf(uint32_t number) {
-        const nlohmann::json manifest = nlohmann::json::parse(Text(memory + "/manifest.json"), nullptr, false);
+        const nlohmann::json manifest =
+            nlohmann::json::parse(Text(memory + "/manifest.json"), nullptr, false);
         for (const auto& item : manifest["samples"])
             if (item["number"] == number) return memory + "/" + item["file"].get<std::string>();
         return {};
@@ -182,8 +183,8 @@ TEST_F(CliMemoryFolderTest, ADamagedSampleKeepsItsNumberAndIsReported) {
     EXPECT_FALSE(fs::exists(cut));
 }
 
-// A save that fails (a file size limit, a name it cannot write) is a failed command that claims nothing: outcome
-// "failed" with the save's error, no sample in "sent" or "deleted", no "Deleted" line, no temporary
+// A save that fails (a file size limit, a name it cannot write) is a failed command that claims nothing:
+// outcome "failed" with the save's error, no sample in "sent" or "deleted", no "Deleted" line, no temporary
 // file, and the folder as it was.
 TEST_F(CliMemoryFolderTest, AFailedSaveIsAFailedCommand) {
     ASSERT_EQ(Cli({"send", files + "/kick.wav", files + "/snare.wav"}).status, 0);
@@ -214,7 +215,8 @@ TEST_F(CliMemoryFolderTest, AFailedSaveIsAFailedCommand) {
             EXPECT_EQ(Json(deleted)["outcome"], "failed");
             EXPECT_EQ(Json(deleted)["error"], "file-write");
             EXPECT_TRUE(Json(deleted)["deleted"].empty());
-            EXPECT_NE(Json(deleted)["message"].get<std::string>().find("could not be kept"), std::string::npos);
+            EXPECT_NE(Json(deleted)["message"].get<std::string>().find("could not be kept"),
+                      std::string::npos);
         } else {
             EXPECT_EQ(deleted.out.find("Deleted"), std::string::npos) << deleted.out;
             EXPECT_NE(deleted.err.find("holds what it held before"), std::string::npos) << deleted.err;

@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     auto write = [&](const char* name, const std::vector<uint8_t>& bytes) {
-        std::ofstream(out / name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                          std::streamsize(bytes.size()));
+        std::ofstream(out / name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     };
     const std::vector<uint8_t> plain = PackFolder(work, false);
     write("memory-two-samples", plain);

@@ -125,8 +125,10 @@ TEST(SampleMemoryFolderSafety, FilesTheFolderDidNotWriteStay) {
     ASSERT_EQ(fresh.Save({}, error), Saved::Kept) << error;
     EXPECT_FALSE(fs::exists(dir.File("manifest.json"))) << "an empty memory that changed wrote a manifest";
 
-    ASSERT_TRUE(SaveSampleMemory({Sample(1, "a", 100, 1), Sample(2, "b", 100, 2)}, dir.Path(), error)) << error;
-    ASSERT_TRUE(SaveSampleMemory({Sample(2, "b", 100, 2), Sample(3, "c", 50, 3)}, dir.Path(), error)) << error;
+    ASSERT_TRUE(SaveSampleMemory({Sample(1, "a", 100, 1), Sample(2, "b", 100, 2)}, dir.Path(), error))
+        << error;
+    ASSERT_TRUE(SaveSampleMemory({Sample(2, "b", 100, 2), Sample(3, "c", 50, 3)}, dir.Path(), error))
+        << error;
     ASSERT_TRUE(SaveSampleMemory({}, dir.Path(), error)) << error;
     for (const auto& [name, text] : user)
         EXPECT_EQ(Bytes(dir.File(name)), std::vector<uint8_t>(text.begin(), text.end())) << name;

@@ -14,9 +14,9 @@
 #include "emulator/CEmulatedBus.h"
 #include "emulator/SampleMemoryFolder.h"
 #include "scsi/CScsiPort.h"
+#include "ui/app/CWorkerThread.h"
 #include "ui/dialogs/CFeedbackDialog.h"
 #include "ui/dialogs/CVersionDialog.h"
-#include "ui/app/CWorkerThread.h"
 #include "ui/pages/preferences/CPreferencesPage.h"
 
 namespace {
