@@ -242,7 +242,10 @@ bool CSampleMemoryFolder::Load(std::vector<EmulatedSample>& samples, std::string
         bool ok = ParseEntry(item, p, why);
         if (!p.file.empty() && PlainMemoryFileName(p.file)) m_named.insert(p.file);
         if (!ok && p.number == 0) {
-            m_report->Add("entry " + std::to_string(index) + " of " + manifestPath + " is damaged: " + why);
+            std::string line = "entry " + std::to_string(index);
+            line += " of " + manifestPath + " is damaged: ";
+            line += why;
+            m_report->Add(line);
             m_unnumbered.push_back(Compact(item));
             continue;
         }
@@ -267,7 +270,7 @@ bool CSampleMemoryFolder::Load(std::vector<EmulatedSample>& samples, std::string
         if (ok && (read == Read::Everything || !p.haveFrames)) {
             if (!ReadMemorySampleFile(path, s.channels, p.checksum, s.words, why)) {
                 ok = false;
-                why = "its file " + p.file + " " + why;
+                why.insert(0, "its file " + p.file + " ");
             } else if (p.haveFrames && p.frames != s.Frames()) {
                 ok = false;
                 why = "its file " + p.file + " holds " + std::to_string(s.Frames()) +

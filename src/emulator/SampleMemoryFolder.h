@@ -101,7 +101,7 @@ std::string MemoryFolderUnflushedText(const std::string& why);
 // Strict forms for tools and tests: Load that fails on the first damaged sample; Save of a folder
 // loaded just before.
 bool LoadSampleDump(const std::string& dir, std::vector<EmulatedSample>& samples, std::string& error);
-bool SaveSampleMemory(std::vector<EmulatedSample> samples, const std::string& dir, std::string& error);
+bool SaveSampleMemory(const std::vector<EmulatedSample>& samples, const std::string& dir, std::string& error);
 
 // For the kill test: the save ends the process (exit status 86) just before its step-th write, flush,
 // rename or removal, as a kill would; with fail, that step fails instead, as a full disk would. 0 turns

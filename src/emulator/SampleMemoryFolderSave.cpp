@@ -236,7 +236,8 @@ bool LoadSampleDump(const std::string& dir, std::vector<EmulatedSample>& samples
     return false;
 }
 
-bool SaveSampleMemory(std::vector<EmulatedSample> samples, const std::string& dir, std::string& error) {
+bool SaveSampleMemory(const std::vector<EmulatedSample>& samples, const std::string& dir,
+                      std::string& error) {
     CSampleMemoryFolder folder(dir);
     std::vector<EmulatedSample> before;
     std::string ignored;

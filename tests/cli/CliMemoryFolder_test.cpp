@@ -59,7 +59,7 @@ class CliMemoryFolderTest : public ::testing::Test {
         return kestrova::test::RunProgram(KESTROVA_CLI_PATH, args, options);
     }
     static nlohmann::json Json(const CliResult& r) {
-        const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
+        nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
         EXPECT_FALSE(j.is_discarded()) << r.out << r.err;
         return j;
     }
@@ -93,6 +93,7 @@ class CliMemoryFolderTest : public ::testing::Test {
             dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
             setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
             std::vector<char*> argv;
+            argv.reserve(args.size() + 1);
             for (auto& a : args)
                 argv.push_back(a.data());
             argv.push_back(nullptr);

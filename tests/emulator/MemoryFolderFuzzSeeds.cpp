@@ -2,6 +2,7 @@
 // (manifest and WAV files together), one beside files of the user's own, one with a manifest of an
 // earlier version. Run by scripts/fuzz.sh.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -39,9 +40,7 @@ std::vector<uint8_t> PackFolder(const fs::path& dir, bool earlier) {
     return out;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
         return 2;
@@ -74,4 +73,15 @@ int main(int argc, char** argv) {
     write("memory-earlier-manifest", PackFolder(work, true));
     fs::remove_all(work, ec);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
 }

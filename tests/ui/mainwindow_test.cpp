@@ -296,7 +296,7 @@ void MainWindowTest::emulatedMemoryIsKeptAfterEachOperation() {
     QVERIFY2(app.Init(), qPrintable(app.StartError()));
     CEmulatedSampler* sampler = app.GetEmulatedBus()->FirstSampler();
     CWorkerThread worker;
-    auto run = [&](std::vector<EmulatedSample> samples) {
+    auto run = [&](const std::vector<EmulatedSample>& samples) {
         QVERIFY(worker.Run([&, samples] { sampler->SetStoredSamples(samples); }));
         QTRY_VERIFY(!worker.IsRunning());
     };
