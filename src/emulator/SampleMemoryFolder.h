@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "emulator/EmulatedSample.h"
 
 class CMemoryFolderLock;
