@@ -13,6 +13,17 @@ class IStoredWords {
     virtual uint32_t Frames() const = 0;
     // The words (channels interleaved); false with a sentence when they cannot be read as kept.
     virtual bool Read(std::vector<int16_t>& words, std::string& error) const = 0;
+
+    // Words read piece by piece straight from where they are kept, so that sending a long sample needs
+    // no copy of it in memory.
+    class IReader {
+      public:
+        virtual ~IReader() = default;
+        // Words [first, first + count) into out; false when they cannot be read.
+        virtual bool Read(uint64_t first, size_t count, int16_t* out) = 0;
+    };
+    // Checks all that is kept (as Read does) and opens it for reading; null with a sentence.
+    virtual std::unique_ptr<IReader> Open(std::string& error) const = 0;
 };
 
 // One sample as the emulated sampler took it in: the Sample Header's fields as received and the

@@ -1,6 +1,7 @@
 #include "emulator/SampleMemoryFolder.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <iterator>
 #include <mutex>
@@ -8,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/ByteOrder.h"
 #include "base/Crc32c.h"
 #include "base/DurableFile.h"
 #include "base/Utf8Path.h"
@@ -65,7 +67,56 @@ class CFolderWords : public IStoredWords {
         return false;
     }
 
+    std::unique_ptr<IReader> Open(std::string& error) const override {
+        if (!m_damage.empty()) {
+            error = m_damage;
+            return nullptr;
+        }
+        uint64_t offset = 0, words = 0;
+        std::string why;
+        if (CheckMemorySampleFile(m_path, m_channels, m_checksum, offset, words, why) &&
+            words == uint64_t(m_frames) * m_channels) {
+            if (std::FILE* file = OpenUtf8File(Utf8FromPath(m_path), "rb"))
+                return std::make_unique<CFileWords>(file, offset, words);
+            why = "cannot be read";
+        }
+        Damaged(why.empty() ? "holds another frame count than the manifest's " + std::to_string(m_frames)
+                            : why,
+                error);
+        return nullptr;
+    }
+
   private:
+    // The words of an open, checked file.
+    class CFileWords : public IReader {
+      public:
+        CFileWords(std::FILE* file, uint64_t offset, uint64_t words)
+            : m_file(file), m_offset(offset), m_words(words) {}
+        ~CFileWords() override { std::fclose(m_file); }
+        CFileWords(const CFileWords&) = delete;
+        CFileWords& operator=(const CFileWords&) = delete;
+        bool Read(uint64_t first, size_t count, int16_t* out) override {
+            if (first > m_words || count > m_words - first) return false;
+            if (first != m_next && std::fseek(m_file, long(m_offset + 2 * first), SEEK_SET) != 0) return false;
+            auto* bytes = reinterpret_cast<uint8_t*>(out);
+            if (std::fread(bytes, 2, count, m_file) != count) return false;
+            for (size_t i = 0; i < count; ++i)
+                out[i] = int16_t(uint16_t(GetLe16(bytes + 2 * i)));
+            m_next = first + count;
+            return true;
+        }
+
+      private:
+        std::FILE* m_file;
+        uint64_t m_offset, m_words;
+        uint64_t m_next = ~uint64_t(0); // where the file stands, in words; unknown at first
+    };
+
+    void Damaged(const std::string& why, std::string& error) const {
+        error = DamageText(m_number, m_name, "its file " + Utf8FromPath(m_path.filename()) + " " + why);
+        if (m_report) m_report->Add(error);
+    }
+
     fs::path m_path;
     uint32_t m_number;
     std::string m_name;

@@ -121,9 +121,15 @@ bool OurMemoryTempName(const std::string& name) {
     return inner == kMemoryManifest || RemovableMemoryFileName(inner);
 }
 
-bool ReadMemorySampleFile(const std::filesystem::path& path, uint32_t channels, const std::string& checksum,
-                          std::vector<int16_t>& words, std::string& why) {
+namespace {
+
+// kept null: the data is checked, not kept.
+bool ReadSampleFile(const std::filesystem::path& path, uint32_t channels, const std::string& checksum,
+                    std::vector<int16_t>* kept, uint64_t& dataOffset, uint64_t& dataWords, std::string& why) {
+    std::vector<int16_t> scratch;
+    std::vector<int16_t>& words = kept != nullptr ? *kept : scratch;
     words.clear();
+    dataOffset = dataWords = 0;
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
     std::FILE* file = ec ? nullptr : OpenUtf8File(Utf8FromPath(path), "rb");
@@ -180,12 +186,18 @@ bool ReadMemorySampleFile(const std::filesystem::path& path, uint32_t channels, 
             fmtSeen = true;
             if (!read(nullptr, std::min(padded - body, left))) break;
         } else if (id == "data" && fmtSeen && !dataSeen) {
-            words.resize(size_t(body / 2));
-            auto* bytes = reinterpret_cast<uint8_t*>(words.data());
-            if (!read(bytes, (body / 2) * 2) || !read(nullptr, std::min(padded - (body / 2) * 2, left)))
-                break;
-            for (size_t i = 0; i < words.size(); ++i)
-                words[i] = int16_t(uint16_t(GetLe16(bytes + 2 * i)));
+            dataOffset = size - left;
+            dataWords = body / 2;
+            if (kept == nullptr) {
+                if (!read(nullptr, std::min(padded, left))) break;
+            } else {
+                words.resize(size_t(body / 2));
+                auto* bytes = reinterpret_cast<uint8_t*>(words.data());
+                if (!read(bytes, (body / 2) * 2) || !read(nullptr, std::min(padded - (body / 2) * 2, left)))
+                    break;
+                for (size_t i = 0; i < words.size(); ++i)
+                    words[i] = int16_t(uint16_t(GetLe16(bytes + 2 * i)));
+            }
             dataSeen = true;
         } else if (!read(nullptr, std::min(padded, left))) {
             break;
@@ -206,8 +218,22 @@ bool ReadMemorySampleFile(const std::filesystem::path& path, uint32_t channels, 
         words.clear();
         return false;
     }
-    words.resize(words.size() - words.size() % channels);
+    dataWords -= dataWords % channels;
+    if (kept != nullptr) words.resize(size_t(dataWords));
     return true;
+}
+
+} // namespace
+
+bool ReadMemorySampleFile(const std::filesystem::path& path, uint32_t channels, const std::string& checksum,
+                          std::vector<int16_t>& words, std::string& why) {
+    uint64_t offset = 0, count = 0;
+    return ReadSampleFile(path, channels, checksum, &words, offset, count, why);
+}
+
+bool CheckMemorySampleFile(const std::filesystem::path& path, uint32_t channels, const std::string& checksum,
+                           uint64_t& dataOffset, uint64_t& dataWords, std::string& why) {
+    return ReadSampleFile(path, channels, checksum, nullptr, dataOffset, dataWords, why);
 }
 
 std::string MemoryFileChecksumOnDisk(const std::filesystem::path& path) {

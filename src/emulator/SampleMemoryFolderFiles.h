@@ -33,6 +33,10 @@ bool RemovableMemoryFileName(const std::string& name);
 // the format alone is checked). words gets the data chunk (whole frames), read straight into place.
 bool ReadMemorySampleFile(const std::filesystem::path& path, uint32_t channels, const std::string& checksum,
                           std::vector<int16_t>& words, std::string& why);
+// The same check without keeping the words: where the data chunk's words begin in the file and how many
+// there are (whole frames).
+bool CheckMemorySampleFile(const std::filesystem::path& path, uint32_t channels, const std::string& checksum,
+                           uint64_t& dataOffset, uint64_t& dataWords, std::string& why);
 // The checksum of a file as it is on the disk; empty when it cannot be read.
 std::string MemoryFileChecksumOnDisk(const std::filesystem::path& path);
 
