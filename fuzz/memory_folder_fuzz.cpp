@@ -28,19 +28,30 @@ std::string Read(const fs::path& path) {
 
 using Held = std::vector<std::tuple<uint32_t, std::string, std::vector<int16_t>>>;
 
-// Number, name and words of every sample that reads back whole.
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// Number, name and words of every sample that reads back whole; read piece by piece as the emulated
+// sampler sends it, a sample gives the same words or none.
 Held Readable(std::vector<EmulatedSample> samples) {
     Held held;
     for (EmulatedSample& s : samples) {
         std::string why;
-        if (s.ReadWords(why)) held.emplace_back(s.number, s.name, s.words);
+        std::unique_ptr<IStoredWords::IReader> reader = s.stored ? s.stored->Open(why) : nullptr;
+        if (!s.ReadWords(why)) {
+            Check(reader == nullptr || !s.wordsPending);
+            continue;
+        }
+        held.emplace_back(s.number, s.name, s.words);
+        if (reader == nullptr) continue;
+        std::vector<int16_t> pieces(s.words.size());
+        for (size_t at = 0; at < pieces.size(); at += 7)
+            Check(reader->Read(at, std::min<size_t>(7, pieces.size() - at), pieces.data() + at));
+        Check(pieces == s.words);
     }
     std::sort(held.begin(), held.end());
     return held;
-}
-
-void Check(bool ok) {
-    if (!ok) std::abort();
 }
 
 } // namespace

@@ -97,7 +97,8 @@ class CFolderWords : public IStoredWords {
         CFileWords& operator=(const CFileWords&) = delete;
         bool Read(uint64_t first, size_t count, int16_t* out) override {
             if (first > m_words || count > m_words - first) return false;
-            if (first != m_next && std::fseek(m_file, long(m_offset + 2 * first), SEEK_SET) != 0) return false;
+            if (first != m_next && std::fseek(m_file, long(m_offset + 2 * first), SEEK_SET) != 0)
+                return false;
             auto* bytes = reinterpret_cast<uint8_t*>(out);
             if (std::fread(bytes, 2, count, m_file) != count) return false;
             for (size_t i = 0; i < count; ++i)
