@@ -44,6 +44,9 @@ mkdir -p "$seeds/memory_folder_fuzz"
 if [ -x "$FUZZ_BUILD_DIR/tests/emulator/kestrova_memory_seeds" ]; then
   "$FUZZ_BUILD_DIR/tests/emulator/kestrova_memory_seeds" "$seeds/memory_folder_fuzz" 2>/dev/null || true
 fi
+if [ -x "$FUZZ_BUILD_DIR/tests/instrument/kestrova_instrument_seeds" ]; then
+  "$FUZZ_BUILD_DIR/tests/instrument/kestrova_instrument_seeds" "$seeds" 2>/dev/null || true
+fi
 
 run_one() {
   local f="$1" name corpus log
@@ -51,8 +54,11 @@ run_one() {
   corpus="$FUZZ_BUILD_DIR/corpus-$name"
   log="$FUZZ_BUILD_DIR/fuzz-$name.log"
   mkdir -p "$corpus" "fuzz/corpus/$name" "$seeds/$name"
+  # A target's own limits (fuzz/NAME.options, one option a line), e.g. a smaller allocation limit.
+  local extra=()
+  if [ -f "fuzz/$name.options" ]; then mapfile -t extra <"fuzz/$name.options"; fi
   # New inputs go to the build's corpus; the checked-in and the written seeds are read as well.
-  if ! "$f" -max_total_time="$SECONDS_EACH" -max_len=65536 -timeout=30 -rss_limit_mb="$RSS_MB" \
+  if ! "$f" -max_total_time="$SECONDS_EACH" -max_len=65536 -timeout=30 -rss_limit_mb="$RSS_MB" "${extra[@]}" \
     -print_final_stats=1 "$corpus" "fuzz/corpus/$name" "$seeds/$name" >"$log" 2>&1; then
     echo "-- $name FAILED (the whole log: $log)"
     grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -n 20

@@ -43,6 +43,9 @@ struct EmulatedSample {
     std::vector<int16_t> words;
     uint32_t packetLength = 0; // the length Begin Sample Transfer used
     uint32_t packets = 0;
+    // Set over MIDI only (SMDI carries no key range): -1 and 128 make that end follow the original key.
+    int16_t keyLow = -1;
+    int16_t keyHigh = 128;
     // Where the words came from or are still to be read from (null for a transfer's sample); while
     // wordsPending, words is empty.
     std::shared_ptr<const IStoredWords> stored;

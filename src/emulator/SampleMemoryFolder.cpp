@@ -175,6 +175,11 @@ bool ParseEntry(const nlohmann::json& item, ParsedEntry& p, std::string& why) {
         return false;
     }
     s.fraction = int16_t(item["fraction"].get<int64_t>());
+    // The key range set over MIDI; manifests of earlier versions have none (the range follows the key).
+    if (item.contains("key_low") && item["key_low"].is_number_integer())
+        s.keyLow = int16_t(std::clamp<int64_t>(item["key_low"].get<int64_t>(), -1, 127));
+    if (item.contains("key_high") && item["key_high"].is_number_integer())
+        s.keyHigh = int16_t(std::clamp<int64_t>(item["key_high"].get<int64_t>(), 0, 128));
     p.file = item["file"].get<std::string>();
     if (!PlainMemoryFileName(p.file)) {
         why = "\"" + p.file + "\" is not a file name of this folder";
@@ -213,7 +218,7 @@ bool SameHeader(const EmulatedSample& a, const EmulatedSample& b) {
     return a.number == b.number && a.bits == b.bits && a.channels == b.channels && a.period == b.period &&
            a.length == b.length && a.loopStart == b.loopStart && a.loopEnd == b.loopEnd &&
            a.loopControl == b.loopControl && a.pitch == b.pitch && a.fraction == b.fraction &&
-           a.name == b.name;
+           a.name == b.name && a.keyLow == b.keyLow && a.keyHigh == b.keyHigh;
 }
 
 uint32_t WordsCrc(const std::vector<int16_t>& words) {

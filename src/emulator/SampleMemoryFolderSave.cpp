@@ -24,6 +24,7 @@ nlohmann::json EntryJson(const EmulatedSample& s, uint32_t frames, const std::st
             {"frames", frames},      {"loop_start", s.loopStart},
             {"loop_end", s.loopEnd}, {"loop_control", s.loopControl},
             {"pitch", s.pitch},      {"fraction", s.fraction},
+            {"key_low", s.keyLow},   {"key_high", s.keyHigh},
             {"file", file},          {"bytes", bytes},
             {"checksum", checksum}};
 }
