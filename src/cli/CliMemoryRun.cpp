@@ -1,5 +1,7 @@
 #include "cli/CliMemoryRun.h"
 
+#include "cli/CliAdvice.h"
+
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -135,39 +137,18 @@ int CliMemoryRun::UsageError(const std::string& error) {
     return 2;
 }
 
-std::string CliMemoryAdviceText(MemoryAdvice advice) {
-    switch (advice) {
-    case MemoryAdvice::None:
-        return {};
-    case MemoryAdvice::TryAgain:
-        return "check the sampler, then try again";
-    case MemoryAdvice::SearchAgain:
-        return "check that the sampler is on and connected, then try again (kestrova-cli find searches for "
-               "the sampler again, kestrova-cli scan lists every device)";
-    case MemoryAdvice::BulkProtect:
-        return "make sure that the sampler's Bulk protect switch is off";
-    case MemoryAdvice::AllowReplace:
-        return "--force replaces existing files";
-    case MemoryAdvice::ChooseFolder:
-        return "give an existing folder you can write to with -o";
-    case MemoryAdvice::WaitForOther:
-        return "try again when the other program is done";
-    }
-    return {};
-}
-
-int CliMemoryRun::Finish(const MemoryResult& result) {
+int CliMemoryRun::Finish(const SamplerResult& result) {
     EndBar();
     std::string dumpError;
     const bool kept = m_session.WriteDump(dumpError);
-    m_json["outcome"] = MemoryOutcomeName(result.outcome);
+    m_json["outcome"] = SamplerOutcomeName(result.outcome);
     m_json["message"] = result.message;
     if (result.code != 0) {
         m_json["code"] = result.code;
         m_json["reply"] = CliReplyJson(result.code);
     }
-    if (result.error != MemoryError::None) m_json["error"] = MemoryErrorName(result.error);
-    if (result.advice != MemoryAdvice::None) m_json["advice"] = CliMemoryAdviceText(result.advice);
+    if (result.error != SamplerError::None) m_json["error"] = SamplerErrorName(result.error);
+    if (result.advice != SamplerAdvice::None) m_json["advice"] = CliAdviceText(result.advice);
     if (result.rejection != 0 || result.rejectionSub != 0) {
         char text[16];
         std::snprintf(text, sizeof text, "%04x/%04x", unsigned(result.rejection),
@@ -177,14 +158,14 @@ int CliMemoryRun::Finish(const MemoryResult& result) {
     if (m_options.json) std::cout << JsonText(m_json) << "\n";
     if (!result.message.empty()) {
         std::string text = result.message;
-        if (const std::string advice = CliMemoryAdviceText(result.advice); !advice.empty())
+        if (const std::string advice = CliAdviceText(result.advice); !advice.empty())
             text += "\n(" + advice + ")";
         std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
     }
-    if (result.code != 0 && result.outcome != MemoryOutcome::Cancelled)
+    if (result.code != 0 && result.outcome != SamplerOutcome::Cancelled)
         std::cerr << "kestrova-cli " << m_command << ": " << CliReplyText(result.code) << "\n";
     if (!kept) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
-    if (result.outcome == MemoryOutcome::Cancelled) {
+    if (result.outcome == SamplerOutcome::Cancelled) {
         std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
         return 130;
     }

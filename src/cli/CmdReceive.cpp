@@ -11,7 +11,7 @@
 #include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
 #include "instrument/BackupInstrument.h"
-#include "memory/CSamplerExchange.h"
+#include "conversation/CSamplerConversation.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryList.h"
 
@@ -38,7 +38,7 @@ int RunReceive(const ReceiveCommandOptions& options) {
                         " does not exist; create it or give another with -o");
     if (!run.Start()) return 1;
     // One conversation from the list to the last sample: no other program comes between them.
-    CSamplerExchange exchange(run.Port(), run.Search(), run.Cancel());
+    CSamplerConversation exchange(run.Port(), run.Search(), run.Cancel());
     if (all) {
         MemoryListResult list = ListSamplerMemory(exchange, run.Progress("listing"));
         if (!list.result.Completed()) return run.Finish(list.result);

@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/CancelToken.h"
-#include "cli/CliBatchAdvice.h"
+#include "cli/CliAdvice.h"
 #include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
 #include "cli/CliCommandIntake.h"
@@ -170,7 +170,7 @@ int RunSend(const SendOptions& options) {
         MemoryListResult listed = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
         if (!listed.result.Completed()) {
             std::string text = "--append could not read what the sampler holds: " + listed.result.message;
-            if (const std::string advice = CliMemoryAdviceText(listed.result.advice); !advice.empty()) {
+            if (const std::string advice = CliAdviceText(listed.result.advice); !advice.empty()) {
                 result["advice"] = advice;
                 text += "\n(" + advice + ")";
             }
@@ -200,8 +200,8 @@ int RunSend(const SendOptions& options) {
         result["code"] = r.code;
         result["reply"] = CliReplyJson(r.code);
     }
-    if (r.error != BatchError::None) result["error"] = BatchErrorName(r.error);
-    if (r.advice != BatchAdvice::None) result["advice"] = CliBatchAdviceText(r.advice);
+    if (r.error != SamplerError::None) result["error"] = SamplerErrorName(r.error);
+    if (r.advice != SamplerAdvice::None) result["advice"] = CliAdviceText(r.advice, "send again");
     if (r.rejection != 0 || r.rejectionSub != 0) {
         char text[16];
         std::snprintf(text, sizeof text, "%04x/%04x", unsigned(r.rejection), unsigned(r.rejectionSub));
@@ -239,7 +239,7 @@ int RunSend(const SendOptions& options) {
     }
     for (const auto& message : host.m_messages) {
         std::string text = message.text;
-        if (const std::string advice = CliBatchAdviceText(message.advice); !advice.empty())
+        if (const std::string advice = CliAdviceText(message.advice, "send again"); !advice.empty())
             text += "\n(" + advice + ")";
         std::cerr << "kestrova-cli send: " << PrintableText(text, true) << "\n";
     }

@@ -135,9 +135,9 @@ ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
         SetReply(0x0101, 0x0000);
     } else if (FindFault(FaultKind::Unknown, kind, packet) != nullptr) {
         SetReply(kUnknownId, kUnknownSubId);
-    } else if (FindFault(FaultKind::Reject, kind, packet) != nullptr) {
+    } else if (const SamplerFault* reject = FindFault(FaultKind::Reject, kind, packet)) {
         if (kind != Kind::DataPacket) m_phase = Phase::Idle;
-        Reject(0x0002, 0x0002, "rejected by the reject fault");
+        Reject(uint16_t(reject->count >> 16), uint16_t(reject->count), "rejected by the reject fault");
     } else if (FindFault(FaultKind::Abort, kind, packet) != nullptr) {
         m_phase = Phase::Idle;
         SetReply(0x0105, 0x0000);

@@ -20,11 +20,14 @@ TEST_F(TransferFixture, ARefusedLoopThatDoesNotFitIsNamedBeforeTheSamplersCode) 
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(
         host.messages[0].rfind("The sampler refused \"far\": its loop 400 to 5000 does not fit the sample "
-                               "of 300 frames. Mend the loop points in the file and send it again.\n",
+                               "of 300 frames.\nSend Sample Header Error: 0x20000\nThe sampler's reason: ",
                                0),
         0u)
         << host.messages[0];
-    EXPECT_NE(host.messages[0].find("Bulk protect"), std::string::npos) << host.messages[0];
+    // The sampler refused what the loop describes: no word of its bulk protection.
+    EXPECT_EQ(host.messages[0].find("Bulk protect"), std::string::npos) << host.messages[0];
+    EXPECT_EQ(host.last.error, SamplerError::LoopPoints);
+    EXPECT_EQ(host.last.advice, SamplerAdvice::MendLoop);
     EXPECT_EQ(list.m_sampleList.size(), 1u);
     EXPECT_TRUE(bus->FirstSampler()->ReceivedSamples().empty());
 }

@@ -21,7 +21,7 @@
 #include "ui/pages/transfer/CSampleListCtrl.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
-#include "ui/pages/transfer/TransferMessageText.h"
+#include "ui/app/SamplerResultText.h"
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
 
