@@ -9,9 +9,9 @@
 #include "cli/CliMemoryRun.h"
 #include "cli/CliNumbers.h"
 #include "cli/CliOutput.h"
+#include "conversation/CSamplerConversation.h"
 #include "emulator/EmulatorDescription.h"
 #include "instrument/BackupInstrument.h"
-#include "conversation/CSamplerConversation.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryList.h"
 

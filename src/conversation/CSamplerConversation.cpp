@@ -116,7 +116,8 @@ bool CSamplerConversation::Identify(SamplerResult& result) {
     }
     uint8_t reply[128];
     uint32_t code = 0;
-    if (!Exchange("Master Identify", [status] { return status; }, reply, sizeof reply, code, result))
+    if (!Exchange(
+            "Master Identify", [status] { return status; }, reply, sizeof reply, code, result))
         return false;
     if (code == SMDIM_SLAVEIDENTIFY) return true;
     Unexpected("Master Identify", code, reply, sizeof reply, SamplerRequest::Reads, result);
@@ -182,7 +183,8 @@ void CSamplerConversation::Abort() {
 }
 
 void CSamplerConversation::Unexpected(const std::string& what, uint32_t code, const uint8_t* reply,
-                                      uint32_t capacity, SamplerRequest request, SamplerResult& result) const {
+                                      uint32_t capacity, SamplerRequest request,
+                                      SamplerResult& result) const {
     result.rejection = 0;
     result.rejectionSub = 0;
     if (code == SMDIM_MESSAGEREJECT &&

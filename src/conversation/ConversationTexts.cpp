@@ -41,7 +41,8 @@ std::string NotKnown(const std::string& what, const std::string& done) {
 std::string Refused(const std::string& what, uint16_t rejection, uint16_t subCode) {
     char codes[16];
     std::snprintf(codes, sizeof codes, "%04x/%04x", unsigned(rejection), unsigned(subCode));
-    return "The sampler rejected the " + what + ": " + RejectionText(rejection, subCode) + " (" + codes + ").";
+    return "The sampler rejected the " + what + ": " + RejectionText(rejection, subCode) + " (" + codes +
+           ").";
 }
 
 std::string UnexpectedReply(const std::string& what, uint32_t code) {

@@ -129,7 +129,8 @@ SamplerError RefusalCategory(uint16_t rejection, uint16_t subCode, SamplerReques
 }
 
 void SamplerResult::Fail(SamplerError why, std::string text, uint32_t replyCode) {
-    const bool refused = why == E::NoSampler || why == E::SamplerInUse || why == E::BadName || why == E::FolderMissing;
+    const bool refused =
+        why == E::NoSampler || why == E::SamplerInUse || why == E::BadName || why == E::FolderMissing;
     outcome = refused ? SamplerOutcome::Refused : SamplerOutcome::Failed;
     error = why;
     advice = SamplerAdviceFor(why);

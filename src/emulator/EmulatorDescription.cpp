@@ -162,8 +162,7 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
     else if (name == "reject") {
         fault.kind = FaultKind::Reject;
         fault.count = 0x00020002;
-    }
-    else if (name == "checkcondition")
+    } else if (name == "checkcondition")
         fault.kind = FaultKind::CheckCondition;
     else if (name == "timeout")
         fault.kind = FaultKind::Timeout;

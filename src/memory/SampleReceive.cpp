@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "base/Utf8Path.h"
-#include "memory/CReceivedWaveFile.h"
 #include "conversation/CSamplerConversation.h"
+#include "memory/CReceivedWaveFile.h"
 #include "samples/SampleLoop.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
@@ -85,7 +85,8 @@ bool CReceiver::FileFailed(WaveFileError error, uint32_t number, const std::stri
     }
     if (abort) m_exchange.Abort();
     // A folder that cannot be written to fails every other sample too.
-    return Fail(SamplerError::FileWrite, "Cannot receive sample " + std::to_string(number) + ": " + why + ".");
+    return Fail(SamplerError::FileWrite,
+                "Cannot receive sample " + std::to_string(number) + ": " + why + ".");
 }
 
 bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
@@ -126,7 +127,8 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
     if (!ParseSampleHeaderReply(reply, capacity, header, why) || header.number != number) {
         if (why.empty()) why = "it carries number " + std::to_string(header.number);
         m_exchange.Abort();
-        return Fail(SamplerError::BadReply, "The sampler's Sample Header for " + sample + " cannot be read: " + why + ".", code);
+        return Fail(SamplerError::BadReply,
+                    "The sampler's Sample Header for " + sample + " cannot be read: " + why + ".", code);
     }
     if (header.bits != 16 || (header.channels != 1 && header.channels != 2) || header.periodNs == 0)
         return Skip("Sample " + std::to_string(number) + " (\"" + header.name + "\") has " +
@@ -180,7 +182,8 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
     if (!SmdiReplyField24(reply, capacity, 11, number2) || !SmdiReplyField24(reply, capacity, 14, length) ||
         number2 != number || length < 2 || length > m_packetLength || (length & 1) != 0) {
         m_exchange.Abort();
-        return Fail(SamplerError::BadReply, "The sampler acknowledged the transfer of " + sample + " with number " +
+        return Fail(SamplerError::BadReply,
+                    "The sampler acknowledged the transfer of " + sample + " with number " +
                         std::to_string(number2) + " and a packet length of " + std::to_string(length) +
                         " bytes (at most " + std::to_string(m_packetLength) + ", even, was asked for).",
                     code);
@@ -203,7 +206,9 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         const std::string at = " of " + sample + " after " + std::to_string(received) + " of " +
                                std::to_string(total) + " bytes";
         if (code == SMDIM_ENDOFPROCEDURE)
-            return Fail(SamplerError::EndedEarly, "The sampler ended the data" + at + ": the sample arrived short and nothing was kept.", code);
+            return Fail(
+                SamplerError::EndedEarly,
+                "The sampler ended the data" + at + ": the sample arrived short and nothing was kept.", code);
         if (code != SMDIM_DATAPACKET) {
             m_exchange.Unexpected("Send Next Packet " + std::to_string(packet) + at, code, reply,
                                   packetCapacity, SamplerRequest::InProcedure, m_out.result);
@@ -219,7 +224,8 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         }
         if (got != packet) {
             m_exchange.Abort();
-            return Fail(SamplerError::BadReply, "The sampler sent Data Packet " + std::to_string(got) + " where packet " +
+            return Fail(SamplerError::BadReply,
+                        "The sampler sent Data Packet " + std::to_string(got) + " where packet " +
                             std::to_string(packet) + " was asked for (" + sample + ", after " +
                             std::to_string(received) + " of " + std::to_string(total) +
                             " bytes); nothing was kept.",
@@ -227,7 +233,8 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         }
         if (bytes > length || bytes > total - received) {
             m_exchange.Abort();
-            return Fail(SamplerError::BadReply, "The sampler's Data Packet " + std::to_string(packet) + at + " carries " +
+            return Fail(SamplerError::BadReply,
+                        "The sampler's Data Packet " + std::to_string(packet) + at + " carries " +
                             std::to_string(bytes) + " bytes, more than " +
                             (bytes > length ? "the acknowledged packet length" : "the header announced") +
                             "; nothing was kept.",

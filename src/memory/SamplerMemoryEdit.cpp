@@ -65,7 +65,7 @@ DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::v
 }
 
 SamplerResult RenameSample(CScsiPort& port, CSamplerSearch& search, uint32_t number, const std::string& name,
-                          const CancelToken& cancel) {
+                           const CancelToken& cancel) {
     SamplerResult result;
     if (std::string why = SampleNameProblem(name); !why.empty()) {
         result.Fail(SamplerError::BadName, "The sample was not renamed: " + why + ".");

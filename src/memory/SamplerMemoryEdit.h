@@ -24,7 +24,7 @@ DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::v
 
 // Sample Name: the sample's new name, 1 to 16 printable ASCII characters (others are refused, not cut).
 SamplerResult RenameSample(CScsiPort& port, CSamplerSearch& search, uint32_t number, const std::string& name,
-                          const CancelToken& cancel);
+                           const CancelToken& cancel);
 
 // Empty when the name can be sent, else why not.
 std::string SampleNameProblem(const std::string& name);

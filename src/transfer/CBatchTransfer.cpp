@@ -127,7 +127,8 @@ bool CBatchTransfer::BeginBatch() {
         m_conversation = std::make_unique<CSamplerConversation>(*m_pScsiPort, m_search, *m_pCancel);
     if (!m_conversation || !m_conversation->Admitted())
         return refuse(ConversationTexts::NoSamplerIdentified(), SamplerError::NoSampler);
-    if (m_list.m_sampleList.empty()) return refuse(TransferTexts::NothingToSend(), SamplerError::NothingToSend);
+    if (m_list.m_sampleList.empty())
+        return refuse(TransferTexts::NothingToSend(), SamplerError::NothingToSend);
     for (const auto& entry : m_list.m_sampleList) {
         if (!entry.m_bValid || entry.m_nChannels == 0 || entry.m_nSampleRate == 0)
             return refuse(TransferTexts::InvalidEntries(), SamplerError::InvalidEntries);

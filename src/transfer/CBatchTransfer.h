@@ -66,8 +66,8 @@ class CBatchTransfer {
     void Fail(const std::string& text, SamplerError error, uint32_t code, bool notVerified);
     void Fail(const SamplerResult& result, bool notVerified);
     // A reply other than the one the step awaits, in the step's words (with the sampler's reason).
-    void FailReply(const char* step, std::string (*stepError)(uint32_t), uint32_t code, SamplerRequest request,
-                   const SampleEntry* header = nullptr);
+    void FailReply(const char* step, std::string (*stepError)(uint32_t), uint32_t code,
+                   SamplerRequest request, const SampleEntry* header = nullptr);
     // Takes the sampler out of a half-sent sample; a failure is only traced.
     void AbortProcedure();
     void ReportProgress(bool newSample = false);

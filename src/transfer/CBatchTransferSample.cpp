@@ -111,16 +111,17 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     if (!Exchange(
             "Sample Header",
             [&] {
-                return m_pScsiPort->SendSampleHeader(uint32_t(number), entry.m_nBitsPerSample, entry.m_nChannels,
-                                                     period, entry.m_nFrames, entry.m_nLoopStart,
-                                                     entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
-                                                     uint32_t(uint16_t(HeaderFineCents(entry.m_dFineCents))),
-                                                     uint8_t(name.size()), name.c_str());
+                return m_pScsiPort->SendSampleHeader(
+                    uint32_t(number), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames,
+                    entry.m_nLoopStart, entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
+                    uint32_t(uint16_t(HeaderFineCents(entry.m_dFineCents))), uint8_t(name.size()),
+                    name.c_str());
             },
             code, end))
         return end;
     if (code != SMDIM_TRANSFERACKNOWLEDGE) {
-        FailReply("Sample Header", TransferTexts::SampleHeaderError, code, SamplerRequest::SampleHeader, &entry);
+        FailReply("Sample Header", TransferTexts::SampleHeaderError, code, SamplerRequest::SampleHeader,
+                  &entry);
         return SampleEnd::Failed;
     }
     m_inProcedure = true;
@@ -147,7 +148,8 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
         return end;
     }
     if (code != SMDIM_SENDNEXTPACKET) {
-        FailReply("Begin Sample Transfer", TransferTexts::BeginTransferError, code, SamplerRequest::InProcedure);
+        FailReply("Begin Sample Transfer", TransferTexts::BeginTransferError, code,
+                  SamplerRequest::InProcedure);
         AbortProcedure();
         return SampleEnd::Failed;
     }
@@ -173,7 +175,8 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
         const uint32_t first = m_wordIndex;
         const uint32_t readWords = first < dataWords ? std::min(maxWords, dataWords - first) : 0;
         if (readWords > 0 && !m_reader.Read(uint64_t(first) * 2, m_packetBytes.data(), readWords * 2)) {
-            Fail(TransferTexts::FileShrank(entry.m_strPath, uint64_t(first) * 2, uint64_t(dataWords) * 2), SamplerError::FileShrank, 0, false);
+            Fail(TransferTexts::FileShrank(entry.m_strPath, uint64_t(first) * 2, uint64_t(dataWords) * 2),
+                 SamplerError::FileShrank, 0, false);
             return SampleEnd::Failed;
         }
         uint32_t index = 0;
@@ -185,10 +188,11 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
             "Data Packet",
             [&] {
                 const uint8_t status = m_pScsiPort->SendDataPacket(
-                    m_packetNumber, m_packetLength, index, pad, readWords > 0 ? m_packetBytes.data() : nullptr,
-                    count, m_highBytePending);
+                    m_packetNumber, m_packetLength, index, pad,
+                    readWords > 0 ? m_packetBytes.data() : nullptr, count, m_highBytePending);
                 m_wordIndex = first + index;
-                if (status == SS_COMP && m_packetPauseMs > 0) SleepUnlessCancelled(m_packetPauseMs, *m_pCancel);
+                if (status == SS_COMP && m_packetPauseMs > 0)
+                    SleepUnlessCancelled(m_packetPauseMs, *m_pCancel);
                 return status;
             },
             code, end);
@@ -199,7 +203,8 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
             // Only the end after the last packet means the sampler holds the whole sample.
             if (complete) return SampleEnd::Sent;
             Fail(TransferTexts::EndedEarly(entry.m_strName, uint64_t(m_wordIndex) * 2,
-                                            uint64_t(m_wordCount) * 2), SamplerError::EndedEarly, code, true);
+                                           uint64_t(m_wordCount) * 2),
+                 SamplerError::EndedEarly, code, true);
             return SampleEnd::Failed;
         }
         // A sample that the sampler has just completed is not taken back into the list; any other

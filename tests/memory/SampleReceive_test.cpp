@@ -1,7 +1,7 @@
 #include "MemoryFixture.h"
 #include "StoredSample.h"
-#include "memory/CReceivedWaveFile.h"
 #include "conversation/CSamplerConversation.h"
+#include "memory/CReceivedWaveFile.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryList.h"
 #include "samples/CSampleList.h"

@@ -18,8 +18,8 @@ struct FailureCase {
     size_t remaining;             // entries left in the list of three
     bool notVerified;             // the Preferences page shows "Not Verified"
     bool identifiedAfter;         // the sampler may be used again without a new search
-    SamplerError error;             // what stopped it, for code to decide on
-    SamplerAdvice advice;           // what the user can do, worded by each front end
+    SamplerError error;           // what stopped it, for code to decide on
+    SamplerAdvice advice;         // what the user can do, worded by each front end
 };
 
 const FailureCase kFailures[] = {

@@ -32,6 +32,27 @@ TEST_F(TransferFixture, ARefusedLoopThatDoesNotFitIsNamedBeforeTheSamplersCode) 
     EXPECT_TRUE(bus->FirstSampler()->ReceivedSamples().empty());
 }
 
+// A loop type the sampler does not support is told as that, not as its bulk protection.
+TEST_F(TransferFixture, ARefusedLoopTypeIsAdvisedAsTheLoopType) {
+    MakeBus("0:5=A3000");
+    WavFile f;
+    f.words = kestrova::test::Sine(440, 44100, 300);
+    f.smpl = true;
+    f.loopType = 2; // backward
+    f.loopStart = 10;
+    f.loopEnd = 200;
+    AddWav("back.wav", f);
+    Run();
+
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Failed);
+    EXPECT_EQ(host.last.error, SamplerError::LoopType) << host.last.message;
+    EXPECT_EQ(host.last.advice, SamplerAdvice::LoopType);
+    EXPECT_EQ(host.last.rejection, 0x0002);
+    EXPECT_EQ(host.last.rejectionSub, 0x0000);
+    EXPECT_EQ(host.last.message.find("Bulk protect"), std::string::npos) << host.last.message;
+    EXPECT_TRUE(bus->FirstSampler()->ReceivedSamples().empty());
+}
+
 TEST_F(TransferFixture, ALoopIntoTheZeroTailEndsAtTheLastFrame) {
     MakeBus("0:5=A3000");
     WavFile f;

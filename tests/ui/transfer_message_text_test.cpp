@@ -66,15 +66,50 @@ class TransferMessageTextTest : public QObject {
         row("start", StartNumberTooHigh(16777215), SamplerError::StartNumber,
             "Sample numbers go up to 16777215; a batch starting at 16777215 would pass it, so nothing was "
             "sent.\nPlease start at a lower number !");
+        // The sampler's refusals of a header, each with its own advice.
+        row("no_memory", SampleHeaderError(0x20000) + Reason(0x20, 4), SamplerError::NoMemory,
+            "Send Sample Header Error: 0x20000\nThe sampler's reason: not enough sample memory (0020/0004) \n"
+            "Not enough sample memory: please delete samples in the sampler, then try again !");
+        row("format", SampleHeaderError(0x20000) + Reason(0x20, 7), SamplerError::UnsupportedFormat,
+            "Send Sample Header Error: 0x20000\nThe sampler's reason: channel count not supported "
+            "(0020/0007) \n"
+            "The sampler cannot take this format: please send 16-bit mono or stereo samples !");
+        row("loop_type", SampleHeaderError(0x20000) + Reason(2, 0), SamplerError::LoopType,
+            "Send Sample Header Error: 0x20000\nThe sampler's reason: message or procedure not supported "
+            "(0002/0000) \nThe sampler cannot take this loop type: please loop the sample forward or not at "
+            "all !");
+        row("number", SampleHeaderError(0x20000) + Reason(0x20, 0), SamplerError::WrongNumber,
+            "Send Sample Header Error: 0x20000\nThe sampler's reason: sample number out of range (0020/0000) "
+            "\n"
+            "Please choose a sample number that the sampler has !");
+        row("busy", SampleHeaderError(0x20000) + Reason(5, 0), SamplerError::Busy,
+            "Send Sample Header Error: 0x20000\nThe sampler's reason: device busy (0005/0000) \n"
+            "The sampler is busy: please try again when it is done !");
     }
     void EachMessageReadsAsThePageShowsIt() {
         QFETCH(QString, text);
         QFETCH(int, error);
         QFETCH(QString, shown);
-        const TransferMessage message{text.toStdString(), SamplerError(error), SamplerAdviceFor(SamplerError(error))};
+        const TransferMessage message{text.toStdString(), SamplerError(error),
+                                      SamplerAdviceFor(SamplerError(error))};
         QCOMPARE(QString::fromStdString(TransferMessageText(message)), shown);
         // The core's own text holds no advice of the page.
         QVERIFY(!text.contains(QStringLiteral("Preferences")));
+    }
+
+    // The memory page words every category of the table: the core's text, then its one advice sentence;
+    // bulk protection is named for that category alone.
+    void TheMemoryPageAdvisesEachCategoryOnce() {
+        for (int i = int(SamplerError::NoSampler); i <= int(SamplerError::FileWrite); ++i) {
+            SamplerResult result;
+            result.Fail(SamplerError(i), "What happened.");
+            const QString shown = MemoryResultText(result);
+            const std::string advice = SamplerAdviceSentence(result.advice);
+            QCOMPARE(shown,
+                     QString::fromStdString(advice.empty() ? "What happened." : "What happened.\n" + advice));
+            QCOMPARE(shown.contains(QStringLiteral("Bulk protect")),
+                     SamplerError(i) == SamplerError::BulkProtect);
+        }
     }
 };
 

@@ -84,6 +84,7 @@ std::string TransferMessageText(const TransferMessage& message) {
 
 QString MemoryResultText(const SamplerResult& result) {
     std::string text = result.message;
-    if (const std::string advice = SamplerAdviceSentence(result.advice); !advice.empty()) text += "\n" + advice;
+    if (const std::string advice = SamplerAdviceSentence(result.advice); !advice.empty())
+        text += "\n" + advice;
     return QString::fromStdString(text);
 }
