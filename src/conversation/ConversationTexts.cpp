@@ -39,10 +39,7 @@ std::string NotKnown(const std::string& what, const std::string& done) {
 }
 
 std::string Refused(const std::string& what, uint16_t rejection, uint16_t subCode) {
-    char codes[16];
-    std::snprintf(codes, sizeof codes, "%04x/%04x", unsigned(rejection), unsigned(subCode));
-    return "The sampler rejected the " + what + ": " + RejectionText(rejection, subCode) + " (" + codes +
-           ").";
+    return "The sampler rejected the " + what + ": " + RejectionText(rejection, subCode) + ".";
 }
 
 std::string UnexpectedReply(const std::string& what, uint32_t code) {
@@ -52,11 +49,7 @@ std::string UnexpectedReply(const std::string& what, uint32_t code) {
 }
 
 std::string Reason(uint16_t rejection, uint16_t subCode) {
-    const char* reason = SmdiRejectReason(rejection, subCode);
-    char text[200];
-    std::snprintf(text, sizeof text, "\nThe sampler's reason: %s (%04x/%04x)",
-                  reason != nullptr ? reason : "unknown rejection", unsigned(rejection), unsigned(subCode));
-    return text;
+    return "\nThe sampler's reason: " + RejectionText(rejection, subCode);
 }
 
 } // namespace ConversationTexts

@@ -4,19 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#include "base/ByteOrder.h"
 #include "base/Utf8Path.h"
 
 namespace {
-
-uint32_t Le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint32_t Le16(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8;
-}
-uint32_t Be32(const uint8_t* p) {
-    return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
-}
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -42,18 +33,18 @@ uint64_t DeclaredFrames(const std::string& path) {
         uint8_t chunk[8];
         if (std::fseek(file.get(), long(pos), SEEK_SET) != 0) return 0;
         if (std::fread(chunk, 1, 8, file.get()) != 8) return 0;
-        const uint64_t size = riff ? Le32(chunk + 4) : Be32(chunk + 4);
+        const uint64_t size = riff ? GetLe32(chunk + 4) : GetBe32(chunk + 4);
         if (riff && std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
             uint8_t fmt[16];
             if (std::fread(fmt, 1, 16, file.get()) != 16) return 0;
-            blockAlign = Le16(fmt + 12);
+            blockAlign = GetLe16(fmt + 12);
         } else if (riff && std::memcmp(chunk, "data", 4) == 0) {
             if (blockAlign == 0 || size == 0 || size == 0xFFFFFFFFull) return 0;
             return size / blockAlign;
         } else if (aiff && std::memcmp(chunk, "COMM", 4) == 0 && size >= 8) {
             uint8_t comm[6];
             if (std::fread(comm, 1, 6, file.get()) != 6) return 0;
-            return Be32(comm + 2); // after the channel count
+            return GetBe32(comm + 2); // after the channel count
         }
         pos += 8 + size + (size & 1);
         if (pos > uint64_t(0x7FFFFFFF)) return 0;

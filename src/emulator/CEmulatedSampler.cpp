@@ -130,7 +130,7 @@ ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
     if (FindFault(FaultKind::CheckCondition, kind, packet) != nullptr)
         return CheckCondition(kHardwareError, 0x44); // internal target failure
 
-    m_messages.push_back((GetBe16(message + 4) << 16) | GetBe16(message + 6));
+    m_messages.push_back(GetBe32(message + 4));
     if (FindFault(FaultKind::Nak, kind, packet) != nullptr) {
         SetReply(0x0101, 0x0000);
     } else if (FindFault(FaultKind::Unknown, kind, packet) != nullptr) {
@@ -195,7 +195,7 @@ void CEmulatedSampler::Reject(uint16_t code, uint16_t subCode, const std::string
 }
 
 CEmulatedSampler::Kind CEmulatedSampler::Classify(const uint8_t* message, uint32_t length, uint32_t& packet) {
-    const uint32_t code = (GetBe16(message + 4) << 16) | GetBe16(message + 6);
+    const uint32_t code = GetBe32(message + 4);
     packet = 0;
     switch (code) {
     case 0x00010000:

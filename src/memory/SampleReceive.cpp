@@ -57,12 +57,7 @@ class CReceiver {
 
 void CReceiver::Report() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    if (seconds > 0.05 && m_state.bytesDone > 0) {
-        m_state.bytesPerSecond = double(m_state.bytesDone) / seconds;
-        m_state.secondsLeft =
-            double(m_state.bytesTotal > m_state.bytesDone ? m_state.bytesTotal - m_state.bytesDone : 0) /
-            m_state.bytesPerSecond;
-    }
+    m_state.MeasureRate(seconds);
     if (m_progress) m_progress(m_state);
 }
 
@@ -110,9 +105,9 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
                               SamplerRequest::Reads, rejected);
         // An empty or missing number is that number's problem only.
         if (rejected.error == SamplerError::WrongNumber)
-            return Skip("Number " + std::to_string(number) + " holds no sample (" +
-                            RejectionText(rejected.rejection, rejected.rejectionSub) +
-                            "); nothing was written for it.",
+            return Skip("Number " + std::to_string(number) +
+                            " holds no sample: " + RejectionText(rejected.rejection, rejected.rejectionSub) +
+                            "; nothing was written for it.",
                         false);
         m_out.result = rejected;
         return false;

@@ -210,11 +210,7 @@ void CBatchTransfer::ReportProgress(bool newSample) {
     op.bytesTotal = m_bytesTotal;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
-    // Under a tenth of a second says nothing about the rate.
-    if (seconds >= 0.1 && op.bytesDone > 0) {
-        op.bytesPerSecond = double(op.bytesDone) / seconds;
-        op.secondsLeft = double(op.bytesTotal - op.bytesDone) / op.bytesPerSecond;
-    }
+    op.MeasureRate(seconds);
     // Before the first header the packet label keeps what it showed.
     if (m_packetCount > 0 || newSample)
         p.packetLabel = TransferTexts::PacketLabel(int32_t(m_packetNumber), m_packetCount);

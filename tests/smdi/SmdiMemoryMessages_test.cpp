@@ -163,8 +163,8 @@ TEST(SmdiReplies, DataPacketsAndRejects) {
     Bytes reject = {'S', 'M', 'D', 'I', 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x20, 0x00, 0x02};
     uint16_t code = 0, sub = 0;
     ASSERT_TRUE(ParseRejectReply(reject.data(), uint32_t(reject.size()), code, sub));
-    EXPECT_EQ(RejectionText(code, sub), "no sample at that number");
-    EXPECT_EQ(RejectionText(0x1234, 0x0001), "rejection 1234/0001");
+    EXPECT_EQ(RejectionText(code, sub), "no sample at that number (0020/0002)");
+    EXPECT_EQ(RejectionText(0x1234, 0x0001), "unknown rejection (1234/0001)");
     reject[10] = 2;
     EXPECT_FALSE(ParseRejectReply(reject.data(), uint32_t(reject.size()), code, sub));
 }
