@@ -143,7 +143,7 @@ uint8_t CEmulatedSampler::OnSampleName(const uint8_t* m, uint32_t length) {
     }
     const uint32_t n = m[14];
     if (StoredOrReject(GetBe24(m + 11), "Sample Name") == nullptr) return 0;
-    if (n > 16) {
+    if (n > kSamplerNameLength) {
         Reject(0x0002, 0x0000, "name of " + std::to_string(n) + " characters (at most 16)");
         return 0;
     }

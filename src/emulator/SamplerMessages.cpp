@@ -105,7 +105,7 @@ uint8_t CEmulatedSampler::OnSampleHeader(const uint8_t* m, uint32_t length) {
     else if (additional == 27 + n && m[37 + n] != 0)
         Reject(0x0002, 0x0000, "no zero byte after the name");
     // Real units take up to 16 characters; a longer name means the header is not what the host meant.
-    else if (n > 16)
+    else if (n > kSamplerNameLength)
         Reject(0x0002, 0x0000, "name of " + std::to_string(n) + " characters (at most 16)");
     else if (s.number == 0 || s.number > m_config.sampleNumbers)
         Reject(0x0020, 0x0000, "sample number " + std::to_string(s.number) + " out of range");

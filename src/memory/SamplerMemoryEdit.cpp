@@ -6,7 +6,7 @@
 
 std::string SampleNameProblem(const std::string& name) {
     if (name.empty()) return "a sample name needs at least one character";
-    if (name.size() > kSmdiMaxNameLength)
+    if (name.size() > kSamplerNameLength)
         return "\"" + name + "\" has " + std::to_string(name.size()) +
                " characters; the sampler takes at most 16";
     for (unsigned char c : name) {

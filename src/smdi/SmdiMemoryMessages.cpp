@@ -55,8 +55,8 @@ uint8_t CScsiPort::SendDeleteSample(uint32_t number) {
 }
 
 uint8_t CScsiPort::SendSampleName(uint32_t number, const std::string& name) {
-    const uint32_t n = uint32_t(std::min<size_t>(name.size(), kSmdiMaxNameLength));
-    uint8_t body[4 + kSmdiMaxNameLength];
+    const uint32_t n = uint32_t(std::min<size_t>(name.size(), kSamplerNameLength));
+    uint8_t body[4 + kSamplerNameLength];
     PutBe24(body, number);
     body[3] = uint8_t(n);
     std::copy_n(name.data(), n, body + 4);

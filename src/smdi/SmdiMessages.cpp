@@ -63,8 +63,8 @@ uint8_t CScsiPort::SendSampleHeader(uint32_t number, uint8_t bits, uint8_t chann
                                     uint8_t nameLength, const char* name) {
     // At most 16 characters, and never more than the caller's text holds.
     uint32_t n =
-        name == nullptr ? 0 : uint32_t(strnlen(name, std::min<uint32_t>(nameLength, kSmdiMaxNameLength)));
-    uint8_t message[38 + kSmdiMaxNameLength] = {};
+        name == nullptr ? 0 : uint32_t(strnlen(name, std::min<uint32_t>(nameLength, kSamplerNameLength)));
+    uint8_t message[38 + kSamplerNameLength] = {};
     const uint32_t total = 38 + n;
     PutHeader(message, 0x0121, 0x0000, total); // additional length 27 + n: the zero after the name counts
     PutBe24(message + 11, number);

@@ -105,7 +105,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     }
 
     uint32_t period = 1000000000u / entry.m_nSampleRate;
-    std::string name = entry.m_strName.substr(0, kSmdiMaxNameLength);
+    std::string name = entry.m_strName.substr(0, kSamplerNameLength);
     uint32_t code = 0;
     SampleEnd end = SampleEnd::Failed;
     if (!Exchange(
