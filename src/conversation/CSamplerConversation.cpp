@@ -11,6 +11,7 @@
 #include "scsi/CScsiPort.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 #include "smdi/SmdiReplies.h"
 
 namespace {
@@ -28,12 +29,12 @@ bool ReplyStillWaiting(const CScsiPort& port) {
 // last RECEIVE (SMDI_CANCELLED or SMDI_WAIT_TIMEOUT while the sampler still answers Wait).
 uint32_t DropWaitingReply(CScsiPort& port) {
     std::vector<uint8_t> reply(128);
-    uint32_t code = port.ReceiveMessage(reply.data(), uint32_t(reply.size()));
+    uint32_t code = ReceiveMessage(port, reply.data(), uint32_t(reply.size()));
     if (code == SMDI_CANCELLED || code == SMDI_WAIT_TIMEOUT) return code;
     const uint32_t body = GetBe24(reply.data() + 8);
     if (port.LastRequest().SRB_Status == SS_COMP && body > reply.size() - kSmdiHeaderLength) {
         reply.resize(kSmdiHeaderLength + size_t(body));
-        code = port.ReceiveMessage(reply.data(), uint32_t(reply.size()));
+        code = ReceiveMessage(port, reply.data(), uint32_t(reply.size()));
     }
     return code;
 }
@@ -92,7 +93,7 @@ bool CSamplerConversation::Open(SamplerResult& result) {
 }
 
 bool CSamplerConversation::Identify(SamplerResult& result) {
-    uint8_t status = m_port.SendMasterIdentify();
+    uint8_t status = SendMasterIdentify(m_port);
     if (status != SS_COMP && ReplyStillWaiting(m_port)) {
         // Drop the reply owed to an earlier, abandoned exchange; Master Identify then ends whatever
         // procedure the sampler was in. While the sampler still works on that one (Wait), a second
@@ -112,7 +113,7 @@ bool CSamplerConversation::Identify(SamplerResult& result) {
                         ConversationTexts::ScsiError("reply to Master Identify", m_port.LastErrorText()));
             return false;
         }
-        status = m_port.SendMasterIdentify();
+        status = SendMasterIdentify(m_port);
     }
     uint8_t reply[128];
     uint32_t code = 0;
@@ -139,12 +140,12 @@ bool CSamplerConversation::Exchange(const char* what, const std::function<uint8_
     };
     // The request may have reached the sampler all the same.
     if (send() != SS_COMP) return scsiError(what);
-    code = m_port.ReceiveMessage(reply, capacity);
+    code = ReceiveMessage(m_port, reply, capacity);
     if (code == SMDI_CANCELLED && !mayHaveDone.empty()) {
         // The request is with the sampler: what it does with it is what the user must be told.
         CScsiWaitHooks settle(m_port);
         settle.SetCancel(nullptr);
-        code = m_port.ReceiveMessage(reply, capacity);
+        code = ReceiveMessage(m_port, reply, capacity);
         if (code == SMDI_WAIT_TIMEOUT || m_port.LastRequest().SRB_Status != SS_COMP) {
             m_replyOwed = code == SMDI_WAIT_TIMEOUT;
             result.Fail(SamplerError::NotKnown, ConversationTexts::NotKnown(what, mayHaveDone), code);
@@ -171,12 +172,12 @@ void CSamplerConversation::Abort() {
         DebugTrace("Abort Procedure not sent\n");
         return;
     }
-    if (m_port.SendAbortProcedure() != SS_COMP) {
+    if (SendAbortProcedure(m_port) != SS_COMP) {
         DebugTracef("Abort Procedure failed: %s\n", m_port.LastErrorText().c_str());
         return;
     }
     uint8_t reply[128];
-    const uint32_t code = m_port.ReceiveMessage(reply, sizeof reply);
+    const uint32_t code = ReceiveMessage(m_port, reply, sizeof reply);
     if (code == SMDI_CANCELLED || code == SMDI_WAIT_TIMEOUT) m_replyOwed = true;
     if (code != SMDIM_ACK)
         DebugTracef("Abort Procedure answered 0x%x: %s\n", unsigned(code), m_port.LastErrorText().c_str());

@@ -11,6 +11,7 @@
 #include "samples/SampleLoop.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
     const uint32_t capacity = uint32_t(m_buffer.size());
     uint32_t code = 0;
     if (!m_exchange.Exchange(
-            "Sample Header Request", [&] { return m_port.SendSampleHeaderRequest(number); }, reply, capacity,
+            "Sample Header Request", [&] { return SendSampleHeaderRequest(m_port, number); }, reply, capacity,
             code, m_out.result))
         return false;
     if (code == SMDIM_MESSAGEREJECT) {
@@ -165,7 +166,7 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
     m_state.bytesTotal += total;
 
     if (!m_exchange.Exchange(
-            "Begin Sample Transfer", [&] { return m_port.SendBeginSampleTransfer(number, m_packetLength); },
+            "Begin Sample Transfer", [&] { return SendBeginSampleTransfer(m_port, number, m_packetLength); },
             reply, capacity, code, m_out.result))
         return false;
     uint32_t number2 = 0, length = 0;
@@ -195,7 +196,7 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
             return false;
         }
         if (!m_exchange.Exchange(
-                "Send Next Packet", [&] { return m_port.SendNextPacketRequest(packet); }, reply,
+                "Send Next Packet", [&] { return SendNextPacketRequest(m_port, packet); }, reply,
                 packetCapacity, code, m_out.result))
             return false;
         const std::string at = " of " + sample + " after " + std::to_string(received) + " of " +

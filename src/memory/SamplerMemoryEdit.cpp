@@ -3,6 +3,7 @@
 #include "conversation/CSamplerConversation.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 std::string SampleNameProblem(const std::string& name) {
     if (name.empty()) return "a sample name needs at least one character";
@@ -36,7 +37,7 @@ DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::v
         const uint32_t number = numbers[i];
         uint32_t code = 0;
         if (!exchange.Exchange(
-                "Delete Sample", [&] { return port.SendDeleteSample(number); }, reply, sizeof reply, code,
+                "Delete Sample", [&] { return SendDeleteSample(port, number); }, reply, sizeof reply, code,
                 out.result, "deleted sample " + std::to_string(number)))
             return out;
         if (code == SMDIM_ENDOFPROCEDURE) {
@@ -76,7 +77,7 @@ SamplerResult RenameSample(CScsiPort& port, CSamplerSearch& search, uint32_t num
     uint8_t reply[128];
     uint32_t code = 0;
     if (!exchange.Exchange(
-            "Sample Name", [&] { return port.SendSampleName(number, name); }, reply, sizeof reply, code,
+            "Sample Name", [&] { return SendSampleName(port, number, name); }, reply, sizeof reply, code,
             result, "renamed sample " + std::to_string(number)))
         return result;
     if (code != SMDIM_ENDOFPROCEDURE)

@@ -3,6 +3,7 @@
 #include "conversation/CSamplerConversation.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 MemoryListResult ListSamplerMemory(CScsiPort& port, CSamplerSearch& search, const MemoryProgress& progress,
                                    const CancelToken& cancel) {
@@ -25,7 +26,7 @@ MemoryListResult ListSamplerMemory(CSamplerConversation& exchange, const MemoryP
         ++list.requests;
         uint32_t code = 0;
         if (!exchange.Exchange(
-                "Sample Header Request", [&] { return port.SendSampleHeaderRequest(number); }, reply,
+                "Sample Header Request", [&] { return SendSampleHeaderRequest(port, number); }, reply,
                 sizeof reply, code, list.result))
             return list;
         uint16_t rejection = 0, sub = 0;

@@ -12,6 +12,7 @@
 #include "scsi/CScsiPort.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 #include "smdi/SmdiReplies.h"
 #include "transfer/CBatchTransfer.h"
 #include "transfer/TransferTexts.h"
@@ -111,11 +112,11 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     if (!Exchange(
             "Sample Header",
             [&] {
-                return m_pScsiPort->SendSampleHeader(
-                    uint32_t(number), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames,
-                    entry.m_nLoopStart, entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
-                    uint32_t(uint16_t(HeaderFineCents(entry.m_dFineCents))), uint8_t(name.size()),
-                    name.c_str());
+                return SendSampleHeader(*m_pScsiPort, uint32_t(number), entry.m_nBitsPerSample,
+                                        entry.m_nChannels, period, entry.m_nFrames, entry.m_nLoopStart,
+                                        entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
+                                        uint32_t(uint16_t(HeaderFineCents(entry.m_dFineCents))),
+                                        uint8_t(name.size()), name.c_str());
             },
             code, end))
         return end;
@@ -143,7 +144,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
 
     if (!Exchange(
             "Begin Sample Transfer",
-            [&] { return m_pScsiPort->SendBeginSampleTransfer(sampleNumber, m_packetLength); }, code, end)) {
+            [&] { return SendBeginSampleTransfer(*m_pScsiPort, sampleNumber, m_packetLength); }, code, end)) {
         AbortProcedure();
         return end;
     }
@@ -187,9 +188,9 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
         const bool answered = Exchange(
             "Data Packet",
             [&] {
-                const uint8_t status = m_pScsiPort->SendDataPacket(
-                    m_packetNumber, m_packetLength, index, pad,
-                    readWords > 0 ? m_packetBytes.data() : nullptr, count, m_highBytePending);
+                const uint8_t status =
+                    SendDataPacket(*m_pScsiPort, m_packetNumber, m_packetLength, index, pad,
+                                   readWords > 0 ? m_packetBytes.data() : nullptr, count, m_highBytePending);
                 m_wordIndex = first + index;
                 if (status == SS_COMP && m_packetPauseMs > 0)
                     SleepUnlessCancelled(m_packetPauseMs, *m_pCancel);
