@@ -26,7 +26,8 @@ void PrepareCliConsole() {
 bool CliIsTerminal(std::FILE* stream) {
     // _isatty is also true for NUL and serial ports; only a console has a console mode.
     // The C run-time hands out the HANDLE as an integer.
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); // NOLINT(performance-no-int-to-ptr)
+    HANDLE handle =
+        reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); // NOLINT(performance-no-int-to-ptr)
     DWORD mode = 0;
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }
