@@ -18,8 +18,9 @@ std::string ProbeHex(const uint8_t* bytes, size_t count) {
     return text;
 }
 
-bool ProbeTimedExchange(CSamplerConversation& exchange, const char* what, const std::function<uint8_t()>& send,
-                        uint8_t* reply, uint32_t capacity, ProbeExchange& out) {
+bool ProbeTimedExchange(CSamplerConversation& exchange, const char* what,
+                        const std::function<uint8_t()>& send, uint8_t* reply, uint32_t capacity,
+                        ProbeExchange& out) {
     CScsiPort& port = exchange.Port();
     out = {};
     CScsiWaitHooks hooks(port);

@@ -9,9 +9,9 @@
 
 #include "base/CancelToken.h"
 #include "base/Utf8Path.h"
+#include "conversation/CSamplerConversation.h"
 #include "detect/CSamplerSearch.h"
 #include "detect/IScsiPortHolder.h"
-#include "conversation/CSamplerConversation.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryEdit.h"
 #include "probe/ProbeExchanges.h"
@@ -19,8 +19,8 @@
 #include "samples/CWaveFile.h"
 #include "samples/WaveWriter.h"
 #include "scsi/CScsiPort.h"
-#include "smdi/SmdiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 #include "smdi/SmdiReplies.h"
 #include "transfer/CBatchTransfer.h"
 

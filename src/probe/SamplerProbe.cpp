@@ -5,15 +5,15 @@
 #include <cstring>
 
 #include "base/CancelToken.h"
+#include "conversation/CSamplerConversation.h"
 #include "detect/CSamplerSearch.h"
 #include "detect/IScsiPortHolder.h"
-#include "conversation/CSamplerConversation.h"
 #include "memory/SamplerMemoryList.h"
 #include "probe/ProbeExchanges.h"
 #include "probe/ProbeWrite.h"
 #include "scsi/CScsiPort.h"
-#include "smdi/SmdiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 #include "smdi/SmdiReplies.h"
 
 namespace {
@@ -59,7 +59,8 @@ void ReadMemory(CSamplerConversation& exchange, const ProbeOptions& options, Pro
         report.heldNames.push_back(h.name);
     }
     if (!list.result.Completed()) {
-        Stop(report, list.result.outcome == SamplerOutcome::Cancelled ? ProbeEnd::Cancelled : ProbeEnd::Failed,
+        Stop(report,
+             list.result.outcome == SamplerOutcome::Cancelled ? ProbeEnd::Cancelled : ProbeEnd::Failed,
              list.result.message);
         return;
     }
