@@ -6,6 +6,7 @@
 
 #include "base/ByteOrder.h"
 #include "base/Utf8Path.h"
+#include "samples/ChunkWalk.h"
 
 namespace {
 
@@ -27,27 +28,27 @@ uint64_t DeclaredFrames(const std::string& path) {
     const bool aiff = std::memcmp(head, "FORM", 4) == 0 &&
                       (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
     if (!riff && !aiff) return 0;
-    uint64_t pos = 12;
+    std::FILE* f = file.get();
+    auto read = [f](uint64_t pos, uint8_t* out, size_t count) {
+        return pos <= uint64_t(0x7FFFFFFF) && std::fseek(f, long(pos), SEEK_SET) == 0 &&
+               std::fread(out, 1, count, f) == count;
+    };
+    // The end of the file is where a read comes short.
+    CChunkWalk walk(read, UINT64_MAX, aiff, 12, kMaxChunks);
     uint32_t blockAlign = 0;
-    for (int i = 0; i < kMaxChunks; ++i) {
-        uint8_t chunk[8];
-        if (std::fseek(file.get(), long(pos), SEEK_SET) != 0) return 0;
-        if (std::fread(chunk, 1, 8, file.get()) != 8) return 0;
-        const uint64_t size = riff ? GetLe32(chunk + 4) : GetBe32(chunk + 4);
-        if (riff && std::memcmp(chunk, "fmt ", 4) == 0 && size >= 16) {
+    for (ChunkHeader chunk; walk.Next(chunk);) {
+        if (riff && chunk.Is("fmt ") && chunk.size >= 16) {
             uint8_t fmt[16];
-            if (std::fread(fmt, 1, 16, file.get()) != 16) return 0;
+            if (!read(chunk.PayloadPos(), fmt, sizeof fmt)) return 0;
             blockAlign = GetLe16(fmt + 12);
-        } else if (riff && std::memcmp(chunk, "data", 4) == 0) {
-            if (blockAlign == 0 || size == 0 || size == 0xFFFFFFFFull) return 0;
-            return size / blockAlign;
-        } else if (aiff && std::memcmp(chunk, "COMM", 4) == 0 && size >= 8) {
+        } else if (riff && chunk.Is("data")) {
+            if (blockAlign == 0 || chunk.size == 0 || chunk.size == 0xFFFFFFFFu) return 0;
+            return chunk.size / blockAlign;
+        } else if (aiff && chunk.Is("COMM") && chunk.size >= 8) {
             uint8_t comm[6];
-            if (std::fread(comm, 1, 6, file.get()) != 6) return 0;
+            if (!read(chunk.PayloadPos(), comm, sizeof comm)) return 0;
             return GetBe32(comm + 2); // after the channel count
         }
-        pos += 8 + size + (size & 1);
-        if (pos > uint64_t(0x7FFFFFFF)) return 0;
     }
     return 0;
 }
