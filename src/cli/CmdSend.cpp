@@ -22,6 +22,7 @@
 #include "cli/CliTransferHost.h"
 #include "cli/CliUsage.h"
 #include "cli/CliVerbosity.h"
+#include "conversation/CSamplerConversation.h"
 #include "emulator/EmulatorDescription.h"
 #include "memory/SamplerMemoryList.h"
 #include "samples/CSampleList.h"
@@ -158,16 +159,14 @@ int RunSend(const SendOptions& options) {
         std::cerr << "kestrova-cli send: " << PrintableText(session.SettingsError()) << "\n";
 
     int32_t startNumber = 0;
-    // With --append the list and the batch hold one lock: no other program sends between them.
-    std::unique_ptr<ScsiPortLocks> held;
+    // With --append the list's conversation lasts through the batch, whose own re-uses its lock: no other
+    // program sends between them.
+    std::unique_ptr<CSamplerConversation> held;
     if (options.append) {
-        CScsiPort& port = *session.GetScsiPort();
-        std::string inUse;
-        held = port.LockDevice(port.m_haId, port.m_target, port.m_lun, inUse);
-        if (!held) return Fail(options, result, "another program is talking to the sampler: " + inUse);
+        held = std::make_unique<CSamplerConversation>(*session.GetScsiPort(), session.Search(),
+                                                      CliCancelToken());
         // What the sampler holds decides where the batch begins, so nothing it holds is replaced.
-        CancelToken cancel;
-        MemoryListResult listed = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
+        MemoryListResult listed = ListSamplerMemory(*held, {});
         if (!listed.result.Completed()) {
             std::string text = "--append could not read what the sampler holds: " + listed.result.message;
             if (const std::string advice = CliAdviceText(listed.result.advice); !advice.empty()) {
