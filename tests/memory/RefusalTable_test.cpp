@@ -13,37 +13,16 @@ namespace {
 
 enum class Op { Batch, List, Receive, Delete, Rename };
 
-const char* OpName(Op op) {
-    switch (op) {
-    case Op::Batch:
-        return "batch";
-    case Op::List:
-        return "list";
-    case Op::Receive:
-        return "receive";
-    case Op::Delete:
-        return "delete";
-    case Op::Rename:
-        return "rename";
-    }
-    return "";
-}
-
-// Where each operation meets the fault first.
-const char* Where(Op op) {
-    switch (op) {
-    case Op::Batch:
-        return "sampleheader";
-    case Op::List:
-    case Op::Receive:
-        return "headerrequest";
-    case Op::Delete:
-        return "delete";
-    case Op::Rename:
-        return "rename";
-    }
-    return "";
-}
+// Each operation, and where it meets the fault first.
+const struct {
+    Op op;
+    const char* name;
+    const char* where;
+} kOps[] = {
+    {Op::Batch, "batch", "sampleheader"}, {Op::List, "list", "headerrequest"},
+    {Op::Receive, "receive", "headerrequest"}, {Op::Delete, "delete", "delete"},
+    {Op::Rename, "rename", "rename"},
+};
 
 struct Refusal {
     const char* label;
@@ -114,13 +93,13 @@ class RefusalTableTest : public MemoryFixture {
 
 TEST_F(RefusalTableTest, EachRefusalHasOneCategoryAndOneAdviceEverywhere) {
     for (const Refusal& refusal : kRefusals) {
-        for (Op op : {Op::Batch, Op::List, Op::Receive, Op::Delete, Op::Rename}) {
-            SCOPED_TRACE(std::string(refusal.label) + " / " + OpName(op));
+        for (const auto& [op, name, where] : kOps) {
+            SCOPED_TRACE(std::string(refusal.label) + " / " + name);
             MakeBus("A3000");
             AddMono(1);
             SendAll();
             list.OnEraseAll();
-            SetFaults(std::string("+") + refusal.fault + "@" + Where(op));
+            SetFaults(std::string("+") + refusal.fault + "@" + where);
             const SamplerResult r = RunOp(op);
             const SamplerError expected = refusal.error[int(op)];
             EXPECT_EQ(r.error, expected) << r.message;
