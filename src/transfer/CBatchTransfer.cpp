@@ -153,13 +153,7 @@ bool CBatchTransfer::BeginBatch() {
         Ended();
         return false;
     }
-    m_result.outcome = BatchOutcome::Failed;
-    m_result.message = opened.message;
-    m_result.error = opened.error;
-    m_result.advice = opened.advice;
-    m_result.code = opened.code;
-    m_result.rejection = opened.rejection;
-    m_result.rejectionSub = opened.rejectionSub;
+    Record(opened);
     // Not verified first, then the page is unlocked, then the text.
     m_pObserver->OnNotVerified();
     m_pObserver->OnStateChanged(TransferState::Idle);
@@ -168,23 +162,26 @@ bool CBatchTransfer::BeginBatch() {
     return false;
 }
 
-void CBatchTransfer::Fail(const std::string& text, SamplerError error, uint32_t code, bool notVerified) {
-    const TransferMessage message{text, error, SamplerAdviceFor(error)};
+void CBatchTransfer::Record(const SamplerResult& result) {
     m_result.outcome = BatchOutcome::Failed;
-    m_result.message = message.text;
-    m_result.error = message.error;
-    m_result.advice = message.advice;
-    m_result.code = code;
-    m_result.rejection = 0;
-    m_result.rejectionSub = 0;
-    m_pObserver->OnMessage(message);
-    if (notVerified) m_pObserver->OnNotVerified();
+    m_result.message = result.message;
+    m_result.error = result.error;
+    m_result.advice = result.advice;
+    m_result.code = result.code;
+    m_result.rejection = result.rejection;
+    m_result.rejectionSub = result.rejectionSub;
+}
+
+void CBatchTransfer::Fail(const std::string& text, SamplerError error, uint32_t code, bool notVerified) {
+    SamplerResult result;
+    result.Fail(error, text, code);
+    Fail(result, notVerified);
 }
 
 void CBatchTransfer::Fail(const SamplerResult& result, bool notVerified) {
-    Fail(result.message, result.error, result.code, notVerified);
-    m_result.rejection = result.rejection;
-    m_result.rejectionSub = result.rejectionSub;
+    Record(result);
+    m_pObserver->OnMessage({result.message, result.error, result.advice});
+    if (notVerified) m_pObserver->OnNotVerified();
 }
 
 void CBatchTransfer::EndBatch() {

@@ -65,6 +65,8 @@ class CBatchTransfer {
     // Shows the message, and the not-verified state when the sampler answered unexpectedly.
     void Fail(const std::string& text, SamplerError error, uint32_t code, bool notVerified);
     void Fail(const SamplerResult& result, bool notVerified);
+    // The failure as the batch's result, without telling anyone yet.
+    void Record(const SamplerResult& result);
     // A reply other than the one the step awaits, in the step's words (with the sampler's reason).
     void FailReply(const char* step, std::string (*stepError)(uint32_t), uint32_t code,
                    SamplerRequest request, const SampleEntry* header = nullptr);

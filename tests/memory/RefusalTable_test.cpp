@@ -19,7 +19,7 @@ const struct {
     const char* name;
     const char* where;
 } kOps[] = {
-    {Op::Batch, "batch", "sampleheader"}, {Op::List, "list", "headerrequest"},
+    {Op::Batch, "batch", "sampleheader"},      {Op::List, "list", "headerrequest"},
     {Op::Receive, "receive", "headerrequest"}, {Op::Delete, "delete", "delete"},
     {Op::Rename, "rename", "rename"},
 };
