@@ -13,6 +13,12 @@
 
 namespace {
 
+std::string Join(const std::string& dir, const std::string& name) {
+    std::string path = dir;
+    path.append("/").append(name);
+    return path;
+}
+
 std::vector<std::string> Entries(const std::string& dir) {
     std::vector<std::string> names;
     DIR* d = opendir(dir.c_str());
@@ -62,7 +68,7 @@ SysfsScsiTree ReadSysfsScsiTree(const std::string& sysRoot) {
         SysfsScsiHost host;
         char tail = 0;
         if (std::sscanf(name.c_str(), "host%d%c", &host.host, &tail) != 1 || host.host < 0) continue;
-        const std::string dir = hostDir + "/" + name;
+        const std::string dir = Join(hostDir, name);
         host.driver = ReadSysfsAttribute(dir + "/proc_name");
         char real[PATH_MAX];
         if (realpath(dir.c_str(), real) != nullptr)
@@ -78,7 +84,7 @@ SysfsScsiTree ReadSysfsScsiTree(const std::string& sysRoot) {
     if (probe != nullptr) closedir(probe);
     for (const std::string& name : Entries(classDir)) {
         if (!IsSgName(name)) continue;
-        const std::string base = classDir + "/" + name;
+        const std::string base = Join(classDir, name);
         char link[PATH_MAX];
         const ssize_t length = readlink((base + "/device").c_str(), link, sizeof link - 1);
         if (length <= 0) continue;
@@ -98,7 +104,7 @@ SysfsScsiTree ReadSysfsScsiTree(const std::string& sysRoot) {
             std::any_of(tree.devices.begin(), tree.devices.end(),
                         [&](const SysfsScsiDevice& d) { return Address(d) == Address(device); });
         if (known) continue;
-        ReadAttributes(busDir + "/" + name, device);
+        ReadAttributes(Join(busDir, name), device);
         tree.devices.push_back(std::move(device));
     }
     std::sort(tree.devices.begin(), tree.devices.end(),
