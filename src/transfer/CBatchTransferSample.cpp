@@ -7,6 +7,7 @@
 #include "conversation/CSamplerConversation.h"
 #include "conversation/ConversationTexts.h"
 #include "samples/CWaveFile.h"
+#include "samples/EntryLoop.h"
 #include "samples/LoopCheck.h"
 #include "samples/SamplePitch.h"
 #include "scsi/CScsiPort.h"
@@ -44,13 +45,13 @@ void CBatchTransfer::FailReply(const char* step, std::string (*stepError)(uint32
     if (why.rejection != 0 || why.rejectionSub != 0)
         why.message += ConversationTexts::Reason(why.rejection, why.rejectionSub);
     if (header != nullptr && IsRefusal(why.error) && why.error != SamplerError::BulkProtect) {
-        // A refused header whose loop does not fit is about the loop first; a loop type other than
-        // forward that the sampler does not support, too.
+        // A refused header whose loop does not fit is about the loop first; so is one refused as not
+        // supported while the file loops other than forward (sent as forward, the only loop it plays).
         if (LoopDoesNotFit(*header)) {
             why.error = SamplerError::LoopPoints;
             why.message = TransferTexts::LoopRefused(header->m_strName, LoopProblem(*header), why.message);
         } else if (why.error == SamplerError::UnsupportedFormat && why.rejection == 0x0002 &&
-                   header->m_nLoopMode != 0 && header->m_nLoopMode != 1) {
+                   header->m_nLoopMode != 1 && header->m_nFileLoopType != kLoopTypeForward) {
             why.error = SamplerError::LoopType;
         }
         why.advice = SamplerAdviceFor(why.error);
@@ -114,7 +115,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
             [&] {
                 return SendSampleHeader(*m_pScsiPort, uint32_t(number), entry.m_nBitsPerSample,
                                         entry.m_nChannels, period, entry.m_nFrames, entry.m_nLoopStart,
-                                        entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
+                                        entry.m_nLoopEnd, SamplerLoopControl(entry), entry.m_nRootKey,
                                         uint32_t(uint16_t(HeaderFineCents(entry.m_dFineCents))),
                                         uint8_t(name.size()), name.c_str());
             },

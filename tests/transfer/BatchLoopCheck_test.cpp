@@ -1,5 +1,5 @@
 // A loop that cannot lie inside its sample: sent as read, and a refusal names the loop first. A loop that
-// only runs past the end ends at the end.
+// only runs past the end ends at the last frame; a loop of any type arrives forward.
 #include <gtest/gtest.h>
 
 #include "TransferFixture.h"
@@ -32,9 +32,10 @@ TEST_F(TransferFixture, ARefusedLoopThatDoesNotFitIsNamedBeforeTheSamplersCode) 
     EXPECT_TRUE(bus->FirstSampler()->ReceivedSamples().empty());
 }
 
-// A loop type the sampler does not support is told as that, not as its bulk protection.
+// A header refused as not supported while the file loops backward is told as the loop type, not as the
+// sampler's bulk protection; the same refusal of a forward loop is about the sample's format.
 TEST_F(TransferFixture, ARefusedLoopTypeIsAdvisedAsTheLoopType) {
-    MakeBus("0:5=A3000");
+    MakeBus("0:5=A3000+reject=0002/0000@sampleheader");
     WavFile f;
     f.words = kestrova::test::Sine(440, 44100, 300);
     f.smpl = true;
@@ -51,6 +52,13 @@ TEST_F(TransferFixture, ARefusedLoopTypeIsAdvisedAsTheLoopType) {
     EXPECT_EQ(host.last.rejectionSub, 0x0000);
     EXPECT_EQ(host.last.message.find("Bulk protect"), std::string::npos) << host.last.message;
     EXPECT_TRUE(bus->FirstSampler()->ReceivedSamples().empty());
+
+    list.OnEraseAll();
+    f.loopType = 0;
+    AddWav("forward.wav", f);
+    Run();
+    EXPECT_EQ(host.last.error, SamplerError::UnsupportedFormat) << host.last.message;
+    EXPECT_EQ(host.last.advice, SamplerAdvice::OtherFormat);
 }
 
 TEST_F(TransferFixture, ALoopIntoTheZeroTailEndsAtTheLastFrame) {
@@ -67,7 +75,32 @@ TEST_F(TransferFixture, ALoopIntoTheZeroTailEndsAtTheLastFrame) {
     std::vector<EmulatedSample> got = bus->FirstSampler()->ReceivedSamples();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].loopStart, 100u);
-    EXPECT_EQ(got[0].loopEnd, 300u);
+    EXPECT_EQ(got[0].loopEnd, 299u); // the last frame of the audio, not a zero frame
+}
+
+// The sampler plays forward loops only: ping-pong, backward and a maker's own type arrive as forward loops
+// over the same frames, never as a loop control it refuses.
+TEST_F(TransferFixture, ALoopOfAnyTypeArrivesAsAForwardLoop) {
+    MakeBus("0:5=A3000");
+    for (const uint32_t type : {1u, 2u, 40u}) {
+        WavFile f;
+        f.words = kestrova::test::Sine(440, 44100, 300);
+        f.smpl = true;
+        f.loopType = type;
+        f.loopStart = 100;
+        f.loopEnd = 199;
+        AddWav("type" + std::to_string(type) + ".wav", f);
+    }
+    Run();
+
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Completed) << host.last.message;
+    const std::vector<EmulatedSample> got = bus->FirstSampler()->ReceivedSamples();
+    ASSERT_EQ(got.size(), 3u);
+    for (const EmulatedSample& s : got) {
+        EXPECT_EQ(s.loopControl, 0);
+        EXPECT_EQ(s.loopStart, 100u);
+        EXPECT_EQ(s.loopEnd, 199u);
+    }
 }
 
 } // namespace
