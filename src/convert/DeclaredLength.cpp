@@ -27,8 +27,7 @@ uint64_t DeclaredFrames(const std::string& path) {
     if (std::memcmp(head, "fLaC", 4) == 0) {
         // The first metadata block is STREAMINFO (type 0, 34 bytes); its 36-bit total of samples per
         // channel starts in the low half of byte 13 of the block. 0 there means "not known".
-        if ((head[4] & 0x7F) != 0 || GetBe24(head + 5) < 34)
-            return 0;
+        if ((head[4] & 0x7F) != 0 || GetBe24(head + 5) < 34) return 0;
         uint8_t info[18];
         std::memcpy(info, head + 8, 4);
         if (std::fread(info + 4, 1, 14, file.get()) != 14) return 0;
