@@ -6,8 +6,9 @@
 class CScsiPort;
 
 // The SMDI operations on the port's current address, each one SCSI SEND (6) or RECEIVE (6) through
-// ExecuteRequest. The senders return the request's SRB_Status. Only the conversation with the identified
-// sampler (conversation/CSamplerConversation.h) calls them outside tests.
+// ExecuteRequest. The senders return the request's SRB_Status. Outside tests they are called only by the
+// conversation with the identified sampler, or as the send of one of its exchanges
+// (CSamplerConversation::Exchange), which holds the safety gate.
 uint8_t SendMasterIdentify(CScsiPort& port);
 // Ends the procedure the sampler is in (a half-sent sample is dropped); answered by ACK.
 uint8_t SendAbortProcedure(CScsiPort& port);
