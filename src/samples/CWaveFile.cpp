@@ -100,6 +100,25 @@ uint8_t CWaveFile::ReadHeaders(const std::string& path) {
     return result;
 }
 
+const char* CWaveFile::ResultText(uint8_t code) {
+    switch (code) {
+    case 0:
+        return "read";
+    case 1:
+        return "cannot open the file (missing, unreadable or empty)";
+    case 2:
+        return "not a RIFF file";
+    case 3:
+        return "not a WAVE file";
+    case 4:
+        return "no complete fmt chunk at offset 12";
+    case 5:
+        return "no data chunk";
+    default:
+        return "unknown result";
+    }
+}
+
 uint8_t CWaveFile::Parse(ByteWindow& bytes) {
     const uint8_t* view = m_file.m_pView;
     const uint64_t size = bytes.Size();

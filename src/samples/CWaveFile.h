@@ -46,6 +46,9 @@ class CWaveFile {
     // Much quicker than Open for many files when the audio itself is not wanted.
     uint8_t ReadHeaders(const std::string& path);
 
+    // One line for a person: what the result code of Open means.
+    static const char* ResultText(uint8_t code);
+
     // fmt fields at their fixed offsets; valid after Open or ReadHeaders returned 0.
     uint16_t Channels() const;
     uint32_t SampleRate() const;

@@ -222,3 +222,14 @@ uint8_t SendSampleName(CScsiPort& port, uint32_t number, const std::string& name
     std::memcpy(message + kSmdiHeaderLength, body, 4 + n);
     return Transfer(port, kSendOpcode, message, kSmdiHeaderLength + 4 + n);
 }
+
+uint8_t SendMidiMessage(CScsiPort& port, const uint8_t* bytes, uint32_t count) {
+    if (bytes == nullptr || count == 0 || count > kSmdiMaxLength - kSmdiHeaderLength) {
+        port.SetLastErrorText("a Transmit MIDI Message carries one MIDI message of at least one byte");
+        return SS_SMDI_NOT_SENT;
+    }
+    std::vector<uint8_t> message(kSmdiHeaderLength + size_t(count));
+    PutHeader(message.data(), 0x0200, 0x0000, uint32_t(message.size()));
+    std::memcpy(message.data() + kSmdiHeaderLength, bytes, count);
+    return Transfer(port, kSendOpcode, message.data(), uint32_t(message.size()));
+}

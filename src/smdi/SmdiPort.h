@@ -27,3 +27,5 @@ uint8_t SendSampleHeaderRequest(CScsiPort& port, uint32_t number);
 uint8_t SendNextPacketRequest(CScsiPort& port, uint32_t packetNumber);
 uint8_t SendDeleteSample(CScsiPort& port, uint32_t number);
 uint8_t SendSampleName(CScsiPort& port, uint32_t number, const std::string& name);
+// Transmit MIDI Message: one complete MIDI message (count bytes) for the sampler's MIDI side.
+uint8_t SendMidiMessage(CScsiPort& port, const uint8_t* bytes, uint32_t count);
