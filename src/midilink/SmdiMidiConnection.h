@@ -9,8 +9,8 @@
 class CSamplerConversation;
 
 // MIDI over the SCSI link: each message goes in an SMDI Transmit MIDI Message (0200/0000), as one exchange
-// of the conversation with the identified sampler (opened by the first message). Read as the sampler's answer:
-// a Transmit MIDI Message of its own carrying what its MIDI side sent back (nothing documents another
+// of the conversation with the identified sampler (opened by the first message). Read as the sampler's
+// answer: a Transmit MIDI Message of its own carrying what its MIDI side sent back (nothing documents another
 // way back).
 class CSmdiMidiConnection : public IMidiConnection {
   public:
