@@ -13,9 +13,6 @@
 
 namespace {
 
-// What the settings hold when nothing was ever detected.
-constexpr const char* kNoDetection = "\nNone";
-
 bool IsSupportedModel(int model) {
     return model >= 1 && model <= kSamplerModelCount;
 }
@@ -36,7 +33,7 @@ uint8_t CSamplerSearch::ReadAddressByte(const char* key) const {
 }
 
 void CSamplerSearch::LoadRemembered() {
-    std::string stamp = m_settings.GetProfileString(kSettingsSection, "TimeStamp", kNoDetection);
+    std::string stamp = m_settings.GetProfileString(kSettingsSection, kStampKey, kNoDetection);
     if (stamp == kNoDetection) {
         m_verifyPending = false;
         m_view.ShowSampler(SamplerShown::None, std::string());
@@ -210,7 +207,7 @@ void CSamplerSearch::ShowDetected(int model) {
     m_settings.WriteProfileInt(kSettingsSection, "Path", m_address[1]);
     m_settings.WriteProfileInt(kSettingsSection, "Targed", m_address[2]);
     m_settings.WriteProfileInt(kSettingsSection, "Lun", m_address[3]);
-    m_settings.WriteProfileString(kSettingsSection, "TimeStamp", text);
+    m_settings.WriteProfileString(kSettingsSection, kStampKey, text);
     m_view.ShowLastDetection(text);
     m_view.ShowModel(model);
     m_view.RedrawNow();

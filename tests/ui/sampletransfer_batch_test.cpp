@@ -393,8 +393,7 @@ void SampleTransferBatchTest::faults_data() {
     QTest::newRow("identify rejected")
         << "0:5=A3000+reject@identify" << QStringList{} << all
         << "Nothing was sent: what the sampler holds could not be read, so it is "
-           "not known which numbers are free.\nThe device answered Master Identify "
-           "with 0x20000 (Message Reject)"
+           "not known which numbers are free.\nSampler Communication Error: 0x20000"
         << QString();
     // Only the long third sample has a packet 3.
     QTest::newRow("NAK in the third sample") << "0:5=A3000+nak@3" << QStringList{"s1", "s2"}

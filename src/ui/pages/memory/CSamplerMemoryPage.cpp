@@ -38,8 +38,8 @@
 #include "ui/pages/memory/CReceiveOnDropData.h"
 #include "ui/pages/transfer/FileIntake.h"
 
+#include "ui/app/SamplerResultText.h"
 #include "ui/pages/memory/MemoryPageTable.h"
-#include "ui/pages/memory/MemoryResultText.h"
 
 namespace {
 using namespace memory_page;

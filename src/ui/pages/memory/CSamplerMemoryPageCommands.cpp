@@ -17,7 +17,7 @@
 #include "ui/pages/memory/CReceiveOnDropData.h"
 #include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/memory/MemoryPageTable.h"
-#include "ui/pages/memory/MemoryResultText.h"
+#include "ui/app/SamplerResultText.h"
 #include "ui/pages/transfer/FileIntake.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -106,14 +106,14 @@ void CSamplerMemoryPage::End() {
     emit operationFinished();
 }
 
-void CSamplerMemoryPage::Report(const MemoryResult& result, const QString& done) {
+void CSamplerMemoryPage::Report(const SamplerResult& result, const QString& done) {
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
-    if (result.outcome == MemoryOutcome::Completed) {
+    if (result.outcome == SamplerOutcome::Completed) {
         m_status->setText(done);
         return;
     }
-    if (result.outcome == MemoryOutcome::Cancelled) {
+    if (result.outcome == SamplerOutcome::Cancelled) {
         m_status->setText(done.isEmpty() ? QString("Cancelled.") : "Cancelled. " + done);
         return;
     }
@@ -185,7 +185,7 @@ void CSamplerMemoryPage::OnRefresh() {
             const QString kept = m_bListed ? QString(" The table shows what the sampler held at %1.")
                                                  .arg(m_listedAt.toString("HH:mm"))
                                            : QString();
-            if (list->result.outcome == MemoryOutcome::Cancelled) {
+            if (list->result.outcome == SamplerOutcome::Cancelled) {
                 // A first Refresh cancelled: what it found shows, marked as not all the sampler holds.
                 if (!m_bListed && !list->samples.empty()) {
                     m_samples = std::move(list->samples);

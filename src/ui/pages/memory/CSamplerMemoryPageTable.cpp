@@ -17,7 +17,7 @@
 #include "ui/pages/memory/CReceiveOnDropData.h"
 #include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/memory/MemoryPageTable.h"
-#include "ui/pages/memory/MemoryResultText.h"
+#include "ui/app/SamplerResultText.h"
 #include "ui/pages/transfer/FileIntake.h"
 #include <QApplication>
 #include <QCheckBox>
@@ -111,7 +111,7 @@ void CSamplerMemoryPage::OnNameEdited(QTableWidgetItem* item) {
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
     Start([this, port, search, number, name](const CancelToken& cancel, const MemoryProgress&) {
-        auto renamed = std::make_shared<MemoryResult>(RenameSample(*port, *search, number, name, cancel));
+        auto renamed = std::make_shared<SamplerResult>(RenameSample(*port, *search, number, name, cancel));
         CancelToken none;
         auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, {}, none));
         return std::function<void()>([this, renamed, list, number] {

@@ -11,11 +11,11 @@
 #include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/app/SamplerResultText.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
 #include "ui/pages/transfer/CSendGroup.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
-#include "ui/pages/transfer/TransferMessageText.h"
 
 namespace {
 
