@@ -13,11 +13,11 @@
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/CWaitSleepOnWorker.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/app/SamplerResultText.h"
 #include "ui/pages/memory/CMemoryTable.h"
 #include "ui/pages/memory/CReceiveOnDropData.h"
 #include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/memory/MemoryPageTable.h"
-#include "ui/app/SamplerResultText.h"
 #include "ui/pages/transfer/FileIntake.h"
 #include <QApplication>
 #include <QCheckBox>
