@@ -10,7 +10,9 @@ void TakeUpSentEntry(CSampleList& list) {
         return;
     }
     --list.m_nNextNumber;
-    list.RebuildRows();
+    // Without a view no one reads the rows or the numbers before the batch ends, and FinishBatchList
+    // numbers the rest again: renumbering here would go over the whole list for every sample.
+    if (list.HasView()) list.RebuildRows();
 }
 
 void FinishBatchList(CSampleList& list) {
