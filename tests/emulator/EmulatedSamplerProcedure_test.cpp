@@ -169,15 +169,34 @@ TEST_F(SamplerProcedure, ChecksEverySampleHeaderField) {
 }
 
 TEST_F(SamplerProcedure, ReplacesASampleStoredUnderTheSameNumber) {
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(host.Exchange(RawHost::Header(7, round == 0 ? "one" : "two", 2, 1, 22675, 0, 2)).Code(),
+    // Each transfer keeps its own words, also once its sample left the memory (replaced, deleted, or the
+    // whole memory loaded anew).
+    const std::vector<std::vector<uint8_t>> wire = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    const std::vector<std::vector<int16_t>> words = {{0x0102, 0x0304}, {0x0506, 0x0708}, {0x090A, 0x0B0C}};
+    const uint32_t numbers[] = {7, 7, 8};
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(host.Exchange(RawHost::Header(numbers[round], round == 0 ? "one" : "two", 2, 1, 22675, 0, 2))
+                      .Code(),
                   kTransferAcknowledge);
-        ASSERT_EQ(host.Exchange(RawHost::Begin(7, 2048)).Code(), kSendNextPacket);
-        ASSERT_EQ(host.Exchange(RawHost::Packet(0, WireWords(2))).Code(), kEndOfProcedure);
+        ASSERT_EQ(host.Exchange(RawHost::Begin(numbers[round], 2048)).Code(), kSendNextPacket);
+        ASSERT_EQ(host.Exchange(RawHost::Packet(0, wire[round])).Code(), kEndOfProcedure);
     }
-    EXPECT_EQ(Sampler().ReceivedSamples().size(), 2u);
-    ASSERT_EQ(Sampler().StoredSamples().size(), 1u);
+    auto received = [&] {
+        std::vector<std::vector<int16_t>> out;
+        for (const EmulatedSample& s : Sampler().ReceivedSamples())
+            out.push_back(s.words);
+        return out;
+    };
+    EXPECT_EQ(received(), words);
+    ASSERT_EQ(Sampler().StoredSamples().size(), 2u);
     EXPECT_EQ(Sampler().StoredSamples()[0].name, "two");
+    EXPECT_EQ(Sampler().StoredSamples()[0].words, words[1]);
+    EXPECT_EQ(Sampler().StoredSamples()[1].words, words[2]);
+    ASSERT_EQ(host.Exchange(RawHost::Message(0x0124, 0x0000, {0, 0, 7})).Code(), kEndOfProcedure);
+    EXPECT_EQ(received(), words);
+    Sampler().SetStoredSamples({});
+    EXPECT_EQ(received(), words);
+    EXPECT_TRUE(Sampler().StoredSamples().empty());
 }
 
 // Abort Procedure drops what arrived of a sample; a new header over a half-received one is a host fault.
