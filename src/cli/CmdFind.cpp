@@ -60,7 +60,7 @@ int RunFind(const FindOptions& options) {
         return 1;
     }
     if (!settingsError.empty()) {
-        std::cerr << "kestrova-cli find: the sampler was not remembered: " << PrintableText(settingsError)
+        std::cerr << "kestrova-cli find: could not remember the sampler: " << PrintableText(settingsError)
                   << "\n";
         return 1;
     }
