@@ -66,8 +66,8 @@ class Files {
             layout.data = Pcm16(Sine(440.0, 44100, 200, layout.channels));
             layout.withSmpl = i % 4 == 0;
             layout.unityNote = uint32_t(36 + i % 60);
-            const std::string path = m_folder + "/s" + std::to_string(i % 97 == 5 ? i - 1 : i) + "_" +
-                                     std::to_string(i) + ".wav";
+            const std::string path =
+                m_folder + "/s" + std::to_string(i % 97 == 5 ? i - 1 : i) + "_" + std::to_string(i) + ".wav";
             WriteFile(path, BuildWav(layout));
             m_paths.push_back(path);
         }
@@ -80,7 +80,8 @@ class Files {
         if (std::filesystem::exists(folder, ec)) return folder;
         std::filesystem::create_directories(folder);
         for (const std::string& path : First(n))
-            std::filesystem::create_hard_link(path, folder + "/" + std::filesystem::path(path).filename().string());
+            std::filesystem::create_hard_link(path,
+                                              folder + "/" + std::filesystem::path(path).filename().string());
         return folder;
     }
 
@@ -276,7 +277,8 @@ std::vector<Measure> Measures(Files& files, const std::string& scratch) {
     all.push_back({"kestrova-cli info", 1000, info({"info"})});
     all.push_back({"kestrova-cli info --json", 1000, info({"info", "--json"})});
     all.push_back({"kestrova-cli send", 500, command([emulate](const std::string& folder, int) {
-                       return std::vector<std::string>{"send", folder, "--emulate", emulate, "--packet-pause", "0"};
+                       return std::vector<std::string>{"send",  folder,           "--emulate",
+                                                       emulate, "--packet-pause", "0"};
                    })});
     all.push_back({"kestrova-cli save", 500, command([scratch](const std::string& folder, int n) {
                        return std::vector<std::string>{"save", folder, "-o",
@@ -325,11 +327,13 @@ int main(int argc, char** argv) {
         const double large = Time(m, 8 * n, times, ok);
         const double ratio = large / std::max(small, 1e-9);
         const bool pass = ok && ratio <= kLimit;
-        std::printf("%-34s %7d %10.2f %7d %10.2f %7.1f %s%s\n", m.name.c_str(), n, small * 1000 / times, 8 * n,
-                    large * 1000 / times, ratio, pass ? "ok" : "FAILED", ok ? "" : " (the work itself failed)");
+        std::printf("%-34s %7d %10.2f %7d %10.2f %7.1f %s%s\n", m.name.c_str(), n, small * 1000 / times,
+                    8 * n, large * 1000 / times, ratio, pass ? "ok" : "FAILED",
+                    ok ? "" : " (the work itself failed)");
         std::fflush(stdout);
         if (!pass) ++failed;
     }
-    std::printf("scaling gate: %d failed (limit: %.0f times the time for 8 times the items)\n", failed, kLimit);
+    std::printf("scaling gate: %d failed (limit: %.0f times the time for 8 times the items)\n", failed,
+                kLimit);
     return failed == 0 ? 0 : 1;
 }

@@ -252,7 +252,8 @@ uint8_t CEmulatedSampler::OnDataPacket(const uint8_t* m, uint32_t length) {
     }
     const uint32_t pairs = (dataBytes - i) / 2;
     // Appended straight from the packet: no zero fill before the words are written.
-    m_current.words.insert(m_current.words.end(), BigEndianWords(m + 14 + i), BigEndianWords(m + 14 + i + 2 * pairs));
+    m_current.words.insert(m_current.words.end(), BigEndianWords(m + 14 + i),
+                           BigEndianWords(m + 14 + i + 2 * pairs));
     i += 2 * pairs;
     for (; i < dataBytes; ++i) {
         const uint8_t byte = m[14 + i];

@@ -175,9 +175,10 @@ TEST_F(SamplerProcedure, ReplacesASampleStoredUnderTheSameNumber) {
     const std::vector<std::vector<int16_t>> words = {{0x0102, 0x0304}, {0x0506, 0x0708}, {0x090A, 0x0B0C}};
     const uint32_t numbers[] = {7, 7, 8};
     for (int round = 0; round < 3; ++round) {
-        ASSERT_EQ(host.Exchange(RawHost::Header(numbers[round], round == 0 ? "one" : "two", 2, 1, 22675, 0, 2))
-                      .Code(),
-                  kTransferAcknowledge);
+        ASSERT_EQ(
+            host.Exchange(RawHost::Header(numbers[round], round == 0 ? "one" : "two", 2, 1, 22675, 0, 2))
+                .Code(),
+            kTransferAcknowledge);
         ASSERT_EQ(host.Exchange(RawHost::Begin(numbers[round], 2048)).Code(), kSendNextPacket);
         ASSERT_EQ(host.Exchange(RawHost::Packet(0, wire[round])).Code(), kEndOfProcedure);
     }

@@ -65,7 +65,8 @@ TEST(DuplicateIndexTest, EntryByEntryGivesTheNotesOfAFullPass) {
         }
         ASSERT_EQ(index.Size(), entries.size());
         for (size_t position = 0; position < entries.size(); ++position) {
-            SCOPED_TRACE("case of " + std::to_string(items.size()) + ", position " + std::to_string(position));
+            SCOPED_TRACE("case of " + std::to_string(items.size()) + ", position " +
+                         std::to_string(position));
             EXPECT_EQ(index.Note(position), DuplicateNote(full, position));
             EXPECT_EQ(index.Row(position), int(position));
             // Every entry with a note was reported as changed at least once.
@@ -94,7 +95,8 @@ std::map<int, std::string> NameTips(const RecordingView& view) {
     for (const std::string& tip : view.tips) {
         const size_t comma = tip.find(',');
         const size_t colon = tip.find(": ");
-        if (tip.substr(comma + 1, colon - comma - 1) == "1") tips[std::stoi(tip.substr(0, comma))] = tip.substr(colon + 2);
+        if (tip.substr(comma + 1, colon - comma - 1) == "1")
+            tips[std::stoi(tip.substr(0, comma))] = tip.substr(colon + 2);
     }
     return tips;
 }
