@@ -75,7 +75,7 @@ class Files {
     }
     // A folder holding the first n files (links to them), for the commands.
     std::string Folder(int n) {
-        const std::string folder = m_folder + "/../set" + std::to_string(n);
+        std::string folder = m_folder + "/../set" + std::to_string(n);
         std::error_code ec;
         if (std::filesystem::exists(folder, ec)) return folder;
         std::filesystem::create_directories(folder);
@@ -147,6 +147,7 @@ bool RunCli(const std::vector<std::string>& args) {
     std::vector<std::string> all{KESTROVA_CLI_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(all.size() + 1);
     for (std::string& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -180,6 +181,7 @@ double Time(const Measure& m, int size, int times, bool& ok) {
     double best = 1e30;
     for (int run = 0; run < kRuns; ++run) {
         std::vector<std::function<bool()>> works;
+        works.reserve(size_t(times));
         for (int t = 0; t < times; ++t)
             works.push_back(m.prepare(size));
         const auto start = Clock::now();
@@ -212,7 +214,7 @@ std::vector<Measure> Measures(Files& files, const std::string& scratch) {
                            return list.m_sampleList.size() == paths->size();
                        });
                    }});
-    auto listOp = [](std::function<void(CSampleList&)> op) {
+    auto listOp = [](const std::function<void(CSampleList&)>& op) {
         return [op](int n) {
             auto viewed = std::make_shared<ViewedList>(n);
             return std::function<bool()>([viewed, op] {
@@ -259,14 +261,14 @@ std::vector<Measure> Measures(Files& files, const std::string& scratch) {
                            return transfer.Result().outcome == BatchOutcome::Completed;
                        });
                    }});
-    auto command = [&files](std::function<std::vector<std::string>(const std::string&, int)> args) {
+    auto command = [&files](const std::function<std::vector<std::string>(const std::string&, int)>& args) {
         return [&files, args](int n) {
             const std::vector<std::string> a = args(files.Folder(n), n);
             return std::function<bool()>([a] { return RunCli(a); });
         };
     };
     // info takes files only, as a shell's * gives them.
-    auto info = [&files](std::vector<std::string> args) {
+    auto info = [&files](const std::vector<std::string>& args) {
         return [&files, args](int n) {
             std::vector<std::string> a = args;
             for (const std::string& path : files.First(n))

@@ -37,9 +37,6 @@ class BigEndianWords {
         return before;
     }
     bool operator==(const BigEndianWords& other) const { return m_at == other.m_at; }
-    friend difference_type operator-(const BigEndianWords& a, const BigEndianWords& b) {
-        return (a.m_at - b.m_at) / 2;
-    }
 
   private:
     const uint8_t* m_at = nullptr;
@@ -253,7 +250,7 @@ uint8_t CEmulatedSampler::OnDataPacket(const uint8_t* m, uint32_t length) {
     const uint32_t pairs = (dataBytes - i) / 2;
     // Appended straight from the packet: no zero fill before the words are written.
     m_current.words.insert(m_current.words.end(), BigEndianWords(m + 14 + i),
-                           BigEndianWords(m + 14 + i + 2 * pairs));
+                           BigEndianWords(m + 14 + i + size_t(2) * pairs));
     i += 2 * pairs;
     for (; i < dataBytes; ++i) {
         const uint8_t byte = m[14 + i];
