@@ -3,6 +3,7 @@
 // fails when a ratio passes 16. It guards against growth; it is not a timed test of speed, so the sizes
 // are small and each figure is the quickest of a few runs. Usage: scaling_gate [--only NAME] [--scale K]
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,7 +39,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr double kLimit = 16.0;
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 // A view that keeps nothing but asks for every text, as a window would.
 class NullView : public ISampleListView {
@@ -176,20 +177,32 @@ double Seconds(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-// The quickest of kRuns runs of the work at `size`, repeated `times` in each run.
-double Time(const Measure& m, int size, int times, bool& ok) {
-    double best = 1e30;
+// One run: the work at `size`, `times` over (each prepared beforehand, not timed).
+double RunOnce(const Measure& m, int size, int times, bool& ok) {
+    std::vector<std::function<bool()>> works;
+    works.reserve(size_t(times));
+    for (int t = 0; t < times; ++t)
+        works.push_back(m.prepare(size));
+    const auto start = Clock::now();
+    for (auto& work : works)
+        ok = work() && ok;
+    return Seconds(start);
+}
+
+struct Figures {
+    double small = 1e30; // seconds for one work at n
+    double large = 1e30; // the same at 8n
+};
+
+// The work at n runs 8 times as often as at 8n, so that both take about as long and share what the rest
+// of the machine does; runs alternate, and each figure is the quickest of kRuns.
+Figures TimeBoth(const Measure& m, int n, int times, bool& ok) {
+    Figures f;
     for (int run = 0; run < kRuns; ++run) {
-        std::vector<std::function<bool()>> works;
-        works.reserve(size_t(times));
-        for (int t = 0; t < times; ++t)
-            works.push_back(m.prepare(size));
-        const auto start = Clock::now();
-        for (auto& work : works)
-            ok = work() && ok;
-        best = std::min(best, Seconds(start));
+        f.small = std::min(f.small, RunOnce(m, n, 8 * times, ok) / (8 * times));
+        f.large = std::min(f.large, RunOnce(m, 8 * n, times, ok) / times);
     }
-    return best;
+    return f;
 }
 
 std::vector<Measure> Measures(Files& files, const std::string& scratch) {
@@ -223,17 +236,17 @@ std::vector<Measure> Measures(Files& files, const std::string& scratch) {
             });
         };
     };
-    all.push_back({"sort by name", 4000, listOp([](CSampleList& l) { SortEntries(l, SortKey::Name); })});
-    all.push_back({"sort by root", 4000, listOp([](CSampleList& l) { SortEntries(l, SortKey::Root); })});
-    all.push_back({"erase one entry", 4000, listOp([](CSampleList& l) {
+    all.push_back({"sort by name", 1000, listOp([](CSampleList& l) { SortEntries(l, SortKey::Name); })});
+    all.push_back({"sort by root", 1000, listOp([](CSampleList& l) { SortEntries(l, SortKey::Root); })});
+    all.push_back({"erase one entry", 1000, listOp([](CSampleList& l) {
                        l.OnItemSelected(int(l.m_sampleList.size() / 2));
                        l.OnEraseNr();
                    })});
-    all.push_back({"erase invalid", 4000, listOp([](CSampleList& l) { l.OnEraseInvalid(); })});
-    all.push_back({"auto map", 4000, listOp([](CSampleList& l) { OnAutoMap(l); })});
-    all.push_back({"renumber", 4000, listOp([](CSampleList& l) { Renumber(l, 36, 1, true); })});
-    all.push_back({"rebuild rows", 4000, listOp([](CSampleList& l) { l.RebuildRows(); })});
-    all.push_back({"undo snapshot", 1000, [](int n) {
+    all.push_back({"erase invalid", 1000, listOp([](CSampleList& l) { l.OnEraseInvalid(); })});
+    all.push_back({"auto map", 1000, listOp([](CSampleList& l) { OnAutoMap(l); })});
+    all.push_back({"renumber", 1000, listOp([](CSampleList& l) { Renumber(l, 36, 1, true); })});
+    all.push_back({"rebuild rows", 1000, listOp([](CSampleList& l) { l.RebuildRows(); })});
+    all.push_back({"undo snapshot", 8000, [](int n) {
                        auto entries = std::make_shared<std::list<SampleEntry>>(Entries(n));
                        return std::function<bool()>([entries] {
                            CListHistory history;
@@ -309,6 +322,10 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
         if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
     }
+    // Freed memory stays with the process: a large list must not pay for fresh pages that a small one,
+    // made again in memory just freed, never pays for.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 1 << 25);
     TempDir dir;
     std::filesystem::create_directories(dir.File("files"));
     std::filesystem::create_directories(dir.File("scratch"));
@@ -320,17 +337,16 @@ int main(int argc, char** argv) {
         if (!only.empty() && m.name.find(only) == std::string::npos) continue;
         const int n = std::max(1, int(m.n * scale));
         bool ok = true;
-        // Work too short to time well is repeated, as often at 8n as at n.
+        // Work too short to time well is repeated, the same at 8n (at most 128 lists of n at a time).
         int times = 1;
-        double small = Time(m, n, 1, ok);
-        while (small * times < 0.005 && times < 64)
+        const double once = RunOnce(m, 8 * n, 1, ok);
+        while (once * times < 0.03 && times < 16)
             times *= 2;
-        if (times > 1) small = Time(m, n, times, ok);
-        const double large = Time(m, 8 * n, times, ok);
-        const double ratio = large / std::max(small, 1e-9);
+        const Figures f = TimeBoth(m, n, times, ok);
+        const double ratio = f.large / std::max(f.small, 1e-9);
         const bool pass = ok && ratio <= kLimit;
-        std::printf("%-34s %7d %10.2f %7d %10.2f %7.1f %s%s\n", m.name.c_str(), n, small * 1000 / times,
-                    8 * n, large * 1000 / times, ratio, pass ? "ok" : "FAILED",
+        std::printf("%-34s %7d %10.3f %7d %10.3f %7.1f %s%s\n", m.name.c_str(), n, f.small * 1000, 8 * n,
+                    f.large * 1000, ratio, pass ? "ok" : "FAILED",
                     ok ? "" : " (the work itself failed)");
         std::fflush(stdout);
         if (!pass) ++failed;
