@@ -346,8 +346,7 @@ int main(int argc, char** argv) {
         const double ratio = f.large / std::max(f.small, 1e-9);
         const bool pass = ok && ratio <= kLimit;
         std::printf("%-34s %7d %10.3f %7d %10.3f %7.1f %s%s\n", m.name.c_str(), n, f.small * 1000, 8 * n,
-                    f.large * 1000, ratio, pass ? "ok" : "FAILED",
-                    ok ? "" : " (the work itself failed)");
+                    f.large * 1000, ratio, pass ? "ok" : "FAILED", ok ? "" : " (the work itself failed)");
         std::fflush(stdout);
         if (!pass) ++failed;
     }

@@ -28,7 +28,8 @@ int Run(int files) {
     t.List()->viewport()->repaint();
     QCoreApplication::processEvents();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("drop of %d files: table of %d rows shown after %.3f s\n", files, t.List()->rowCount(), seconds);
+    std::printf("drop of %d files: table of %d rows shown after %.3f s\n", files, t.List()->rowCount(),
+                seconds);
     return shown ? 0 : 1;
 }
 
