@@ -1,6 +1,7 @@
 // The SMDI procedures of the emulated sampler: identification, receiving a sample, abort and delete.
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <iterator>
 
 #include "emulator/CEmulatedSampler.h"
@@ -284,6 +285,12 @@ void CEmulatedSampler::FinishSample() {
     if (m_config.quirkLose4 && !loopedWhole) {
         const uint32_t frames = s.length > 4 ? s.length - 4 : 0;
         s.words.resize(size_t(frames) * s.channels);
+    }
+    if (m_config.loopEndAfter && s.loopEnd > s.loopStart) --s.loopEnd;
+    if (m_config.numberedNames) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SMDI %05u", unsigned(s.number % 100000));
+        s.name = name;
     }
     // The record of the transfer shares the words with the memory until the sample leaves it.
     std::vector<int16_t> words = std::move(s.words);
