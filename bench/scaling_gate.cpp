@@ -246,7 +246,7 @@ std::vector<Measure> Measures(Files& files, const std::string& scratch) {
     all.push_back({"auto map", 1000, listOp([](CSampleList& l) { OnAutoMap(l); })});
     all.push_back({"renumber", 1000, listOp([](CSampleList& l) { Renumber(l, 36, 1, true); })});
     all.push_back({"rebuild rows", 1000, listOp([](CSampleList& l) { l.RebuildRows(); })});
-    all.push_back({"undo snapshot", 8000, [](int n) {
+    all.push_back({"undo snapshot", 32000, [](int n) {
                        auto entries = std::make_shared<std::list<SampleEntry>>(Entries(n));
                        return std::function<bool()>([entries] {
                            CListHistory history;
