@@ -37,8 +37,8 @@ int Run(int files, bool send) {
     t.App()->SetPacketPause(0);
     const auto begin = std::chrono::steady_clock::now();
     t.Page()->OnTransfer();
-    const bool sent = QTest::qWaitFor(
-        [&] { return !t.Page()->IsTransferRunning() && t.List()->rowCount() == 0; }, 600000);
+    const bool sent =
+        QTest::qWaitFor([&] { return !t.Page()->IsTransferRunning() && t.List()->rowCount() == 0; }, 600000);
     const double batch = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     const size_t stored = t.Bus()->FirstSampler()->StoredSamples().size();
     std::printf("batch of %d files: the list empty after %.3f s, %zu samples in the sampler\n", files, batch,
