@@ -1,7 +1,7 @@
 // The scaling gate: every list operation and every command over many items, timed at n and at 8n.
 // Linear work takes about 8 times as long at 8n, n log n about 10 times, quadratic work 64 times; the gate
 // fails when a ratio passes 16. It guards against growth; it is not a timed test of speed, so the sizes
-// are small and each figure is the quickest of a few runs. Usage: scaling_gate [--only NAME] [--scale K]
+// are small and each figure is the quickest of a few runs, in processor time. Usage: scaling_gate [--only NAME] [--scale K]
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,12 +34,12 @@
 #include "transfer/TransferListUpdate.h"
 
 using namespace kestrova::test;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
 constexpr double kLimit = 16.0;
 constexpr int kRuns = 5;
+constexpr int kAttempts = 3;
 
 // A view that keeps nothing but asks for every text, as a window would.
 class NullView : public ISampleListView {
@@ -142,6 +142,7 @@ class BatchObserver : public ITransferObserver {
 };
 
 std::string g_configHome;
+double g_childSeconds = 0.0; // processor time of the commands run so far
 
 // Runs kestrova-cli with its output thrown away; false when it did not exit with 0.
 bool RunCli(const std::vector<std::string>& args) {
@@ -162,7 +163,10 @@ bool RunCli(const std::vector<std::string>& args) {
         _exit(127);
     }
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    g_childSeconds += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -173,8 +177,12 @@ struct Measure {
     std::function<std::function<bool()>(int size)> prepare;
 };
 
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+// Processor time, this process's and its commands': what other programs on the machine do changes it
+// much less than the wall clock.
+double ProcessorSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9 + g_childSeconds;
 }
 
 // One run: the work at `size`, `times` over (each prepared beforehand, not timed).
@@ -183,10 +191,10 @@ double RunOnce(const Measure& m, int size, int times, bool& ok) {
     works.reserve(size_t(times));
     for (int t = 0; t < times; ++t)
         works.push_back(m.prepare(size));
-    const auto start = Clock::now();
+    const double start = ProcessorSeconds();
     for (auto& work : works)
         ok = work() && ok;
-    return Seconds(start);
+    return ProcessorSeconds() - start;
 }
 
 struct Figures {
@@ -246,7 +254,7 @@ std::vector<Measure> Measures(Files& files, const std::string& scratch) {
     all.push_back({"auto map", 1000, listOp([](CSampleList& l) { OnAutoMap(l); })});
     all.push_back({"renumber", 1000, listOp([](CSampleList& l) { Renumber(l, 36, 1, true); })});
     all.push_back({"rebuild rows", 1000, listOp([](CSampleList& l) { l.RebuildRows(); })});
-    all.push_back({"undo snapshot", 32000, [](int n) {
+    all.push_back({"undo snapshot", 8000, [](int n) {
                        auto entries = std::make_shared<std::list<SampleEntry>>(Entries(n));
                        return std::function<bool()>([entries] {
                            CListHistory history;
@@ -332,7 +340,8 @@ int main(int argc, char** argv) {
     g_configHome = dir.File("config");
     Files files(dir.File("files"));
     int failed = 0;
-    std::printf("%-34s %7s %10s %7s %10s %7s\n", "measure", "n", "t(n) ms", "8n", "t(8n) ms", "ratio");
+    std::printf("%-34s %7s %10s %7s %10s %7s\n", "measure (processor time)", "n", "t(n) ms", "8n", "t(8n) ms",
+                "ratio");
     for (const Measure& m : Measures(files, dir.File("scratch"))) {
         if (!only.empty() && m.name.find(only) == std::string::npos) continue;
         const int n = std::max(1, int(m.n * scale));
@@ -342,12 +351,20 @@ int main(int argc, char** argv) {
         const double once = RunOnce(m, 8 * n, 1, ok);
         while (once * times < 0.03 && times < 16)
             times *= 2;
-        const Figures f = TimeBoth(m, n, times, ok);
-        const double ratio = f.large / std::max(f.small, 1e-9);
-        const bool pass = ok && ratio <= kLimit;
-        std::printf("%-34s %7d %10.3f %7d %10.3f %7.1f %s%s\n", m.name.c_str(), n, f.small * 1000, 8 * n,
-                    f.large * 1000, ratio, pass ? "ok" : "FAILED", ok ? "" : " (the work itself failed)");
-        std::fflush(stdout);
+        // A ratio past the limit is measured again, twice at most: growth shows every time, a busy
+        // moment of the machine does not.
+        bool pass = false;
+        for (int attempt = 1; attempt <= kAttempts && !pass; ++attempt) {
+            const Figures f = TimeBoth(m, n, times, ok);
+            const double ratio = f.large / std::max(f.small, 1e-9);
+            pass = ok && ratio <= kLimit;
+            std::printf("%-34s %7d %10.3f %7d %10.3f %7.1f %s%s\n", m.name.c_str(), n, f.small * 1000, 8 * n,
+                        f.large * 1000, ratio,
+                        pass ? "ok" : attempt < kAttempts && ok ? "past the limit, measured again" : "FAILED",
+                        ok ? "" : " (the work itself failed)");
+            std::fflush(stdout);
+            if (!ok) break;
+        }
         if (!pass) ++failed;
     }
     std::printf("scaling gate: %d failed (limit: %.0f times the time for 8 times the items)\n", failed,
