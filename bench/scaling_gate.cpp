@@ -1,7 +1,8 @@
 // The scaling gate: every list operation and every command over many items, timed at n and at 8n.
 // Linear work takes about 8 times as long at 8n, n log n about 10 times, quadratic work 64 times; the gate
 // fails when a ratio passes 16. It guards against growth; it is not a timed test of speed, so the sizes
-// are small and each figure is the quickest of a few runs, in processor time. Usage: scaling_gate [--only NAME] [--scale K]
+// are small and each figure is the quickest of a few runs, in processor time. Usage: scaling_gate [--only
+// NAME] [--scale K]
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -9,10 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <list>
@@ -360,7 +361,9 @@ int main(int argc, char** argv) {
             pass = ok && ratio <= kLimit;
             std::printf("%-34s %7d %10.3f %7d %10.3f %7.1f %s%s\n", m.name.c_str(), n, f.small * 1000, 8 * n,
                         f.large * 1000, ratio,
-                        pass ? "ok" : attempt < kAttempts && ok ? "past the limit, measured again" : "FAILED",
+                        pass                        ? "ok"
+                        : attempt < kAttempts && ok ? "past the limit, measured again"
+                                                    : "FAILED",
                         ok ? "" : " (the work itself failed)");
             std::fflush(stdout);
             if (!ok) break;
