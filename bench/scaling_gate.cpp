@@ -324,6 +324,32 @@ std::vector<Measure> Measures(Files& files, const std::string& scratch) {
 
 } // namespace
 
+// One measure at n and 8n; true when its ratio stays within the limit.
+bool Gate(const Measure& m, int n) {
+    bool ok = true;
+    // Work too short to time well is repeated, the same at 8n (at most 128 lists of n at a time).
+    int times = 1;
+    const double once = RunOnce(m, 8 * n, 1, ok);
+    while (once * times < 0.03 && times < 16)
+        times *= 2;
+    // A ratio past the limit is measured again, twice at most: growth shows every time, a busy moment of
+    // the machine does not.
+    for (int attempt = 1; attempt <= kAttempts && ok; ++attempt) {
+        const Figures f = TimeBoth(m, n, times, ok);
+        const double ratio = f.large / std::max(f.small, 1e-9);
+        const bool pass = ok && ratio <= kLimit;
+        std::printf("%-34s %7d %10.3f %7d %10.3f %7.1f %s%s\n", m.name.c_str(), n, f.small * 1000, 8 * n,
+                    f.large * 1000, ratio,
+                    pass                        ? "ok"
+                    : attempt < kAttempts && ok ? "past the limit, measured again"
+                                                : "FAILED",
+                    ok ? "" : " (the work itself failed)");
+        std::fflush(stdout);
+        if (pass) return true;
+    }
+    return false;
+}
+
 int main(int argc, char** argv) {
     std::string only;
     double scale = 1.0;
@@ -331,44 +357,38 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--only") == 0) only = argv[i + 1];
         if (std::strcmp(argv[i], "--scale") == 0) scale = std::atof(argv[i + 1]);
     }
-    // Freed memory stays with the process: a large list must not pay for fresh pages that a small one,
-    // made again in memory just freed, never pays for.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_MMAP_THRESHOLD, 1 << 25);
     TempDir dir;
     std::filesystem::create_directories(dir.File("files"));
     std::filesystem::create_directories(dir.File("scratch"));
     g_configHome = dir.File("config");
     Files files(dir.File("files"));
+    const std::vector<Measure> measures = Measures(files, dir.File("scratch"));
+    // The files of the largest measures, made once for all of them.
+    int most = 0;
+    for (const Measure& m : measures)
+        most = std::max(most, std::max(1, int(m.n * scale)));
+    files.First(8 * std::min(most, 1000));
     int failed = 0;
     std::printf("%-34s %7s %10s %7s %10s %7s\n", "measure (processor time)", "n", "t(n) ms", "8n", "t(8n) ms",
                 "ratio");
-    for (const Measure& m : Measures(files, dir.File("scratch"))) {
+    std::fflush(stdout);
+    for (const Measure& m : measures) {
         if (!only.empty() && m.name.find(only) == std::string::npos) continue;
         const int n = std::max(1, int(m.n * scale));
-        bool ok = true;
-        // Work too short to time well is repeated, the same at 8n (at most 128 lists of n at a time).
-        int times = 1;
-        const double once = RunOnce(m, 8 * n, 1, ok);
-        while (once * times < 0.03 && times < 16)
-            times *= 2;
-        // A ratio past the limit is measured again, twice at most: growth shows every time, a busy
-        // moment of the machine does not.
-        bool pass = false;
-        for (int attempt = 1; attempt <= kAttempts && !pass; ++attempt) {
-            const Figures f = TimeBoth(m, n, times, ok);
-            const double ratio = f.large / std::max(f.small, 1e-9);
-            pass = ok && ratio <= kLimit;
-            std::printf("%-34s %7d %10.3f %7d %10.3f %7.1f %s%s\n", m.name.c_str(), n, f.small * 1000, 8 * n,
-                        f.large * 1000, ratio,
-                        pass                        ? "ok"
-                        : attempt < kAttempts && ok ? "past the limit, measured again"
-                                                    : "FAILED",
-                        ok ? "" : " (the work itself failed)");
+        // Each measure in a process of its own, so that none finds the memory as another one left it.
+        const pid_t pid = fork();
+        if (pid == 0) {
+            // Freed memory stays with the process: a large list must not pay for fresh pages that a small
+            // one, made again in memory just freed, never pays for.
+            mallopt(M_TRIM_THRESHOLD, 1 << 30);
+            mallopt(M_MMAP_THRESHOLD, 1 << 25);
+            const bool pass = Gate(m, n);
             std::fflush(stdout);
-            if (!ok) break;
+            _exit(pass ? 0 : 1); // the folders belong to the gate's own process
         }
-        if (!pass) ++failed;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) ++failed;
     }
     std::printf("scaling gate: %d failed (limit: %.0f times the time for 8 times the items)\n", failed,
                 kLimit);
