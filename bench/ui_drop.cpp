@@ -22,6 +22,7 @@ int Run(int files, bool send) {
         return 1;
     }
     std::vector<std::string> paths;
+    paths.reserve(size_t(files));
     for (int i = 0; i < files; ++i)
         paths.push_back(t.MakeWav("drop" + std::to_string(i) + ".wav", 400));
     const auto start = std::chrono::steady_clock::now();
