@@ -15,6 +15,7 @@
 #include "cli/CliIntake.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
+#include "cli/CliVerbosity.h"
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
 #include "samples/CSampleList.h"
@@ -200,6 +201,10 @@ int RunInfo(const InfoOptions& options) {
             if (!listing.m_bRead) {
                 std::cerr << PrintableText(path) << ": " << listing.m_strError << "\n";
             } else {
+                for (const std::string& note : listing.m_notes) {
+                    CliNotes() << PrintableText(path) << ": " << PrintableText(note) << "\n";
+                    notes.push_back(Json{{"path", path}, {"note", note}});
+                }
                 listedPresets = true;
                 presetText += PrintableText(path) + ": " + std::to_string(listing.m_presets.size()) +
                               " preset(s); take one with --preset NAME or BANK:PROGRAM\n";
@@ -223,7 +228,7 @@ int RunInfo(const InfoOptions& options) {
             for (const auto& line : intake.m_problems)
                 std::cerr << PrintableText(line) << "\n";
             for (const auto& line : intake.m_notes) {
-                std::cerr << PrintableText(line) << "\n";
+                CliNotes() << PrintableText(line) << "\n";
                 notes.push_back(Json{{"path", path}, {"note", line}});
             }
             files.push_back(Json{{"path", path},

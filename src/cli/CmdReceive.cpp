@@ -7,6 +7,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliMemoryJson.h"
 #include "cli/CliMemoryRun.h"
+#include "cli/CliMidiReceive.h"
 #include "cli/CliNumbers.h"
 #include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
@@ -23,6 +24,7 @@ struct ReceiveCommandOptions {
     std::string folder = ".";
     bool force = false;
     bool sfz = false;
+    CliMidiOptions midi;
 };
 
 int RunReceive(const ReceiveCommandOptions& options) {
@@ -36,6 +38,14 @@ int RunReceive(const ReceiveCommandOptions& options) {
     if (!std::filesystem::is_directory(PathFromUtf8(options.folder), ec))
         return run.Fail("the folder " + options.folder +
                         " does not exist; create it or give another with -o");
+    if (!options.midi.port.empty()) {
+        if (all) return run.UsageError("over MIDI the sampler lists nothing: give the sample numbers");
+        if (options.sfz)
+            return run.UsageError(
+                "--sfz needs the names and keys only SCSI brings; leave it out with --midi");
+        return ReceiveOverSds(options.memory.session, options.midi, numbers, options.folder, options.force,
+                              options.memory.json);
+    }
     if (!run.Start()) return 1;
     // One conversation from the list to the last sample: no other program comes between them.
     CSamplerExchange exchange(run.Port(), run.Search(), run.Cancel());
@@ -71,12 +81,13 @@ int RunReceive(const ReceiveCommandOptions& options) {
     if (options.sfz && !result.received.empty()) {
         std::vector<BackupSample> samples;
         for (const auto& r : result.received)
-            samples.push_back({r.path, r.header.name});
+            samples.push_back({r.path, r.header.name, r.header.number});
         const std::string sfzPath = BackupInstrumentPath(options.folder);
-        std::string sfzError;
-        if (WriteBackupInstrument(samples, sfzPath, sfzError)) {
+        std::string sfzError, sfzNote;
+        if (WriteBackupInstrument(samples, sfzPath, options.force, sfzNote, sfzError)) {
             run.m_json["instrument"] = sfzPath;
             if (!options.memory.json) run.Out() << "Instrument: " << PrintableText(sfzPath) << "\n";
+            if (!sfzNote.empty()) run.Out() << "Note: " << PrintableText(sfzNote) << "\n";
         } else {
             run.m_json["instrument"] = "";
             std::cerr << "kestrova-cli receive: " << PrintableText(sfzError) << "\n";
@@ -95,12 +106,16 @@ CliCommandRegistrar registrar{
          command->add_option("numbers", options->numbers, "Sample numbers or ranges (3 3-7 1,4), or all")
              ->required();
          command->add_option("-o,--output", options->folder, "The folder for the WAV files (default: here)");
-         command->add_flag("--force", options->force, "Replace WAV files that exist already");
+         command->add_flag("--force", options->force,
+                           "Replace WAV files (and with --sfz the instrument) that exist already");
          command->add_flag(
              "--sfz", options->sfz,
              "Also write DIR/<folder name>.sfz mapping the received files by root key, fine tune "
              "and loop (key ranges as Auto Map lays them out)");
          AddMemoryCommandOptions(command, options->memory);
+         AddMidiOptions(command, options->midi,
+                        "Receive by MIDI Sample Dump Standard from the sampler on this port instead of SCSI "
+                        "(numbers as on its panel; mono 16-bit)");
          command->footer("A file is complete or not there: a failed or cancelled sample leaves no file.\n"
                          "Status 0 only when every sample asked for was received.\n\n"
                          "--emulate BUS:\n" +

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,9 @@
 #include "cli/CliIntake.h"
 #include "cli/CliListOptions.h"
 #include "cli/CliMemoryRun.h"
+#include "cli/CliMidi.h"
+#include "cli/CliMidiRanges.h"
+#include "cli/CliMidiSend.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
 #include "cli/CliReply.h"
@@ -44,6 +48,8 @@ struct SendOptions {
     int startAt = 0;      // 0: number 1
     bool append = false;
     CliConvertOptions convert;
+    CliMidiOptions midi;
+    bool setRanges = false; // after the batch, key ranges and tuning by MIDI parameter change
 };
 
 const char* OutcomeName(BatchOutcome outcome) {
@@ -148,6 +154,16 @@ int RunSend(const SendOptions& options) {
 
     CliSession session(options.session);
     if (!session.Open(error)) return Fail(options, result, error);
+    // --midi without --set-ranges: the samples go by the Sample Dump Standard, and SCSI is not used.
+    if (!options.midi.port.empty() && !options.setRanges) {
+        if (options.append)
+            return CliUsageError("send",
+                                 "--append needs SCSI to read what the sampler holds; give --start-at N "
+                                 "with --midi",
+                                 options.json);
+        result.erase("list");
+        return SendOverSds(session, options.midi, list.m_sampleList, options.startAt, options.json, result);
+    }
     SearchOutcome found;
     if (!session.Identify(false, found, error)) return Fail(options, result, error);
     result["sampler"] = SamplerJson(session, found);
@@ -178,6 +194,7 @@ int RunSend(const SendOptions& options) {
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 
+    const std::list<SampleEntry> listed = list.m_sampleList; // the batch takes the sent entries out
     CliTransferHost host(stderr, !CliQuiet() && CliIsTerminal(stderr), list);
     CBatchTransfer batch(list, session, session.Search());
     batch.m_packetPauseMs =
@@ -186,6 +203,13 @@ int RunSend(const SendOptions& options) {
     CliTransferHost::InstallInterruptHandler();
     const BatchResult r = batch.Run(host, CliCancelToken());
 
+    MidiRangeStep ranges;
+    std::ostringstream rangeReport; // printed after the batch's summary
+    if (options.setRanges && r.outcome != BatchOutcome::Cancelled) {
+        ranges = SetRangesAfterBatch(session, found, options.midi, listed, r.sent, rangeReport);
+        ranges.json["schema"] = kCliJsonSchema;
+        result["ranges"] = ranges.json;
+    }
     std::string dumpError;
     bool dumped = session.WriteDump(dumpError);
 
@@ -235,6 +259,7 @@ int RunSend(const SendOptions& options) {
             std::cout << "What the emulated sampler received: " << session.Options().emulateDump
                       << "/manifest.json\n";
     }
+    (options.json ? std::cerr : std::cout) << rangeReport.str();
     for (const auto& message : host.m_messages) {
         std::string text = message.text;
         if (const std::string advice = CliBatchAdviceText(message.advice); !advice.empty())
@@ -246,6 +271,7 @@ int RunSend(const SendOptions& options) {
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
     if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
     if (r.outcome == BatchOutcome::Cancelled) return 130;
+    if (options.setRanges && !ranges.allReadBack) return 1;
     return r.outcome == BatchOutcome::Completed && dumped ? 0 : 1;
 }
 
@@ -280,6 +306,15 @@ CliCommandRegistrar registrar{
                         "Send from the first free number after the highest one the sampler holds "
                         "(nothing it holds is replaced)")
              ->excludes("--start-at");
+         CLI::Option* midi = AddMidiOptions(
+             command, options->midi,
+             "Send by MIDI Sample Dump Standard on this port instead of SCSI (mono 16-bit; about 45 s per "
+             "second of 44.1 kHz audio); with --set-ranges, the port for the key ranges");
+         (void)midi;
+         command->add_flag("--set-ranges", options->setRanges,
+                           "After the transfer, set each sample's key range, root key and fine tune by MIDI "
+                           "parameter change (over SCSI when the sampler takes MIDI there, else on --midi) "
+                           "and read them back");
          command->footer(
              "The batch never asks a question. Ctrl-C, SIGTERM or SIGHUP cancels it after the current\n"
              "command (a second one ends the program at once).\n"
