@@ -26,6 +26,7 @@ CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& opti
 
 std::ostream& CliMemoryRun::Out() {
     EndBar();
+    if (m_hold) return m_held;
     return m_options.json ? CliNotes() : std::cout;
 }
 
@@ -44,7 +45,18 @@ CScsiPort& CliMemoryRun::Port() {
 
 bool CliMemoryRun::Start() {
     std::string error;
-    if (!m_session.Open(error)) return Fail(error), false;
+    if (!m_session.Open(error)) {
+        if (!m_session.StoppedWaiting()) return Fail(error), false;
+        std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(error, true) << "\n";
+        if (m_options.json) {
+            m_json["outcome"] = "cancelled";
+            m_json["message"] = error;
+            std::cout << JsonText(m_json) << "\n";
+        }
+        std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
+        m_startStatus = 130;
+        return false;
+    }
     SearchOutcome found;
     if (!m_session.Identify(false, found, error)) return Fail(error), false;
     m_json["sampler"] = SamplerJson(m_session, found);
@@ -56,6 +68,11 @@ bool CliMemoryRun::Start() {
     m_hooks->SetSleep([this](uint32_t ms) {
         m_waiting = true;
         Draw();
+        // The request is out: a second Ctrl-C ends the program, and the sampler may still carry it out.
+        if (m_changes)
+            SetCliEndNote("kestrova-cli " + m_command +
+                          ": ended while the sampler was busy with the request already sent; it may still "
+                          "carry it out (kestrova-cli list shows what the sampler holds)");
         CScsiPort& port = Port();
         auto cancelled = [&] {
             return port.m_cancelWait && port.m_cancelWait() && CliTransferHost::Interrupted();
@@ -69,6 +86,7 @@ bool CliMemoryRun::Start() {
 
 MemoryProgress CliMemoryRun::Progress(const std::string& what) {
     return [this, what](const OperationProgress& p) {
+        SetCliEndNote({});
         m_what = what;
         m_last = p;
         m_waiting = false;
@@ -156,10 +174,48 @@ std::string CliMemoryAdviceText(MemoryAdvice advice) {
     return {};
 }
 
-int CliMemoryRun::Finish(const MemoryResult& result) {
+int CliMemoryRun::Finish(const MemoryResult& done) {
     EndBar();
-    std::string dumpError;
-    const bool kept = m_session.WriteDump(dumpError);
+    MemoryResult result = done;
+    std::string dumpError, keepError;
+    const bool dumped = m_session.WriteDump(dumpError);
+    const CliSession::Kept kept = m_session.KeepMemory(keepError);
+    nlohmann::json problems = nlohmann::json::array();
+    if (kept == CliSession::Kept::Failed) {
+        // The change did not last: the next command finds the sampler as it was.
+        result.outcome = MemoryOutcome::Failed;
+        result.error = MemoryError::FileWrite;
+        result.advice = MemoryAdvice::None;
+        result.message = keepError;
+        result.code = 0;
+        for (const char* claim : {"deleted", "renamed"})
+            if (m_json.contains(claim)) m_json[claim] = nlohmann::json::array();
+        m_held.str({});
+        problems.push_back(
+            {{"path", m_options.session.emulateMemory}, {"code", "memory-not-kept"}, {"message", keepError}});
+    } else if (kept == CliSession::Kept::KeptUnflushed) {
+        problems.push_back({{"path", m_options.session.emulateMemory},
+                            {"code", "memory-not-flushed"},
+                            {"message", keepError}});
+    }
+    const std::vector<std::string> damaged = m_session.MemoryDamage();
+    for (const std::string& line : damaged)
+        problems.push_back(
+            {{"path", m_options.session.emulateMemory}, {"code", "damaged-sample"}, {"message", line}});
+    // A listing or backup that left a damaged sample out is not a whole one.
+    if (!m_changes && !damaged.empty() && result.Completed()) {
+        result.outcome = MemoryOutcome::Failed;
+        result.error = MemoryError::Partial;
+        result.message =
+            damaged.front() +
+            (damaged.size() > 1 ? " (and " + std::to_string(damaged.size() - 1) + " more damaged sample(s))"
+                                : std::string());
+    }
+    if (!problems.empty()) m_json["problems"] = problems;
+    if (m_hold) {
+        (m_options.json ? CliNotes() : std::cout) << m_held.str();
+        m_hold = false;
+    }
     m_json["outcome"] = MemoryOutcomeName(result.outcome);
     m_json["message"] = result.message;
     if (result.code != 0) {
@@ -183,10 +239,12 @@ int CliMemoryRun::Finish(const MemoryResult& result) {
     }
     if (result.code != 0 && result.outcome != MemoryOutcome::Cancelled)
         std::cerr << "kestrova-cli " << m_command << ": " << CliReplyText(result.code) << "\n";
-    if (!kept) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
+    if (!dumped) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
+    if (kept == CliSession::Kept::KeptUnflushed)
+        std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(keepError, true) << "\n";
     if (result.outcome == MemoryOutcome::Cancelled) {
         std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
         return 130;
     }
-    return result.Completed() && kept ? 0 : 1;
+    return result.Completed() && dumped ? 0 : 1;
 }

@@ -64,7 +64,7 @@ int RunFind(const FindOptions& options) {
                   << "\n";
         return 1;
     }
-    if (!session.WriteDump(error)) {
+    if (!session.WriteDump(error) || session.KeepMemory(error) != CliSession::Kept::Kept) {
         std::cerr << "kestrova-cli find: " << error << "\n";
         return 1;
     }

@@ -153,7 +153,17 @@ int RunSend(const SendOptions& options) {
     }
 
     CliSession session(options.session);
-    if (!session.Open(error)) return Fail(options, result, error);
+    if (!session.Open(error)) {
+        if (!session.StoppedWaiting()) return Fail(options, result, error);
+        result["outcome"] = "cancelled";
+        std::cerr << "kestrova-cli send: " << error << "\n";
+        if (options.json) {
+            result["message"] = error;
+            std::cout << JsonText(result) << "\n";
+        }
+        std::cerr << "kestrova-cli send: cancelled\n";
+        return 130;
+    }
     // --midi without --set-ranges: the samples go by the Sample Dump Standard, and SCSI is not used.
     if (!options.midi.port.empty() && !options.setRanges) {
         if (options.append)
@@ -191,6 +201,14 @@ int RunSend(const SendOptions& options) {
             return Fail(options, result, text);
         }
         startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
+        // The sampler would refuse the number, and its refusal reads like a write protection.
+        if (startNumber > int32_t(kMemoryListLastNumber))
+            return Fail(
+                options, result,
+                "--append: the sampler holds sample " + std::to_string(startNumber - 1) +
+                    ", the last number; no number comes after it. Delete samples it need not keep, or "
+                    "give --start-at a number that is free (kestrova-cli list shows them); nothing "
+                    "was sent");
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 
@@ -210,8 +228,9 @@ int RunSend(const SendOptions& options) {
         ranges.json["schema"] = kCliJsonSchema;
         result["ranges"] = ranges.json;
     }
-    std::string dumpError;
+    std::string dumpError, keepError;
     bool dumped = session.WriteDump(dumpError);
+    const CliSession::Kept kept = session.KeepMemory(keepError);
 
     nlohmann::json sent = nlohmann::json::array();
     for (const auto& s : r.sent)
@@ -235,9 +254,26 @@ int RunSend(const SendOptions& options) {
     result["remaining"] = ListJson(list);
     if (!session.Options().emulateDump.empty()) result["dump"] = dumped ? session.Options().emulateDump : "";
     result.erase("list");
+    if (kept != CliSession::Kept::Kept) {
+        const bool lost = kept == CliSession::Kept::Failed;
+        result["problems"] =
+            nlohmann::json::array({{{"path", session.Options().emulateMemory},
+                                    {"code", lost ? "memory-not-kept" : "memory-not-flushed"},
+                                    {"message", keepError}}});
+        if (lost) {
+            // The samples did not last: the next command finds the sampler as it was.
+            result["outcome"] = "failed";
+            result["error"] = "file-write";
+            result["message"] = keepError;
+            result["sent"] = nlohmann::json::array();
+            result.erase("continue_at");
+        }
+    }
 
     if (options.json) {
         std::cout << JsonText(result) << "\n";
+    } else if (kept == CliSession::Kept::Failed) {
+        std::cout << "Nothing was sent for good: " << PrintableText(keepError) << "\n";
     } else {
         std::cout << "Sent " << r.sent.size() << " of " << (r.sent.size() + list.m_sampleList.size())
                   << " sample(s) to the " << SamplerLine(session, found) << "\n";
@@ -270,9 +306,11 @@ int RunSend(const SendOptions& options) {
         std::cerr << "kestrova-cli send: " << CliReplyText(r.code) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
     if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
+    if (kept != CliSession::Kept::Kept)
+        std::cerr << "kestrova-cli send: " << PrintableText(keepError) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) return 130;
     if (options.setRanges && !ranges.allReadBack) return 1;
-    return r.outcome == BatchOutcome::Completed && dumped ? 0 : 1;
+    return r.outcome == BatchOutcome::Completed && dumped && kept != CliSession::Kept::Failed ? 0 : 1;
 }
 
 CliCommandRegistrar registrar{
