@@ -21,7 +21,10 @@ constexpr uint8_t kUnitAttention = 0x06;
 CEmulatedSampler::CEmulatedSampler(uint8_t adapter, uint8_t path, uint8_t target, uint8_t lun,
                                    SamplerConfig config)
     : CEmulatedDevice(adapter, path, target, lun), m_config(std::move(config)),
-      m_midi(std::make_unique<CEmulatedMidiSide>(m_config, m_stored)) {}
+      m_midi(std::make_unique<CEmulatedMidiSide>(m_config, m_stored)) {
+    // A sample that arrives over MIDI replaces the stored one: a transfer that shares its words keeps them.
+    m_midi->m_onReplace = [this](uint32_t number) { ReleaseStored(number); };
+}
 
 std::vector<uint8_t> CEmulatedSampler::MidiExchange(const uint8_t* data, size_t size) {
     std::lock_guard<std::mutex> lock(m_mutex);

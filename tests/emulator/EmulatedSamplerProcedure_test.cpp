@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RawHost.h"
+#include "midi/SdsMessages.h"
 
 namespace {
 
@@ -198,6 +199,28 @@ TEST_F(SamplerProcedure, ReplacesASampleStoredUnderTheSameNumber) {
     Sampler().SetStoredSamples({});
     EXPECT_EQ(received(), words);
     EXPECT_TRUE(Sampler().StoredSamples().empty());
+}
+
+TEST_F(SamplerProcedure, ASampleDumpedOverMidiLeavesTheTransferItReplacesWhole) {
+    ASSERT_EQ(host.Exchange(RawHost::Header(3, "smdi", 2, 1, 22675, 0, 2)).Code(), kTransferAcknowledge);
+    ASSERT_EQ(host.Exchange(RawHost::Begin(3, 2048)).Code(), kSendNextPacket);
+    ASSERT_EQ(host.Exchange(RawHost::Packet(0, {1, 2, 3, 4})).Code(), kEndOfProcedure);
+    // The same number (SDS counts from 0) as a sample dump of two other words.
+    sds::DumpHeader header;
+    header.sample = 2;
+    header.periodNs = 22675;
+    header.length = 2;
+    const std::vector<uint8_t> head = sds::EncodeDumpHeader(header);
+    Sampler().MidiExchange(head.data(), head.size());
+    const int16_t words[2] = {0x0506, 0x0708};
+    uint8_t data[sds::kPacketData] = {};
+    sds::PackWords16(words, 2, data);
+    const std::vector<uint8_t> packet = sds::EncodeDataPacket(0, 0, data);
+    Sampler().MidiExchange(packet.data(), packet.size());
+    ASSERT_EQ(Sampler().StoredSamples().size(), 1u);
+    EXPECT_EQ(Sampler().StoredSamples()[0].words, (std::vector<int16_t>{0x0506, 0x0708}));
+    ASSERT_EQ(Sampler().ReceivedSamples().size(), 1u);
+    EXPECT_EQ(Sampler().ReceivedSamples()[0].words, (std::vector<int16_t>{0x0102, 0x0304}));
 }
 
 // Abort Procedure drops what arrived of a sample; a new header over a half-received one is a host fault.
