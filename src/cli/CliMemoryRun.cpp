@@ -1,5 +1,7 @@
 #include "cli/CliMemoryRun.h"
 
+#include "cli/CliAdvice.h"
+
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -153,39 +155,18 @@ int CliMemoryRun::UsageError(const std::string& error) {
     return 2;
 }
 
-std::string CliMemoryAdviceText(MemoryAdvice advice) {
-    switch (advice) {
-    case MemoryAdvice::None:
-        return {};
-    case MemoryAdvice::TryAgain:
-        return "check the sampler, then try again";
-    case MemoryAdvice::SearchAgain:
-        return "check that the sampler is on and connected, then try again (kestrova-cli find searches for "
-               "the sampler again, kestrova-cli scan lists every device)";
-    case MemoryAdvice::BulkProtect:
-        return "make sure that the sampler's Bulk protect switch is off";
-    case MemoryAdvice::AllowReplace:
-        return "--force replaces existing files";
-    case MemoryAdvice::ChooseFolder:
-        return "give an existing folder you can write to with -o";
-    case MemoryAdvice::WaitForOther:
-        return "try again when the other program is done";
-    }
-    return {};
-}
-
-int CliMemoryRun::Finish(const MemoryResult& done) {
+int CliMemoryRun::Finish(const SamplerResult& done) {
     EndBar();
-    MemoryResult result = done;
+    SamplerResult result = done;
     std::string dumpError, keepError;
     const bool dumped = m_session.WriteDump(dumpError);
     const CliSession::Kept kept = m_session.KeepMemory(keepError);
     nlohmann::json problems = nlohmann::json::array();
     if (kept == CliSession::Kept::Failed) {
         // The change did not last: the next command finds the sampler as it was.
-        result.outcome = MemoryOutcome::Failed;
-        result.error = MemoryError::FileWrite;
-        result.advice = MemoryAdvice::None;
+        result.outcome = SamplerOutcome::Failed;
+        result.error = SamplerError::FileWrite;
+        result.advice = SamplerAdvice::None;
         result.message = keepError;
         result.code = 0;
         for (const char* claim : {"deleted", "renamed"})
@@ -204,8 +185,8 @@ int CliMemoryRun::Finish(const MemoryResult& done) {
             {{"path", m_options.session.emulateMemory}, {"code", "damaged-sample"}, {"message", line}});
     // A listing or backup that left a damaged sample out is not a whole one.
     if (!m_changes && !damaged.empty() && result.Completed()) {
-        result.outcome = MemoryOutcome::Failed;
-        result.error = MemoryError::Partial;
+        result.outcome = SamplerOutcome::Failed;
+        result.error = SamplerError::Partial;
         result.message =
             damaged.front() +
             (damaged.size() > 1 ? " (and " + std::to_string(damaged.size() - 1) + " more damaged sample(s))"
@@ -216,14 +197,14 @@ int CliMemoryRun::Finish(const MemoryResult& done) {
         (m_options.json ? CliNotes() : std::cout) << m_held.str();
         m_hold = false;
     }
-    m_json["outcome"] = MemoryOutcomeName(result.outcome);
+    m_json["outcome"] = SamplerOutcomeName(result.outcome);
     m_json["message"] = result.message;
     if (result.code != 0) {
         m_json["code"] = result.code;
         m_json["reply"] = CliReplyJson(result.code);
     }
-    if (result.error != MemoryError::None) m_json["error"] = MemoryErrorName(result.error);
-    if (result.advice != MemoryAdvice::None) m_json["advice"] = CliMemoryAdviceText(result.advice);
+    if (result.error != SamplerError::None) m_json["error"] = SamplerErrorName(result.error);
+    if (result.advice != SamplerAdvice::None) m_json["advice"] = CliAdviceText(result.advice);
     if (result.rejection != 0 || result.rejectionSub != 0) {
         char text[16];
         std::snprintf(text, sizeof text, "%04x/%04x", unsigned(result.rejection),
@@ -233,16 +214,16 @@ int CliMemoryRun::Finish(const MemoryResult& done) {
     if (m_options.json) std::cout << JsonText(m_json) << "\n";
     if (!result.message.empty()) {
         std::string text = result.message;
-        if (const std::string advice = CliMemoryAdviceText(result.advice); !advice.empty())
+        if (const std::string advice = CliAdviceText(result.advice); !advice.empty())
             text += "\n(" + advice + ")";
         std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
     }
-    if (result.code != 0 && result.outcome != MemoryOutcome::Cancelled)
+    if (result.code != 0 && result.outcome != SamplerOutcome::Cancelled)
         std::cerr << "kestrova-cli " << m_command << ": " << CliReplyText(result.code) << "\n";
     if (!dumped) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
     if (kept == CliSession::Kept::KeptUnflushed)
         std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(keepError, true) << "\n";
-    if (result.outcome == MemoryOutcome::Cancelled) {
+    if (result.outcome == SamplerOutcome::Cancelled) {
         std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
         return 130;
     }

@@ -56,7 +56,7 @@ class CliMemoryRun {
     // Arguments that no sampler can take: the error (and the JSON object under --json), status 2.
     int UsageError(const std::string& error);
     // Keeps the emulated memory, prints the result (JSON or the message) and returns the exit status.
-    int Finish(const MemoryResult& result);
+    int Finish(const SamplerResult& result);
 
     nlohmann::json m_json = {{"schema", kCliJsonSchema}};
 
@@ -79,6 +79,3 @@ class CliMemoryRun {
     std::ostringstream m_held;               // the result lines held back
     std::unique_ptr<CScsiWaitHooks> m_hooks; // the bar's Wait sleep while the command runs
 };
-
-// What the user can do about a result, in the CLI's words ("" for none).
-std::string CliMemoryAdviceText(MemoryAdvice advice);

@@ -7,6 +7,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
+#include "detect/CSamplerSearch.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/CScsiPort.h"
 #include "settings/ISettingsStore.h"
@@ -44,7 +45,8 @@ int RunFind(const FindOptions& options) {
         result["settings"] = session.SettingsFile();
         result["remembered"] = remembered;
         if (found && !settingsError.empty()) result["settings_error"] = settingsError;
-        result["detection"] = session.Settings().GetProfileString(kSettingsSection, "TimeStamp", "\nNone");
+        result["detection"] = session.Settings().GetProfileString(kSettingsSection, CSamplerSearch::kStampKey,
+                                                                  CSamplerSearch::kNoDetection);
         if (options.listing) result["listing"] = listingError.empty() ? "DeviceNames.txt" : "";
         std::cout << JsonText(result) << "\n";
     } else if (found) {

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/CancelToken.h"
-#include "cli/CliBatchAdvice.h"
+#include "cli/CliAdvice.h"
 #include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
 #include "cli/CliCommandIntake.h"
@@ -26,6 +26,7 @@
 #include "cli/CliTransferHost.h"
 #include "cli/CliUsage.h"
 #include "cli/CliVerbosity.h"
+#include "conversation/CSamplerConversation.h"
 #include "emulator/EmulatorDescription.h"
 #include "memory/SamplerMemoryList.h"
 #include "samples/CSampleList.h"
@@ -182,19 +183,17 @@ int RunSend(const SendOptions& options) {
         std::cerr << "kestrova-cli send: " << PrintableText(session.SettingsError()) << "\n";
 
     int32_t startNumber = 0;
-    // With --append the list and the batch hold one lock: no other program sends between them.
-    std::unique_ptr<ScsiPortLocks> held;
+    // With --append the list's conversation lasts through the batch, whose own re-uses its lock: no other
+    // program sends between them.
+    std::unique_ptr<CSamplerConversation> held;
     if (options.append) {
-        CScsiPort& port = *session.GetScsiPort();
-        std::string inUse;
-        held = port.LockDevice(port.m_haId, port.m_target, port.m_lun, inUse);
-        if (!held) return Fail(options, result, "another program is talking to the sampler: " + inUse);
+        held = std::make_unique<CSamplerConversation>(*session.GetScsiPort(), session.Search(),
+                                                      CliCancelToken());
         // What the sampler holds decides where the batch begins, so nothing it holds is replaced.
-        CancelToken cancel;
-        MemoryListResult listed = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
+        MemoryListResult listed = ListSamplerMemory(*held, {});
         if (!listed.result.Completed()) {
             std::string text = "--append could not read what the sampler holds: " + listed.result.message;
-            if (const std::string advice = CliMemoryAdviceText(listed.result.advice); !advice.empty()) {
+            if (const std::string advice = CliAdviceText(listed.result.advice); !advice.empty()) {
                 result["advice"] = advice;
                 text += "\n(" + advice + ")";
             }
@@ -241,8 +240,8 @@ int RunSend(const SendOptions& options) {
         result["code"] = r.code;
         result["reply"] = CliReplyJson(r.code);
     }
-    if (r.error != BatchError::None) result["error"] = BatchErrorName(r.error);
-    if (r.advice != BatchAdvice::None) result["advice"] = CliBatchAdviceText(r.advice);
+    if (r.error != SamplerError::None) result["error"] = SamplerErrorName(r.error);
+    if (r.advice != SamplerAdvice::None) result["advice"] = CliAdviceText(r.advice, "send again");
     if (r.rejection != 0 || r.rejectionSub != 0) {
         char text[16];
         std::snprintf(text, sizeof text, "%04x/%04x", unsigned(r.rejection), unsigned(r.rejectionSub));
@@ -298,7 +297,7 @@ int RunSend(const SendOptions& options) {
     (options.json ? std::cerr : std::cout) << rangeReport.str();
     for (const auto& message : host.m_messages) {
         std::string text = message.text;
-        if (const std::string advice = CliBatchAdviceText(message.advice); !advice.empty())
+        if (const std::string advice = CliAdviceText(message.advice, "send again"); !advice.empty())
             text += "\n(" + advice + ")";
         std::cerr << "kestrova-cli send: " << PrintableText(text, true) << "\n";
     }

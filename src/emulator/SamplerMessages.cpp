@@ -27,7 +27,7 @@ class BigEndianWords {
 
     BigEndianWords() = default;
     explicit BigEndianWords(const uint8_t* at) : m_at(at) {}
-    int16_t operator*() const { return int16_t(uint16_t((m_at[0] << 8) | m_at[1])); }
+    int16_t operator*() const { return int16_t(uint16_t(GetBe16(m_at))); }
     BigEndianWords& operator++() {
         m_at += 2;
         return *this;
@@ -53,7 +53,7 @@ std::string Printable(const uint8_t* text, uint32_t length) {
 } // namespace
 
 uint8_t CEmulatedSampler::Dispatch(const uint8_t* message, uint32_t length) {
-    const uint32_t code = (GetBe16(message + 4) << 16) | GetBe16(message + 6);
+    const uint32_t code = GetBe32(message + 4);
     // Begin Sample Transfer must come in the very next exchange after the header.
     if (m_phase == Phase::HeaderAccepted && code != 0x01220000) m_phase = Phase::Idle;
     // A host that starts the next sample without ending this one (Abort Procedure) leaves it half-written.
@@ -137,7 +137,7 @@ uint8_t CEmulatedSampler::OnSampleHeader(const uint8_t* m, uint32_t length) {
     else if (additional == 27 + n && m[37 + n] != 0)
         Reject(0x0002, 0x0000, "no zero byte after the name");
     // Real units take up to 16 characters; a longer name means the header is not what the host meant.
-    else if (n > 16)
+    else if (n > kSamplerNameLength)
         Reject(0x0002, 0x0000, "name of " + std::to_string(n) + " characters (at most 16)");
     else if (s.number == 0 || s.number > m_config.sampleNumbers)
         Reject(0x0020, 0x0000, "sample number " + std::to_string(s.number) + " out of range");
