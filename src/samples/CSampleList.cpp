@@ -1,6 +1,9 @@
 #include "samples/CSampleList.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "samples/CWaveFile.h"
 #include "samples/EntryLoop.h"
@@ -28,6 +31,10 @@ constexpr int kSecondsColumn = 11;
 CSampleList::CSampleList(ISampleListView* view, ISoundPlayer* player) : m_pView(view), m_pPlayer(player) {}
 
 void CSampleList::AddFiles(const std::vector<std::string>& paths) {
+    // Marks and counts go on from where they are when they still hold the list as it is.
+    const size_t first = m_sampleList.size();
+    const bool marksGoOn = m_pView && m_bDuplicatesCurrent && m_duplicates.Size() == first;
+    if (m_counts.entries != first) m_counts = Count(m_sampleList);
     for (const std::string& path : paths) {
         SampleEntry entry;
         entry.m_nNumber = m_nNextNumber;
@@ -62,10 +69,14 @@ void CSampleList::AddFiles(const std::vector<std::string>& paths) {
                 InvalidReasonAtIntake(path, converted.m_strWhyNot, converted.m_bUnreadable);
         InsertRow(entry);
         ++m_nNextNumber;
-        m_sampleList.push_back(entry);
+        m_counts.Add(entry);
+        m_sampleList.push_back(std::move(entry));
     }
-    MarkDuplicates();
-    UpdateCounts(false);
+    if (marksGoOn)
+        MarkAdded(first);
+    else
+        MarkDuplicates();
+    ShowCounts(false);
 }
 
 int CSampleList::ReadWaveInfo(SampleEntry& entry) {
@@ -212,30 +223,60 @@ void CSampleList::RebuildRows() {
 }
 
 void CSampleList::MarkDuplicates(bool clearOthers) {
-    if (!m_pView) return;
     constexpr int kNameColumn = 1;
-    const ListDuplicates duplicates = FindDuplicates(m_sampleList);
-    size_t position = 0;
-    for (const SampleEntry& entry : m_sampleList) {
-        std::string tip = ConvertedToolTip(entry);
-        const std::string note = DuplicateNote(duplicates, position);
-        if (!note.empty()) tip += (tip.empty() ? "" : "\n") + note;
-        if (!note.empty() || clearOthers) m_pView->SetCellTip(entry.m_nNumber - 1, kNameColumn, tip);
-        ++position;
+    m_bDuplicatesCurrent = false;
+    if (!m_pView) return;
+    m_duplicates.Clear();
+    std::vector<size_t> changed;
+    for (const SampleEntry& entry : m_sampleList)
+        m_duplicates.Add(entry, ConvertedToolTip(entry), changed);
+    m_bDuplicatesCurrent = true;
+    for (size_t position = 0; position < m_duplicates.Size(); ++position)
+        if (clearOthers || !m_duplicates.Note(position).empty())
+            m_pView->SetCellTip(m_duplicates.Row(position), kNameColumn, m_duplicates.Tip(position));
+}
+
+void CSampleList::MarkAdded(size_t first) {
+    constexpr int kNameColumn = 1;
+    std::vector<size_t> changed;
+    // Found from the end: the new entries are few, the list may be long.
+    auto it = std::prev(m_sampleList.end(), static_cast<std::ptrdiff_t>(m_sampleList.size() - first));
+    for (; it != m_sampleList.end(); ++it)
+        m_duplicates.Add(*it, ConvertedToolTip(*it), changed);
+    // An earlier entry can be named twice: once for its path, once for its name.
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (size_t position : changed)
+        m_pView->SetCellTip(m_duplicates.Row(position), kNameColumn, m_duplicates.Tip(position));
+}
+
+void CSampleList::Tally::Add(const SampleEntry& e) {
+    if (e.m_bValid == 1) {
+        ++valid;
+        kBytes += e.m_dKBytes;
+    } else {
+        ++invalid;
     }
+    ++entries;
+}
+
+CSampleList::Tally CSampleList::Count(const std::list<SampleEntry>& entries) {
+    Tally counts;
+    for (const SampleEntry& e : entries)
+        counts.Add(e);
+    return counts;
 }
 
 ListCounts CSampleList::Counts() const {
+    return Shown(Count(m_sampleList));
+}
+
+ListCounts CSampleList::Shown(const Tally& tally) {
     ListCounts counts;
-    for (const SampleEntry& e : m_sampleList) {
-        if (e.m_bValid == 1) {
-            ++counts.valid;
-            counts.kBytes += e.m_dKBytes;
-        } else {
-            ++counts.invalid;
-        }
-    }
-    counts.transferEnabled = TransferEnabled();
+    counts.valid = tally.valid;
+    counts.invalid = tally.invalid;
+    counts.kBytes = tally.kBytes;
+    counts.transferEnabled = tally.invalid == 0 && tally.valid > 0;
     return counts;
 }
 
@@ -249,10 +290,16 @@ bool CSampleList::TransferEnabled() const {
 }
 
 void CSampleList::UpdateCounts(bool initial) {
+    // Called after changes the list does not see: everything is counted again.
+    m_counts = Count(m_sampleList);
+    ShowCounts(initial);
+}
+
+void CSampleList::ShowCounts(bool initial) {
     m_nEraseRow = -1;
     if (!m_pView) return;
     if (!initial) m_pView->HideHints();
-    m_pView->ShowCounts(Counts());
+    m_pView->ShowCounts(Shown(m_counts));
     m_pView->ShowEraseRow(-1);
     m_pView->ShowKeyHint(KeyHint::None);
 }
@@ -263,6 +310,7 @@ void CSampleList::OnCellEdited(int row, int column, const std::string& text, Cel
     SampleEntry* entry = EntryAtRow(row);
     if (!entry) return;
     if (column == 1) {
+        m_bDuplicatesCurrent = false; // the name may now be another's
         // The cell shows what the sampler will get.
         // A sample is never nameless: an empty name falls back to the file's, as when it was added.
         std::string name = SamplerName(text);

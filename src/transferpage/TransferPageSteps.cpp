@@ -1,5 +1,7 @@
 // The named steps of the Sample Transfer page and what the status line says after each.
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 
 #include "base/Utf8Path.h"
 #include "pitch/AutoTune.h"
@@ -27,11 +29,6 @@ std::string Join(const std::vector<std::string>& parts, const char* separator) {
     for (const std::string& part : parts)
         text += (text.empty() ? "" : separator) + part;
     return text;
-}
-
-bool InList(const std::list<SampleEntry>& entries, const std::string& path) {
-    return std::any_of(entries.begin(), entries.end(),
-                       [&](const SampleEntry& e) { return e.m_strPath == path; });
 }
 
 // " as number 14", " as numbers 14–16", " as numbers 3, 5, 9"; "" when nothing was sent.
@@ -102,16 +99,21 @@ void CTransferPageModel::AutoMap() {
 
 void CTransferPageModel::AddReadFiles(const std::vector<std::string>& paths) {
     const std::list<SampleEntry> before = Entries();
-    const long again =
-        std::count_if(paths.begin(), paths.end(), [&](const std::string& p) { return InList(before, p); });
+    // Looked up, not searched for: a drop of thousands of files on a long list.
+    std::unordered_set<std::string> listed;
+    for (const SampleEntry& e : before)
+        listed.insert(e.m_strPath);
+    const long again = std::count_if(paths.begin(), paths.end(), [&](const std::string& p) { return listed.count(p) != 0; });
     m_list.AddFiles(paths);
+    for (auto e = std::next(Entries().begin(), static_cast<std::ptrdiff_t>(before.size())); e != Entries().end(); ++e)
+        listed.insert(e->m_strPath);
     const long added = long(Entries().size() - before.size());
     KeepStep(before, added == 1 ? std::string("Add 1 File") : "Add " + N(added) + " Files");
     std::vector<std::string> parts{added == 1 ? std::string("1 file added") : N(added) + " files added"};
     // The list skips a file it cannot read; the status line names them.
     std::vector<std::string> unread;
     for (const std::string& path : paths)
-        if (!InList(Entries(), path)) unread.push_back(FileName(path));
+        if (listed.count(path) == 0) unread.push_back(FileName(path));
     if (!unread.empty())
         parts.push_back(unread.size() == 1
                             ? "1 file could not be read: " + unread.front()
