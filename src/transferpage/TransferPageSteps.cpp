@@ -103,9 +103,11 @@ void CTransferPageModel::AddReadFiles(const std::vector<std::string>& paths) {
     std::unordered_set<std::string> listed;
     for (const SampleEntry& e : before)
         listed.insert(e.m_strPath);
-    const long again = std::count_if(paths.begin(), paths.end(), [&](const std::string& p) { return listed.count(p) != 0; });
+    const long again =
+        std::count_if(paths.begin(), paths.end(), [&](const std::string& p) { return listed.count(p) != 0; });
     m_list.AddFiles(paths);
-    for (auto e = std::next(Entries().begin(), static_cast<std::ptrdiff_t>(before.size())); e != Entries().end(); ++e)
+    for (auto e = std::next(Entries().begin(), static_cast<std::ptrdiff_t>(before.size()));
+         e != Entries().end(); ++e)
         listed.insert(e->m_strPath);
     const long added = long(Entries().size() - before.size());
     KeepStep(before, added == 1 ? std::string("Add 1 File") : "Add " + N(added) + " Files");
