@@ -55,17 +55,18 @@ void CProbeDialog::Start() {
     const CancelToken& cancel = m_worker.Cancel();
     m_worker.Run(
         [this, report, &cancel] {
-            *report = RunSamplerProbe(*m_pApp, m_search, ProbeOptions{}, std::string(),
-                                      [this](const std::string& step) {
-                                          m_worker.Report([this, text = QString::fromStdString(step)] {
-                                              m_pState->setText(text + " ...");
-                                          });
-                                      },
-                                      cancel);
+            *report = RunSamplerProbe(
+                *m_pApp, m_search, ProbeOptions{}, std::string(),
+                [this](const std::string& step) {
+                    m_worker.Report(
+                        [this, text = QString::fromStdString(step)] { m_pState->setText(text + " ..."); });
+                },
+                cancel);
         },
         [this, report] {
             const std::string program = std::string("Kestrova ") + kVersionText;
-            OnDone(QString::fromStdString(ProbeReportText(*report, program)), report->end == ProbeEnd::Completed);
+            OnDone(QString::fromStdString(ProbeReportText(*report, program)),
+                   report->end == ProbeEnd::Completed);
             if (report->end != ProbeEnd::Completed && !report->message.empty())
                 m_pState->setText("The test did not complete: " + QString::fromStdString(report->message));
         });
@@ -75,8 +76,9 @@ void CProbeDialog::OnDone(const QString& report, bool completed) {
     m_pReport->setPlainText(report);
     m_pCopy->setEnabled(true);
     m_pClose->setText("Close");
-    m_pState->setText(completed ? "Done. Attach this report to a bug report (Copy the report, or Bug Report > Send)."
-                                : "The test was stopped.");
+    m_pState->setText(
+        completed ? "Done. Attach this report to a bug report (Copy the report, or Bug Report > Send)."
+                  : "The test was stopped.");
     m_pApp->SetLastProbeReport(report);
 }
 
