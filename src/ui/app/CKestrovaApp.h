@@ -127,6 +127,10 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     const QString& DonationUrl() const { return m_strDonationUrl; }
     const QString& FeedbackAddress() const { return m_strFeedbackAddress; }
 
+    // The report of the last "Test the sampler", for the Bug Report dialog; empty before the first.
+    const QString& LastProbeReport() const { return m_strLastProbeReport; }
+    void SetLastProbeReport(const QString& report) { m_strLastProbeReport = report; }
+
     // MIME type of the list's own drag gesture (the private clipboard format "Kestrova").
     static QString GetPrivateFormat();
 
@@ -152,6 +156,7 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     std::string m_strListingPath = "DeviceNames.txt";
     QString m_strDonationUrl;
     QString m_strFeedbackAddress;
+    QString m_strLastProbeReport;
     int m_nPacketPause = 10;
     std::shared_ptr<IMessageBox> m_pMessageBox;
     std::shared_ptr<IDesktopOpener> m_pOpener;

@@ -1,5 +1,6 @@
 #include "ui/dialogs/CFeedbackDialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -67,6 +68,14 @@ CFeedbackDialog::CFeedbackDialog(CKestrovaApp* app, QWidget* parent) : QDialog(p
     m_linkAddress->setToolTip("Write a mail with your mail program");
     layout->addWidget(m_linkAddress, 0, Qt::AlignHCenter);
 
+    // The report of the last "Test the sampler" says what this sampler answers: offered for the mail.
+    if (!app->LastProbeReport().isEmpty()) {
+        m_pIncludeProbe = new QCheckBox("&Include the report of the last sampler test in the mail", this);
+        m_pIncludeProbe->setObjectName("includeProbeReport");
+        m_pIncludeProbe->setChecked(true);
+        layout->addWidget(m_pIncludeProbe, 0, Qt::AlignHCenter);
+    }
+
     QLabel* post = AddText(
         layout, this, "Please post your bug reports, feature requests an other inquiries to:", "postHint",
         Qt::AlignHCenter);
@@ -89,8 +98,10 @@ CFeedbackDialog::~CFeedbackDialog() = default;
 
 void CFeedbackDialog::OnAddressClicked() {
     // The address as shown, so the mail goes where the dialog says.
-    if (m_pApp->DesktopOpener().Open(QUrl(FeedbackMailLink(m_linkAddress->text()), QUrl::TolerantMode)))
-        return;
+    QString link = FeedbackMailLink(m_linkAddress->text());
+    if (m_pIncludeProbe && m_pIncludeProbe->isChecked())
+        link += "&body=" + QString::fromLatin1(QUrl::toPercentEncoding(m_pApp->LastProbeReport()));
+    if (m_pApp->DesktopOpener().Open(QUrl(link, QUrl::TolerantMode))) return;
     m_pApp->MessageBox().Show(
         this, QMessageBox::Information,
         "No mail program could be started. Please write to " + m_linkAddress->text() +

@@ -4,6 +4,7 @@
 
 class CKestrovaApp;
 class CStaticLink;
+class QCheckBox;
 
 // "Bug Report" / "Send": what to report, and the feedback address that starts a mail.
 class CFeedbackDialog : public QDialog {
@@ -18,4 +19,5 @@ class CFeedbackDialog : public QDialog {
   private:
     CKestrovaApp* m_pApp;
     CStaticLink* m_linkAddress = nullptr;
+    QCheckBox* m_pIncludeProbe = nullptr; // only when a sampler test has run
 };

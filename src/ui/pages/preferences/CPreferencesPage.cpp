@@ -24,6 +24,7 @@
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/DesktopOpener.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/dialogs/CProbeDialog.h"
 #include "ui/pages/preferences/CConversionSettingsBox.h"
 #include "ui/pages/preferences/ConversionSettings.h"
 #include "ui/pages/preferences/DeviceGroup.h"
@@ -83,6 +84,13 @@ void CPreferencesPage::setupUi() {
     stateRow->addWidget(m_pModelLabel);
     stateRow->addSpacing(12);
     stateRow->addWidget(m_pDetectionLabel, 1);
+    // Measures how the sampler answers, for a report an owner can send; enabled once it is found.
+    m_pProbeButton = new QPushButton("&Test the sampler", findGroup);
+    m_pProbeButton->setObjectName("probeButton");
+    m_pProbeButton->setToolTip("Ask the sampler what no document settles (nothing on it changes) and show a "
+                               "report to attach to a bug report.");
+    m_pProbeButton->setEnabled(false);
+    stateRow->addWidget(m_pProbeButton, 0, Qt::AlignVCenter);
 
     m_pAdviceLabel = new QLabel(findGroup);
     m_pAdviceLabel->setObjectName("adviceLabel");
@@ -188,6 +196,7 @@ void CPreferencesPage::setupConnections() {
         OnSearch(held.testFlag(Qt::ControlModifier));
     });
     connect(m_pDeviceList, &CStaticLink::clicked, this, &CPreferencesPage::OnOpenDeviceListing);
+    connect(m_pProbeButton, &QPushButton::clicked, this, &CPreferencesPage::OnProbe);
     connect(m_pPacketPause, &QSpinBox::valueChanged, this, [this](int ms) { m_pApp->SetPacketPause(ms); });
 }
 
@@ -211,6 +220,7 @@ void CPreferencesPage::OnSearch(bool ctrlHeld) {
     m_bSearching = true;
     m_bSearchAllowsSwitch = false;
     m_pSearchButton->setEnabled(false);
+    m_pProbeButton->setEnabled(false);
     // The search thread writes the settings: the pause waits until it is done.
     m_pPacketPause->setEnabled(false);
     m_pAdviceLabel->hide();
@@ -224,11 +234,22 @@ void CPreferencesPage::OnSearch(bool ctrlHeld) {
                  [this, outcome] { OnSearchFinished(*outcome); });
 }
 
+void CPreferencesPage::OnProbe() {
+    if (m_bSearching) return;
+    // Modal: no batch or memory operation may talk to the sampler while the probe does.
+    auto* dialog = new CProbeDialog(m_pApp, *m_pSearch, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setModal(true);
+    dialog->open();
+    dialog->Start();
+}
+
 void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
     m_lastOutcome = outcome;
     m_bSearching = false;
     m_pSearchButton->setEnabled(true);
     m_pPacketPause->setEnabled(true);
+    m_pProbeButton->setEnabled(outcome.model > 0);
     CScsiPort* port = m_pApp->GetScsiPort();
     // Only a sampler identified now opens the other pages: after a failed search the port points at no
     // device, so the transfer page would have nothing to send to.

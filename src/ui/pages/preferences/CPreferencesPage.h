@@ -36,6 +36,9 @@ class CPreferencesPage : public QWidget, public IPreferencesView {
     void OnSearch(bool ctrlHeld);
     bool IsSearching() const { return m_bSearching; }
     const SearchOutcome& LastOutcome() const { return m_lastOutcome; }
+    // "Test the sampler": the probe's report in a dialog of its own (read-only; the other pages wait).
+    void OnProbe();
+
     // The listing file the Ctrl search writes, and a click on the device group opens.
     QString ListingPath() const;
     void OnOpenDeviceListing();
@@ -86,6 +89,7 @@ class CPreferencesPage : public QWidget, public IPreferencesView {
 
     QProgressBar* m_pProgress = nullptr;
     QPushButton* m_pSearchButton = nullptr;
+    QPushButton* m_pProbeButton = nullptr;
     QLabel* m_pStateIcon = nullptr;
     CStaticLink* m_pModelLabel = nullptr;
     QLabel* m_pDetectionLabel = nullptr;
