@@ -135,14 +135,8 @@ void CliConversion::ReportProblems(const std::string& command) {
                   << CliAdvice(p.m_eAdvice) << "\n";
 }
 
-nlohmann::json CliConversion::FileJson(const std::string& path, const SampleEntry* entry) const {
+nlohmann::ordered_json CliConversion::FileJson(const std::string&, const SampleEntry* entry) const {
     if (entry && entry->IsConverted())
-        return {{"converted", true},
-                {"from", entry->m_strConvertedFrom},
-                {"to", m_converter.LastResult(path).m_sample.m_strTo},
-                {"file", entry->m_strSendPath}};
-    nlohmann::json out = {{"converted", false}};
-    const std::string problem = WhySkipped(path);
-    if (!problem.empty()) out["problem"] = problem;
-    return out;
+        return {{"from", entry->m_strConvertedFrom}, {"file", entry->m_strSendPath}};
+    return nullptr;
 }

@@ -21,7 +21,7 @@ void AddMemoryCommandOptions(CLI::App* command, MemoryCommandOptions& options) {
 }
 
 CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& options)
-    : m_command(command), m_options(options), m_session(options.session), m_progressOut(stderr),
+    : m_json(command), m_command(command), m_options(options), m_session(options.session), m_progressOut(stderr),
       m_terminal(!CliQuiet() && CliIsTerminal(stderr)) {}
 
 std::ostream& CliMemoryRun::Out() {
@@ -44,9 +44,9 @@ CScsiPort& CliMemoryRun::Port() {
 
 bool CliMemoryRun::Start() {
     std::string error;
-    if (!m_session.Open(error)) return Fail(error), false;
+    if (!m_session.Open(error)) return Fail(m_session.Failure(error)), false;
     SearchOutcome found;
-    if (!m_session.Identify(false, found, error)) return Fail(error), false;
+    if (!m_session.Identify(false, found, error)) return Fail(m_session.Failure(error)), false;
     m_json["sampler"] = SamplerJson(m_session, found);
     Note() << "Sampler: " << SamplerLine(m_session, found) << "\n";
     CliTransferHost::InstallInterruptHandler();
@@ -120,19 +120,17 @@ void CliMemoryRun::EndBar() {
     }
 }
 
-int CliMemoryRun::Fail(const std::string& error) {
-    std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(error, true) << "\n";
-    if (m_options.json) {
-        m_json["outcome"] = "error";
-        m_json["message"] = error;
-        std::cout << JsonText(m_json) << "\n";
-    }
-    return 1;
+int CliMemoryRun::Fail(const CliResult& result) {
+    std::string text = result.message;
+    if (!result.adviceText.empty()) text += "\n(" + result.adviceText + ")";
+    std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
+    m_json.SetResult(result);
+    if (m_options.json) m_json.Print();
+    return result.ExitStatus();
 }
 
 int CliMemoryRun::UsageError(const std::string& error) {
-    Fail(error);
-    return 2;
+    return Fail(CliUsage(error));
 }
 
 std::string CliMemoryAdviceText(MemoryAdvice advice) {
@@ -160,21 +158,15 @@ int CliMemoryRun::Finish(const MemoryResult& result) {
     EndBar();
     std::string dumpError;
     const bool kept = m_session.WriteDump(dumpError);
-    m_json["outcome"] = MemoryOutcomeName(result.outcome);
-    m_json["message"] = result.message;
-    if (result.code != 0) {
-        m_json["code"] = result.code;
-        m_json["reply"] = CliReplyJson(result.code);
-    }
-    if (result.error != MemoryError::None) m_json["error"] = MemoryErrorName(result.error);
-    if (result.advice != MemoryAdvice::None) m_json["advice"] = CliMemoryAdviceText(result.advice);
-    if (result.rejection != 0 || result.rejectionSub != 0) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%04x/%04x", unsigned(result.rejection),
-                      unsigned(result.rejectionSub));
-        m_json["rejection"] = text;
-    }
-    if (m_options.json) std::cout << JsonText(m_json) << "\n";
+    CliResult r = CliResultFromMemory(result);
+    if (r.Completed() && m_json.ProblemCount() > 0)
+        r = CliFailure(CliOutcome::Partial, "not-done",
+                       std::to_string(m_json.ProblemCount()) + " of the numbers asked for could not be done",
+                       "check-files");
+    if (!kept && r.outcome != CliOutcome::Cancelled)
+        r = CliFailure(CliOutcome::Failed, "memory-folder", dumpError, "check-file");
+    m_json.SetResult(r);
+    if (m_options.json) m_json.Print();
     if (!result.message.empty()) {
         std::string text = result.message;
         if (const std::string advice = CliMemoryAdviceText(result.advice); !advice.empty())
@@ -184,9 +176,6 @@ int CliMemoryRun::Finish(const MemoryResult& result) {
     if (result.code != 0 && result.outcome != MemoryOutcome::Cancelled)
         std::cerr << "kestrova-cli " << m_command << ": " << CliReplyText(result.code) << "\n";
     if (!kept) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
-    if (result.outcome == MemoryOutcome::Cancelled) {
-        std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
-        return 130;
-    }
-    return result.Completed() && kept ? 0 : 1;
+    if (result.outcome == MemoryOutcome::Cancelled) std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
+    return r.ExitStatus();
 }

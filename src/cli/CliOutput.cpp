@@ -1,6 +1,9 @@
 #include "cli/CliOutput.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 
 #include "samples/Utf8.h"
 
@@ -14,6 +17,22 @@ std::string JsonText(const nlohmann::ordered_json& document) {
 
 nlohmann::ordered_json AddressJson(int host, int channel, int target, int lun) {
     return {{"host", host}, {"channel", channel}, {"target", target}, {"lun", lun}};
+}
+
+int CliFinishOutput(int status) {
+    std::cout.flush();
+    errno = 0;
+    bool failed = std::fflush(stdout) != 0;
+    int error = errno;
+    failed = failed || std::ferror(stdout) != 0 || !std::cout.good();
+    if (!failed) {
+        errno = 0;
+        failed = std::fclose(stdout) != 0;
+        error = errno;
+    }
+    if (!failed) return status;
+    std::cerr << "kestrova-cli: cannot write the results: " << std::strerror(error != 0 ? error : EIO) << "\n";
+    return 1;
 }
 
 std::string JsonString(const std::string& text) {

@@ -81,6 +81,7 @@ CliSession::~CliSession() = default;
 bool CliSession::Open(std::string& error) {
     if (!m_options.emulateDump.empty() && m_options.bus.emulate.empty()) {
         error = "--emulate-dump needs --emulate: only the emulated sampler can show what it received";
+        m_errorCode = "usage";
         return false;
     }
     m_driver = OpenBus(m_options.bus, error);
@@ -133,6 +134,7 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
         outcome.model = m_search->VerifyAddress(*port, address[0], address[1], address[2], address[3]);
         if (outcome.model == 0 && !m_search->InUseError().empty()) {
             error = m_search->InUseError();
+            m_errorCode = "sampler-in-use";
             return false;
         }
         if (outcome.model == 0) {
@@ -155,6 +157,7 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
     if (outcome.model > 0) return true;
     if (!outcome.inUse.empty()) {
         error = outcome.inUse;
+        m_errorCode = "sampler-in-use";
         return false;
     }
     CScsiPort* port = GetScsiPort();
@@ -170,6 +173,15 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
     return false;
 }
 
+CliResult CliSession::Failure(const std::string& message) const {
+    if (m_errorCode == "usage") return CliUsage(message);
+    const bool waitable = m_errorCode == "sampler-in-use" || m_errorCode == "memory-in-use";
+    const std::string advice = waitable                         ? "wait-for-other"
+                               : m_errorCode == "memory-folder" ? "check-file"
+                                                                : "search-again";
+    return CliFailure(CliOutcome::Refused, m_errorCode, message, advice);
+}
+
 std::string CliSession::AddressText() const {
     const uint8_t* a = m_search->m_address;
     char text[32];
@@ -180,6 +192,7 @@ std::string CliSession::AddressText() const {
 bool CliSession::LoadMemory(std::string& error) {
     if (!m_emulated) {
         error = "--emulate-memory needs --emulate: only the emulated sampler keeps its memory in a folder";
+        m_errorCode = "usage";
         return false;
     }
     CEmulatedSampler* sampler = m_emulated->FirstSampler();
@@ -199,6 +212,8 @@ bool CliSession::LoadMemory(std::string& error) {
         [](const std::string& line) { std::cerr << "kestrova-cli: --emulate-memory: " << line << "\n"; },
         why);
     if (!opened) {
+        // The lock not taken: another command holds the folder (with --no-wait, or waiting was stopped).
+        m_errorCode = m_memoryFolder->Locked() ? "memory-folder" : "memory-in-use";
         m_memoryFolder.reset();
         error = "--emulate-memory " + m_options.emulateMemory + ": " + why;
         return false;

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliCommand.h"
+#include "cli/CliDocument.h"
 #include "cli/CliOutput.h"
 #include "scsi/SetupCheck.h"
 
@@ -26,7 +27,7 @@ const char* LevelName(SetupFindingLevel level) {
     return "ok";
 }
 
-nlohmann::ordered_json ToJson(const SetupReport& report) {
+CliDocument ToJson(const SetupReport& report) {
     nlohmann::ordered_json adapters = nlohmann::ordered_json::array();
     for (const auto& adapter : report.adapters) {
         nlohmann::ordered_json devices = nlohmann::ordered_json::array();
@@ -48,19 +49,23 @@ nlohmann::ordered_json ToJson(const SetupReport& report) {
     nlohmann::ordered_json findings = nlohmann::ordered_json::array();
     for (const auto& f : report.findings)
         findings.push_back({{"level", LevelName(f.level)}, {"check", f.check}, {"text", f.text}});
-    return {{"schema", kCliJsonSchema},
-            {"sg_driver", {{"loaded", report.sgLoaded}, {"how", report.sgHow}}},
-            {"adapters", adapters},
-            {"sampler_found", report.samplerFound},
-            {"sampler_ready", report.samplerReady},
-            {"udev_rule", UdevRulePath()},
-            {"findings", findings}};
+    CliDocument document("doctor");
+    if (!report.samplerReady)
+        document.SetResult(CliFailure(CliOutcome::Failed, "no-sampler-ready",
+                                      "no sampler is ready yet: fix what the findings say", "check-setup"));
+    document["sg_driver"] = {{"loaded", report.sgLoaded}, {"how", report.sgHow}};
+    document["adapters"] = adapters;
+    document["sampler_found"] = report.samplerFound;
+    document["sampler_ready"] = report.samplerReady;
+    document["udev_rule"] = UdevRulePath();
+    document["findings"] = findings;
+    return document;
 }
 
 int RunDoctor(const DoctorOptions& options) {
     const SetupReport report = RunSetupCheck(options.sysRoot, options.devRoot);
     if (options.json) {
-        std::cout << JsonText(ToJson(report)) << "\n";
+        ToJson(report).Print();
     } else {
         for (const auto& finding : report.findings) {
             const char* mark = finding.level == SetupFindingLevel::Ok        ? "[ok]   "

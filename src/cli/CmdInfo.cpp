@@ -2,8 +2,10 @@
 #include "cli/CliCommand.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
+#include <iterator>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,10 +13,12 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliConversion.h"
+#include "cli/CliDocument.h"
 #include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
+#include "base/Utf8Path.h"
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
 #include "samples/CSampleList.h"
@@ -96,29 +100,6 @@ void PrintRow(const std::vector<std::string>& cells, const std::vector<size_t>& 
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-// One entry with typed values, for scripts: the rows hold the cells as the window shows them.
-Json SampleJson(const SampleEntry& e) {
-    Json loop = nullptr;
-    if (e.m_nLoopMode != 1)
-        loop = Json{{"mode", e.m_nLoopMode == 0 ? std::string("forward")
-                                                : "control " + std::to_string(e.m_nLoopMode)},
-                    {"start", e.m_nLoopStart},
-                    {"end", e.m_nLoopEnd}};
-    Json converted = nullptr;
-    if (e.IsConverted()) converted = Json{{"from", e.m_strConvertedFrom}, {"to", e.SendPath()}};
-    const std::string reason = InvalidReason(e);
-    return {{"number", e.m_nNumber},        {"name", e.m_strName},
-            {"root_key", e.m_nRootKey},     {"note", e.m_strRootName},
-            {"fine_cents", e.m_dFineCents}, {"fine_steps", e.m_nFineSteps},
-            {"rate", e.m_nSampleRate},      {"channels", e.m_nChannels},
-            {"bits", e.m_nBitsPerSample},   {"loop", loop},
-            {"valid", e.m_bValid == 1},     {"invalid_reason", reason.empty() ? Json(nullptr) : Json(reason)},
-            {"seconds", e.m_dSeconds},      {"kbytes", e.m_dKBytes},
-            {"frames", e.m_nFrames},        {"low_key", e.m_nLowKey},
-            {"high_key", e.m_nHighKey},     {"path", e.m_strPath},
-            {"converted", converted}};
-}
-
 // The table needs the widest cell of every column before its first row: the list is read first, then
 // each entry's cells are made again as they are printed.
 void PrintTable(const CSampleList& list, const RowStreamView& view, const std::vector<size_t>& widths) {
@@ -179,6 +160,77 @@ struct InfoOptions {
     CliInstrumentOptions instrument;
 };
 
+// The files[] items and the problems, in the order of the paths. Under --json the items are kept as text,
+// so that a long list of files costs its bytes and no more.
+class InfoFiles {
+  public:
+    explicit InfoFiles(bool json) : m_json(json) {}
+
+    void Add(const Json& file) {
+        if (!m_json) return;
+        m_text += m_text.empty() ? "\n    " : ",\n    ";
+        m_text += CliJsonPart(file, 4);
+    }
+    void Problem(const std::string& path, const char* code, const std::string& message) {
+        m_problems.push_back({path, code, message, 0});
+    }
+    void Note(const std::string& path, const std::string& note) {
+        if (!m_json) return;
+        m_notes.push_back(Json{{"path", path}, {"note", note}});
+    }
+
+    // "files" and "notes", each on its line and indented by 2, with a comma after each.
+    std::string Keys() const {
+        return "  \"files\": [" + m_text + (m_text.empty() ? "],\n" : "\n  ],\n") +
+               "  \"notes\": " + CliJsonPart(m_notes, 2) + ",\n";
+    }
+    const std::vector<CliProblem>& Problems() const { return m_problems; }
+
+  private:
+    bool m_json;
+    std::string m_text;
+    Json m_notes = Json::array();
+    std::vector<CliProblem> m_problems;
+};
+
+// The sound files between two instruments go to the list in one call; each then gives its files[] item,
+// its notes and, when it gave no entry, its problem.
+void AddFileRun(CSampleList& list, std::vector<std::string>& run, CliConversion& conversion, InfoFiles& files) {
+    if (run.empty()) return;
+    const size_t before = list.m_sampleList.size();
+    list.AddFiles(run);
+    auto at = std::next(list.m_sampleList.begin(), std::ptrdiff_t(before));
+    for (const std::string& path : run) {
+        if (at != list.m_sampleList.end() && at->m_strPath == path) {
+            const SampleEntry& entry = *at++;
+            files.Add(Json{{"path", path}, {"in_list", true}, {"converted", conversion.FileJson(path, &entry)}});
+            if (entry.m_bValid != 1 && !conversion.WhySkipped(path).empty())
+                std::cerr << PrintableText(path) << ": not converted, " << conversion.WhySkipped(path) << "\n";
+            std::string note = ReadNote(entry);
+            if (const std::string converted = conversion.Notes(path); !converted.empty())
+                note += (note.empty() ? "converted, " : "; converted, ") + converted;
+            if (!note.empty()) {
+                std::cerr << PrintableText(path) << ": " << note << "\n";
+                files.Note(path, note);
+            }
+            continue;
+        }
+        // The list skips unreadable files silently; name them here, with the check that failed.
+        files.Add(Json{{"path", path}, {"in_list", false}, {"converted", nullptr}});
+        const std::string converter = conversion.WhySkipped(path);
+        const std::string why = converter.empty() ? WhyNotReadable(path) : converter;
+        std::error_code ec;
+        const char* code = !converter.empty()                                    ? "not-converted"
+                           : !std::filesystem::exists(PathFromUtf8(path), ec) ? "missing"
+                                                                                : "unreadable";
+        files.Problem(path, code, why);
+        std::cerr << PrintableText(path) << ": skipped, " << why << "\n";
+    }
+    run.clear();
+    // Only a window keeps what the conversion reported beside the list.
+    conversion.Converter().TakeProblems();
+}
+
 int RunInfo(const InfoOptions& options) {
     std::vector<size_t> widths;
     for (const std::string& h : Headers())
@@ -198,23 +250,24 @@ int RunInfo(const InfoOptions& options) {
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
     if (options.json) {
-        const std::string head = "{\n  \"schema\": " + std::to_string(kCliJsonSchema) + ",\n  \"rows\": [";
-        std::fputs(head.c_str(), stdout);
+        const std::string head = CliDocumentHead("info") + "  \"rows\": [";
+        std::fwrite(head.data(), 1, head.size(), stdout);
     }
 
-    Json notes = Json::array();
-    // Per file: whether it is converted, and how, or why not.
-    Json files = Json::array();
+    InfoFiles files(options.json);
     std::string presetText;
     bool listedPresets = false;
     const InstrumentOptions instrument = InstrumentOptionsFrom(options.instrument);
+    std::vector<std::string> run;
     for (const std::string& path : options.files) {
         if (IsSoundFontFileName(path) && options.instrument.preset.empty()) {
+            AddFileRun(list, run, conversion, files);
             // A bank without a preset chosen: what it offers.
             const SoundFontListing listing = ListSoundFontPresets(path);
             Json presets = Json::array();
             if (!listing.m_bRead) {
                 std::cerr << PrintableText(path) << ": " << listing.m_strError << "\n";
+                files.Problem(path, "unreadable", listing.m_strError);
             } else {
                 listedPresets = true;
                 presetText += PrintableText(path) + ": " + std::to_string(listing.m_presets.size()) +
@@ -230,90 +283,69 @@ int RunInfo(const InfoOptions& options) {
                                            {"zones", p.m_nZones}});
                 }
             }
-            files.push_back(Json{{"path", path}, {"in_list", false}, {"presets", presets}});
-            if (!listing.m_bRead) files.back()["problem"] = listing.m_strError;
+            files.Add(Json{{"path", path}, {"in_list", false}, {"converted", nullptr}, {"presets", presets}});
             continue;
         }
         if (IsInstrumentFileName(path)) {
+            AddFileRun(list, run, conversion, files);
             const InstrumentIntake intake = AddInstrument(list, path, instrument);
-            for (const auto& line : intake.m_problems)
+            for (const auto& line : intake.m_problems) {
                 std::cerr << PrintableText(line) << "\n";
+                files.Problem(path, "instrument", line);
+            }
             for (const auto& line : intake.m_notes) {
                 std::cerr << PrintableText(line) << "\n";
-                notes.push_back(Json{{"path", path}, {"note", line}});
+                files.Note(path, line);
             }
-            files.push_back(Json{{"path", path},
-                                 {"in_list", intake.m_nAdded > 0},
-                                 {"instrument", true},
-                                 {"regions", intake.m_nAdded},
-                                 {"problems", intake.m_problems}});
+            files.Add(Json{{"path", path},
+                           {"in_list", intake.m_nAdded > 0},
+                           {"converted", nullptr},
+                           {"regions", intake.m_nAdded}});
             continue;
         }
-        const size_t before = list.m_sampleList.size();
-        list.AddFiles({path});
-        if (list.m_sampleList.size() != before) {
-            const SampleEntry& entry = list.m_sampleList.back();
-            Json file = {{"path", path}, {"in_list", true}};
-            file.update(conversion.FileJson(path, &entry));
-            files.push_back(file);
-            if (entry.m_bValid != 1 && !conversion.WhySkipped(path).empty())
-                std::cerr << PrintableText(path) << ": not converted, " << conversion.WhySkipped(path)
-                          << "\n";
-            std::string note = ReadNote(entry);
-            if (const std::string converted = conversion.Notes(path); !converted.empty())
-                note += (note.empty() ? "converted, " : "; converted, ") + converted;
-            if (!note.empty()) {
-                std::cerr << PrintableText(path) << ": " << note << "\n";
-                notes.push_back(Json{{"path", path}, {"note", note}});
-            }
-            continue;
-        }
-        // The list skips unreadable files silently; name them here, with the check that failed.
-        Json file = {{"path", path}, {"in_list", false}};
-        file.update(conversion.FileJson(path, nullptr));
-        files.push_back(file);
-        const std::string why = conversion.WhySkipped(path);
-        std::cerr << PrintableText(path) << ": skipped, " << (why.empty() ? WhyNotReadable(path) : why)
-                  << "\n";
+        run.push_back(path);
     }
+    AddFileRun(list, run, conversion, files);
     // Every file named gives a line of the table's caption, even when none was read.
     list.UpdateCounts(false);
+
+    CliResult result;
+    const bool any = !list.m_sampleList.empty() || listedPresets;
+    if (conversion.Cancelled()) {
+        std::cerr << "kestrova-cli info: cancelled\n";
+        result = CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled", "run-again");
+    } else if (!files.Problems().empty()) {
+        result = CliFailure(any ? CliOutcome::Partial : CliOutcome::Failed, "not-done",
+                            std::to_string(files.Problems().size()) + " of " + std::to_string(options.files.size()) +
+                                " file(s) could not be read",
+                            "check-files");
+    } else if (!any) {
+        result = CliFailure(CliOutcome::Failed, "nothing-to-send", "no file could be read", "check-files");
+    }
 
     if (options.json) {
         std::string tail = rows ? "\n  ],\n" : "],\n";
         tail += "  \"caption\": " + JsonString(view.m_strCaption) + ",\n";
         tail += std::string("  \"transfer_enabled\": ") + (view.m_bEnabled ? "true" : "false");
-        tail += ",\n  \"samples\": ";
-        Json samples = Json::array();
-        for (const SampleEntry& e : list.m_sampleList)
-            samples.push_back(SampleJson(e));
-        for (char c : JsonText(samples)) {
-            tail += c;
-            if (c == '\n') tail += "  ";
+        tail += ",\n  \"samples\": [";
+        std::fwrite(tail.data(), 1, tail.size(), stdout);
+        // One sample at a time: the document is never whole in memory.
+        bool first = true;
+        for (const SampleEntry& e : list.m_sampleList) {
+            std::string item = first ? "\n    " : ",\n    ";
+            item += CliJsonPart(SampleRowJson(e), 4);
+            std::fwrite(item.data(), 1, item.size(), stdout);
+            first = false;
         }
-        tail += ",\n  \"files\": ";
-        for (char c : JsonText(files)) {
-            tail += c;
-            if (c == '\n') tail += "  ";
-        }
-        if (!notes.empty()) {
-            tail += ",\n  \"notes\": ";
-            for (char c : JsonText(notes)) {
-                tail += c;
-                if (c == '\n') tail += "  ";
-            }
-        }
-        tail += "\n}\n";
+        tail = first ? "],\n" : "\n  ],\n";
+        tail += files.Keys();
+        tail += CliDocumentResultKeys(result, files.Problems()) + "\n}\n";
         std::fwrite(tail.data(), 1, tail.size(), stdout);
     } else {
         std::fputs(presetText.c_str(), stdout);
         if (!list.m_sampleList.empty() || !listedPresets) PrintTable(list, view, widths);
     }
-    if (conversion.Cancelled()) {
-        std::cerr << "kestrova-cli info: cancelled\n";
-        return 130;
-    }
-    return list.m_sampleList.empty() && !listedPresets ? 1 : 0;
+    return result.ExitStatus();
 }
 
 CliCommandRegistrar registrar{

@@ -10,6 +10,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliCommandIntake.h"
 #include "cli/CliConversion.h"
+#include "cli/CliDocument.h"
 #include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
 #include "cli/CliListOptions.h"
@@ -46,68 +47,57 @@ struct SendOptions {
     CliConvertOptions convert;
 };
 
-const char* OutcomeName(BatchOutcome outcome) {
-    switch (outcome) {
-    case BatchOutcome::Completed:
-        return "completed";
-    case BatchOutcome::Cancelled:
-        return "cancelled";
-    case BatchOutcome::Failed:
-        return "failed";
-    case BatchOutcome::Refused:
-        return "refused";
-    case BatchOutcome::None:
-        break;
-    }
-    return "not started";
+// The summary's words for the files named that gave no entry ("2 files could not be read: a, b").
+std::string ProblemSummary(const std::vector<CliProblem>& problems) {
+    if (problems.empty()) return {};
+    std::string text = std::to_string(problems.size()) +
+                       (problems.size() == 1 ? " file could not be read: " : " files could not be read: ");
+    for (size_t i = 0; i < problems.size(); ++i)
+        text += (i ? ", " : "") + PrintableText(problems[i].path);
+    return text;
 }
 
-// One error, on standard error, and as the JSON object when --json asked for one.
-int Fail(const SendOptions& options, nlohmann::json& result, const std::string& error) {
-    std::cerr << "kestrova-cli send: " << error << "\n";
-    if (options.json) {
-        result["outcome"] = "error";
-        result["message"] = error;
-        std::cout << JsonText(result) << "\n";
-    }
-    return 1;
+// One failure before the batch: the error on standard error, and the document under --json.
+int Fail(const SendOptions& options, CliDocument& document, const CliResult& result) {
+    std::string text = result.message;
+    if (!result.adviceText.empty()) text += "\n(" + result.adviceText + ")";
+    std::cerr << "kestrova-cli send: " << PrintableText(text, true) << "\n";
+    document.SetResult(result);
+    if (options.json) document.Print();
+    return result.ExitStatus();
 }
 
-nlohmann::json ListJson(const CSampleList& list) {
-    nlohmann::json entries = nlohmann::json::array();
+CliJson ListJson(const CSampleList& list) {
+    CliJson entries = CliJson::array();
     for (const auto& e : list.m_sampleList)
-        entries.push_back(EntryJson(e));
+        entries.push_back(SampleRowJson(e));
     return entries;
 }
 
 int RunSend(const SendOptions& options) {
     if (std::string usage = ListOptionsError(options.list); !usage.empty())
         return CliUsageError("send", usage, options.json);
-    nlohmann::json result = {{"schema", kCliJsonSchema}};
+    CliDocument result("send");
+    result["sampler"] = nullptr;
+    result["sent"] = CliJson::array();
+    result["left_out"] = CliJson::array();
     std::ostream& out = CliNotes();
 
     CSampleList list;
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
     IntakeReport intake = AddCommandPaths(list, options.paths, conversion, options.instrument, "send");
+    result.AddProblems(intake.problems);
     if (conversion.Cancelled()) {
         // Nothing was sent yet: Ctrl-C during a conversion ends the command there.
-        std::cerr << "kestrova-cli send: cancelled\n";
-        return 130;
+        return Fail(options, result, CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled", "run-again"));
     }
-    for (const auto& e : list.m_sampleList)
-        if (e.m_bValid != 1 && !conversion.WhySkipped(e.m_strPath).empty())
-            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": not converted, "
-                      << conversion.WhySkipped(e.m_strPath) << "\n";
-    for (const auto& e : list.m_sampleList)
-        if (const std::string notes = conversion.Notes(e.m_strPath); !notes.empty())
-            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": converted, " << notes
-                      << "\n";
-    conversion.Converter().TakeProblems();
-    result["skipped"] = intake.skippedJson;
+    std::vector<std::string> notes = ReportListConversion(list, conversion, "send");
+    notes.insert(notes.begin(), intake.notes.begin(), intake.notes.end());
+    result["notes"] = notes;
     std::string error;
     ApplyListOptions(options.list, list);
-    result["list"] = ListJson(list);
+    result["remaining"] = ListJson(list);
     for (const auto& e : list.m_sampleList)
         if (const std::string loop = LoopProblem(e); !loop.empty())
             std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": the " << loop
@@ -124,34 +114,51 @@ int RunSend(const SendOptions& options) {
     for (const auto& e : list.m_sampleList)
         invalid += e.m_bValid ? 0 : 1;
     if (invalid > 0 && options.skipInvalid) {
+        CliJson leftOut = CliJson::array();
+        for (const auto& e : list.m_sampleList)
+            if (!e.m_bValid) leftOut.push_back(SampleRowJson(e));
+        if (!options.json)
+            for (const auto& e : list.m_sampleList)
+                if (!e.m_bValid) std::cout << "Left out: " << PrintableText(e.m_strPath) << "\n";
+        result["left_out"] = leftOut;
         list.OnEraseInvalid();
         out << "Left out " << invalid << " invalid sample(s)\n";
     } else if (invalid > 0) {
-        return Fail(
-            options, result,
-            std::to_string(invalid) +
-                " sample(s) cannot go to the sampler (marked INVALID above); convert them to 16 bits, "
-                "mono or stereo, 2000 to 48001 Hz, or leave them out with --skip-invalid");
+        return Fail(options, result,
+                    CliFailure(CliOutcome::Refused, "invalid-entries",
+                               std::to_string(invalid) +
+                                   " sample(s) cannot go to the sampler (marked INVALID above); convert them "
+                                   "to 16 bits, mono or stereo, 2000 to 48001 Hz, or leave them out with "
+                                   "--skip-invalid",
+                               "fix-list"));
     }
-    if (list.m_sampleList.empty()) return Fail(options, result, "no WAV file to send");
+    if (list.m_sampleList.empty()) {
+        const std::string why = ProblemSummary(intake.problems);
+        return Fail(options, result,
+                    CliFailure(CliOutcome::Refused, "nothing-to-send",
+                               why.empty() ? "no WAV file to send" : "no WAV file to send: " + why,
+                               intake.problems.empty() ? "fix-list" : "check-files"));
+    }
     for (const auto& e : list.m_sampleList) {
         if (e.m_nRootKey <= 127) continue;
         const std::string key = std::to_string(e.m_nRootKey);
         return Fail(
             options, result,
-            options.list.autoTune
-                ? e.m_strPath + ": its detected pitch gives the root key " + key +
-                      ", which is no key from 0 to 127; send it without --auto-tune (with --reset-all "
-                      "NOTE or --renumber NOTE)"
-                : e.m_strPath + " has the root key " + key +
-                      ", which is no key from 0 to 127; give it one with --reset-all NOTE, --renumber "
-                      "NOTE or --auto-tune");
+            CliFailure(CliOutcome::Refused, "root-key",
+                       options.list.autoTune
+                           ? e.m_strPath + ": its detected pitch gives the root key " + key +
+                                 ", which is no key from 0 to 127; send it without --auto-tune (with "
+                                 "--reset-all NOTE or --renumber NOTE)"
+                           : e.m_strPath + " has the root key " + key +
+                                 ", which is no key from 0 to 127; give it one with --reset-all NOTE, "
+                                 "--renumber NOTE or --auto-tune",
+                       "fix-list"));
     }
 
     CliSession session(options.session);
-    if (!session.Open(error)) return Fail(options, result, error);
+    if (!session.Open(error)) return Fail(options, result, session.Failure(error));
     SearchOutcome found;
-    if (!session.Identify(false, found, error)) return Fail(options, result, error);
+    if (!session.Identify(false, found, error)) return Fail(options, result, session.Failure(error));
     result["sampler"] = SamplerJson(session, found);
     out << "Sampler: " << SamplerLine(session, found) << "\n";
     if (!session.SettingsError().empty())
@@ -164,17 +171,17 @@ int RunSend(const SendOptions& options) {
         CScsiPort& port = *session.GetScsiPort();
         std::string inUse;
         held = port.LockDevice(port.m_haId, port.m_target, port.m_lun, inUse);
-        if (!held) return Fail(options, result, "another program is talking to the sampler: " + inUse);
+        if (!held)
+            return Fail(options, result,
+                        CliFailure(CliOutcome::Refused, "sampler-in-use",
+                                   "another program is talking to the sampler: " + inUse, "wait-for-other"));
         // What the sampler holds decides where the batch begins, so nothing it holds is replaced.
         CancelToken cancel;
         MemoryListResult listed = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
         if (!listed.result.Completed()) {
-            std::string text = "--append could not read what the sampler holds: " + listed.result.message;
-            if (const std::string advice = CliMemoryAdviceText(listed.result.advice); !advice.empty()) {
-                result["advice"] = advice;
-                text += "\n(" + advice + ")";
-            }
-            return Fail(options, result, text);
+            CliResult failed = CliResultFromMemory(listed.result);
+            failed.message = "--append could not read what the sampler holds: " + listed.result.message;
+            return Fail(options, result, failed);
         }
         startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
@@ -191,34 +198,34 @@ int RunSend(const SendOptions& options) {
     std::string dumpError;
     bool dumped = session.WriteDump(dumpError);
 
-    nlohmann::json sent = nlohmann::json::array();
+    CliJson sent = CliJson::array();
     for (const auto& s : r.sent)
         sent.push_back({{"number", s.number}, {"name", s.name}, {"path", s.path}});
-    result["outcome"] = OutcomeName(r.outcome);
-    result["message"] = r.message;
-    if (r.code != 0) {
-        result["code"] = r.code;
-        result["reply"] = CliReplyJson(r.code);
-    }
-    if (r.error != BatchError::None) result["error"] = BatchErrorName(r.error);
-    if (r.advice != BatchAdvice::None) result["advice"] = CliBatchAdviceText(r.advice);
-    if (r.rejection != 0 || r.rejectionSub != 0) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%04x/%04x", unsigned(r.rejection), unsigned(r.rejectionSub));
-        result["rejection"] = text;
-    }
+    CliResult outcome = CliResultFromBatch(r);
+    if (outcome.Completed() && !intake.problems.empty())
+        outcome = CliFailure(CliOutcome::Partial, "not-done",
+                             "Sent " + std::to_string(r.sent.size()) + " of " +
+                                 std::to_string(r.sent.size() + intake.problems.size()) + ": " +
+                                 ProblemSummary(intake.problems),
+                             "check-files");
+    if (outcome.Completed() && !dumped)
+        outcome = CliFailure(CliOutcome::Failed, "memory-folder", dumpError, "check-file");
+    result.SetResult(outcome);
     result["start_number"] = r.startNumber;
-    if (r.nextNumber > 0) result["continue_at"] = r.nextNumber;
+    result["continue_at"] = r.nextNumber > 0 ? CliJson(r.nextNumber) : CliJson(nullptr);
     result["sent"] = sent;
     result["remaining"] = ListJson(list);
-    if (!session.Options().emulateDump.empty()) result["dump"] = dumped ? session.Options().emulateDump : "";
-    result.erase("list");
+    if (!session.Options().emulateDump.empty())
+        result["dump"] = dumped ? CliJson(session.Options().emulateDump) : CliJson(nullptr);
 
     if (options.json) {
-        std::cout << JsonText(result) << "\n";
+        result.Print();
     } else {
-        std::cout << "Sent " << r.sent.size() << " of " << (r.sent.size() + list.m_sampleList.size())
-                  << " sample(s) to the " << SamplerLine(session, found) << "\n";
+        const size_t asked = r.sent.size() + list.m_sampleList.size() + intake.problems.size();
+        std::cout << "Sent " << r.sent.size() << " of " << asked << " sample(s) to the "
+                  << SamplerLine(session, found);
+        if (!intake.problems.empty()) std::cout << ": " << ProblemSummary(intake.problems);
+        std::cout << "\n";
         for (const auto& s : r.sent)
             std::cout << "  sent as " << s.number << ": " << PrintableText(s.name) << " ("
                       << PrintableText(s.path) << ")\n";
@@ -247,8 +254,7 @@ int RunSend(const SendOptions& options) {
         std::cerr << "kestrova-cli send: " << CliReplyText(r.code) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
     if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
-    if (r.outcome == BatchOutcome::Cancelled) return 130;
-    return r.outcome == BatchOutcome::Completed && dumped ? 0 : 1;
+    return outcome.ExitStatus();
 }
 
 CliCommandRegistrar registrar{

@@ -1,5 +1,6 @@
 #include "cli/CliCommand.h"
 #include "cli/CliExitStatus.h"
+#include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
 #include "cli/CliSignals.h"
 #include "cli/CliUsage.h"
@@ -78,7 +79,7 @@ int Run(int argc, char** argv) {
     const bool json = CliArgumentsAskForJson(argc, argv);
     if (std::string unknown = UnknownCommandText(app, arguments); !unknown.empty()) {
         std::cerr << "kestrova-cli: " << unknown << "\n";
-        if (json) std::cout << CliUsageErrorJson(unknown) << "\n";
+        if (json) std::cout << CliUsageErrorJson("", unknown) << "\n";
         return kCliUsageStatus;
     }
     try {
@@ -94,13 +95,15 @@ int Run(int argc, char** argv) {
         // Every usage error is status 2, whatever number the parser gives it.
         std::string text = e.what();
         std::string help = "kestrova-cli --help";
+        std::string command;
         auto parsed = app.get_subcommands();
-        if (!parsed.empty()) help = "kestrova-cli " + parsed.front()->get_name() + " --help";
+        if (!parsed.empty()) command = parsed.front()->get_name();
+        if (!command.empty()) help = "kestrova-cli " + command + " --help";
         if (parsed.empty() && app.get_subcommands([](CLI::App* s) { return s->parsed(); }).empty() &&
             dynamic_cast<const CLI::RequiredError*>(&e) != nullptr)
             text = "give a command: " + CommandList(app);
         std::cerr << "kestrova-cli: " << text << "\n(" << help << " lists the options)\n";
-        if (json) std::cout << CliUsageErrorJson(text) << "\n";
+        if (json) std::cout << CliUsageErrorJson(command, text) << "\n";
         return kCliUsageStatus;
     }
     SetCliQuiet(quiet);
@@ -118,12 +121,13 @@ int main(int argc, char** argv) {
     StartCliSignalThread(); // before any other thread, so that every one inherits the blocked signals
     PrepareCliConsole();
     // Nothing may end the program without a word: out of memory, or a fault the commands did not expect.
+    int status = 1;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "kestrova-cli: " << e.what() << "\n";
     } catch (...) {
         std::cerr << "kestrova-cli: unexpected failure\n";
     }
-    return 1;
+    return CliFinishOutput(status);
 }

@@ -41,6 +41,8 @@ class CSampleMemoryFolder {
     bool Save(std::vector<EmulatedSample> samples, std::string& error);
 
     const std::string& Dir() const { return m_dir; }
+    // Whether this process holds the folder's lock.
+    bool Locked() const { return m_lock != nullptr; }
 
   private:
     struct KeptEntry {

@@ -48,6 +48,7 @@ DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::v
                             why, true);
         if (why.rejection == 0x0020 && (why.rejectionSub == 0x0002 || why.rejectionSub == 0x0000)) {
             out.skipped.push_back(why.message);
+            out.skippedNumbers.push_back({number, "empty"});
             continue;
         }
         out.result = why;
