@@ -135,8 +135,10 @@ void CliConversion::ReportProblems(const std::string& command) {
                   << CliAdvice(p.m_eAdvice) << "\n";
 }
 
-nlohmann::ordered_json CliConversion::FileJson(const std::string&, const SampleEntry* entry) const {
+nlohmann::ordered_json CliConversion::FileJson(const std::string& path, const SampleEntry* entry) const {
     if (entry && entry->IsConverted())
-        return {{"from", entry->m_strConvertedFrom}, {"file", entry->m_strSendPath}};
+        return {{"from", entry->m_strConvertedFrom},
+                {"to", m_converter.LastResult(path).m_sample.m_strTo},
+                {"file", entry->m_strSendPath}};
     return nullptr;
 }

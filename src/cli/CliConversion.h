@@ -43,7 +43,8 @@ class CliConversion {
     void ReportProblems(const std::string& command);
     // What the conversion of this file changed ("" when nothing), with the option that avoids it.
     std::string Notes(const std::string& path) const;
-    // The entry's "converted": {"from": the source's format, "file": the cached WAV file}, or null.
+    // The entry's "converted": {"from": the source's format, "to": what is sent, "file": the cached WAV
+    // file}, or null.
     nlohmann::ordered_json FileJson(const std::string& path, const SampleEntry* entry) const;
 
   private:

@@ -13,9 +13,7 @@ CliJson LoopJson(int control, uint32_t start, uint32_t end) {
             {"end", end}};
 }
 
-CliJson SampleRowJson(const SampleEntry& e) {
-    CliJson converted = nullptr;
-    if (e.IsConverted()) converted = CliJson{{"from", e.m_strConvertedFrom}, {"file", e.SendPath()}};
+CliJson SampleRowJson(const SampleEntry& e, const CliJson& converted) {
     const std::string reason = InvalidReason(e);
     return {{"number", e.m_nNumber},
             {"name", e.m_strName},

@@ -16,7 +16,8 @@ using CliJson = nlohmann::ordered_json;
 // "loop": {"mode": "forward" | "control N", "start", "end"}, or null for no loop.
 CliJson LoopJson(int control, uint32_t start, uint32_t end);
 // "sample_row": an entry of the transfer list (info's samples[], send's remaining[], save's list[]).
-CliJson SampleRowJson(const SampleEntry& entry);
+// `converted` is the conversion's {"from", "to", "file"} or null (CliConversion::FileJson).
+CliJson SampleRowJson(const SampleEntry& entry, const CliJson& converted);
 // "memory_entry": a sample the sampler holds (list's samples[], receive's received[]).
 CliJson MemoryEntryJson(const SmdiSampleHeader& header);
 // "problem": {"path", "code", "message"} (path null where no file is concerned, number where a sample

@@ -22,7 +22,9 @@ void AddMemoryCommandOptions(CLI::App* command, MemoryCommandOptions& options) {
 
 CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& options)
     : m_json(command), m_command(command), m_options(options), m_session(options.session), m_progressOut(stderr),
-      m_terminal(!CliQuiet() && CliIsTerminal(stderr)) {}
+      m_terminal(!CliQuiet() && CliIsTerminal(stderr)) {
+    m_json["sampler"] = nullptr;
+}
 
 std::ostream& CliMemoryRun::Out() {
     EndBar();
@@ -154,7 +156,7 @@ std::string CliMemoryAdviceText(MemoryAdvice advice) {
     return {};
 }
 
-int CliMemoryRun::Finish(const MemoryResult& result) {
+int CliMemoryRun::Finish(const MemoryResult& result, int done) {
     EndBar();
     std::string dumpError;
     const bool kept = m_session.WriteDump(dumpError);
@@ -163,6 +165,7 @@ int CliMemoryRun::Finish(const MemoryResult& result) {
         r = CliFailure(CliOutcome::Partial, "not-done",
                        std::to_string(m_json.ProblemCount()) + " of the numbers asked for could not be done",
                        "check-files");
+    if (r.outcome == CliOutcome::Partial && done == 0) r.outcome = CliOutcome::Failed;
     if (!kept && r.outcome != CliOutcome::Cancelled)
         r = CliFailure(CliOutcome::Failed, "memory-folder", dumpError, "check-file");
     m_json.SetResult(r);

@@ -50,8 +50,9 @@ class CliMemoryRun {
     // Arguments that no sampler can take: the error (and the document under --json), status 2.
     int UsageError(const std::string& error);
     // Keeps the emulated memory, prints the result (the document or the message) and returns the exit
-    // status. The problems of the document make a completed result partial.
-    int Finish(const MemoryResult& result);
+    // status. The problems of the document make a completed result partial; `done` (the numbers done,
+    // -1 when not counted) of 0 makes a partial one failed.
+    int Finish(const MemoryResult& result, int done = -1);
 
     // The command's own keys go in here; the result's keys are set by Fail and Finish.
     CliDocument m_json;

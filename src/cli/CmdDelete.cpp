@@ -28,7 +28,7 @@ int RunDelete(const DeleteCommandOptions& options) {
     if (!options.memory.json)
         for (uint32_t n : result.deleted)
             run.Out() << "Deleted " << n << "\n";
-    return run.Finish(result.result);
+    return run.Finish(result.result, int(result.deleted.size()));
 }
 
 CliCommandRegistrar registrar{

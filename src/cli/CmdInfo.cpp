@@ -203,9 +203,13 @@ void AddFileRun(CSampleList& list, std::vector<std::string>& run, CliConversion&
     for (const std::string& path : run) {
         if (at != list.m_sampleList.end() && at->m_strPath == path) {
             const SampleEntry& entry = *at++;
-            files.Add(Json{{"path", path}, {"in_list", true}, {"converted", conversion.FileJson(path, &entry)}});
-            if (entry.m_bValid != 1 && !conversion.WhySkipped(path).empty())
-                std::cerr << PrintableText(path) << ": not converted, " << conversion.WhySkipped(path) << "\n";
+            const std::string notConverted = entry.m_bValid != 1 ? conversion.WhySkipped(path) : "";
+            files.Add(Json{{"path", path},
+                           {"in_list", true},
+                           {"converted", conversion.FileJson(path, &entry)},
+                           {"not_converted", notConverted.empty() ? Json(nullptr) : Json(notConverted)}});
+            if (!notConverted.empty())
+                std::cerr << PrintableText(path) << ": not converted, " << notConverted << "\n";
             std::string note = ReadNote(entry);
             if (const std::string converted = conversion.Notes(path); !converted.empty())
                 note += (note.empty() ? "converted, " : "; converted, ") + converted;
@@ -333,7 +337,7 @@ int RunInfo(const InfoOptions& options) {
         bool first = true;
         for (const SampleEntry& e : list.m_sampleList) {
             std::string item = first ? "\n    " : ",\n    ";
-            item += CliJsonPart(SampleRowJson(e), 4);
+            item += CliJsonPart(SampleRowJson(e, conversion.FileJson(e.m_strPath, &e)), 4);
             std::fwrite(item.data(), 1, item.size(), stdout);
             first = false;
         }

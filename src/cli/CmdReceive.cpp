@@ -33,6 +33,7 @@ int RunReceive(const ReceiveCommandOptions& options) {
     std::string error;
     if (!all && !ParseSampleNumbers(options.numbers, numbers, error))
         return run.UsageError(error + " (or give \"all\")");
+    run.m_json["received"] = CliJson::array();
     // The folder is made as mkdir -p makes it; one that cannot be made is said before the sampler is asked.
     std::error_code ec;
     const std::filesystem::path folder = PathFromUtf8(options.folder);
@@ -44,7 +45,6 @@ int RunReceive(const ReceiveCommandOptions& options) {
                                            (ec ? ": " + ec.message() : std::string()),
                                        "choose-folder"));
     }
-    run.m_json["received"] = CliJson::array();
     if (!run.Start()) return 1;
     // One conversation from the list to the last sample: no other program comes between them.
     CSamplerExchange exchange(run.Port(), run.Search(), run.Cancel());
@@ -92,7 +92,7 @@ int RunReceive(const ReceiveCommandOptions& options) {
             std::cerr << "kestrova-cli receive: " << PrintableText(sfzError) << "\n";
         }
     }
-    return run.Finish(result.result);
+    return run.Finish(result.result, int(result.received.size()));
 }
 
 CliCommandRegistrar registrar{

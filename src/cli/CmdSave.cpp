@@ -55,7 +55,7 @@ int RunSave(const SaveOptions& options) {
     result["notes"] = notes;
     CliJson entries = CliJson::array();
     for (const auto& e : list.m_sampleList)
-        entries.push_back(SampleRowJson(e));
+        entries.push_back(SampleRowJson(e, conversion.FileJson(e.m_strPath, &e)));
     result["list"] = entries;
     std::string error;
     CliResult outcome;

@@ -67,10 +67,10 @@ int Fail(const SendOptions& options, CliDocument& document, const CliResult& res
     return result.ExitStatus();
 }
 
-CliJson ListJson(const CSampleList& list) {
+CliJson ListJson(const CSampleList& list, const CliConversion& conversion) {
     CliJson entries = CliJson::array();
     for (const auto& e : list.m_sampleList)
-        entries.push_back(SampleRowJson(e));
+        entries.push_back(SampleRowJson(e, conversion.FileJson(e.m_strPath, &e)));
     return entries;
 }
 
@@ -97,7 +97,7 @@ int RunSend(const SendOptions& options) {
     result["notes"] = notes;
     std::string error;
     ApplyListOptions(options.list, list);
-    result["remaining"] = ListJson(list);
+    result["remaining"] = ListJson(list, conversion);
     for (const auto& e : list.m_sampleList)
         if (const std::string loop = LoopProblem(e); !loop.empty())
             std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": the " << loop
@@ -116,7 +116,7 @@ int RunSend(const SendOptions& options) {
     if (invalid > 0 && options.skipInvalid) {
         CliJson leftOut = CliJson::array();
         for (const auto& e : list.m_sampleList)
-            if (!e.m_bValid) leftOut.push_back(SampleRowJson(e));
+            if (!e.m_bValid) leftOut.push_back(SampleRowJson(e, conversion.FileJson(e.m_strPath, &e)));
         if (!options.json)
             for (const auto& e : list.m_sampleList)
                 if (!e.m_bValid) std::cout << "Left out: " << PrintableText(e.m_strPath) << "\n";
@@ -214,7 +214,7 @@ int RunSend(const SendOptions& options) {
     result["start_number"] = r.startNumber;
     result["continue_at"] = r.nextNumber > 0 ? CliJson(r.nextNumber) : CliJson(nullptr);
     result["sent"] = sent;
-    result["remaining"] = ListJson(list);
+    result["remaining"] = ListJson(list, conversion);
     if (!session.Options().emulateDump.empty())
         result["dump"] = dumped ? CliJson(session.Options().emulateDump) : CliJson(nullptr);
 

@@ -212,7 +212,7 @@ TEST_F(CliInstrumentTest, TuneAnalysesEachRegionOfAnInstrument) {
     ASSERT_EQ(run.status, 0) << run.err;
     auto results = nlohmann::json::parse(run.out)["results"];
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0]["note"], 69);
+    EXPECT_EQ(results[0]["key"], 69);
     EXPECT_EQ(results[0]["region"], "Tone");
     EXPECT_EQ(results[0]["path"], files + "/a440.wav");
 }
