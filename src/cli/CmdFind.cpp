@@ -47,7 +47,7 @@ int RunFind(const FindOptions& options) {
     if (!found)
         r = session.Failure(error);
     else if (!settingsError.empty())
-        r = CliFailure(CliOutcome::Failed, "not-remembered", "the sampler was not remembered: " + settingsError,
+        r = CliFailure(CliOutcome::Failed, "not-remembered", "could not remember the sampler: " + settingsError,
                        "check-file");
     else if (!dumped)
         r = CliFailure(CliOutcome::Failed, "memory-folder", dumpError, "check-file");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@ class CIniSettingsStore : public ISettingsStore {
     // The user's file with " (emulated)" before ".ini".
     static std::string EmulatedFileName();
 
+    // Every key that holds a text of ours, with its value, as ReadValue reads it.
+    std::map<std::pair<std::string, std::string>, std::string> ReadAll() const;
+
     const std::string& FileName() const { return m_path; }
     // Writes the changes (atomically: a new file renamed over the old one). False, with the reason, when
     // the file could not be written; also when it was not a regular file and so is left alone (the values
@@ -51,6 +55,11 @@ class CIniSettingsStore : public ISettingsStore {
         bool header = false;
     };
     void Load();
+    static std::vector<Line> ParseLines(const std::string& text);
+    static bool ValueOf(const Line& line, std::string& value);
+    static std::map<std::pair<std::string, std::string>, std::string>
+    ValuesOf(const std::vector<Line>& lines);
+    static void StandAlone(Line& line);
 
     std::string m_path;
     std::vector<Line> m_lines;

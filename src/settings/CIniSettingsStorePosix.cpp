@@ -1,6 +1,7 @@
 #include "settings/CIniSettingsStore.h"
 
 #include "base/HomeFolder.h"
+#include "settings/IniText.h"
 
 #include <cctype>
 #include <cerrno>
@@ -19,90 +20,8 @@ namespace {
 
 constexpr size_t kMaxFileSize = 1 << 20; // a settings file of ours is a few hundred bytes
 
-// "\\x" and the code in lower-case hex without leading zeros, as QSettings writes it.
-void AppendHexEscape(std::string& out, unsigned char u) {
-    const char digits[] = "0123456789abcdef";
-    out += "\\x";
-    if (u >= 16) out += digits[u >> 4];
-    out += digits[u & 0xF];
-}
-
-bool IsHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return c - 'A' + 10;
-}
-
-// A code point as UTF-8 (escapes like \x263A name characters, not bytes).
-void AppendUtf8(std::string& out, unsigned long cp) {
-    if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-std::string Trim(const std::string& text) {
-    size_t a = text.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return {};
-    size_t b = text.find_last_not_of(" \t\r");
-    return text.substr(a, b - a + 1);
-}
-
-// The group of a header line: "General" holds keys without a group, "%General" the group General.
-std::string SectionOf(const std::string& header) {
-    std::string name = CIniSettingsStore::UnescapeKey(header);
-    if (header == "General") return {};
-    if (header == "%General") return "General";
-    return name;
-}
-
-std::string HeaderOf(const std::string& section) {
-    if (section.empty()) return "General";
-    if (section == "General") return "%General";
-    return CIniSettingsStore::EscapeKey(section);
-}
-
 std::string ErrnoText(int error) {
     return std::strerror(error);
-}
-
-// Where the line that starts at pos ends (its '\n', or the end of the text), as QSettings reads lines:
-// a backslash escapes the character after it, so only a backslash that is not itself escaped continues
-// the line; a line break inside quotes does not end it; after a ';' outside quotes the rest of the line
-// is a comment, whatever it ends in.
-size_t LineEnd(const std::string& text, size_t pos) {
-    bool quoted = false;
-    for (size_t i = pos; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            if (!quoted) return i;
-        } else if (c == '\\') {
-            ++i;
-            if (i + 1 < text.size() && text[i] == '\r' && text[i + 1] == '\n') ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ';' && !quoted) {
-            const size_t end = text.find('\n', i);
-            return end == std::string::npos ? text.size() : end;
-        }
-    }
-    return text.size();
 }
 
 // Temporary files that a save of ours (or of QSettings, which names them alike) left when it was killed
@@ -136,16 +55,6 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& file) {
     ::closedir(folder);
 }
 
-// QSettings' typed values: "@Variant(...)" and its like, "@Invalid()".
-bool IsTypedValue(const std::string& text) {
-    if (text == "@Invalid()") return true;
-    if (text.empty() || text.back() != ')') return false;
-    for (const char* type :
-         {"@ByteArray(", "@String(", "@Variant(", "@DateTime(", "@Rect(", "@Size(", "@Point("})
-        if (text.rfind(type, 0) == 0) return true;
-    return false;
-}
-
 } // namespace
 
 CIniSettingsStore::CIniSettingsStore() : CIniSettingsStore(DefaultFileName()) {}
@@ -173,207 +82,6 @@ std::string CIniSettingsStore::EmulatedFileName() {
     std::string file = DefaultFileName();
     file.insert(file.size() - 4, " (emulated)");
     return file;
-}
-
-std::string CIniSettingsStore::EscapeKey(const std::string& key) {
-    std::string out;
-    for (size_t i = 0; i < key.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(key[i]);
-        if (c == '/') {
-            out += '\\';
-        } else if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-                   c == '-' || c == '.') {
-            out += char(c);
-        } else {
-            // QSettings escapes characters, not bytes: one UTF-8 sequence is one %XX or %UXXXX.
-            unsigned long cp = c;
-            size_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-            if (extra > 0 && i + extra < key.size()) {
-                cp = c & (0x3F >> extra);
-                for (size_t k = 1; k <= extra && i + k < key.size(); ++k)
-                    cp = (cp << 6) | (static_cast<unsigned char>(key[i + k]) & 0x3F);
-                i += extra;
-            }
-            char text[24];
-            if (cp <= 0xFF)
-                std::snprintf(text, sizeof text, "%%%02X", unsigned(cp));
-            else
-                std::snprintf(text, sizeof text, "%%U%04lX", cp);
-            out += text;
-        }
-    }
-    return out;
-}
-
-std::string CIniSettingsStore::UnescapeKey(const std::string& key) {
-    std::string out;
-    for (size_t i = 0; i < key.size(); ++i) {
-        const char c = key[i];
-        if (c == '\\') {
-            out += '/';
-        } else if (c == '%' && i + 5 < key.size() && key[i + 1] == 'U' && IsHex(key[i + 2]) &&
-                   IsHex(key[i + 3]) && IsHex(key[i + 4]) && IsHex(key[i + 5])) {
-            unsigned long cp = 0;
-            for (size_t k = 2; k <= 5; ++k)
-                cp = cp * 16 + unsigned(HexValue(key[i + k]));
-            AppendUtf8(out, cp);
-            i += 5;
-        } else if (c == '%' && i + 2 < key.size() && IsHex(key[i + 1]) && IsHex(key[i + 2])) {
-            AppendUtf8(out, unsigned(HexValue(key[i + 1]) * 16 + HexValue(key[i + 2])));
-            i += 2;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-std::string CIniSettingsStore::EscapeValue(const std::string& value) {
-    std::string out;
-    if (!value.empty() && value[0] == '@') out += '@'; // "@..." would read as a typed value
-    bool quotes = false;
-    bool escapeNextIfHex = false;
-    for (char c : value) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == ';' || c == ',' || c == '=') quotes = true;
-        if (escapeNextIfHex && IsHex(c)) {
-            AppendHexEscape(out, u);
-            continue;
-        }
-        escapeNextIfHex = false;
-        switch (c) {
-        case '\0':
-            out += "\\0";
-            escapeNextIfHex = true;
-            break;
-        case '\a':
-            out += "\\a";
-            break;
-        case '\b':
-            out += "\\b";
-            break;
-        case '\f':
-            out += "\\f";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\v':
-            out += "\\v";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        default:
-            if (u <= 0x1F || u == 0x7F) {
-                AppendHexEscape(out, u);
-                escapeNextIfHex = true;
-            } else {
-                out += c; // UTF-8 as it is, as QSettings writes it
-            }
-        }
-    }
-    if (quotes || (!out.empty() && (out.front() == ' ' || out.back() == ' '))) {
-        out.insert(out.begin(), '"');
-        out.push_back('"');
-    }
-    return out;
-}
-
-bool CIniSettingsStore::UnescapeValue(const std::string& text, std::string& value) {
-    std::string out;
-    bool quoted = false;
-    size_t trailingBlanks = 0; // unquoted blanks at the end of out, dropped unless more text follows
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"') {
-            quoted = !quoted;
-            trailingBlanks = 0;
-            continue;
-        }
-        if (!quoted && (c == ',')) return false; // a list: not a value of ours
-        if (!quoted && c == ';') break;          // the rest of the line is a comment
-        if (c == '\\' && i + 1 < text.size()) {
-            const char e = text[++i];
-            trailingBlanks = 0;
-            switch (e) {
-            case 'a':
-                out += '\a';
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            case 'v':
-                out += '\v';
-                break;
-            case 'x': {
-                unsigned long cp = 0;
-                size_t digits = 0;
-                while (i + 1 < text.size() && IsHex(text[i + 1]) && digits < 8) {
-                    cp = cp * 16 + unsigned(HexValue(text[++i]));
-                    ++digits;
-                }
-                AppendUtf8(out, cp);
-                break;
-            }
-            default:
-                if (e >= '0' && e <= '7') {
-                    unsigned long cp = unsigned(e - '0');
-                    size_t digits = 1;
-                    while (i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '7' && digits < 3) {
-                        cp = cp * 8 + unsigned(text[++i] - '0');
-                        ++digits;
-                    }
-                    AppendUtf8(out, cp);
-                } else if (e == '\r' || e == '\n') {
-                    // A continued line: the backslash and the line break belong to no value.
-                    if (i + 1 < text.size() && (text[i + 1] == '\r' || text[i + 1] == '\n') &&
-                        text[i + 1] != e)
-                        ++i;
-                } else if (e == '"' || e == '\'' || e == '?' || e == '\\') {
-                    out += e;
-                } // any other escaped character is dropped with its backslash, as QSettings does
-            }
-            continue;
-        }
-        if (!quoted && (c == ' ' || c == '\t' || c == '\r')) {
-            ++trailingBlanks;
-            out += c;
-            continue;
-        }
-        trailingBlanks = 0;
-        out += c;
-    }
-    out.resize(out.size() - trailingBlanks);
-    // Quoted or not, as QSettings reads it: "@@" stands for "@", and a typed value is not a text of ours.
-    if (IsTypedValue(out)) return false;
-    if (out.rfind("@@", 0) == 0) out.erase(0, 1);
-    value = out;
-    return true;
 }
 
 void CIniSettingsStore::Load() {
@@ -408,27 +116,87 @@ void CIniSettingsStore::Load() {
     }
     ::close(fd);
 
+    m_lines = ParseLines(text);
+}
+
+std::vector<CIniSettingsStore::Line> CIniSettingsStore::ParseLines(const std::string& text) {
+    std::vector<Line> lines;
     std::string section;
     size_t pos = 0;
     while (pos < text.size()) {
-        const size_t end = LineEnd(text, pos);
+        const size_t end = IniLineEnd(text, pos);
         Line line;
         line.text = text.substr(pos, end - pos);
         if (!line.text.empty() && line.text.back() == '\r') line.text.pop_back();
         pos = end + 1;
-        const std::string trimmed = Trim(line.text);
+        const std::string trimmed = IniTrim(line.text);
         if (!trimmed.empty() && trimmed[0] == '[') {
             size_t close = trimmed.find(']');
             section =
-                SectionOf(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
+                IniSectionOf(trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1));
             line.header = true;
         } else if (!trimmed.empty() && trimmed[0] != ';' && trimmed[0] != '#') {
             size_t eq = trimmed.find('=');
-            if (eq != std::string::npos) line.key = UnescapeKey(Trim(trimmed.substr(0, eq)));
+            if (eq != std::string::npos) line.key = UnescapeKey(IniTrim(trimmed.substr(0, eq)));
         }
         line.section = section;
-        m_lines.push_back(std::move(line));
+        lines.push_back(std::move(line));
     }
+    return lines;
+}
+
+bool CIniSettingsStore::ValueOf(const Line& line, std::string& value) {
+    const std::string trimmed = IniTrim(line.text);
+    return UnescapeValue(trimmed.substr(trimmed.find('=') + 1), value);
+}
+
+std::map<std::pair<std::string, std::string>, std::string>
+CIniSettingsStore::ValuesOf(const std::vector<Line>& lines) {
+    std::map<std::pair<std::string, std::string>, std::string> values;
+    std::map<std::pair<std::string, std::string>, bool> text; // the last line of the key holds a text
+    for (const Line& line : lines) {
+        if (line.header || line.key.empty()) continue;
+        std::string value;
+        const bool ok = ValueOf(line, value);
+        text[{line.section, line.key}] = ok;
+        if (ok) values[{line.section, line.key}] = std::move(value);
+    }
+    for (const auto& [key, ok] : text)
+        if (!ok) values.erase(key);
+    return values;
+}
+
+std::map<std::pair<std::string, std::string>, std::string> CIniSettingsStore::ReadAll() const {
+    return ValuesOf(m_lines);
+}
+
+void CIniSettingsStore::StandAlone(Line& line) {
+    if (IniLineStandsAlone(line.text)) return;
+    // Read as it is, the line would take the next one into itself (an open quote, a backslash at the
+    // end of the file): write what it holds in a form that ends with it.
+    if (line.header) {
+        line.text = "[" + IniHeaderOf(line.section) + "]";
+        return;
+    }
+    std::string value;
+    if (!line.key.empty() && ValueOf(line, value)) {
+        // The key as it was written: escaping the key it reads as need not give the same text back.
+        const std::string trimmed = IniTrim(line.text);
+        line.text = IniTrim(trimmed.substr(0, trimmed.find('='))) + "=" + EscapeValue(value);
+        if (IniLineStandsAlone(line.text)) return;
+    }
+    if (!line.key.empty() && IniLineStandsAlone(line.text + "\"")) {
+        line.text += '"'; // closes the quote the value left open: it reads the same
+        return;
+    }
+    // Not a value of ours and no way to close it: kept as comments, one per line it spans.
+    std::string commented = ";";
+    for (char c : line.text) {
+        commented += c;
+        if (c == '\n') commented += ';';
+    }
+    line.text = commented;
+    line.key.clear();
 }
 
 bool CIniSettingsStore::ReadValue(const std::string& section, const std::string& key,
@@ -436,8 +204,7 @@ bool CIniSettingsStore::ReadValue(const std::string& section, const std::string&
     // The last of two equal keys wins, as a later line overrides an earlier one.
     for (auto it = m_lines.rbegin(); it != m_lines.rend(); ++it) {
         if (it->header || it->key.empty() || it->section != section || it->key != key) continue;
-        const std::string trimmed = Trim(it->text);
-        return UnescapeValue(trimmed.substr(trimmed.find('=') + 1), value);
+        return ValueOf(*it, value);
     }
     return false;
 }
@@ -458,17 +225,17 @@ void CIniSettingsStore::WriteValue(const std::string& section, const std::string
         if (last == m_lines.size() && m_lines[i].section == section) last = i;
     }
     if (last == m_lines.size()) {
-        if (!m_lines.empty() && !Trim(m_lines.back().text).empty()) m_lines.push_back({"", "", "", false});
+        if (!m_lines.empty() && !IniTrim(m_lines.back().text).empty()) m_lines.push_back({"", "", "", false});
         // Appended piece by piece: "[" + text trips GCC 12's -Wrestrict at -O3 (a false positive).
         std::string header = "[";
-        header.append(HeaderOf(section)).append("]");
+        header.append(IniHeaderOf(section)).append("]");
         m_lines.push_back({header, section, "", true});
         m_lines.push_back(line);
         return;
     }
     // After the group's last key (blank lines after it stay after the new key).
     size_t at = last;
-    while (at > 0 && Trim(m_lines[at].text).empty() && !m_lines[at].header)
+    while (at > 0 && IniTrim(m_lines[at].text).empty() && !m_lines[at].header)
         --at;
     m_lines.insert(m_lines.begin() + long(at + 1), line);
 }
@@ -494,9 +261,21 @@ bool CIniSettingsStore::Sync(std::string& error) {
         if (p == dir.size() || dir[p] == '/') ::mkdir(dir.substr(0, p).c_str(), 0700);
     }
     RemoveStaleTemporaries(dir, target.substr(slash == std::string::npos ? 0 : slash + 1));
+    const auto expected = ValuesOf(m_lines);
+    for (Line& line : m_lines)
+        StandAlone(line);
     std::string text;
     for (const auto& line : m_lines)
         text += line.text + "\n";
+    if (ValuesOf(ParseLines(text)) != expected) {
+        // Never write a file that reads back otherwise than what we hold.
+        m_error = "the settings file " + m_path +
+                  " could not be written: its text would not read back as it was written; what was found "
+                  "is remembered only until the program ends";
+        m_dirty = true;
+        error = m_error;
+        return false;
+    }
     std::string temp = target + ".XXXXXX";
     int fd = ::mkstemp(temp.data());
     if (fd < 0) {
@@ -536,6 +315,16 @@ bool CIniSettingsStore::Sync(std::string& error) {
         m_error = "the settings file " + m_path + " could not be written (" +
                   ErrnoText(status == 0 ? EIO : status) +
                   "); what was found is remembered only until the program ends";
+        m_dirty = true;
+        error = m_error;
+        return false;
+    }
+    // Said to be kept only once the file itself reads back so.
+    CIniSettingsStore again(target);
+    if (!again.m_error.empty() || again.ReadAll() != expected) {
+        m_error = "the settings file " + m_path + " did not read back as it was written" +
+                  (again.m_error.empty() ? std::string() : " (" + again.m_error + ")") +
+                  "; what was found is remembered only until the program ends";
         m_dirty = true;
         error = m_error;
         return false;

@@ -246,10 +246,13 @@ TEST_F(CliMemoryTest, AReceivedFileIsFlushedAndRenamedWithoutReplacing) {
                                          "-o",
                                          received};
         if (force) args.push_back("--force");
-        CliResult r =
-            kestrova::test::RunProgram("/usr/bin/strace", args, {{{"XDG_CONFIG_HOME", home.Path()}}, {}});
-        if (r.status != 0 && r.err.find("ptrace") != std::string::npos)
-            GTEST_SKIP() << "no ptrace here: " << r.err;
+        // LeakSanitizer stops the program's threads with ptrace at its exit, which a traced program
+        // cannot: the traced run leaves leak checking to the other tests.
+        CliResult r = kestrova::test::RunProgram(
+            "/usr/bin/strace", args,
+            {{{"XDG_CONFIG_HOME", home.Path()}, {"ASAN_OPTIONS", "detect_leaks=0"}}, {}});
+        if (r.status != 0 && r.err.rfind("strace:", 0) == 0 && r.err.find("ptrace") != std::string::npos)
+            GTEST_SKIP() << "strace may not trace programs here (ptrace refused): " << r.err;
         ASSERT_EQ(r.status, 0) << r.err;
         std::ifstream in(trace);
         std::vector<std::string> lines;

@@ -96,7 +96,7 @@ TEST_F(CliSendTest, FindDoesNotClaimToRememberWhatItCannotWrite) {
         EXPECT_EQ(text.status, 1);
         EXPECT_NE(text.out.find("Yamaha A3000 at 0:0:5:0"), std::string::npos) << text.out;
         EXPECT_EQ(text.out.find("Remembered in"), std::string::npos) << text.out;
-        EXPECT_NE(text.err.find("the sampler was not remembered: the settings file " + ini +
+        EXPECT_NE(text.err.find("could not remember the sampler: the settings file " + ini +
                                 " could not be written"),
                   std::string::npos)
             << text.err;

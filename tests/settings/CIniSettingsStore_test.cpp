@@ -220,3 +220,43 @@ TEST(IniSettingsStoreTest, WithoutHomeTheFolderComesFromThePasswordDatabase) {
 }
 
 } // namespace
+
+// Lines a hand edit left that would run on into the next line written after them: an open quote, a
+// backslash at the very end of the file, a header ending in a backslash. Whatever the file holds, a key
+// set and saved reads back as set, every other key reads as it did, and a second run adds no group.
+TEST(IniSettingsStoreTest, ASavedKeyReadsBackWhateverTheFileHeld) {
+    const char* files[] = {
+        "[Settings]\nNote=\"my note\nHaId=1\n[Links]\nDonate=x\n",
+        "[Settings]\nHaId=1\nPath=C:\\Samples\\",
+        "[Settings]\nHaId=1\n[Settings]\\",
+        "[Settings]\nList=a,\"b\nHaId=1\n",
+        "junk \"line\n[Settings]\nHaId=1\n",
+        "[Settings]\nNote=\"@Variant(x\n",
+    };
+    TempDir dir;
+    int n = 0;
+    for (const char* text : files) {
+        SCOPED_TRACE(text);
+        const std::string path = dir.File("f" + std::to_string(n++) + ".ini");
+        WriteAll(path, text);
+        auto before = CIniSettingsStore(path).ReadAll();
+        for (int run = 0; run < 3; ++run) {
+            CIniSettingsStore store(path);
+            store.WriteValue("Settings", "Device", "4:0:5:0 run " + std::to_string(run));
+            store.WriteValue("Other", "Key", "v");
+            ASSERT_TRUE(store.Sync()) << store.Error();
+        }
+        auto after = CIniSettingsStore(path).ReadAll();
+        EXPECT_EQ(after[std::make_pair("Settings", "Device")], "4:0:5:0 run 2");
+        EXPECT_EQ(after[std::make_pair("Other", "Key")], "v");
+        after.erase({"Settings", "Device"});
+        after.erase({"Other", "Key"});
+        EXPECT_EQ(after, before);
+        const std::string saved = ReadAll(path);
+        size_t groups = 0;
+        for (size_t at = saved.find("\n[Other]"); at != std::string::npos;
+             at = saved.find("\n[Other]", at + 1))
+            ++groups;
+        EXPECT_EQ(groups, 1u) << saved;
+    }
+}
