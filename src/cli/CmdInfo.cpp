@@ -166,6 +166,8 @@ class InfoFiles {
   public:
     explicit InfoFiles(bool json) : m_json(json) {}
 
+    // Whether the items are wanted: the text output has no use for them.
+    bool Wanted() const { return m_json; }
     void Add(const Json& file) {
         if (!m_json) return;
         m_text += m_text.empty() ? "\n    " : ",\n    ";
@@ -195,7 +197,8 @@ class InfoFiles {
 
 // The sound files between two instruments go to the list in one call; each then gives its files[] item,
 // its notes and, when it gave no entry, its problem.
-void AddFileRun(CSampleList& list, std::vector<std::string>& run, CliConversion& conversion, InfoFiles& files) {
+void AddFileRun(CSampleList& list, const std::vector<std::string>& run, CliConversion& conversion,
+                InfoFiles& files) {
     if (run.empty()) return;
     const size_t before = list.m_sampleList.size();
     list.AddFiles(run);
@@ -204,10 +207,11 @@ void AddFileRun(CSampleList& list, std::vector<std::string>& run, CliConversion&
         if (at != list.m_sampleList.end() && at->m_strPath == path) {
             const SampleEntry& entry = *at++;
             const std::string notConverted = entry.m_bValid != 1 ? conversion.WhySkipped(path) : "";
-            files.Add(Json{{"path", path},
-                           {"in_list", true},
-                           {"converted", conversion.FileJson(path, &entry)},
-                           {"not_converted", notConverted.empty() ? Json(nullptr) : Json(notConverted)}});
+            if (files.Wanted())
+                files.Add(Json{{"path", path},
+                               {"in_list", true},
+                               {"converted", conversion.FileJson(path, &entry)},
+                               {"not_converted", notConverted.empty() ? Json(nullptr) : Json(notConverted)}});
             if (!notConverted.empty())
                 std::cerr << PrintableText(path) << ": not converted, " << notConverted << "\n";
             std::string note = ReadNote(entry);
@@ -220,7 +224,7 @@ void AddFileRun(CSampleList& list, std::vector<std::string>& run, CliConversion&
             continue;
         }
         // The list skips unreadable files silently; name them here, with the check that failed.
-        files.Add(Json{{"path", path}, {"in_list", false}, {"converted", nullptr}});
+        if (files.Wanted()) files.Add(Json{{"path", path}, {"in_list", false}, {"converted", nullptr}});
         const std::string converter = conversion.WhySkipped(path);
         const std::string why = converter.empty() ? WhyNotReadable(path) : converter;
         std::error_code ec;
@@ -230,7 +234,6 @@ void AddFileRun(CSampleList& list, std::vector<std::string>& run, CliConversion&
         files.Problem(path, code, why);
         std::cerr << PrintableText(path) << ": skipped, " << why << "\n";
     }
-    run.clear();
     // Only a window keeps what the conversion reported beside the list.
     conversion.Converter().TakeProblems();
 }
@@ -262,10 +265,22 @@ int RunInfo(const InfoOptions& options) {
     std::string presetText;
     bool listedPresets = false;
     const InstrumentOptions instrument = InstrumentOptionsFrom(options.instrument);
-    std::vector<std::string> run;
-    for (const std::string& path : options.files) {
+    // The sound files since the last instrument: [runStart, index). All of them are handed to the list
+    // as they are when no instrument breaks them up.
+    size_t runStart = 0;
+    size_t index = 0;
+    auto flush = [&] {
+        if (runStart == 0 && index == options.files.size())
+            AddFileRun(list, options.files, conversion, files);
+        else if (runStart < index)
+            AddFileRun(list, {options.files.begin() + std::ptrdiff_t(runStart), options.files.begin() + std::ptrdiff_t(index)},
+                       conversion, files);
+        runStart = index + 1;
+    };
+    for (; index < options.files.size(); ++index) {
+        const std::string& path = options.files[index];
         if (IsSoundFontFileName(path) && options.instrument.preset.empty()) {
-            AddFileRun(list, run, conversion, files);
+            flush();
             // A bank without a preset chosen: what it offers.
             const SoundFontListing listing = ListSoundFontPresets(path);
             Json presets = Json::array();
@@ -291,7 +306,7 @@ int RunInfo(const InfoOptions& options) {
             continue;
         }
         if (IsInstrumentFileName(path)) {
-            AddFileRun(list, run, conversion, files);
+            flush();
             const InstrumentIntake intake = AddInstrument(list, path, instrument);
             for (const auto& line : intake.m_problems) {
                 std::cerr << PrintableText(line) << "\n";
@@ -307,9 +322,8 @@ int RunInfo(const InfoOptions& options) {
                            {"regions", intake.m_nAdded}});
             continue;
         }
-        run.push_back(path);
     }
-    AddFileRun(list, run, conversion, files);
+    flush();
     // Every file named gives a line of the table's caption, even when none was read.
     list.UpdateCounts(false);
 
