@@ -51,12 +51,14 @@ void AddSessionOptions(CLI::App* command, CliSessionOptions& options) {
         ->add_option("--emulate-dump", options.emulateDump,
                      "With --emulate: write what the emulated sampler received to DIR (one WAV file per "
                      "sample and DIR/manifest.json)")
+        ->type_name("DIR")
         ->needs(emulate);
     command
         ->add_option("--emulate-memory", options.emulateMemory,
                      "With --emulate: the emulated sampler starts with the samples kept in DIR (when "
                      "DIR/manifest.json exists) and keeps what it holds there at the end, so separate "
                      "commands work on one memory")
+        ->type_name("DIR")
         ->needs(emulate);
     command->add_flag("--no-wait", options.noWait,
                       "With --emulate-memory: when another command uses the folder, exit with status 1 "

@@ -97,6 +97,7 @@ CliCommandRegistrar registrar{
                           "WAV files, instruments (.sfz, .sf2) or folders, in list order")
              ->required();
          command->add_option("-o,--output", options->output, "The SFZ file to write (replaced as a whole)")
+             ->type_name("FILE")
              ->required();
          command->add_flag("--json", options->json, "Print the outcome as one JSON object");
          AddListOptions(command, options->list);

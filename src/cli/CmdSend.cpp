@@ -277,12 +277,14 @@ CliCommandRegistrar registrar{
                  "--packet-pause,--poll-delay", options->packetPause,
                  "Milliseconds between a data packet and the fetch of its reply, 0 to 1000 (default: "
                  "the stored \"Pause between packets\", else 10; 0 = no pause)")
-             ->check(CLI::Range(0, kPacketPauseMax));
+             ->check(CLI::Range(0, kPacketPauseMax))
+             ->type_name("MS");
          command
              ->add_option("--start-at", options->startAt,
                           "Number of the first sample in the sampler (default 1); the summary of a batch "
                           "that stopped early names the number to continue at")
-             ->check(CLI::Range(1, 0xFFFFFF));
+             ->check(CLI::Range(1, 0xFFFFFF))
+             ->type_name("NUMBER");
          command
              ->add_flag("--append", options->append,
                         "Send from the first free number after the highest one the sampler holds "

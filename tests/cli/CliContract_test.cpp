@@ -139,7 +139,7 @@ TEST_F(CliContractTest, CompletionsAndManPageHoldEveryCommandAndOption) {
     const CliRun man = Cli({"manpage"});
     for (const CliRun* r : {&bash, &zsh, &fish, &man})
         ASSERT_EQ(r->status, 0) << r->err;
-    EXPECT_NE(bash.out.find("complete -o filenames -F _kestrova_cli kestrova-cli"), std::string::npos);
+    EXPECT_NE(bash.out.find("complete -F _kestrova_cli kestrova-cli"), std::string::npos);
     EXPECT_EQ(zsh.out.rfind("#compdef kestrova-cli\n", 0), 0u);
     EXPECT_EQ(Cli({"completions", "tcsh"}).status, 2);
     // Hidden: for packagers, not in --help.
@@ -150,7 +150,7 @@ TEST_F(CliContractTest, CompletionsAndManPageHoldEveryCommandAndOption) {
     const std::regex option(R"(^\s+(?:-\w,)?(--[a-z][a-z-]*))");
     for (const std::string& command : Commands()) {
         EXPECT_NE(man.out.find(".SS \"" + command + "\""), std::string::npos) << command;
-        EXPECT_NE(bash.out.find("    " + command + ") options="), std::string::npos) << command;
+        EXPECT_NE(bash.out.find("    " + command + ")\n        case $prev in"), std::string::npos) << command;
         EXPECT_NE(zsh.out.find("'" + command + ":"), std::string::npos) << command;
         EXPECT_NE(fish.out.find("-a " + command + " "), std::string::npos) << command;
         std::istringstream help(Cli({command, "--help"}).out);
