@@ -40,7 +40,7 @@ class CliContractTest : public ::testing::Test {
         EXPECT_NE(start, std::string::npos) << help;
         std::istringstream lines(help.substr(start + 13));
         for (std::string line; std::getline(lines, line) && !line.empty();)
-            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+            if (line.size() > 2 && line[2] != ' ') names.push_back(line.substr(2, line.find(' ', 2) - 2));
         return names;
     }
 };
@@ -56,6 +56,11 @@ TEST_F(CliContractTest, EveryHelpShowsTheOneExitStatusTable) {
         const CliRun help = Cli({command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_NE(help.out.find(table), std::string::npos) << command << ":\n" << help.out;
+        // Once, and no line past 100 columns.
+        EXPECT_EQ(help.out.find("Exit status:"), help.out.rfind("Exit status:")) << command;
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 100u) << command << ": " << line;
     }
 }
 
