@@ -34,6 +34,7 @@ class CliMemoryRun {
     bool Start();
     CScsiPort& Port();
     CSamplerSearch& Search() { return m_session.Search(); }
+    CliSession& Session() { return m_session; }
     // The process's token: Ctrl-C and the signals that end a program press it.
     const CancelToken& Cancel() const;
     // The progress callback: a bar on standard error when it is a terminal ("what" names the work, e.g.

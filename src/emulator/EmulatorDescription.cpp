@@ -111,6 +111,14 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         config.quirkLose4 = true;
         return true;
     }
+    if (name == "loopend" && value == "after" && where.empty()) {
+        config.loopEndAfter = true;
+        return true;
+    }
+    if (name == "names" && value == "numbered" && where.empty()) {
+        config.numberedNames = true;
+        return true;
+    }
     if (name == "packetlen" && where.empty()) {
         if (!ParseNumber(value, 0xFFFFFF, number)) return bad("packetlen needs a number from 0 to 16777215");
         config.packetLength = uint32_t(number);
@@ -269,8 +277,10 @@ const char* EmulatorDescriptionHelp() {
            "  ADDRESS  A:T, A:T:L or A:P:T:L (adapter, path, target, LUN); a lone sampler is 0:5, a disk "
            "0:0\n"
            "  MODEL    A3000, A4000, A5000 or disk; \"adapters=N\" adds empty adapters\n"
-           "  FAULT    bulkprotect, inuse, quirk-lose4, packetlen=N, memory=BYTES, wait=N[@WHERE],\n"
-           "           nak@WHERE, abort@WHERE, eop@WHERE, unknown@WHERE, reject@WHERE, checkcondition@WHERE,\n"
+           "  FAULT    bulkprotect, inuse, quirk-lose4, loopend=after, names=numbered, packetlen=N,\n"
+           "           memory=BYTES, wait=N[@WHERE],\n"
+           "           nak@WHERE, abort@WHERE, eop@WHERE, unknown@WHERE, reject@WHERE, "
+           "checkcondition@WHERE,\n"
            "           timeout@WHERE, vanish@WHERE, unitattention[@WHERE] (once), samples=N,\n"
            "           wrongpacket@WHERE, short@WHERE\n"
            "  WHERE    identify, sampleheader, begin, packet (every data packet) or a packet number;\n"

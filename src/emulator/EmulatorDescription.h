@@ -10,6 +10,11 @@
 //   fault       := bulkprotect                     Sample Header answered by Message Reject
 //                | inuse                           another program holds the device's lock
 //                | quirk-lose4                     loses the last 4 frames of a sample not looped whole
+//                | loopend=after                   reads a loop end as the position after the loop's last
+//                                                  frame (keeps and reports one less); by default it is
+//                                                  the last frame, as Kestrova sends it
+//                | names=numbered                  names a sample it receives "SMDI nnnnn" instead of the
+//                                                  header's name (nothing says which a real one does)
 //                | packetlen=N                     announced packet length (A3000 2048, others 4096)
 //                | memory=N                        sample memory in bytes (0020/0004 beyond it)
 //                | wait=N[@where]                  N Wait replies before each answer (or only there)
@@ -84,6 +89,8 @@ struct SamplerConfig {
     uint64_t memoryBytes = 128ull << 20;
     bool bulkProtect = false;
     bool quirkLose4 = false;
+    bool loopEndAfter = false;    // loopend=after
+    bool numberedNames = false;   // names=numbered
     uint32_t sampleNumbers = 128; // numbers 1 to this hold samples
     bool inUse = false; // another program holds the lock: no search, verification or batch may start
     std::vector<SamplerFault> faults;

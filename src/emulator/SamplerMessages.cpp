@@ -1,5 +1,6 @@
 // The SMDI procedures of the emulated sampler: identification, receiving a sample, abort and delete.
 #include <algorithm>
+#include <cstdio>
 
 #include "emulator/CEmulatedSampler.h"
 #include "emulator/SmdiWire.h"
@@ -254,6 +255,12 @@ void CEmulatedSampler::FinishSample() {
     if (m_config.quirkLose4 && !loopedWhole) {
         const uint32_t frames = s.length > 4 ? s.length - 4 : 0;
         s.words.resize(size_t(frames) * s.channels);
+    }
+    if (m_config.loopEndAfter && s.loopEnd > s.loopStart) --s.loopEnd;
+    if (m_config.numberedNames) {
+        char name[16];
+        std::snprintf(name, sizeof name, "SMDI %05u", unsigned(s.number % 100000));
+        s.name = name;
     }
     m_stored.push_back(s);
     m_received.push_back(std::move(s));

@@ -50,8 +50,9 @@ TEST_F(CliContractTest, EveryHelpShowsTheOneExitStatusTable) {
     for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  3 ", "\n  130 "})
         EXPECT_NE(table.find(status), std::string::npos) << status;
     const std::vector<std::string> commands = Commands();
-    EXPECT_EQ(commands, (std::vector<std::string>{"doctor", "scan", "find", "info", "tune", "send", "save",
-                                                  "list", "receive", "rename", "delete", "version"}));
+    EXPECT_EQ(commands,
+              (std::vector<std::string>{"doctor", "scan", "find", "info", "tune", "send", "save", "list",
+                                        "receive", "rename", "delete", "probe", "version"}));
     for (const std::string& command : commands) {
         const CliRun help = Cli({command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
