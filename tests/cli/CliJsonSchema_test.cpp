@@ -172,6 +172,8 @@ TEST_F(CliJsonSchemaTest, EveryCommandOnEveryPathFollowsTheSchema) {
         {"rename", Bus("rename", {"1", "Renamed"}), 0, "completed", nullptr},
         {"rename, usage", Bus("rename", {"0", "Renamed"}), 2, "usage", "usage"},
         {"rename, no sampler", {"rename", "1", "x", "--emulate", "0:0=disk"}, 1, "refused", "no-sampler"},
+        {"probe", Bus("probe", {}), 0, "completed", nullptr},
+        {"probe, no sampler", {"probe", "--emulate", "0:0=disk"}, 1, "refused", "no-sampler"},
         {"delete", Bus("delete", {"1"}), 0, "completed", nullptr},
         {"delete, an empty number", Bus("delete", {"2", "9"}), 1, "partial", "not-done"},
         {"delete, nothing there", Bus("delete", {"9"}), 1, "failed", "not-done"},
@@ -227,6 +229,7 @@ TEST_F(CliJsonSchemaTest, EveryCommandThatPrintsFailsOnAFullDisk) {
         Bus("receive", {"1", "-o", home.File("full"), "--force"}),
         Bus("receive", {"1", "-o", home.File("full"), "--force", "--json"}),
         Bus("rename", {"1", "Full", "--json"}),
+        Bus("probe", {"--json"}),
         {"completions", "bash"},
         {"manpage"},
     };
