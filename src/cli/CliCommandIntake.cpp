@@ -29,8 +29,8 @@ std::vector<std::string> ReportListConversion(const CSampleList& list, CliConver
                                               const std::string& command) {
     for (const auto& e : list.m_sampleList)
         if (e.m_bValid != 1 && !conversion.WhySkipped(e.m_strPath).empty())
-            std::cerr << "kestrova-cli " << command << ": " << PrintableText(e.m_strPath) << ": not converted, "
-                      << conversion.WhySkipped(e.m_strPath) << "\n";
+            std::cerr << "kestrova-cli " << command << ": " << PrintableText(e.m_strPath)
+                      << ": not converted, " << conversion.WhySkipped(e.m_strPath) << "\n";
     std::vector<std::string> notes;
     for (const auto& e : list.m_sampleList)
         if (const std::string note = conversion.Notes(e.m_strPath); !note.empty()) {

@@ -41,8 +41,8 @@ std::string CliHelpFormatter::make_option_desc(const CLI::Option* option) const 
 
 std::string CliHelpFormatter::make_subcommand(const CLI::App* sub) const {
     std::stringstream out;
-    CLI::detail::format_help(out, sub->get_display_name(), CliWrapped(sub->get_description(), kHelpWidth - kNameColumn),
-                             kNameColumn);
+    CLI::detail::format_help(out, sub->get_display_name(),
+                             CliWrapped(sub->get_description(), kHelpWidth - kNameColumn), kNameColumn);
     return out.str();
 }
 

@@ -1,9 +1,10 @@
 #include "cli/CliInstrument.h"
 
 void AddInstrumentOptions(CLI::App* command, CliInstrumentOptions& options) {
-    command->add_option("--preset", options.preset,
-                        "The SoundFont 2 preset to take from a .sf2 bank: its name or BANK:PROGRAM "
-                        "(kestrova-cli info BANK.sf2 lists them)")
+    command
+        ->add_option("--preset", options.preset,
+                     "The SoundFont 2 preset to take from a .sf2 bank: its name or BANK:PROGRAM "
+                     "(kestrova-cli info BANK.sf2 lists them)")
         ->type_name("PRESET");
     command
         ->add_option(

@@ -155,8 +155,8 @@ std::string EntryLine(const SampleEntry& e) {
                                  : e.m_nChannels == 2 ? "stereo"
                                                       : std::to_string(e.m_nChannels) + " ch";
     std::snprintf(text, sizeof text, "%3d  %-16s  %5u Hz %-6s %5.2f s  key %-4s %s cents  %s",
-                  int(e.m_nNumber), e.m_strName.c_str(), unsigned(e.m_nSampleRate), channels.c_str(), e.m_dSeconds, NoteName(e.m_nRootKey).c_str(),
-                  SignedCentsText(e.m_dFineCents).c_str(),
+                  int(e.m_nNumber), e.m_strName.c_str(), unsigned(e.m_nSampleRate), channels.c_str(),
+                  e.m_dSeconds, NoteName(e.m_nRootKey).c_str(), SignedCentsText(e.m_dFineCents).c_str(),
                   reason.empty() ? "valid" : ("INVALID: " + reason).c_str());
     if (e.IsConverted()) return std::string(text) + " (converted from " + e.m_strConvertedFrom + ")";
     return text;

@@ -37,16 +37,11 @@ CliJson SampleRowJson(const SampleEntry& e, const CliJson& converted) {
 }
 
 CliJson MemoryEntryJson(const SmdiSampleHeader& h) {
-    return {{"number", h.number},
-            {"name", h.name},
-            {"bits", h.bits},
-            {"channels", h.channels},
-            {"rate", h.Rate()},
-            {"period", h.periodNs},
-            {"frames", h.length},
-            {"loop", LoopJson(h.loopControl, h.loopStart, h.loopEnd)},
-            {"root_key", h.rootKey},
-            {"note", NoteName(h.rootKey)},
+    return {{"number", h.number},       {"name", h.name},
+            {"bits", h.bits},           {"channels", h.channels},
+            {"rate", h.Rate()},         {"period", h.periodNs},
+            {"frames", h.length},       {"loop", LoopJson(h.loopControl, h.loopStart, h.loopEnd)},
+            {"root_key", h.rootKey},    {"note", NoteName(h.rootKey)},
             {"fine_cents", h.fineCents}};
 }
 

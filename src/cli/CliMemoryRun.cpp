@@ -21,8 +21,8 @@ void AddMemoryCommandOptions(CLI::App* command, MemoryCommandOptions& options) {
 }
 
 CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& options)
-    : m_json(command), m_command(command), m_options(options), m_session(options.session), m_progressOut(stderr),
-      m_terminal(!CliQuiet() && CliIsTerminal(stderr)) {
+    : m_json(command), m_command(command), m_options(options), m_session(options.session),
+      m_progressOut(stderr), m_terminal(!CliQuiet() && CliIsTerminal(stderr)) {
     m_json["sampler"] = nullptr;
 }
 
@@ -179,6 +179,7 @@ int CliMemoryRun::Finish(const MemoryResult& result, int done) {
     if (result.code != 0 && result.outcome != MemoryOutcome::Cancelled)
         std::cerr << "kestrova-cli " << m_command << ": " << CliReplyText(result.code) << "\n";
     if (!kept) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
-    if (result.outcome == MemoryOutcome::Cancelled) std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
+    if (result.outcome == MemoryOutcome::Cancelled)
+        std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
     return r.ExitStatus();
 }

@@ -31,9 +31,9 @@ bool ParseSampleNumbers(const std::vector<std::string>& args, std::vector<uint32
                                                       : ReadNumber(item.substr(0, dash), first) &&
                                                             ReadNumber(item.substr(dash + 1), last);
             if (!ok || last < first) {
-                error =
-                    "\"" + item +
-                    "\" is not a sample number or range (e.g. 3, 3-7 or 1,4,9-12; numbers from 1 to 16777215)";
+                error = "\"" + item +
+                        "\" is not a sample number or range (e.g. 3, 3-7 or 1,4,9-12; numbers from 1 to "
+                        "16777215)";
                 return false;
             }
             if (uint64_t(last) - first + 1 > kMaxCliNumbers - numbers.size()) {

@@ -41,7 +41,8 @@ int CliFinishOutput(int status) {
         if (std::fflush(stdout) == 0 && std::fputc('\n', stdout) != EOF) std::fflush(stdout);
         error = errno;
     }
-    std::cerr << "kestrova-cli: cannot write the results: " << std::strerror(error != 0 ? error : EIO) << "\n";
+    std::cerr << "kestrova-cli: cannot write the results: " << std::strerror(error != 0 ? error : EIO)
+              << "\n";
     return 1;
 }
 

@@ -81,24 +81,25 @@ std::string Bash(const std::vector<CliCommandInfo>& table, const std::vector<Cli
     for (const auto& o : global)
         top.insert(top.end(), o.names.begin(), o.names.end());
     // mapfile: a file name is one reply whatever spaces or wildcards it holds.
-    std::string s = "# bash completion for kestrova-cli (made by kestrova-cli completions bash)\n"
-                    "_kestrova_cli_reply() {\n"
-                    "    case $1 in\n"
-                    "    files) compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\") ;;\n"
-                    "    dirs) compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- \"$cur\") ;;\n"
-                    "    words) mapfile -t COMPREPLY < <(compgen -W \"$2\" -- \"$cur\") ;;\n"
-                    "    esac\n"
-                    "}\n"
-                    "_kestrova_cli() {\n"
-                    "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
-                    "    COMPREPLY=()\n"
-                    "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
-                    "        case ${COMP_WORDS[i]} in -*) ;; *) command=${COMP_WORDS[i]}; break ;; esac\n"
-                    "    done\n"
-                    "    local options= files=\n"
-                    "    case $command in\n"
-                    "    '') _kestrova_cli_reply words " +
-                    ShellQuoted(Join(top)) + "; return ;;\n";
+    std::string s =
+        "# bash completion for kestrova-cli (made by kestrova-cli completions bash)\n"
+        "_kestrova_cli_reply() {\n"
+        "    case $1 in\n"
+        "    files) compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\") ;;\n"
+        "    dirs) compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- \"$cur\") ;;\n"
+        "    words) mapfile -t COMPREPLY < <(compgen -W \"$2\" -- \"$cur\") ;;\n"
+        "    esac\n"
+        "}\n"
+        "_kestrova_cli() {\n"
+        "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
+        "    COMPREPLY=()\n"
+        "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+        "        case ${COMP_WORDS[i]} in -*) ;; *) command=${COMP_WORDS[i]}; break ;; esac\n"
+        "    done\n"
+        "    local options= files=\n"
+        "    case $command in\n"
+        "    '') _kestrova_cli_reply words " +
+        ShellQuoted(Join(top)) + "; return ;;\n";
     for (const auto& c : table) {
         std::vector<std::string> options;
         for (const auto& o : global)
@@ -113,8 +114,9 @@ std::string Bash(const std::vector<CliCommandInfo>& table, const std::vector<Cli
                 names += (names.empty() ? "" : "|") + n;
             values += "        " + names + ") " + BashReply(CompletionOf(o.value)) + "; return ;;\n";
         }
-        s += "    " + c.name + ")\n        case $prev in\n" + values + "        esac\n        options=" +
-             ShellQuoted(Join(options)) + (TakesFiles(c) ? " files=1" : "") + " ;;\n";
+        s += "    " + c.name + ")\n        case $prev in\n" + values +
+             "        esac\n        options=" + ShellQuoted(Join(options)) +
+             (TakesFiles(c) ? " files=1" : "") + " ;;\n";
     }
     s += "    *) return ;;\n"
          "    esac\n"
@@ -154,7 +156,8 @@ std::string ZshAction(const CliOptionInfo& o) {
 }
 
 std::string ZshSpec(const CliOptionInfo& o) {
-    const std::string rest = "[" + ZshDescription(o.description) + "]" + (o.value.empty() ? "" : ZshAction(o));
+    const std::string rest =
+        "[" + ZshDescription(o.description) + "]" + (o.value.empty() ? "" : ZshAction(o));
     if (o.names.size() == 1) return ShellQuoted(o.names[0] + rest);
     std::string names;
     for (const auto& n : o.names)

@@ -24,7 +24,8 @@ int RunDelete(const DeleteCommandOptions& options) {
         DeleteSamples(run.Port(), run.Search(), numbers, run.Progress("deleting"), run.Cancel());
     run.m_json["deleted"] = result.deleted;
     for (size_t i = 0; i < result.skipped.size() && i < result.skippedNumbers.size(); ++i)
-        run.m_json.AddProblem({"", result.skippedNumbers[i].code, result.skipped[i], result.skippedNumbers[i].number});
+        run.m_json.AddProblem(
+            {"", result.skippedNumbers[i].code, result.skipped[i], result.skippedNumbers[i].number});
     if (!options.memory.json)
         for (uint32_t n : result.deleted)
             run.Out() << "Deleted " << n << "\n";

@@ -88,7 +88,8 @@ CliCommandRegistrar registrar{
          command->add_flag("--json", options->json, "Print the findings as JSON");
          command->add_option("--sys-root", options->sysRoot, "Read sysfs from this folder (default /sys)")
              ->type_name("DIR");
-         command->add_option("--dev-root", options->devRoot, "Look for the nodes in this folder (default /dev)")
+         command
+             ->add_option("--dev-root", options->devRoot, "Look for the nodes in this folder (default /dev)")
              ->type_name("DIR");
          command->footer("Status 0 only when a sampler is ready to use.");
          return std::function<int()>([options] { return RunDoctor(*options); });

@@ -47,8 +47,8 @@ int RunFind(const FindOptions& options) {
     if (!found)
         r = session.Failure(error);
     else if (!settingsError.empty())
-        r = CliFailure(CliOutcome::Failed, "not-remembered", "could not remember the sampler: " + settingsError,
-                       "check-file");
+        r = CliFailure(CliOutcome::Failed, "not-remembered",
+                       "could not remember the sampler: " + settingsError, "check-file");
     else if (!dumped)
         r = CliFailure(CliOutcome::Failed, "memory-folder", dumpError, "check-file");
     if (options.json) {

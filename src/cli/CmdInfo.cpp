@@ -2,23 +2,23 @@
 #include "cli/CliCommand.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
-#include <iterator>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/Utf8Path.h"
 #include "cli/CliConversion.h"
 #include "cli/CliDocument.h"
 #include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
-#include "base/Utf8Path.h"
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
 #include "samples/CSampleList.h"
@@ -228,9 +228,9 @@ void AddFileRun(CSampleList& list, const std::vector<std::string>& run, CliConve
         const std::string converter = conversion.WhySkipped(path);
         const std::string why = converter.empty() ? WhyNotReadable(path) : converter;
         std::error_code ec;
-        const char* code = !converter.empty()                                    ? "not-converted"
+        const char* code = !converter.empty()                                 ? "not-converted"
                            : !std::filesystem::exists(PathFromUtf8(path), ec) ? "missing"
-                                                                                : "unreadable";
+                                                                              : "unreadable";
         files.Problem(path, code, why);
         std::cerr << PrintableText(path) << ": skipped, " << why << "\n";
     }
@@ -273,7 +273,9 @@ int RunInfo(const InfoOptions& options) {
         if (runStart == 0 && index == options.files.size())
             AddFileRun(list, options.files, conversion, files);
         else if (runStart < index)
-            AddFileRun(list, {options.files.begin() + std::ptrdiff_t(runStart), options.files.begin() + std::ptrdiff_t(index)},
+            AddFileRun(list,
+                       {options.files.begin() + std::ptrdiff_t(runStart),
+                        options.files.begin() + std::ptrdiff_t(index)},
                        conversion, files);
         runStart = index + 1;
     };
@@ -334,8 +336,8 @@ int RunInfo(const InfoOptions& options) {
         result = CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled", "run-again");
     } else if (!files.Problems().empty()) {
         result = CliFailure(any ? CliOutcome::Partial : CliOutcome::Failed, "not-done",
-                            std::to_string(files.Problems().size()) + " of " + std::to_string(options.files.size()) +
-                                " file(s) could not be read",
+                            std::to_string(files.Problems().size()) + " of " +
+                                std::to_string(options.files.size()) + " file(s) could not be read",
                             "check-files");
     } else if (!any) {
         result = CliFailure(CliOutcome::Failed, "nothing-to-send", "no file could be read", "check-files");

@@ -102,7 +102,10 @@ CliCommandRegistrar registrar{
              "receive", "Receive samples from the sampler into 16-bit WAV files (\"NNN name.wav\")");
          command->add_option("numbers", options->numbers, "Sample numbers or ranges (3 3-7 1,4), or all")
              ->required();
-         command->add_option("-o,--output", options->folder, "The folder for the WAV files (default: here; made, with its parents, when it does not exist)")
+         command
+             ->add_option("-o,--output", options->folder,
+                          "The folder for the WAV files (default: here; made, with its parents, when it does "
+                          "not exist)")
              ->type_name("DIR");
          command->add_flag("--force", options->force, "Replace WAV files that exist already");
          command->add_flag(

@@ -68,8 +68,7 @@ int RunSave(const SaveOptions& options) {
         outcome = CliFailure(CliOutcome::Partial, "not-done",
                              "saved " + std::to_string(list.m_sampleList.size()) + " of " +
                                  std::to_string(list.m_sampleList.size() + intake.problems.size()) +
-                                 " file(s): " + std::to_string(intake.problems.size()) +
-                                 " could not be read",
+                                 " file(s): " + std::to_string(intake.problems.size()) + " could not be read",
                              "check-files");
     const bool written = outcome.Completed() || outcome.outcome == CliOutcome::Partial;
     if (written) result["saved"] = options.output;
@@ -105,7 +104,8 @@ CliCommandRegistrar registrar{
          AddConvertOptions(command, options->convert);
          AddIgnoredBusOptions(command);
          command->footer(
-             "Status 0 only when the SFZ file was written (as a whole: it is never left half written) with every\n"
+             "Status 0 only when the SFZ file was written (as a whole: it is never left half written) with "
+             "every\n"
              "file named; files that could not be read are left out of it, named, and give status 1.");
          return std::function<int()>([options] { return RunSave(*options); });
      }}};

@@ -90,8 +90,8 @@ std::string DeviceLine(const ScannedDevice& d) {
 }
 
 std::string AddressText(const ScsiDeviceInfo& info) {
-    return std::to_string(info.adapter) + ":" + std::to_string(info.path) + ":" + std::to_string(info.target) +
-           ":" + std::to_string(info.lun);
+    return std::to_string(info.adapter) + ":" + std::to_string(info.path) + ":" +
+           std::to_string(info.target) + ":" + std::to_string(info.lun);
 }
 
 int RunScan(const ScanOptions& options) {
@@ -133,9 +133,9 @@ int RunScan(const ScanOptions& options) {
     document["devices"] = list;
 
     if (port.m_adapterCount == 0)
-        return finish(CliFailure(CliOutcome::Failed, "no-adapter", NoAdapterText(*driver, options.bus),
-                                 "check-setup"),
-                      1);
+        return finish(
+            CliFailure(CliOutcome::Failed, "no-adapter", NoAdapterText(*driver, options.bus), "check-setup"),
+            1);
     if (devices.empty()) {
         std::string why = BusDiscoveryError(*driver);
         return finish(CliFailure(CliOutcome::Failed, "no-device",
@@ -147,12 +147,13 @@ int RunScan(const ScanOptions& options) {
                       1);
     }
     for (const auto& d : devices)
-        if (!d.error.empty()) std::cerr << "kestrova-cli scan: " << AddressText(d.info) << ": " << d.error << "\n";
+        if (!d.error.empty())
+            std::cerr << "kestrova-cli scan: " << AddressText(d.info) << ": " << d.error << "\n";
     // A device that could not be questioned (typically no permission on /dev/sg*) may be the sampler.
     if (document.ProblemCount() == 0) return finish(CliResult{}, kCliSuccess);
-    CliResult partial = CliFailure(CliOutcome::Partial, "no-answer",
-                                   std::to_string(document.ProblemCount()) + " device(s) could not be questioned",
-                                   "check-setup");
+    CliResult partial = CliFailure(
+        CliOutcome::Partial, "no-answer",
+        std::to_string(document.ProblemCount()) + " device(s) could not be questioned", "check-setup");
     document.SetResult(partial);
     if (options.json) document.Print();
     return kCliDeviceUnanswered;

@@ -90,7 +90,8 @@ int RunSend(const SendOptions& options) {
     result.AddProblems(intake.problems);
     if (conversion.Cancelled()) {
         // Nothing was sent yet: Ctrl-C during a conversion ends the command there.
-        return Fail(options, result, CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled", "run-again"));
+        return Fail(options, result,
+                    CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled", "run-again"));
     }
     std::vector<std::string> notes = ReportListConversion(list, conversion, "send");
     notes.insert(notes.begin(), intake.notes.begin(), intake.notes.end());

@@ -41,8 +41,8 @@ struct TuneOutcome {
 
 TuneOutcome Blank(const std::string& path) {
     TuneOutcome out;
-    out.result = Json{{"path", path},       {"frequency", nullptr},  {"key", nullptr},
-                      {"note", nullptr},    {"fine_cents", nullptr}, {"fine_steps", nullptr}};
+    out.result = Json{{"path", path},    {"frequency", nullptr},  {"key", nullptr},
+                      {"note", nullptr}, {"fine_cents", nullptr}, {"fine_steps", nullptr}};
     return out;
 }
 
@@ -165,8 +165,9 @@ int RunTune(const TuneOptions& options) {
         std::cerr << "kestrova-cli tune: cancelled\n";
         result = CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled", "run-again");
     } else if (document.ProblemCount() > 0) {
-        result = CliFailure(anyReadable ? CliOutcome::Partial : CliOutcome::Failed, "not-done",
-                            std::to_string(document.ProblemCount()) + " file(s) could not be read", "check-files");
+        result =
+            CliFailure(anyReadable ? CliOutcome::Partial : CliOutcome::Failed, "not-done",
+                       std::to_string(document.ProblemCount()) + " file(s) could not be read", "check-files");
     }
     document.SetResult(result);
     document["results"] = results;

@@ -52,8 +52,9 @@ std::string UnknownCommandText(CLI::App& app, const std::vector<std::string>& ar
                     known = known && app.get_option_no_throw(std::string("-") + name[i]) != nullptr;
             }
             if (!known)
-                return "'" + word + "' is not an option of kestrova-cli (kestrova-cli --help lists them); the "
-                                    "commands are: " +
+                return "'" + word +
+                       "' is not an option of kestrova-cli (kestrova-cli --help lists them); the "
+                       "commands are: " +
                        CommandList(app);
             continue;
         }

@@ -10,9 +10,10 @@ std::vector<std::string> WarningTexts(const ConversionWarnings& w) {
                         " (the file is cut short); only the audio up to its end is converted");
     if (w.m_nNonFinite)
         texts.push_back(std::to_string(w.m_nNonFinite) +
-                        (w.m_nNonFinite == 1 ? " sample is not a number (NaN or infinite) and was replaced by silence"
-                                             : " samples are not numbers (NaN or infinite) and were replaced by "
-                                               "silence"));
+                        (w.m_nNonFinite == 1
+                             ? " sample is not a number (NaN or infinite) and was replaced by silence"
+                             : " samples are not numbers (NaN or infinite) and were replaced by "
+                               "silence"));
     if (w.m_nClipped)
         texts.push_back(std::to_string(w.m_nClipped) + " of " + std::to_string(w.m_nSamples) +
                         (w.m_nClipped == 1 ? " samples lies above full scale and was clipped"

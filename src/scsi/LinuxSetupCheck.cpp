@@ -156,8 +156,8 @@ SetupIdentity SetupIdentity::OfThisProcess() {
         return faccessat(AT_FDCWD, node.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
     };
     struct stat st {};
-    identity.udevRuleInstalled = stat(UdevRulePath(), &st) == 0 ||
-                                 stat("/etc/udev/rules.d/60-kestrova-sampler.rules", &st) == 0;
+    identity.udevRuleInstalled =
+        stat(UdevRulePath(), &st) == 0 || stat("/etc/udev/rules.d/60-kestrova-sampler.rules", &st) == 0;
     return identity;
 }
 

@@ -47,9 +47,9 @@ class CliCompletionsTest : public ::testing::Test {
 
     // What bash's completion function offers for the words (the last one is the word being completed).
     std::vector<std::string> Bash(const std::string& words, int index) {
-        const ProgramRun run =
-            Shell("bash", "source ./completion.bash; COMP_WORDS=(" + words + "); COMP_CWORD=" +
-                              std::to_string(index) + "; _kestrova_cli; printf '%s\\n' \"${COMPREPLY[@]}\"");
+        const ProgramRun run = Shell("bash", "source ./completion.bash; COMP_WORDS=(" + words +
+                                                 "); COMP_CWORD=" + std::to_string(index) +
+                                                 "; _kestrova_cli; printf '%s\\n' \"${COMPREPLY[@]}\"");
         EXPECT_EQ(run.status, 0) << run.err;
         std::vector<std::string> out;
         for (const std::string& line : Lines(run.out))
@@ -71,7 +71,8 @@ class CliCompletionsTest : public ::testing::Test {
 TEST_F(CliCompletionsTest, BashKeepsFileNamesWholeAndOffersEachOptionsValues) {
     const std::vector<std::string> files = {"001 LoopC3Stereo.wav", "002 Kick's.wav"};
     EXPECT_EQ(Bash("kestrova-cli info 00", 2), files);
-    EXPECT_EQ(Bash("kestrova-cli send --mixdown ''", 3), (std::vector<std::string>{"mono", "stereo", "average"}));
+    EXPECT_EQ(Bash("kestrova-cli send --mixdown ''", 3),
+              (std::vector<std::string>{"mono", "stereo", "average"}));
     EXPECT_EQ(Bash("kestrova-cli send --emulate A3", 3), (std::vector<std::string>{"A3000"}));
     EXPECT_EQ(Bash("kestrova-cli send --rate 4", 3), (std::vector<std::string>{"44100", "48000"}));
     EXPECT_EQ(Bash("kestrova-cli send --renumber C3", 3), (std::vector<std::string>{"C3"}));
@@ -82,18 +83,22 @@ TEST_F(CliCompletionsTest, BashKeepsFileNamesWholeAndOffersEachOptionsValues) {
 }
 
 TEST_F(CliCompletionsTest, FishOffersFilesValuesAndKeepsPunctuation) {
-    EXPECT_EQ(Fish("kestrova-cli info 00"), (std::vector<std::string>{"001 LoopC3Stereo.wav", "002 Kick's.wav"}));
+    EXPECT_EQ(Fish("kestrova-cli info 00"),
+              (std::vector<std::string>{"001 LoopC3Stereo.wav", "002 Kick's.wav"}));
     EXPECT_EQ(Fish("kestrova-cli send --mixdown "), (std::vector<std::string>{"average", "mono", "stereo"}));
-    const ProgramRun described = Shell("fish", "source ./completion.fish; complete -C 'kestrova-cli send --dev'");
-    EXPECT_NE(described.out.find("--device\tThe sampler's device, /dev/sgN or H:C:T:L (adapter:channel:target:lun)"),
+    const ProgramRun described =
+        Shell("fish", "source ./completion.fish; complete -C 'kestrova-cli send --dev'");
+    EXPECT_NE(described.out.find(
+                  "--device\tThe sampler's device, /dev/sgN or H:C:T:L (adapter:channel:target:lun)"),
               std::string::npos)
         << described.out;
 }
 
 TEST_F(CliCompletionsTest, ZshArgumentsGetTheSpecsWithPunctuationAndValues) {
     // _arguments replaced by one that prints what it is given: the specs after zsh's own quoting.
-    const ProgramRun run = Shell("zsh", "_arguments() { if [[ $1 == -C ]]; then state=argument; else print -rl -- "
-                                        "\"$@\"; fi }; _describe() {}; words=(send x); source ./completion.zsh");
+    const ProgramRun run =
+        Shell("zsh", "_arguments() { if [[ $1 == -C ]]; then state=argument; else print -rl -- "
+                     "\"$@\"; fi }; _describe() {}; words=(send x); source ./completion.zsh");
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<std::string> specs = Lines(run.out);
     auto has = [&](const std::string& spec) {

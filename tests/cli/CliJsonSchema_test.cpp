@@ -113,9 +113,10 @@ class CliJsonSchemaTest : public ::testing::Test {
         // The check itself: a document of the first schema's kind fails it.
         const std::string old = docs + "/old.json";
         std::ofstream(old) << R"({"schema": 1, "outcome": "error", "error": "usage", "message": "x"})";
-        EXPECT_EQ(kestrova::test::RunProgram(KESTROVA_PYTHON3, {KESTROVA_VALIDATE_DOCUMENTS, KESTROVA_SCHEMA, old})
-                      .status,
-                  1);
+        EXPECT_EQ(
+            kestrova::test::RunProgram(KESTROVA_PYTHON3, {KESTROVA_VALIDATE_DOCUMENTS, KESTROVA_SCHEMA, old})
+                .status,
+            1);
     }
 
     std::vector<std::string> m_names;
@@ -134,14 +135,24 @@ TEST_F(CliJsonSchemaTest, EveryCommandOnEveryPathFollowsTheSchema) {
          "completed", nullptr},
         {"send, no sampler", {"send", tone, "--emulate", "0:0=disk"}, 1, "refused", "no-sampler"},
         {"send, sampler in use", {"send", tone, "--emulate", "A3000+inuse"}, 1, "refused", "sampler-in-use"},
-        {"send, failed", {"send", tone, "--emulate", "0:5=A3000+nak@1", "--poll-delay", "0"}, 1, "failed",
+        {"send, failed",
+         {"send", tone, "--emulate", "0:5=A3000+nak@1", "--poll-delay", "0"},
+         1,
+         "failed",
          "unexpected-reply"},
-        {"send, partial", {"send", tone, files + "/long.wav", "--emulate", "0:5=A3000+nak@5", "--poll-delay", "0"}, 1,
-         "partial", "unexpected-reply"},
+        {"send, partial",
+         {"send", tone, files + "/long.wav", "--emulate", "0:5=A3000+nak@5", "--poll-delay", "0"},
+         1,
+         "partial",
+         "unexpected-reply"},
         {"send, usage", {"send", tone, "--bogus"}, 2, "usage", "usage"},
         // save
         {"save", {"save", tone, "-o", home.File("kit.sfz")}, 0, "completed", nullptr},
-        {"save, a file missing", {"save", tone, missing, "-o", home.File("kit.sfz")}, 1, "partial", "not-done"},
+        {"save, a file missing",
+         {"save", tone, missing, "-o", home.File("kit.sfz")},
+         1,
+         "partial",
+         "not-done"},
         {"save, unwritable", {"save", tone, "-o", home.File("no/such/kit.sfz")}, 1, "failed", "not-written"},
         {"save, usage", {"save", tone, "-o", home.File("kit.txt")}, 2, "usage", "usage"},
         // info and tune
@@ -162,9 +173,14 @@ TEST_F(CliJsonSchemaTest, EveryCommandOnEveryPathFollowsTheSchema) {
         {"list", Bus("list", {}), 0, "completed", nullptr},
         {"list, no sampler", {"list", "--emulate", "0:0=disk"}, 1, "refused", "no-sampler"},
         {"list, in use", {"list", "--emulate", "A3000+inuse"}, 1, "refused", "sampler-in-use"},
-        {"list, failed", {"list", "--emulate", "0:5=A3000+nak@headerrequest"}, 1, "failed", "unexpected-reply"},
+        {"list, failed",
+         {"list", "--emulate", "0:5=A3000+nak@headerrequest"},
+         1,
+         "failed",
+         "unexpected-reply"},
         {"receive", Bus("receive", {"1", "2", "-o", home.File("new/backup")}), 0, "completed", nullptr},
-        {"receive, files exist", Bus("receive", {"1", "-o", home.File("new/backup")}), 1, "failed", "not-done"},
+        {"receive, files exist", Bus("receive", {"1", "-o", home.File("new/backup")}), 1, "failed",
+         "not-done"},
         {"receive, an empty number", Bus("receive", {"1", "9", "-o", home.File("again")}), 1, "partial",
          "not-done"},
         {"receive, no folder", Bus("receive", {"1", "-o", tone + "/sub"}), 1, "failed", "folder-missing"},
@@ -195,10 +211,17 @@ TEST_F(CliJsonSchemaTest, EveryCommandOnEveryPathFollowsTheSchema) {
     ready.LoadSg();
     ready.AddHost(1, "aic7xxx");
     ready.AddDevice(1, 0, 5, 0, 3, "YAMAHA", "Sampler A3000", 0, 0666);
-    Run({"doctor", {"doctor", "--sys-root", ready.Sys(), "--dev-root", ready.Dev()}, 0, "completed", nullptr});
+    Run({"doctor",
+         {"doctor", "--sys-root", ready.Sys(), "--dev-root", ready.Dev()},
+         0,
+         "completed",
+         nullptr});
     kestrova::test::FakeSysfs none;
     none.LoadSg();
-    Run({"doctor, no sampler", {"doctor", "--sys-root", none.Sys(), "--dev-root", none.Dev()}, 1, "failed",
+    Run({"doctor, no sampler",
+         {"doctor", "--sys-root", none.Sys(), "--dev-root", none.Dev()},
+         1,
+         "failed",
          "no-sampler-ready"});
 
     Validate();

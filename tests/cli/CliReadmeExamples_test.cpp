@@ -30,7 +30,8 @@ std::vector<std::vector<std::string>> ExampleBlocks() {
         if (example) {
             if (!inBlock) blocks.emplace_back();
             std::string command = line.substr(4);
-            if (const size_t comment = command.find("  #"); comment != std::string::npos) command.erase(comment);
+            if (const size_t comment = command.find("  #"); comment != std::string::npos)
+                command.erase(comment);
             while (!command.empty() && command.back() == ' ')
                 command.pop_back();
             blocks.back().push_back(command);
@@ -54,9 +55,11 @@ class CliReadmeExamplesTest : public ::testing::Test {
         std::filesystem::copy(KESTROVA_EXAMPLES, dir + "/examples");
         kestrova::test::WavLayout layout;
         layout.data = kestrova::test::Pcm16(kestrova::test::Sine(220, 44100, 4000));
-        for (const char* wav : {"/drums/kick.wav", "/drums/snare.wav", "/soft.wav", "/loud.wav", "/piano.wav"})
+        for (const char* wav :
+             {"/drums/kick.wav", "/drums/snare.wav", "/soft.wav", "/loud.wav", "/piano.wav"})
             kestrova::test::WriteFile(dir + wav, kestrova::test::BuildWav(layout));
-        std::ofstream(dir + "/Piano.sfz") << "<region> sample=piano.wav lokey=48 hikey=72 pitch_keycenter=60\n";
+        std::ofstream(dir + "/Piano.sfz")
+            << "<region> sample=piano.wav lokey=48 hikey=72 pitch_keycenter=60\n";
         std::ofstream(dir + "/Strings.sfz") << "<region> sample=soft.wav key=60 lovel=1 hivel=63\n"
                                                "<region> sample=loud.wav key=60 lovel=64 hivel=127\n";
         kestrova::test::Sf2Bank bank;
@@ -72,10 +75,9 @@ class CliReadmeExamplesTest : public ::testing::Test {
     }
 
     ProgramRun Shell(const std::string& dir, const std::string& command) {
-        return kestrova::test::RunProgram("/bin/sh", {"-c", "cd '" + dir + "' && " + command},
-                                          {{{"XDG_CONFIG_HOME", home.File("config")},
-                                            {"XDG_CACHE_HOME", home.File("cache")}},
-                                           {}});
+        return kestrova::test::RunProgram(
+            "/bin/sh", {"-c", "cd '" + dir + "' && " + command},
+            {{{"XDG_CONFIG_HOME", home.File("config")}, {"XDG_CACHE_HOME", home.File("cache")}}, {}});
     }
 };
 
@@ -96,7 +98,8 @@ TEST_F(CliReadmeExamplesTest, EveryExampleRunsAsWritten) {
             SCOPED_TRACE(example);
             // scan asks the bus only: no memory to keep.
             const bool scan = example.rfind("kestrova-cli scan", 0) == 0;
-            const std::string command = KESTROVA_CLI_PATH + example.substr(std::string("kestrova-cli").size()) +
+            const std::string command = KESTROVA_CLI_PATH +
+                                        example.substr(std::string("kestrova-cli").size()) +
                                         (scan ? " --emulate 0:5=A3000" : bus);
             const ProgramRun run = Shell(dir, command);
             EXPECT_EQ(run.status, 0) << run.out << run.err;

@@ -190,7 +190,8 @@ TEST_F(CliSendTest, FailuresAdviseInTheCliWords) {
     } cases[] = {
         {"0:5=A3000+nak@1", "unexpected-reply", "try-again", "check the sampler, then send again"},
         {"0:5=A3000+reject@packet", "rejected", "try-again", "check the sampler, then send again"},
-        {"0:5=A3000+vanish@1", "scsi", "search-again", "run kestrova-cli find to search for the sampler again"},
+        {"0:5=A3000+vanish@1", "scsi", "search-again",
+         "run kestrova-cli find to search for the sampler again"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sampler);

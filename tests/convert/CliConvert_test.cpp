@@ -166,7 +166,8 @@ TEST_F(CliConvert, ClippingIsSaidAndNormalizeLowersTheLevelInstead) {
     run = Cli({"info", "--json", "--mixdown", "stereo", six});
     Json out = Json::parse(run.out);
     EXPECT_TRUE(out["files"][0]["converted"].is_null());
-    EXPECT_NE(out["files"][0]["not_converted"].get<std::string>().find("--mixdown average"), std::string::npos);
+    EXPECT_NE(out["files"][0]["not_converted"].get<std::string>().find("--mixdown average"),
+              std::string::npos);
     run = Cli({"info", "--json", "--mixdown", "average", six});
     out = Json::parse(run.out);
     EXPECT_EQ(out["files"][0]["converted"]["to"], "16-bit 48 kHz mono") << run.err;
