@@ -50,7 +50,7 @@ class CliReadmeExamplesTest : public ::testing::Test {
 
     // A folder as a fresh checkout has it (examples/), with the files the instrument examples name.
     std::string Checkout(const std::string& name) {
-        const std::string dir = home.File(name);
+        std::string dir = home.File(name);
         std::filesystem::create_directories(dir + "/drums");
         std::filesystem::copy(KESTROVA_EXAMPLES, dir + "/examples");
         kestrova::test::WavLayout layout;
