@@ -40,3 +40,12 @@ std::vector<std::string> ReportListConversion(const CSampleList& list, CliConver
     conversion.Converter().TakeProblems();
     return notes;
 }
+
+std::string ProblemSummary(const std::vector<CliProblem>& problems) {
+    if (problems.empty()) return {};
+    std::string text = std::to_string(problems.size()) +
+                       (problems.size() == 1 ? " file could not be read: " : " files could not be read: ");
+    for (size_t i = 0; i < problems.size(); ++i)
+        text += (i ? ", " : "") + PrintableText(problems[i].path);
+    return text;
+}

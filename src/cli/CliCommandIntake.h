@@ -21,3 +21,7 @@ IntakeReport AddCommandPaths(CSampleList& list, const std::vector<std::string>& 
 // ("path: converted, ...").
 std::vector<std::string> ReportListConversion(const CSampleList& list, CliConversion& conversion,
                                               const std::string& command);
+
+// The summary's words for the files named that gave no entry ("2 files could not be read: a, b"); "" for
+// none.
+std::string ProblemSummary(const std::vector<CliProblem>& problems);

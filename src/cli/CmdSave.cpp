@@ -68,7 +68,7 @@ int RunSave(const SaveOptions& options) {
         outcome = CliFailure(CliOutcome::Partial, "not-done",
                              "saved " + std::to_string(list.m_sampleList.size()) + " of " +
                                  std::to_string(list.m_sampleList.size() + intake.problems.size()) +
-                                 " file(s): " + std::to_string(intake.problems.size()) + " could not be read",
+                                 " sample(s): " + ProblemSummary(intake.problems),
                              "check-files");
     const bool written = outcome.Completed() || outcome.outcome == CliOutcome::Partial;
     if (written) result["saved"] = options.output;
@@ -79,8 +79,9 @@ int RunSave(const SaveOptions& options) {
     } else if (written) {
         for (const auto& e : list.m_sampleList)
             std::cout << PrintableText(EntryLine(e)) << "\n";
-        std::cout << "Saved " << list.m_sampleList.size() << " sample(s) as " << PrintableText(options.output)
-                  << "\n";
+        std::cout << "Saved " << list.m_sampleList.size() << " sample(s) as " << PrintableText(options.output);
+        if (!intake.problems.empty()) std::cout << "; " << ProblemSummary(intake.problems);
+        std::cout << "\n";
     }
     return outcome.ExitStatus();
 }

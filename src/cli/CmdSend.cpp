@@ -47,16 +47,6 @@ struct SendOptions {
     CliConvertOptions convert;
 };
 
-// The summary's words for the files named that gave no entry ("2 files could not be read: a, b").
-std::string ProblemSummary(const std::vector<CliProblem>& problems) {
-    if (problems.empty()) return {};
-    std::string text = std::to_string(problems.size()) +
-                       (problems.size() == 1 ? " file could not be read: " : " files could not be read: ");
-    for (size_t i = 0; i < problems.size(); ++i)
-        text += (i ? ", " : "") + PrintableText(problems[i].path);
-    return text;
-}
-
 // One failure before the batch: the error on standard error, and the document under --json.
 int Fail(const SendOptions& options, CliDocument& document, const CliResult& result) {
     std::string text = result.message;
