@@ -7,9 +7,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build-package}"
-# The packages hold what the build installs, where doctor looks for the udev rule; the programs only.
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DKESTROVA_BUILD_TESTS=OFF -DKESTROVA_BUILD_BENCH=OFF >/dev/null
+# The packages hold what the build installs, where doctor looks for the udev rule. A build of /usr given
+# as BUILD_DIR is used as it is; the prefix of any other build is left alone.
+if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$BUILD_DIR/CMakeCache.txt")
+  if [ "$prefix" != /usr ]; then
+    echo "$BUILD_DIR is a build for $prefix; the packages need one for /usr (leave BUILD_DIR out for a build of its own)" >&2
+    exit 1
+  fi
+else
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DKESTROVA_BUILD_TESTS=OFF -DKESTROVA_BUILD_BENCH=OFF >/dev/null
+fi
 cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}"
 rm -f "$BUILD_DIR"/kestrova_*_amd64.deb "$BUILD_DIR"/kestrova-cli_*_amd64.deb
 (cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
