@@ -22,7 +22,6 @@
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
 #include "samples/CSampleList.h"
-#include "samples/ISampleListView.h"
 #include "samples/LoopCheck.h"
 #include "samples/SampleEntry.h"
 
@@ -37,41 +36,6 @@ const std::vector<std::string>& Headers() {
                                                      "kByte", "Lo",   "Hi",  "Path"};
     return headers;
 }
-
-// Takes the rows as the list fills them in. A row is complete when its last cell is set; nothing but the
-// widths of the columns is kept, so the memory does not grow with the number of files.
-class RowStreamView : public ISampleListView {
-  public:
-    explicit RowStreamView(std::function<void(const std::vector<std::string>&)> onRow)
-        : m_onRow(std::move(onRow)), m_row(Headers().size()) {}
-
-    void DeleteAllRows() override {}
-    int InsertRow(int row, const std::string& cell0) override {
-        std::fill(m_row.begin(), m_row.end(), std::string());
-        m_row[0] = cell0;
-        return row;
-    }
-    bool SetCell(int, int column, const std::string& text) override {
-        if (column < 0 || column >= static_cast<int>(m_row.size())) return false;
-        m_row[column] = text;
-        if (column + 1 == static_cast<int>(m_row.size())) m_onRow(m_row);
-        return true;
-    }
-    void HideHints() override {}
-    void SetTransferCaption(const std::string& caption, bool enabled) override {
-        m_strCaption = caption;
-        m_bEnabled = enabled;
-    }
-    void SetEraseButton(const std::string&, bool) override {}
-    void SetKeyHint(const std::string&) override {}
-
-    std::string m_strCaption;
-    bool m_bEnabled = false;
-
-  private:
-    std::function<void(const std::vector<std::string>&)> m_onRow;
-    std::vector<std::string> m_row;
-};
 
 // Display width of a UTF-8 text: one column per code point.
 size_t Width(const std::string& text) {
@@ -102,7 +66,15 @@ void PrintRow(const std::vector<std::string>& cells, const std::vector<size_t>& 
 
 // The table needs the widest cell of every column before its first row: the list is read first, then
 // each entry's cells are made again as they are printed.
-void PrintTable(const CSampleList& list, const RowStreamView& view, const std::vector<size_t>& widths) {
+void PrintTable(const CSampleList& list) {
+    std::vector<size_t> widths;
+    for (const std::string& h : Headers())
+        widths.push_back(Width(h));
+    for (const SampleEntry& entry : list.m_sampleList) {
+        const std::vector<std::string> row = PrintableRow(CSampleList::CellTexts(entry));
+        for (size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], Width(row[c]));
+    }
     PrintRow(Headers(), widths);
     for (const SampleEntry& entry : list.m_sampleList) {
         PrintRow(PrintableRow(CSampleList::CellTexts(entry)), widths);
@@ -114,8 +86,9 @@ void PrintTable(const CSampleList& list, const RowStreamView& view, const std::v
                       << PrintableText(reason.empty() ? "the sampler cannot take it" : reason) << "\n";
         }
     }
-    std::cout << view.m_strCaption << "\n" << ListReadyLine(list);
-    if (!view.m_bEnabled && !list.m_sampleList.empty()) std::cout << " (send --skip-invalid leaves them out)";
+    std::cout << list.TransferCaption() << "\n" << ListReadyLine(list);
+    if (!list.TransferEnabled() && !list.m_sampleList.empty())
+        std::cout << " (send --skip-invalid leaves them out)";
     std::cout << "\n";
 }
 
@@ -239,25 +212,13 @@ void AddFileRun(CSampleList& list, const std::vector<std::string>& run, CliConve
 }
 
 int RunInfo(const InfoOptions& options) {
-    std::vector<size_t> widths;
-    for (const std::string& h : Headers())
-        widths.push_back(Width(h));
-    size_t rows = 0;
-    RowStreamView view([&](const std::vector<std::string>& row) {
-        if (options.json) {
-            PrintJsonRow(row, rows == 0);
-        } else {
-            for (size_t c = 0; c < row.size(); ++c)
-                widths[c] = std::max(
-                    widths[c], Width(c == kNameColumn || c == kPathColumn ? PrintableText(row[c]) : row[c]));
-        }
-        ++rows;
-    });
-    CSampleList list(&view);
+    // No view: the rows' cells, their tips and the duplicates' marks are what a window shows. The rows
+    // are made from the entries when they are printed.
+    CSampleList list;
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
     if (options.json) {
-        const std::string head = CliDocumentHead("info") + "  \"rows\": [";
+        const std::string head = CliDocumentHead("info");
         std::fwrite(head.data(), 1, head.size(), stdout);
     }
 
@@ -326,8 +287,6 @@ int RunInfo(const InfoOptions& options) {
         }
     }
     flush();
-    // Every file named gives a line of the table's caption, even when none was read.
-    list.UpdateCounts(false);
 
     CliResult result;
     const bool any = !list.m_sampleList.empty() || listedPresets;
@@ -344,9 +303,15 @@ int RunInfo(const InfoOptions& options) {
     }
 
     if (options.json) {
-        std::string tail = rows ? "\n  ],\n" : "],\n";
-        tail += "  \"caption\": " + JsonString(view.m_strCaption) + ",\n";
-        tail += std::string("  \"transfer_enabled\": ") + (view.m_bEnabled ? "true" : "false");
+        std::fputs("  \"rows\": [", stdout);
+        bool firstRow = true;
+        for (const SampleEntry& e : list.m_sampleList) {
+            PrintJsonRow(CSampleList::CellTexts(e), firstRow);
+            firstRow = false;
+        }
+        std::string tail = firstRow ? "],\n" : "\n  ],\n";
+        tail += "  \"caption\": " + JsonString(list.TransferCaption()) + ",\n";
+        tail += std::string("  \"transfer_enabled\": ") + (list.TransferEnabled() ? "true" : "false");
         tail += ",\n  \"samples\": [";
         std::fwrite(tail.data(), 1, tail.size(), stdout);
         // One sample at a time: the document is never whole in memory.
@@ -363,7 +328,7 @@ int RunInfo(const InfoOptions& options) {
         std::fwrite(tail.data(), 1, tail.size(), stdout);
     } else {
         std::fputs(presetText.c_str(), stdout);
-        if (!list.m_sampleList.empty() || !listedPresets) PrintTable(list, view, widths);
+        if (!list.m_sampleList.empty() || !listedPresets) PrintTable(list);
     }
     return result.ExitStatus();
 }
