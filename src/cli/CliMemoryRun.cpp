@@ -172,8 +172,7 @@ int CliMemoryRun::Finish(const MemoryResult& result, int done) {
     if (m_options.json) m_json.Print();
     if (!result.message.empty()) {
         std::string text = result.message;
-        if (const std::string advice = CliMemoryAdviceText(result.advice); !advice.empty())
-            text += "\n(" + advice + ")";
+        if (!r.adviceText.empty()) text += "\n(" + r.adviceText + ")";
         std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
     }
     if (result.code != 0 && result.outcome != MemoryOutcome::Cancelled)

@@ -144,6 +144,12 @@ CliResult CliResultFromMemory(const MemoryResult& memory) {
     r.error = memory.error == MemoryError::Partial ? "not-done" : MemoryErrorName(memory.error);
     r.advice = MemoryAdviceCode(memory.advice);
     r.adviceText = CliMemoryAdviceText(memory.advice);
+    // A number the sampler does not have or that holds nothing is the argument's fault, not the sampler's.
+    if (memory.error == MemoryError::Rejected && memory.rejection == 0x0020 &&
+        (memory.rejectionSub == 0x0000 || memory.rejectionSub == 0x0002)) {
+        r.advice = "check-numbers";
+        r.adviceText = CliAdviceText(r.advice);
+    }
     r.code = memory.code;
     r.rejection = memory.rejection;
     r.rejectionSub = memory.rejectionSub;
@@ -183,5 +189,6 @@ std::string CliAdviceText(const std::string& advice) {
     if (advice == "see-help") return "--help lists the options";
     if (advice == "run-again") return "run the command again to do the rest";
     if (advice == "check-setup") return "kestrova-cli doctor says what a real sampler needs";
+    if (advice == "check-numbers") return "kestrova-cli list shows the numbers the sampler holds";
     return {};
 }
