@@ -14,6 +14,7 @@
 #include "instrument/InstrumentIntake.h"
 #include "samples/AudioFileNames.h"
 #include "samples/CSampleList.h"
+#include "samples/EntryReason.h"
 #include "samples/NoteNames.h"
 #include "samples/SampleEntry.h"
 
@@ -144,8 +145,7 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
 }
 
 std::string InvalidReason(const SampleEntry& e) {
-    if (e.m_bValid) return "";
-    return FormatProblem(e.m_strPath);
+    return EntryInvalidReason(e);
 }
 
 std::string EntryLine(const SampleEntry& e) {

@@ -8,6 +8,7 @@
 
 #include "base/Utf8Path.h"
 #include "samples/CWaveFile.h"
+#include "samples/EntryReason.h"
 
 namespace {
 
@@ -60,24 +61,8 @@ std::string WhyNotReadable(const std::string& path) {
     }
 }
 
-// The entry keeps only the low byte of the channel count, so 256 or 258 channels would pass there for
-// 0 or 2: the rules are read from the file itself.
 std::string FormatProblem(const std::string& path) {
     CWaveFile wave;
     if (wave.Open(path) != 0) return WhyNotReadable(path);
-    std::string why;
-    auto add = [&why](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
-    if (!wave.IsPcm()) {
-        char tag[96];
-        std::snprintf(tag, sizeof tag,
-                      "format tag 0x%04X, not PCM (turn on conversion, or convert it to PCM)",
-                      unsigned(wave.FormatTag()));
-        add(tag);
-    }
-    if (wave.BitsPerSample() != 16) add(std::to_string(wave.BitsPerSample()) + " bits (16 needed)");
-    if (wave.Channels() == 0 || wave.Channels() > 2)
-        add(std::to_string(wave.Channels()) + " channels (1 or 2 needed)");
-    if (wave.SampleRate() < 2000 || wave.SampleRate() > 48001)
-        add(std::to_string(wave.SampleRate()) + " Hz (2000 to 48001 needed)");
-    return why.empty() ? "the file changed while it was read; try again" : why;
+    return FormatRulesProblem(path);
 }

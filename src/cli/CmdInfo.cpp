@@ -22,7 +22,7 @@
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
 #include "samples/CSampleList.h"
-#include "samples/LoopCheck.h"
+#include "samples/EntryNotes.h"
 #include "samples/SampleEntry.h"
 
 namespace {
@@ -108,22 +108,6 @@ void PrintJsonRow(const std::vector<std::string>& row, bool first) {
     }
     text += "    }";
     std::fwrite(text.data(), 1, text.size(), stdout);
-}
-
-// What the user should know about an entry that was read: audio cut short, a loop that does not fit.
-std::string ReadNote(const SampleEntry& e) {
-    std::string note;
-    if (e.m_nMissingDataBytes > 0)
-        note =
-            "the data chunk claims " + std::to_string(e.m_nMissingDataBytes) +
-            " bytes more than the file holds (the file is cut short); only the audio up to its end is read";
-    const std::string loop = LoopProblem(e);
-    if (!loop.empty())
-        note += (note.empty() ? "the " : "; the ") + loop +
-                "; the sampler may refuse it (mend the loop points in the file)";
-    if (const std::string moved = LoopClampNote(e); !moved.empty())
-        note += (note.empty() ? "the " : "; the ") + moved;
-    return note;
 }
 
 struct InfoOptions {

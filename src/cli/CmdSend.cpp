@@ -26,7 +26,7 @@
 #include "emulator/EmulatorDescription.h"
 #include "memory/SamplerMemoryList.h"
 #include "samples/CSampleList.h"
-#include "samples/LoopCheck.h"
+#include "samples/EntryNotes.h"
 #include "scsi/CScsiPort.h"
 #include "settings/PacketPauseSetting.h"
 #include "transfer/CBatchTransfer.h"
@@ -89,12 +89,10 @@ int RunSend(const SendOptions& options) {
     std::string error;
     ApplyListOptions(options.list, list);
     result["remaining"] = ListJson(list, conversion);
+    // As info says it: audio cut short, a loop that does not fit, was moved or is sent forward.
     for (const auto& e : list.m_sampleList)
-        if (const std::string loop = LoopProblem(e); !loop.empty())
-            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": the " << loop
-                      << "; the sampler may refuse it (sent as read; mend the loop points in the file)\n";
-        else if (const std::string moved = LoopClampNote(e); !moved.empty())
-            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": the " << moved << "\n";
+        if (const std::string note = ReadNote(e); !note.empty())
+            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": " << note << "\n";
     if (!options.json) {
         for (const auto& e : list.m_sampleList)
             std::cout << PrintableText(EntryLine(e)) << "\n";

@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "base/Utf8Path.h"
+#include "convert/FileChangeTime.h"
 #include "convert/FileIdentity.h"
 #include "samples/AudioFileNames.h"
 #include "samples/CSampleList.h"
@@ -32,8 +33,9 @@ FileStamp Stamp(const std::string& path) {
                         fs::last_write_time(where, ec).time_since_epoch())
                         .count();
     if (ec) return stamp;
+    // Where no change time tells a rewrite with the modification time restored, the whole content does.
     stamp.ok = FileIdentity(path, s.m_nFileNumber, s.m_nChanged) &&
-               CConvertCache::ContentHash(path, s.m_nContentHash);
+               CConvertCache::ContentHash(path, s.m_nContentHash, !FileSystemKeepsChangeTime(path));
     return stamp;
 }
 
@@ -178,7 +180,13 @@ bool CSampleConverter::Convert(const std::string& path, const SampleEntry* wave,
         }
     }
     if (!found) result = Run(path, wave, nullptr, {});
-    if (!result.m_bConverted) return false;
+    if (!result.m_bConverted) {
+        if (result.m_bNeeded) {
+            out.m_strWhyNot = result.m_strProblem;
+            out.m_bUnreadable = result.m_eError == ConversionError::Unreadable;
+        }
+        return false;
+    }
     out = result.m_sample;
     return true;
 }

@@ -61,6 +61,7 @@ ConversionPlan PlanConversion(const SourceFormat& source, const ConvertSettings&
             return plan;
         }
         plan.m_bMixDown = true;
+        plan.m_bAverage = settings.m_eMixDown == MixDown::Average;
         plan.m_nOutChannels = settings.m_eMixDown == MixDown::Stereo ? 2 : 1;
     } else {
         plan.m_nOutChannels = source.m_nChannels;

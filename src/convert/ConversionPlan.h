@@ -18,6 +18,7 @@ struct ConversionPlan {
     bool m_bResample = false;
     bool m_bDither = false;
     bool m_bMixDown = false;
+    bool m_bAverage = false; // the mix-down takes every channel alike (1/N), whatever the layout says
 
     // "16-bit 48 kHz stereo"
     std::string TargetText() const;

@@ -13,14 +13,16 @@
 #include <unistd.h>
 
 #include "base/Utf8Path.h"
+#include "convert/StreamHash.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 // Bumped whenever the converted files would come out differently.
-constexpr const char* kConversionVersion = "2";
+constexpr const char* kConversionVersion = "3";
 constexpr size_t kHashedBytes = size_t(64) * 1024;
+constexpr size_t kWholeHashBlock = size_t(1) << 20;
 
 uint64_t Fnv1a(const unsigned char* data, size_t size, uint64_t hash) {
     for (size_t i = 0; i < size; ++i) {
@@ -98,9 +100,20 @@ std::string CConvertCache::DefaultFolder() {
     return (home.empty() ? std::string("/tmp") : home) + "/.cache/Kestrova/converted";
 }
 
-bool CConvertCache::ContentHash(const std::string& path, uint64_t& hash) {
+bool CConvertCache::ContentHash(const std::string& path, uint64_t& hash, bool whole) {
     std::unique_ptr<std::FILE, FileCloser> file(OpenUtf8File(path, "rb"));
     if (!file) return false;
+    if (whole) {
+        CStreamHash stream;
+        std::vector<unsigned char> block(kWholeHashBlock);
+        for (;;) {
+            const size_t got = std::fread(block.data(), 1, block.size(), file.get());
+            stream.Add(block.data(), got);
+            if (got < block.size()) break;
+        }
+        hash = stream.Value();
+        return !std::ferror(file.get());
+    }
     std::vector<unsigned char> buffer(kHashedBytes);
     hash = 0xCBF29CE484222325ull;
     const size_t head = std::fread(buffer.data(), 1, buffer.size(), file.get());

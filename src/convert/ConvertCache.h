@@ -19,7 +19,7 @@ struct CacheSource {
     int64_t m_nModified = 0;
     uint64_t m_nFileNumber = 0;
     int64_t m_nChanged = 0;
-    uint64_t m_nContentHash = 0; // of the first and the last 64 KiB
+    uint64_t m_nContentHash = 0; // of the first and the last 64 KiB, or of the whole file
 };
 
 // The folder of converted files, named by a hash of what they were made from, so that an unchanged file
@@ -39,8 +39,9 @@ class CConvertCache {
 
     // The name for a source converted with these settings.
     static std::string Key(const CacheSource& source, const ConvertSettings& settings);
-    // Hash of the first and the last 64 KiB of the file; false when it cannot be read.
-    static bool ContentHash(const std::string& path, uint64_t& hash);
+    // Hash of the first and the last 64 KiB of the file, or with `whole` of all of it (for a file system
+    // without a change time, where only the content tells a rewritten file); false when it cannot be read.
+    static bool ContentHash(const std::string& path, uint64_t& hash, bool whole = false);
     std::string PathFor(const std::string& key) const;
 
     // true when the converted file is there; marks it as just used, locks it and gives what its

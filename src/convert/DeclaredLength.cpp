@@ -32,6 +32,16 @@ uint64_t DeclaredFrames(const std::string& path) {
     if (!file) return 0;
     uint8_t head[12];
     if (std::fread(head, 1, 12, file.get()) != 12) return 0;
+    if (std::memcmp(head, "fLaC", 4) == 0) {
+        // The first metadata block is STREAMINFO (type 0, 34 bytes); its 36-bit total of samples per
+        // channel starts in the low half of byte 13 of the block. 0 there means "not known".
+        if ((head[4] & 0x7F) != 0 || (uint32_t(head[5]) << 16 | uint32_t(head[6]) << 8 | head[7]) < 34)
+            return 0;
+        uint8_t info[18];
+        std::memcpy(info, head + 8, 4);
+        if (std::fread(info + 4, 1, 14, file.get()) != 14) return 0;
+        return uint64_t(info[13] & 0x0F) << 32 | uint64_t(Be32(info + 14));
+    }
     const bool riff = std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
     const bool aiff = std::memcmp(head, "FORM", 4) == 0 &&
                       (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);

@@ -1,6 +1,11 @@
 #include "convert/Dither.h"
 
 #include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "base/Utf8Path.h"
+#include "convert/ConvertCache.h"
 
 namespace {
 inline int16_t Clamp16(float v) {
@@ -40,4 +45,15 @@ void CTpdfQuantizer::Quantize(const float* in, int16_t* out, size_t count) {
         clipped += uint64_t(v > 32768.0f) | uint64_t(v < -32768.0f);
     }
     m_nClipped += clipped;
+}
+
+uint64_t DitherSeed(const std::string& sourcePath) {
+    uint64_t hash = 0;
+    if (!CConvertCache::ContentHash(sourcePath, hash)) hash = 0;
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(PathFromUtf8(sourcePath), ec);
+    // Mixed so that nearby sizes and hashes land far apart; never 0, which the generator cannot leave.
+    uint64_t seed = (hash ^ (ec ? 0 : size) * 0x9E3779B97F4A7C15ull) + 0xD1B54A32D192ED03ull;
+    seed ^= seed >> 31;
+    return seed ? seed : 1;
 }

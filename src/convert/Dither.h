@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Float samples (full scale 1.0) to 16 bits with triangular (TPDF) dither of one step peak, which keeps the
 // error independent of the signal. A value that is a 16-bit value already passes without dither, so that
@@ -20,3 +21,7 @@ class CTpdfQuantizer {
     float m_fGain = 1.0f;
     uint64_t m_nClipped = 0;
 };
+
+// The seed of a file's dither, from what the file holds (its size and its first and last 64 KiB): two
+// files get noise of their own, and the same file converts to the same bytes every time.
+uint64_t DitherSeed(const std::string& sourcePath);

@@ -64,7 +64,9 @@ class CFloatPipeline {
         const SourceFormat& f = source.Format();
         m_in.resize(size_t(kBlockFrames) * size_t(f.m_nChannels));
         if (plan.m_bMixDown) {
-            m_matrix = MakeDownmix(f.m_layout, f.m_nChannels, plan.m_nOutChannels);
+            // Averaging ignores the layout: 1/N for every channel, the low-frequency one included.
+            m_matrix = MakeDownmix(plan.m_bAverage ? std::vector<Speaker>{} : f.m_layout, f.m_nChannels,
+                                   plan.m_nOutChannels);
             m_mixed.resize(size_t(kBlockFrames) * size_t(plan.m_nOutChannels));
         }
     }
@@ -217,7 +219,8 @@ ConversionOutcome ConvertToWave16(const std::string& sourcePath, const std::stri
     if (!writer.Open(target, plan.m_nOutRate, uint16_t(outChannels)))
         return Failed(out, target, ConversionError::WriteFailed,
                       "cannot be converted: the converted file cannot be written (" + writer.Error() + ")");
-    CTpdfQuantizer quantizer;
+    // Noise of the file's own: one seed for every file would make their errors alike.
+    CTpdfQuantizer quantizer(DitherSeed(sourcePath));
     quantizer.SetGain(gain);
     std::vector<int16_t> pcm;
     bool tooLarge = false;

@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include "convert/AiffLoopMode.h"
 #include "convert/DeclaredLength.h"
 #include "convert/SndfileOpen.h"
 #include "samples/CWaveFile.h"
@@ -236,6 +237,9 @@ bool CSndfileSource::Open(const std::string& path) {
     if (pcm && m_format.m_bLengthKnown &&
         (container == SF_FORMAT_WAV || container == SF_FORMAT_WAVEX || container == SF_FORMAT_AIFF))
         m_format.m_nDeclaredFrames = DeclaredFrames(path);
+    // A FLAC stream cut short reads to where it ends without an error: its STREAMINFO still says how
+    // long it was.
+    if (container == SF_FORMAT_FLAC) m_format.m_nDeclaredFrames = DeclaredFrames(path);
     // Integer sources read as floats are scaled to full scale 1.0, floats are taken as they are.
     sf_command(file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
     return true;
@@ -277,6 +281,8 @@ WaveFacts CSndfileSource::Metadata(const std::string& path) {
         meta.m_bLoop = true;
         meta.m_nLoopType =
             inst.loops[0].mode == SF_LOOP_ALTERNATING ? 1 : (inst.loops[0].mode == SF_LOOP_BACKWARD ? 2 : 0);
+        // libsndfile reads an AIFF forward/backward loop as forward: the INST chunk says what it is.
+        if (m_bMarkerLoops && AiffSustainPlayMode(path) == 2) meta.m_nLoopType = 1;
         // Marker positions lie between frames; a WAV file's smpl chunk names the frames themselves.
         meta.m_loop = (m_bMarkerLoops ? LoopFromMarkers(inst.loops[0].start, inst.loops[0].end)
                                       : LoopPoints{inst.loops[0].start, inst.loops[0].end});

@@ -62,9 +62,12 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
         break;
     case InstrumentRegion::Loop::Forward:
     case InstrumentRegion::Loop::Backward: {
-        const uint8_t mode = region.m_eLoop == InstrumentRegion::Loop::Forward ? 0 : 2;
+        const uint8_t mode =
+            region.m_eLoop == InstrumentRegion::Loop::Forward ? 0 : uint8_t(kLoopTypeBackward);
         if (region.m_bLoopPointsSet) {
-            uint32_t start = region.m_nLoopStart, end = region.m_nLoopEnd;
+            // The region counts the first frame after the loop; the entry names the loop's last frame.
+            uint32_t start = region.m_nLoopStart;
+            uint32_t end = region.m_nLoopEnd > start ? region.m_nLoopEnd - 1 : region.m_nLoopEnd;
             // A resampled entry has other frames than the file the instrument names.
             if (entry.IsConverted() && sourceFrames) {
                 const ConversionProbe probe = ProbeConversion(entry.m_strPath, ConvertSettings{});
@@ -78,7 +81,7 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
         } else if (fileLoops)
             SetEntryLoop(entry, mode, entry.m_nLoopStart, entry.m_nLoopEnd);
         else
-            SetEntryLoop(entry, mode, 0, frames);
+            SetEntryLoop(entry, mode, 0, frames ? frames - 1 : 0);
         break;
     }
     }

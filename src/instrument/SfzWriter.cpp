@@ -117,10 +117,9 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
             out << "loop_mode=no_loop\n";
         } else {
             out << "loop_mode=loop_continuous\n";
-            if (e.m_nLoopMode == 2) out << "loop_type=backward\n";
-            // The list counts the loop's end as the first frame after it; SFZ names its last frame.
-            out << "loop_start=" << e.m_nLoopStart << "\nloop_end=" << (e.m_nLoopEnd ? e.m_nLoopEnd - 1 : 0)
-                << "\n";
+            if (e.m_nFileLoopType == kLoopTypeBackward) out << "loop_type=backward\n";
+            // The list and SFZ alike name the loop's last frame.
+            out << "loop_start=" << e.m_nLoopStart << "\nloop_end=" << e.m_nLoopEnd << "\n";
         }
     }
     return out.str();

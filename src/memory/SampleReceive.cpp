@@ -148,8 +148,12 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
                     "Sample " + std::to_string(number) + " (\"" + header.name +
                         "\") holds no audio (0 frames); nothing was written for it.",
                     true);
-    // Loop points count frames from 0. A loop that runs past the sample is written ending with it; one
-    // that starts after its end or past the sample is no loop at all. Either is said.
+    // Loop points count frames from 0 and the end is the loop's last frame. One past the last frame is
+    // the common way of writing a loop to the end; a loop that runs further is written ending at the last
+    // frame; one that starts after its end or past the sample is no loop at all. Either is said.
+    if (header.loopControl == 0 && header.length > 0 && header.loopEnd == header.length &&
+        header.loopStart < header.length)
+        header.loopEnd = header.length - 1;
     if (header.loopControl == 0 && (header.loopEnd > header.length || header.loopStart > header.loopEnd)) {
         std::string note = "Sample " + std::to_string(number) + " (\"" + header.name + "\"): its loop " +
                            std::to_string(header.loopStart) + " to " + std::to_string(header.loopEnd) +
@@ -157,7 +161,7 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         LoopPoints loop{header.loopStart, header.loopEnd};
         ClampLoopEnd(loop, header.length);
         header.loopEnd = loop.end;
-        if (header.loopStart > header.loopEnd || header.loopEnd > header.length) {
+        if (header.loopStart > header.loopEnd || header.loopEnd >= header.length) {
             header.loopControl = 1; // as an unlooped sample is sent: over the whole sample
             header.loopStart = 0;
             header.loopEnd = header.length;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -171,7 +172,7 @@ ProbeTone MakeProbeTone() {
     // 0.3 s of 441 Hz: 50 frames a period, so the loop of 5000 frames holds whole periods.
     tone.frames.resize(6615);
     for (size_t i = 0; i < tone.frames.size(); ++i)
-        tone.frames[i] = int16_t(std::lround(12000.0 * std::sin(2.0 * M_PI * double(i % 50) / 50.0)));
+        tone.frames[i] = int16_t(std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * double(i % 50) / 50.0)));
     return tone;
 }
 

@@ -4,6 +4,8 @@
 
 #include "samples/CWaveFile.h"
 #include "samples/EntryLoop.h"
+#include "samples/EntryNotes.h"
+#include "samples/EntryReason.h"
 #include "samples/FileNames.h"
 #include "samples/ISampleConverter.h"
 #include "samples/ISampleListView.h"
@@ -19,6 +21,8 @@ constexpr uint32_t kMinRate = 2000;
 constexpr uint32_t kMaxRate = 48001; // 48001, not 48000: the sampler's own limit
 constexpr int kCellCount = 16;
 constexpr int kLoopColumn = 9;
+constexpr int kValidColumn = 10;
+constexpr int kSecondsColumn = 11;
 } // namespace
 
 CSampleList::CSampleList(ISampleListView* view, ISoundPlayer* player) : m_pView(view), m_pPlayer(player) {}
@@ -52,6 +56,10 @@ void CSampleList::AddFiles(const std::vector<std::string>& paths) {
         } else if (!readable) {
             continue; // unreadable files are skipped without a word
         }
+        // The reason that holds: the conversion's when it was tried, else the sampler's format rules.
+        if (entry.m_bValid != 1)
+            entry.m_strInvalidReason =
+                InvalidReasonAtIntake(path, converted.m_strWhyNot, converted.m_bUnreadable);
         InsertRow(entry);
         ++m_nNextNumber;
         m_sampleList.push_back(entry);
@@ -76,7 +84,9 @@ int CSampleList::ReadWaveInfo(SampleEntry& entry) {
     entry.m_eRootSource = wave.HasSmpl() ? SampleEntry::RootSource::File : SampleEntry::RootSource::None;
     entry.m_dFineCents = pitch.fineCents;
     entry.m_nFineSteps = FineSteps(entry.m_dFineCents);
-    entry.m_nLoopMode = static_cast<uint8_t>(wave.m_loop.type & 0xFF);
+    // Any loop the file names is a loop; its type is kept for the note that it is sent forward.
+    const uint32_t fileLoopType = wave.m_loop.type;
+    entry.m_nLoopMode = 0;
     entry.m_nLoopStart = wave.m_loop.start;
     entry.m_nLoopEnd = wave.m_loop.end;
     entry.m_bValid = 1;
@@ -112,7 +122,7 @@ int CSampleList::ReadWaveInfo(SampleEntry& entry) {
     entry.m_nLowKey = entry.m_nHighKey = entry.m_nRootKey;
 
     entry.m_nPadWords = 0;
-    SetEntryLoop(entry, entry.m_nLoopMode, entry.m_nLoopStart, entry.m_nLoopEnd);
+    SetEntryLoop(entry, entry.m_nLoopMode, entry.m_nLoopStart, entry.m_nLoopEnd, fileLoopType);
     return 1;
 }
 
@@ -131,9 +141,11 @@ std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
     cells.push_back(e.IsConverted() ? e.m_strConvertedBits + "\u2192" + FormatInt(e.m_nBitsPerSample)
                                     : FormatInt(e.m_nBitsPerSample));
     // A loop that cannot lie inside the sample is shown as doubtful, so it can be mended before sending.
-    cells.push_back(e.m_nLoopMode == 1 ? "-"
-                                       : FormatInt(e.m_nLoopMode) +
-                                             (LoopDoesNotFit(e) || !LoopClampNote(e).empty() ? "?" : ""));
+    cells.push_back(
+        e.m_nLoopMode == 1
+            ? "-"
+            : FormatInt(e.m_nLoopMode) +
+                  (LoopDoesNotFit(e) || !LoopClampNote(e).empty() || !LoopTypeNote(e).empty() ? "?" : ""));
     cells.push_back(e.m_bValid == 1 ? "+" : "-");
     cells.push_back(FormatReal(e.m_dSeconds, 2));
     cells.push_back(FormatReal(e.m_dKBytes, 1));
@@ -178,6 +190,19 @@ bool CSampleList::InsertRow(SampleEntry& entry) {
     else if (const std::string moved = LoopClampNote(entry); !moved.empty())
         m_pView->SetCellTip(row, kLoopColumn,
                             "The " + moved + ". Mend the loop points in the file for another end.");
+    else if (const std::string type = LoopTypeNote(entry); !type.empty())
+        m_pView->SetCellTip(row, kLoopColumn,
+                            "The file's " + type + ": the sampler plays forward loops only.");
+    if (entry.m_bValid != 1 && !entry.m_strInvalidReason.empty()) {
+        std::string tip = "Not sent: " + entry.m_strInvalidReason + ".";
+        m_pView->SetCellTip(row, kValidColumn, tip);
+    }
+    // The length shown is what the file holds, not what its header promised.
+    if (const std::string cut = CutShortNote(entry); !cut.empty()) {
+        std::string tip = cut + ".";
+        tip[0] = 'T';
+        m_pView->SetCellTip(row, kSecondsColumn, tip);
+    }
     return true;
 }
 

@@ -10,7 +10,15 @@ uint32_t AudioFrames(const SampleEntry& entry) {
     return words / entry.m_nChannels;
 }
 
-void SetEntryLoop(SampleEntry& entry, uint8_t mode, uint32_t start, uint32_t end) {
+uint8_t SamplerLoopControl(const SampleEntry& entry) {
+    return entry.m_nLoopMode == 1 ? 1 : 0;
+}
+
+void SetEntryLoop(SampleEntry& entry, uint8_t mode, uint32_t start, uint32_t end, uint32_t fileType) {
+    if (mode != 0 && mode != 1) {
+        if (fileType == kLoopTypeForward) fileType = mode;
+        mode = 0;
+    }
     entry.m_nDataWords -= entry.m_nDataWords >= entry.m_nPadWords ? entry.m_nPadWords : entry.m_nDataWords;
     entry.m_nPadWords = 0;
     entry.m_nFrames = entry.m_nChannels ? entry.m_nDataWords / entry.m_nChannels : 0;
@@ -18,19 +26,25 @@ void SetEntryLoop(SampleEntry& entry, uint8_t mode, uint32_t start, uint32_t end
     entry.m_nLoopStart = start;
     entry.m_nLoopEnd = end;
     entry.m_nFileLoopEnd = 0;
+    entry.m_nFileLoopType = 0;
     if (entry.m_nLoopStart == 0 && entry.m_nLoopEnd == 0 && entry.m_nLoopMode == 0) entry.m_nLoopMode = 1;
     if (entry.m_nLoopMode == 1) {
         entry.m_nLoopStart = 0;
         entry.m_nLoopEnd = entry.m_nFrames;
     } else {
-        // A loop that runs past the end ends at the end, as a resampled one does; the list says so.
+        entry.m_nFileLoopType = fileType;
+        // A loop that runs past the end ends at the last frame, never on the zero tail; the list says so.
+        // One past the last frame is the common way of writing a loop to the end: no word for it.
         LoopPoints loop{entry.m_nLoopStart, entry.m_nLoopEnd};
         if (ClampLoopEnd(loop, entry.m_nFrames)) {
-            entry.m_nFileLoopEnd = entry.m_nLoopEnd;
+            if (entry.m_nLoopEnd > entry.m_nFrames) entry.m_nFileLoopEnd = entry.m_nLoopEnd;
             entry.m_nLoopEnd = loop.end;
         }
     }
-    if (entry.m_nLoopMode == 0 && entry.m_nLoopStart == 0 && entry.m_nLoopEnd == entry.m_nFrames) return;
+    // A forward loop over every frame plays no frame the sampler would lose: no zero tail.
+    if (entry.m_nLoopMode == 0 && entry.m_nLoopStart == 0 && entry.m_nFrames > 0 &&
+        entry.m_nLoopEnd == entry.m_nFrames - 1)
+        return;
     entry.m_nPadWords = static_cast<uint8_t>(4 * entry.m_nChannels);
     entry.m_nDataWords += entry.m_nPadWords;
     entry.m_nFrames = entry.m_nChannels ? entry.m_nDataWords / entry.m_nChannels : 0;

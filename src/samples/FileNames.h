@@ -14,7 +14,8 @@ std::string SamplerNameFromSource(const std::string& path);
 // The most characters a sample name can have in the sampler.
 constexpr size_t kSamplerNameLength = 16;
 
-// A name as the sampler can show it: at most 16 printable ASCII characters. Letters with accents
-// lose them (ß, Æ, Œ become two letters), every other character becomes '_'. The text is read as
-// UTF-8; a byte that is not part of a whole UTF-8 character counts as one character.
+// A name as the sampler can show it: at most 16 printable ASCII characters and no space at the end.
+// Other characters are transliterated (AsciiFor: "Пианино" becomes "Pianino", ß "ss"); '_' stands only
+// where nothing fits. The text is read as UTF-8; a byte that is not part of a whole UTF-8 character
+// counts as one character.
 std::string SamplerName(const std::string& text);

@@ -10,6 +10,10 @@ struct ConvertedSample {
     std::string m_strFrom;       // "24-bit 96 kHz FLAC"
     std::string m_strTo;         // "16-bit 48 kHz stereo"
     std::string m_strSourceBits; // "24", "32f", "mp3"
+    // When the file needed converting and could not be: why, for a person ("cannot be sent: it has 6
+    // channels ...; choose a mix-down to send it"). The entry's reason then, not the format rules.
+    std::string m_strWhyNot;
+    bool m_bUnreadable = false; // the converter could not read the file at all
 };
 
 // How the list has files converted on the way in without knowing the audio libraries.

@@ -14,7 +14,7 @@ uint32_t AudioFrames(const SampleEntry& e) {
 
 bool LoopDoesNotFit(const SampleEntry& e) {
     if (e.m_nLoopMode == 1) return false;
-    return e.m_nLoopStart > e.m_nLoopEnd || e.m_nLoopEnd > AudioFrames(e);
+    return e.m_nLoopStart > e.m_nLoopEnd || e.m_nLoopEnd >= AudioFrames(e);
 }
 
 std::string LoopProblem(const SampleEntry& e) {
@@ -22,6 +22,18 @@ std::string LoopProblem(const SampleEntry& e) {
     const std::string loop = "loop " + std::to_string(e.m_nLoopStart) + " to " + std::to_string(e.m_nLoopEnd);
     if (e.m_nLoopStart > e.m_nLoopEnd) return loop + " starts after its end";
     return loop + " does not fit the sample of " + std::to_string(AudioFrames(e)) + " frames";
+}
+
+std::string LoopTypeNote(const SampleEntry& e) {
+    if (e.m_nLoopMode == 1 || e.m_nFileLoopType == 0) return "";
+    switch (e.m_nFileLoopType) {
+    case 1:
+        return "ping-pong loop sent as a forward loop";
+    case 2:
+        return "backward loop sent as a forward loop";
+    default:
+        return "loop of type " + std::to_string(e.m_nFileLoopType) + " sent as a forward loop";
+    }
 }
 
 std::string LoopClampNote(const SampleEntry& e) {

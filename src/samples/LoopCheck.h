@@ -12,6 +12,10 @@ bool LoopDoesNotFit(const SampleEntry& entry);
 // "loop 10 to 5000 does not fit the sample of 4000 frames", or "" when the loop fits or there is none.
 std::string LoopProblem(const SampleEntry& entry);
 
+// "ping-pong loop sent as a forward loop" (backward, or a type of the file maker's own, alike): the
+// sampler plays forward loops only. "" for a forward loop or none.
+std::string LoopTypeNote(const SampleEntry& entry);
+
 // "loop 10 to 5000 ran past the end of the sample of 300 frames; it ends at the end (10 to 300)", or ""
 // when the file's loop was not moved.
 std::string LoopClampNote(const SampleEntry& entry);

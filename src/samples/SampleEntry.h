@@ -14,7 +14,7 @@ struct SampleEntry {
     uint32_t m_nSampleRate = 0;
     uint8_t m_nChannels = 0;
     uint8_t m_nBitsPerSample = 0;
-    uint8_t m_nLoopMode = 0; // 1: no loop, 0: forward loop
+    uint8_t m_nLoopMode = 0; // 1: no loop, 0: forward loop (the only loop the sampler plays)
     int32_t m_bValid = 0;
     std::string m_strPath;
     uint32_t m_nLoopStart = 0;
@@ -27,9 +27,11 @@ struct SampleEntry {
     uint16_t m_nLowKey = 0;
     uint16_t m_nHighKey = 0;
     uint32_t m_nFileLoopEnd = 0;      // the loop end the file gave when it ran past the end; else 0
+    uint32_t m_nFileLoopType = 0;     // the file's loop type (smpl: 1 ping-pong, 2 backward); 0 forward
     uint16_t m_nFormatTag = 0;        // the fmt format tag (1: PCM; EXTENSIBLE read as its subformat)
     bool m_bNameFromFile = false;     // the name is the one a file of ours carries inside
     uint32_t m_nMissingDataBytes = 0; // bytes the data chunk claims beyond the end of the file
+    std::string m_strInvalidReason;   // why the sampler would not take it, set at intake; "" when valid
     // Set when the file at m_strPath was converted for the sampler: the 16-bit WAV that the transfer,
     // the preview and the pitch detector read instead, and what the source was ("24-bit 96 kHz FLAC").
     std::string m_strSendPath;

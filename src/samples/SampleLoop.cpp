@@ -19,29 +19,34 @@ LoopPoints ScaleLoop(LoopPoints loop, uint64_t sourceFrames, uint64_t outFrames)
     if (sourceFrames == 0 || outFrames == 0) return LoopPoints{};
     if (sourceFrames == outFrames) return loop;
     LoopPoints out;
-    // Ending at the last frame, or one past it (the whole-sample form): the same place in the new sample.
-    if (loop.end + uint64_t(1) >= sourceFrames && loop.end <= sourceFrames) {
-        out.end = Held(outFrames - (sourceFrames - loop.end));
-        const uint64_t start = loop.start >= loop.end ? out.end : Scale(loop.start, sourceFrames, outFrames);
-        out.start = Held(std::min<uint64_t>(start, out.end));
-        if (out.start == out.end && loop.start < loop.end && out.start > 0) --out.start;
-        return out;
-    }
-    const uint64_t start = Scale(loop.start, sourceFrames, outFrames);
     if (loop.end < loop.start) {
         // Not a loop anyone can play; keep it as wrong as it was so the list says so.
-        out.start = Held(start);
+        out.start = Held(Scale(loop.start, sourceFrames, outFrames));
         out.end = Held(Scale(loop.end, sourceFrames, outFrames));
         return out;
     }
+    // One past the last frame is the common way of writing a loop to the end.
+    if (loop.end == sourceFrames && loop.start < loop.end) --loop.end;
+    // The end is the loop's last frame: the loop holds end - start + 1 frames, and that length is what
+    // the ear hears as the pitch of a single-cycle loop.
     const uint64_t length =
-        loop.end == loop.start ? 0
-                               : std::max<uint64_t>(1, Scale(loop.end - loop.start, sourceFrames, outFrames));
-    uint64_t end = start + length;
-    // A loop inside the sample stays inside it.
-    if (loop.end < sourceFrames && end > outFrames) end = outFrames;
-    out.start = Held(start);
+        std::max<uint64_t>(1, Scale(uint64_t(loop.end) - loop.start + 1, sourceFrames, outFrames));
+    const uint64_t last = outFrames - 1;
+    if (loop.end >= sourceFrames) {
+        // Runs past the end: scaled like any other, clamped (and said) where the sample is read.
+        const uint64_t start = Scale(loop.start, sourceFrames, outFrames);
+        out.start = Held(start);
+        out.end = Held(start + length - 1);
+        return out;
+    }
+    // A loop that ends at the last frame ends there again; one inside the sample stays inside it, keeping
+    // its length rather than its start where the two disagree.
+    uint64_t end = loop.end + uint64_t(1) == sourceFrames
+                       ? last
+                       : Scale(loop.start, sourceFrames, outFrames) + length - 1;
+    end = std::min(end, last);
     out.end = Held(end);
+    out.start = Held(end + 1 >= length ? end + 1 - length : 0);
     return out;
 }
 
@@ -53,7 +58,7 @@ LoopPoints LoopFromMarkers(uint32_t startMarker, uint32_t endMarker) {
 }
 
 bool ClampLoopEnd(LoopPoints& loop, uint32_t frames) {
-    if (loop.end <= frames || loop.start >= frames) return false;
-    loop.end = frames;
+    if (frames == 0 || loop.end < frames || loop.start >= frames) return false;
+    loop.end = frames - 1;
     return true;
 }

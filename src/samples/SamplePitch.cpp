@@ -7,6 +7,14 @@
 namespace {
 constexpr double kFractionUnits = 4294967296.0; // 2^32 per semitone
 constexpr double kStepsPerCent = 128.0 / 150.0;
+
+// A writer meant a value in hundredths of a cent (what the Fine cell shows) and rounded it to the
+// fraction's grid of 100/2^32 cent, up or down as it chose: the value within one step of a hundredth is
+// that hundredth, so the cell, the header and every other reading agree whichever way it rounded.
+double OnHundredths(double cents) {
+    const double hundredths = std::round(cents * 100.0) / 100.0;
+    return std::fabs(hundredths - cents) <= 100.0 / kFractionUnits ? hundredths : cents;
+}
 } // namespace
 
 double SmplFractionCents(uint32_t fraction) {
@@ -23,7 +31,7 @@ uint32_t SmplFractionFromCents(double cents) {
 SamplePitch PitchFromSmpl(uint32_t unityNote, uint32_t pitchFraction) {
     SamplePitch pitch;
     pitch.rootKey = uint16_t(unityNote & 0xFFFF);
-    const double above = SmplFractionCents(pitchFraction);
+    const double above = OnHundredths(SmplFractionCents(pitchFraction));
     if (above <= 50.0 || pitch.rootKey >= 127) {
         pitch.fineCents = above == 0.0 ? 0.0 : -above;
     } else {
@@ -37,8 +45,8 @@ SamplePitch PitchFromSmpl(uint32_t unityNote, uint32_t pitchFraction, int writte
     const SamplePitch plain = PitchFromSmpl(unityNote, pitchFraction);
     if (writtenRootKey < 0 || writtenRootKey > 127 || unityNote > 127) return plain;
     // Exact: whole cents and a fraction that is a multiple of 2^-30 cent fit a double.
-    const double fine =
-        double(writtenRootKey) * 100.0 - (double(unityNote) * 100.0 + SmplFractionCents(pitchFraction));
+    const double fine = double(writtenRootKey) * 100.0 -
+                        (double(unityNote) * 100.0 + OnHundredths(SmplFractionCents(pitchFraction)));
     if (fine < -100.0 || fine > 100.0) return plain;
     SamplePitch pitch;
     pitch.rootKey = uint16_t(writtenRootKey);
@@ -75,7 +83,8 @@ int16_t HeaderFineCents(double cents) {
     if (!std::isfinite(cents)) return 0;
     if (cents >= 32767.0) return 32767;
     if (cents <= -32768.0) return -32768;
-    return int16_t(RoundHalfAway(cents));
+    // What the Fine cell shows, to the hundredth, then the whole cent: +0.4999 shows +0.50 and sends +1.
+    return int16_t(RoundHalfAway(std::round(cents * 100.0) / 100.0));
 }
 
 int32_t FineSteps(double cents) {

@@ -19,7 +19,9 @@ double SmplFractionCents(uint32_t fraction);
 uint32_t SmplFractionFromCents(double cents);
 
 // A sample F cents above unity note U: root U and fine -F when F <= 50, else root U+1 and fine 100-F
-// (the root stays U at key 127). The root is the unity note's low 16 bits, as the list has always read it.
+// (the root stays U at key 127). F within one fraction step of a hundredth of a cent is that hundredth,
+// however the file's writer rounded it. The root is the unity note's low 16 bits, as the list has always read
+// it.
 SamplePitch PitchFromSmpl(uint32_t unityNote, uint32_t pitchFraction);
 
 // The same, for a file of ours that also names the root key it was written with: a smpl pitch is one
@@ -35,8 +37,8 @@ struct SmplPitchFields {
 };
 SmplPitchFields SmplFromPitch(int rootKey, double fineCents);
 
-// The Sample Header's fine tune: the nearest whole cent, halves away from zero, held to 16 bits;
-// a value that is no number at all is 0.
+// The Sample Header's fine tune: the value the Fine cell shows (to the hundredth), to the nearest whole
+// cent, halves away from zero, held to 16 bits; a value that is no number at all is 0.
 int16_t HeaderFineCents(double cents);
 
 // The Kn cell: cents in the sampler's steps of 150/128 cent, halves away from zero.

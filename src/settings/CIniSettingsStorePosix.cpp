@@ -20,6 +20,25 @@ namespace {
 
 constexpr size_t kMaxFileSize = 1 << 20; // a settings file of ours is a few hundred bytes
 
+// A key's (or group's) text with what would carry its line on (quotes, line breaks, backslashes) written as the
+// %XX escapes of the same characters; every other byte stays, so the key reads back the same.
+std::string KeyTextOnOneLine(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '"')
+            out += "%22";
+        else if (c == '\n')
+            out += "%0A";
+        else if (c == '\r')
+            out += "%0D";
+        else if (c == '\\')
+            out += "%2F"; // a backslash in a key stands for '/'
+        else
+            out += c;
+    }
+    return out;
+}
+
 std::string ErrnoText(int error) {
     return std::strerror(error);
 }
@@ -173,20 +192,42 @@ std::map<std::pair<std::string, std::string>, std::string> CIniSettingsStore::Re
 void CIniSettingsStore::StandAlone(Line& line) {
     if (IniLineStandsAlone(line.text)) return;
     // Read as it is, the line would take the next one into itself (an open quote, a backslash at the
-    // end of the file): write what it holds in a form that ends with it.
-    if (line.header) {
-        line.text = "[" + IniHeaderOf(line.section) + "]";
-        return;
-    }
+    // end of the file): it is written in the first form that ends with it and reads the same. Escaping
+    // what it reads as need not give the same text back (a byte that is no UTF-8), so its own text is
+    // tried first.
+    const std::string trimmed = IniTrim(line.text);
+    std::vector<std::string> forms;
     std::string value;
-    if (!line.key.empty() && ValueOf(line, value)) {
-        // The key as it was written: escaping the key it reads as need not give the same text back.
-        const std::string trimmed = IniTrim(line.text);
-        line.text = IniTrim(trimmed.substr(0, trimmed.find('='))) + "=" + EscapeValue(value);
-        if (IniLineStandsAlone(line.text)) return;
+    const bool text = !line.header && !line.key.empty() && ValueOf(line, value);
+    if (line.header) {
+        const size_t close = trimmed.find(']');
+        const std::string name = trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        forms.push_back("[" + name + "]");
+        forms.push_back("[" + KeyTextOnOneLine(name) + "]");
+        forms.push_back("[" + IniHeaderOf(line.section) + "]");
+    } else if (!line.key.empty()) {
+        if (text) {
+            const std::string key = IniTrim(trimmed.substr(0, trimmed.find('=')));
+            forms.push_back(key + "=" + EscapeValue(value));
+            forms.push_back(KeyTextOnOneLine(key) + "=" + EscapeValue(value));
+            forms.push_back(EscapeKey(line.key) + "=" + EscapeValue(value));
+        }
+        // Closes the quote the line left open; a backslash at its very end, a character of the value, is
+        // written as an escaped one first, so that it does not take the quote into the value.
+        forms.push_back(line.text + "\"");
+        forms.push_back(line.text + "\\\"");
+        forms.push_back(line.text + "\\");
     }
-    if (!line.key.empty() && IniLineStandsAlone(line.text + "\"")) {
-        line.text += '"'; // closes the quote the value left open: it reads the same
+    for (const std::string& form : forms) {
+        if (!IniLineStandsAlone(form)) continue;
+        const std::vector<Line> again = ParseLines(form);
+        if (again.size() != 1 || again[0].header != line.header || again[0].key != line.key) continue;
+        // A header's group is what it names, whatever group it stood in.
+        if (line.header ? again[0].section != line.section : false) continue;
+        std::string back;
+        if (!line.header && ValueOf(again[0], back) != text) continue;
+        if (text && back != value) continue;
+        line.text = form;
         return;
     }
     // Not a value of ours and no way to close it: kept as comments, one per line it spans.

@@ -28,20 +28,26 @@ bool BodyLength(const uint8_t* reply, uint32_t capacity, uint32_t& body, std::st
 
 uint32_t SmdiSampleHeader::Rate() const {
     if (periodNs == 0) return 0;
-    // Senders truncate 1e9 / rate to whole nanoseconds, so several rates give this period; the roundest of
-    // them is the one the sample was made with (22675 ns: 44099 to 44101 Hz, of which 44100).
+    // Senders truncate 1e9 / rate to whole nanoseconds, so several rates give this period. The one the
+    // sample was made with is a rate the sampler takes (20832 ns: 48001 to 48003 Hz, of which only 48001),
+    // then the roundest of them (22675 ns: 44099 to 44101 Hz, of which 44100), then the nearest.
+    constexpr uint64_t kLowestTaken = 2000, kHighestTaken = 48001;
     const uint64_t low = 1000000000ull / (uint64_t(periodNs) + 1) + 1, high = 1000000000ull / periodNs;
     uint64_t best = (1000000000ull + periodNs / 2) / periodNs;
     int bestZeros = -1;
+    bool bestTaken = false;
+    const double exact = 1e9 / periodNs;
     for (uint64_t rate = low; rate <= high && high - low < 1000; ++rate) {
         int zeros = 0;
         for (uint64_t r = rate; r % 10 == 0 && r != 0; r /= 10)
             ++zeros;
-        const double exact = 1e9 / periodNs;
+        const bool taken = rate >= kLowestTaken && rate <= kHighestTaken;
         const bool nearer = std::abs(double(rate) - exact) < std::abs(double(best) - exact);
-        if (zeros > bestZeros || (zeros == bestZeros && nearer)) {
+        if ((taken && !bestTaken) ||
+            (taken == bestTaken && (zeros > bestZeros || (zeros == bestZeros && nearer)))) {
             best = rate;
             bestZeros = zeros;
+            bestTaken = taken;
         }
     }
     return uint32_t(best);

@@ -6,6 +6,7 @@
 #include "base/CancellableSleep.h"
 #include "detect/CSamplerSearch.h"
 #include "samples/CWaveFile.h"
+#include "samples/EntryLoop.h"
 #include "samples/LoopCheck.h"
 #include "samples/SamplePitch.h"
 #include "scsi/CScsiPort.h"
@@ -142,7 +143,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     std::string name = entry.m_strName.substr(0, kMaxNameLength);
     uint8_t status = m_pScsiPort->SendSampleHeader(
         uint32_t(number), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames,
-        entry.m_nLoopStart, entry.m_nLoopEnd, entry.m_nLoopMode, entry.m_nRootKey,
+        entry.m_nLoopStart, entry.m_nLoopEnd, SamplerLoopControl(entry), entry.m_nRootKey,
         uint32_t(uint16_t(HeaderFineCents(entry.m_dFineCents))), uint8_t(name.size()), name.c_str());
     if (status != SS_COMP) {
         FailScsi("Sample Header");

@@ -128,7 +128,7 @@ TEST_F(CliInstrumentTest, APresetSentToTheSamplerArrivesWithItsPitchLoopAndData)
     EXPECT_EQ(m[0]["name"], "Bass A1");
     EXPECT_EQ(m[0]["pitch"], 33);
     EXPECT_EQ(m[0]["loop_start"], 100);
-    EXPECT_EQ(m[0]["loop_end"], 800);
+    EXPECT_EQ(m[0]["loop_end"], 799); // the loop's last frame
     EXPECT_EQ(m[0]["period"], 1000000000 / 22050);
     EXPECT_EQ(m[1]["name"], "Bass A2");
     EXPECT_EQ(m[1]["pitch"], 45);

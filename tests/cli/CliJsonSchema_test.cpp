@@ -281,13 +281,54 @@ TEST_F(CliJsonSchemaTest, InfoGivesTheReasonOfAnInvalidEntry) {
     kestrova::test::WriteFile(files + "/none.wav", kestrova::test::BuildWav(layout));
     const std::string path = files + "/none.wav";
     const auto text = Cli({"info", path});
-    EXPECT_NE(text.out.find("\n     invalid: 0 channels (1 or 2 needed)\n"), std::string::npos) << text.out;
+    // The converter could not read it either: its words follow the rule the file breaks.
+    EXPECT_NE(
+        text.out.find("\n     invalid: 0 channels (1 or 2 needed); the converter says it cannot be read: "),
+        std::string::npos)
+        << text.out;
     EXPECT_NE(text.out.find("\nNot ready to send: 1 of 1 sample(s) cannot go to the sampler"),
               std::string::npos)
         << text.out;
     const json doc = json::parse(Cli({"info", path, "--json"}).out);
     EXPECT_EQ(doc["samples"][0]["valid"], false);
-    EXPECT_EQ(doc["samples"][0]["invalid_reason"], "0 channels (1 or 2 needed)");
+    EXPECT_EQ(doc["samples"][0]["invalid_reason"].get<std::string>().rfind("0 channels (1 or 2 needed); ", 0),
+              0u);
+    // Without conversion the rule alone is the reason.
+    const json off = json::parse(Cli({"info", path, "--json", "--no-convert"}).out);
+    EXPECT_EQ(off["samples"][0]["invalid_reason"], "0 channels (1 or 2 needed)");
+}
+
+// The reason given is the one that holds: with conversion on, 24 bits and six channels are no reason,
+// the missing mix-down is; a format tag the converter cannot read either is not "turn on conversion".
+TEST_F(CliJsonSchemaTest, TheReasonOfAnInvalidEntryIsTheOneThatHolds) {
+    kestrova::test::WavLayout six;
+    six.channels = 6;
+    six.bitsPerSample = 24;
+    six.data.assign(size_t(6) * 3 * 100, 0);
+    kestrova::test::WriteFile(files + "/six.wav", kestrova::test::BuildWav(six));
+    kestrova::test::WavLayout tag;
+    tag.formatTag = 0x1234;
+    tag.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 100));
+    kestrova::test::WriteFile(files + "/tag.wav", kestrova::test::BuildWav(tag));
+    const json on = json::parse(Cli({"info", files + "/six.wav", files + "/tag.wav", "--json"}).out);
+    ASSERT_EQ(on["samples"].size(), 2u);
+    const std::string sixWhy = on["samples"][0]["invalid_reason"];
+    EXPECT_NE(sixWhy.find("choose a mix-down"), std::string::npos) << sixWhy;
+    EXPECT_EQ(sixWhy.find("24 bits"), std::string::npos) << sixWhy;
+    const std::string tagWhy = on["samples"][1]["invalid_reason"];
+    EXPECT_EQ(tagWhy.rfind("format tag 0x1234, not PCM; the converter says it cannot be read", 0), 0u)
+        << tagWhy;
+    EXPECT_EQ(tagWhy.find("turn on conversion"), std::string::npos) << tagWhy;
+    // The row says the same.
+    const auto text = Cli({"info", files + "/six.wav"});
+    EXPECT_NE(text.out.find("invalid: cannot be sent: it has 6 channels"), std::string::npos) << text.out;
+
+    const json off =
+        json::parse(Cli({"info", files + "/six.wav", files + "/tag.wav", "--json", "--no-convert"}).out);
+    EXPECT_EQ(off["samples"][0]["invalid_reason"], "24 bits (16 needed), 6 channels (1 or 2 needed)");
+    EXPECT_EQ(off["samples"][1]["invalid_reason"],
+              "format tag 0x1234, not PCM (turn on conversion, or convert it "
+              "to PCM)");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include "ConvertFixture.h"
 #include "convert/ConversionPlan.h"
+#include "convert/DeclaredLength.h"
 #include "convert/FileConversion.h"
 
 using kestrova::test::ReadWave16;
@@ -67,6 +68,7 @@ const LayoutCase kLayouts[] = {
     {"no_layout_refused_for_stereo", {}, 0, MixDown::Stereo, false, false, false},
     {"no_layout_refused_for_mono", {}, 0, MixDown::Mono, false, false, false},
     {"no_layout_averaged", {}, 5, MixDown::Average, true, false, true},
+    {"lfe_of_5_1_averaged", {L, R, C, LFE, BL, BR}, 3, MixDown::Average, true, false, true},
 };
 
 class ConvertLayouts : public ConvertFixture, public ::testing::WithParamInterface<LayoutCase> {};
@@ -110,6 +112,27 @@ TEST_P(ConvertLayouts, ChannelsGoWhereTheirSpeakersAre) {
 INSTANTIATE_TEST_SUITE_P(Masks, ConvertLayouts, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Average means 1/N of every channel, with a layout as without one.
+TEST_F(ConvertFixture, AnAverageMixDownTakesEachChannelAtOneNth) {
+    settings.m_eMixDown = MixDown::Average;
+    converter.SetSettings(settings);
+    for (const int loud : {0, 2, 3}) {
+        SCOPED_TRACE(loud);
+        SoundFileLayout sound;
+        sound.format = SF_FORMAT_WAVEX | SF_FORMAT_PCM_16;
+        sound.rate = 48000;
+        sound.channels = 6;
+        sound.channelMap = {L, R, C, LFE, BL, BR};
+        sound.frames = OnlyChannel(6, loud, 4800);
+        const ConversionResult result = converter.Prepare(Make("avg" + std::to_string(loud) + ".wav", sound));
+        ASSERT_TRUE(result.m_bConverted) << result.m_strProblem;
+        const Wave16 w = ReadWave16(result.m_sample.m_strFile);
+        ASSERT_EQ(w.channels, 1);
+        // A sine of 0.5 at a sixth of its level.
+        EXPECT_NEAR(ChannelRms(w, 0), 0.5 / 6.0 * 32768.0 / std::sqrt(2.0), 20.0);
+    }
+}
+
 // libsndfile counts only the frames present; the data chunk says how many there should be.
 TEST_F(ConvertFixture, AFileCutShortIsConvertedAndSaidToBeCutShort) {
     const int formats[] = {SF_FORMAT_WAV | SF_FORMAT_PCM_24, SF_FORMAT_AIFF | SF_FORMAT_PCM_24};
@@ -139,6 +162,32 @@ TEST_F(ConvertFixture, AFileCutShortIsConvertedAndSaidToBeCutShort) {
         EXPECT_EQ(later.Prepare(cut).m_warnings, result.m_warnings);
     }
     EXPECT_EQ(converter.TakeNotices().size(), 2u);
+}
+
+// A FLAC stream cut in half: its STREAMINFO still says how long it was, and the file is never taken for a
+// whole one: either it is refused for ending early or it is converted with the cut-short note.
+TEST_F(ConvertFixture, AFlacFileCutShortIsNeverTakenForAWholeOne) {
+    for (const int subtype : {SF_FORMAT_PCM_16, SF_FORMAT_PCM_24}) {
+        SoundFileLayout sound;
+        sound.format = SF_FORMAT_FLAC | subtype;
+        sound.frames = Tones({{440.0, 0.5}}, 44100, 176400); // four seconds
+        const std::string whole = Make("whole" + std::to_string(subtype) + ".flac", sound);
+        const std::string cut = dir.File("cut" + std::to_string(subtype) + ".flac");
+        std::vector<uint8_t> bytes = ReadBytes(whole);
+        bytes.resize(bytes.size() / 2);
+        kestrova::test::WriteFile(cut, bytes);
+        EXPECT_EQ(DeclaredFrames(whole), 176400u);
+        EXPECT_EQ(DeclaredFrames(cut), 176400u);
+        const ConversionResult result = converter.Prepare(cut);
+        if (result.m_bConverted) {
+            EXPECT_EQ(result.m_warnings.m_nDeclaredFrames, 176400u);
+            EXPECT_LT(result.m_warnings.m_nPresentFrames, 176400u);
+        } else {
+            EXPECT_NE(result.m_strProblem.find("of the 176400 frames its header promises"), std::string::npos)
+                << result.m_strProblem;
+        }
+        EXPECT_FALSE(converter.Prepare(whole).m_warnings.Any());
+    }
 }
 
 TEST(ConversionPlanSizes, EverySizeProductIsOverflowSafe) {

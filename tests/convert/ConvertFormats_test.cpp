@@ -140,8 +140,19 @@ TEST_F(ConvertFixture, AiffLoopAndBaseNoteAreKeptAndTheLoopScalesWithTheRate) {
     EXPECT_EQ(e->m_nLowKey, 64);
     EXPECT_EQ(e->m_nLoopMode, 0);
     EXPECT_EQ(e->m_nLoopStart, 4800u);
-    EXPECT_EQ(e->m_nLoopEnd, 38400u); // start, then the length of 67200 frames, halved
+    EXPECT_EQ(e->m_nLoopEnd, 38400u); // start, then the loop's 67201 frames halved (33601)
     EXPECT_EQ(CSampleList::CellTexts(*e)[9], "0");
+    EXPECT_EQ(LoopTypeNote(*e), "");
+
+    // A forward/backward sustain loop arrives forward, and says so.
+    sound.aiffPlayMode = 2;
+    const SampleEntry* turning = Add(Make("turning.aif", sound));
+    ASSERT_NE(turning, nullptr);
+    EXPECT_EQ(turning->m_nLoopMode, 0);
+    EXPECT_EQ(turning->m_nLoopStart, 4800u);
+    EXPECT_EQ(turning->m_nLoopEnd, 38400u);
+    EXPECT_EQ(CSampleList::CellTexts(*turning)[9], "0?");
+    EXPECT_EQ(LoopTypeNote(*turning), "ping-pong loop sent as a forward loop");
 }
 
 // AIFF detune means what the Fine cell means (positive raises): it is the fine tune as it is, to the cent.
@@ -187,7 +198,7 @@ TEST_F(ConvertFixture, WavSmplChunkIsCarriedOverWithTheLoopScaled) {
     EXPECT_EQ(e->m_nRootKey, 62);
     EXPECT_NEAR(e->m_dFineCents, -50.0, 1e-6);
     EXPECT_EQ(e->m_nLoopStart, 0u);
-    EXPECT_EQ(e->m_nLoopEnd, 4800u);
+    EXPECT_EQ(e->m_nLoopEnd, 4799u); // 0 to 9600, one past the last frame: the whole sample
     // A loop over the whole length stays whole: no zero tail, as for Kestrova's own WAV files.
     EXPECT_EQ(e->m_nPadWords, 0);
     EXPECT_EQ(e->m_nFrames, 4800u);
@@ -224,7 +235,7 @@ TEST_F(ConvertFixture, ALoopPastTheEndIsClampedWithAndWithoutResampling) {
         ASSERT_NE(e, nullptr);
         const uint32_t frames = rate == 96000 ? 4800u : 9600u;
         EXPECT_EQ(e->m_nLoopStart, rate == 96000 ? 48u : 96u);
-        EXPECT_EQ(e->m_nLoopEnd, frames);
+        EXPECT_EQ(e->m_nLoopEnd, frames - 1);
         EXPECT_EQ(CSampleList::CellTexts(*e)[9], "0?");
         EXPECT_NE(LoopClampNote(*e).find("ran past the end of the sample of " + std::to_string(frames) +
                                          " frames; it ends at the end"),

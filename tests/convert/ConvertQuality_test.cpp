@@ -62,4 +62,42 @@ TEST_F(ConvertFixture, NinetySixToFortyEightKeepsTheLevelAndFoldsNothingBack) {
     EXPECT_LT(20.0 * std::log10(alias / level), -100.0);
 }
 
+// Each file gets dither noise of its own, so two files' errors do not move together; the same file still
+// converts to the same bytes.
+TEST_F(ConvertFixture, TwoFilesGetDitherOfTheirOwnAndOneFileTheSameEveryTime) {
+    std::vector<std::vector<double>> sources;
+    std::vector<std::vector<int16_t>> outs;
+    for (const double hz : {440.0, 523.25}) {
+        SoundFileLayout sound;
+        sound.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+        sound.rate = 48000;
+        for (double v : Tones({{hz, 0.3}}, 48000, 20000))
+            sound.frames.push_back(std::round(v * 8388608.0) / 8388608.0);
+        const SampleEntry* e = Add(Make("tone" + std::to_string(int(hz)) + ".wav", sound));
+        ASSERT_NE(e, nullptr);
+        outs.push_back(ReadWave16(e->SendPath()).samples);
+        ASSERT_EQ(outs.back().size(), sound.frames.size());
+        sources.push_back(sound.frames);
+    }
+    std::vector<double> a, b;
+    for (size_t i = 0; i < outs[0].size(); ++i) {
+        a.push_back(outs[0][i] - sources[0][i] * 32768.0);
+        b.push_back(outs[1][i] - sources[1][i] * 32768.0);
+    }
+    double ab = 0.0, aa = 0.0, bb = 0.0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        ab += a[i] * b[i];
+        aa += a[i] * a[i];
+        bb += b[i] * b[i];
+    }
+    EXPECT_LT(std::fabs(ab / std::sqrt(aa * bb)), 0.05);
+
+    // Converted again from scratch, the first file gives the same samples.
+    CConvertCache fresh{dir.File("fresh")};
+    CSampleConverter again{settings, fresh};
+    const ConversionResult result = again.Prepare(dir.File("tone440.wav"));
+    ASSERT_TRUE(result.m_bConverted) << result.m_strProblem;
+    EXPECT_EQ(ReadWave16(result.m_sample.m_strFile).samples, outs[0]);
+}
+
 } // namespace

@@ -38,7 +38,7 @@ bool AppendAiffInstrument(const std::string& path, const SoundFileLayout& sound,
     chunks.push_back(uint8_t(sound.detune));
     chunks.insert(chunks.end(), {0, 127, 1, 127});
     AppendBe16(chunks, 0);                 // gain
-    AppendBe16(chunks, sound.loop ? 1 : 0); // sustain loop: forward
+    AppendBe16(chunks, sound.loop ? uint16_t(sound.aiffPlayMode) : 0); // sustain loop
     AppendBe16(chunks, sound.loop ? 1 : 0);
     AppendBe16(chunks, sound.loop ? 2 : 0);
     AppendBe16(chunks, 0); // release loop: none

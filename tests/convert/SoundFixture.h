@@ -20,6 +20,7 @@ struct SoundFileLayout {
     uint32_t loopEnd = 0;
     std::vector<int> channelMap;  // SF_CHANNEL_MAP_* per channel: the channel mask of a WAVEX file
     bool bitrateVariable = false; // MP3: VBR
+    int aiffPlayMode = 1;         // AIFF sustain loop: 1 forward, 2 forward/backward
 };
 
 // false with `error` set when libsndfile refuses.

@@ -39,7 +39,7 @@ TEST_F(InstrumentConversionTest, LoopPointsFollowTheRateAndTheSourceSurvivesASav
     ASSERT_TRUE(opened.IsConverted());
     EXPECT_EQ(opened.m_nSampleRate, 48000u);
     EXPECT_EQ(opened.m_nLoopStart, 480u); // 96 kHz frames counted at 48 kHz
-    EXPECT_EQ(opened.m_nLoopEnd, 4800u);
+    EXPECT_EQ(opened.m_nLoopEnd, 4799u);
     EXPECT_EQ(opened.m_strPath, flac);
 
     std::string error;
@@ -58,7 +58,7 @@ TEST_F(InstrumentConversionTest, LoopPointsFollowTheRateAndTheSourceSurvivesASav
         EXPECT_EQ(e.m_strPath, flac) << evicted;
         EXPECT_EQ(e.m_strSendPath, opened.m_strSendPath) << evicted;
         EXPECT_EQ(e.m_nLoopStart, 480u) << evicted;
-        EXPECT_EQ(e.m_nLoopEnd, 4800u) << evicted;
+        EXPECT_EQ(e.m_nLoopEnd, 4799u) << evicted;
         EXPECT_EQ(e.m_nRootKey, 69);
     }
 }

@@ -109,7 +109,7 @@ TEST_F(Sf2ReaderTest, AZoneBecomesAnEntryWithItsPitchRangeAndLoop) {
         EXPECT_EQ(low.m_nHighKey, 65);
         EXPECT_EQ(low.m_nLoopMode, 0);
         EXPECT_EQ(low.m_nLoopStart, 102u);
-        EXPECT_EQ(low.m_nLoopEnd, 896u);
+        EXPECT_EQ(low.m_nLoopEnd, 895u); // the zone counts the frame after the loop
         EXPECT_EQ(low.m_strName, "Piano C4");
         EXPECT_EQ(low.m_nSampleRate, 44100u);
         EXPECT_EQ(low.m_bValid, 1);
@@ -119,7 +119,7 @@ TEST_F(Sf2ReaderTest, AZoneBecomesAnEntryWithItsPitchRangeAndLoop) {
         EXPECT_EQ(high.m_nLowKey, 66);
         EXPECT_EQ(high.m_nHighKey, 127);
         EXPECT_EQ(high.m_nLoopMode, 1);
-        EXPECT_EQ(high.m_strName, "Piano C5 with a "); // cut as the list cuts
+        EXPECT_EQ(high.m_strName, "Piano C5 with a"); // cut as the list cuts, no space left at the end
         EXPECT_EQ(high.m_nSampleRate, 22050u);
         // The sample data is the bank's, frame for frame.
         CWaveFile wave;

@@ -76,7 +76,7 @@ TEST_F(SfzReaderTest, EveryConstructBecomesTheEntriesItDescribes) {
     } want[] = {
         {"Alpha", 60, -12.0, 60, 60, 1, 0, 1000}, // no loop: the whole sample
         {"b", 60, 50.0, 61, 64, 1, 0, 1000},      // d4 less one transposed and one tuned semitone
-        {"c", 75, 0.0, 65, 127, 0, 10, 100},      // loop_end names the loop's last frame
+        {"c", 75, 0.0, 65, 127, 0, 10, 99},       // loop_end names the loop's last frame
         {"d", 72, 0.0, 72, 72, 1, 0, 1000},       // key= beats the group's lokey; <global> says no_loop
         {"d", 80, 0.0, 80, 80, 0, 100, 900},      // loop_sustain keeps the file's own loop points
     };

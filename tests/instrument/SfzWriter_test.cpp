@@ -9,6 +9,7 @@
 
 #include "InstrumentFixture.h"
 #include "instrument/SfzWriter.h"
+#include "samples/EntryLoop.h"
 
 namespace {
 
@@ -61,7 +62,9 @@ TEST_F(SfzWriterTest, OpenSaveOpenGivesTheSameList) {
     EXPECT_TRUE(intake.m_notes.empty());
     EXPECT_EQ(FactsOf(again), FactsOf(opened));
     EXPECT_EQ(At(again, 2).m_nPadWords, 0); // a loop over the whole sample needs no zero tail
-    EXPECT_EQ(At(again, 3).m_nLoopMode, 2);
+    // Backward is kept for players that have it; the sampler gets it forward.
+    EXPECT_EQ(At(again, 3).m_nLoopMode, 0);
+    EXPECT_EQ(At(again, 3).m_nFileLoopType, kLoopTypeBackward);
     // The samples are named from the file's folder.
     EXPECT_NE(Slurp(saved).find("sample=../sub/b.wav\n"), std::string::npos) << Slurp(saved);
 }
@@ -123,7 +126,7 @@ TEST_F(SfzWriterTest, WrittenOpcodesAreThoseOfTheSfzFormatsWithValuesInTheirRang
     EXPECT_EQ(seen["loop_start"], 1);
     EXPECT_NE(text.find("// received from the sampler\n// second line\n"), std::string::npos);
     EXPECT_NE(text.find("tune=-99.99\n"), std::string::npos);
-    EXPECT_NE(text.find("loop_start=100\nloop_end=899\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("loop_start=100\nloop_end=900\n"), std::string::npos) << text;
 }
 
 // Names and paths that an SFZ value would cut short come back whole through Kestrova's comment.

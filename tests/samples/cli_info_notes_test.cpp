@@ -3,6 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fstream>
+#include <iterator>
+
 #include "RunProgram.h"
 #include "TempDir.h"
 #include "WavWriter.h"
@@ -10,6 +13,11 @@
 using namespace kestrova::test;
 
 namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class CliInfoNotesTest : public ::testing::Test {
   protected:
@@ -26,11 +34,17 @@ class CliInfoNotesTest : public ::testing::Test {
         std::vector<uint8_t> bytes = BuildWav(plain);
         bytes[40] = 0x00, bytes[41] = 0x10; // the data chunk claims 4096 bytes, 600 follow
         WriteFile(cut, bytes);
+        WavLayout pingPong = loop;
+        pingPong.loopType = 1;
+        pingPong.loopStart = 10;
+        pingPong.loopEnd = 99;
+        WriteFile(turning, BuildWav(pingPong));
     }
 
     TempDir dir;
     std::string odd = dir.File("loop\x1B[2J\n.wav");
     std::string cut = dir.File("cut.wav");
+    std::string turning = dir.File("pingpong.wav");
 };
 
 TEST_F(CliInfoNotesTest, TextEscapesNamesAndSaysWhatIsDoubtful) {
@@ -47,7 +61,7 @@ TEST_F(CliInfoNotesTest, TextEscapesNamesAndSaysWhatIsDoubtful) {
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("the loop 10 to 5000 ran past the end of the sample of 300 frames; it ends at the "
-                           "end (10 to 300)"),
+                           "end (10 to 299)"),
               std::string::npos)
         << run.err;
 }
@@ -68,6 +82,30 @@ TEST_F(CliInfoNotesTest, JsonCarriesTheRowsAndTheNotes) {
     ProgramRun none = RunProgram(KESTROVA_CLI_PATH, {"info", "--json", dir.File("missing.wav")});
     EXPECT_EQ(none.status, 1);
     EXPECT_TRUE(nlohmann::json::parse(none.out)["rows"].empty()) << none.out;
+}
+
+// send says what info says, before it sends: the file cut short, the loop sent forward.
+TEST_F(CliInfoNotesTest, SendSaysWhatInfoSays) {
+    const std::string dump = dir.File("dump");
+    ProgramRun run = RunProgram(KESTROVA_CLI_PATH, {"send", cut, turning, "--emulate", "0:5=A3000",
+                                                    "--emulate-dump", dump, "--poll-delay", "0"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find(cut +
+                           ": the data chunk claims 3496 bytes more than the file holds (the file is cut "
+                           "short)"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(turning + ": ping-pong loop sent as a forward loop"), std::string::npos)
+        << run.err;
+    ProgramRun info = RunProgram(KESTROVA_CLI_PATH, {"info", turning});
+    EXPECT_NE(info.err.find(turning + ": ping-pong loop sent as a forward loop"), std::string::npos)
+        << info.err;
+    // What the sampler holds: a forward loop over the same frames.
+    const nlohmann::json m = nlohmann::json::parse(ReadText(dump + "/manifest.json"))["samples"];
+    ASSERT_EQ(m.size(), 2u);
+    EXPECT_EQ(m[1]["loop_control"], 0);
+    EXPECT_EQ(m[1]["loop_start"], 10);
+    EXPECT_EQ(m[1]["loop_end"], 99);
 }
 
 } // namespace

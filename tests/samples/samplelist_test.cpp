@@ -194,19 +194,24 @@ struct LoopCase {
 TEST_F(SampleListTest, LoopsAndZeroTail) {
     const uint32_t n = 1000; // frames, mono
     const LoopCase cases[] = {
-        {"wholeForward", 1, 0, 0, n, "0", 0, n, 0},
-        {"oneShort", 1, 0, 0, n - 1, "0", 0, n - 1, 4},
+        // The end is the loop's last frame: a loop to frame n - 1 spans the whole sample, and so does the
+        // common form that ends one past it.
+        {"wholeForward", 1, 0, 0, n - 1, "0", 0, n - 1, 0},
+        {"wholeOnePast", 1, 0, 0, n, "0", 0, n - 1, 0},
+        {"oneShort", 1, 0, 0, n - 2, "0", 0, n - 2, 4},
         {"inner", 1, 0, 100, 900, "0", 100, 900, 4},
-        {"alternating", 1, 1, 100, 900, "-", 0, n, 4},
+        // Ping-pong, backward and the maker's own types are sent forward, marked for the note.
+        {"pingPong", 1, 1, 100, 900, "0?", 100, 900, 4},
         {"zeroLoop", 1, 0, 0, 0, "-", 0, n, 4},
-        {"backward", 1, 2, 10, 20, "2", 10, 20, 4},
+        {"backward", 1, 2, 10, 20, "0?", 10, 20, 4},
+        {"makersOwn", 1, 40, 10, 20, "0?", 10, 20, 4},
         {"noLoopRecord", 0, 0, 0, 0, "-", 0, n, 4},
-        // A loop that runs past the end ends at the end, shown as doubtful; one that cannot lie inside
-        // the audio at all is kept as read.
-        {"endPastAudio", 1, 0, 10, n + 1, "0?", 10, n, 4},
-        {"wholePastAudio", 1, 0, 0, n + 1, "0?", 0, n, 0},
+        // A loop that runs past the end ends at the last frame (never in the zero tail), shown as doubtful;
+        // one that cannot lie inside the audio at all is kept as read.
+        {"endPastAudio", 1, 0, 10, n + 1, "0?", 10, n - 1, 4},
+        {"wholePastAudio", 1, 0, 0, n + 1, "0?", 0, n - 1, 0},
         {"startAfterEnd", 1, 0, 500, 400, "0?", 500, 400, 4},
-        {"backwardPastEnd", 1, 2, 10, 5000, "2?", 10, n, 4},
+        {"backwardPastEnd", 1, 2, 10, 5000, "0?", 10, n - 1, 4},
         {"startPastAudio", 1, 0, n + 5, n + 10, "0?", n + 5, n + 10, 4},
     };
     for (const LoopCase& c : cases) {
@@ -250,8 +255,30 @@ TEST_F(SampleListTest, ADoubtfulLoopGetsATipInTheList) {
               (std::vector<std::string>{"1,9: The loop 400 to 5000 does not fit the sample of 300 frames; "
                                         "the sampler may refuse it. Mend the loop points in the file.",
                                         "2,9: The loop 10 to 5000 ran past the end of the sample of 300 "
-                                        "frames; it ends at the end (10 to 300). Mend the loop points in the "
+                                        "frames; it ends at the end (10 to 299). Mend the loop points in the "
                                         "file for another end."}));
+}
+
+// A file cut short says so where its length is shown, as info and send say it.
+TEST_F(SampleListTest, AFileCutShortGetsATipOnItsLength) {
+    std::vector<uint8_t> bytes = BuildWav(Layout(1, 44100, 300));
+    bytes[40] = 0x00, bytes[41] = 0x10; // the data chunk claims 4096 bytes, 600 follow
+    list.AddFiles({Write("cut.wav", bytes), Write("whole.wav", Layout(1, 44100, 300))});
+    ASSERT_EQ(view.rows.size(), 2u);
+    EXPECT_EQ(view.tips,
+              (std::vector<std::string>{"0,11: The data chunk claims 3496 bytes more than the file "
+                                        "holds (the file is cut short); only the audio up to its "
+                                        "end is read."}));
+}
+
+// An invalid row says why on its V cell, as info says it.
+TEST_F(SampleListTest, AnInvalidRowSaysWhyOnItsValidityCell) {
+    WavLayout deep = Layout(2, 44100, 0);
+    deep.bitsPerSample = 24;
+    deep.data.assign(size_t(2) * 3 * 10, 0);
+    list.AddFiles({Write("deep.wav", deep)});
+    ASSERT_EQ(view.rows.size(), 1u);
+    EXPECT_EQ(view.tips, (std::vector<std::string>{"0,10: Not sent: 24 bits (16 needed)."}));
 }
 
 TEST_F(SampleListTest, CellEdits) {
@@ -315,9 +342,14 @@ TEST_F(SampleListTest, NamesFromFilesFitTheSampler) {
         {"\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84"
          "\xC3\x84\xC3\x84\xC3\x84\xC3\x84\xC3\x84.wav",
          "AAAAAAAAAAAAAAA"},
+        // Transliterated as iconv's //TRANSLIT has it; '_' only where nothing fits.
         {"Tab\there \xE2\x82\xAC"
          "5.wav",
-         "Tab_here _5"},
+         "Tab_here EUR5"},
+        {"\xD0\x9F\xD0\xB8\xD0\xB0\xD0\xBD\xD0\xB8\xD0\xBD\xD0\xBE.wav", "Pianino"},
+        {"\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xE2\x80\x93 2.wav", "Omega - 2"},
+        // A cut between two words leaves no space at the end.
+        {"Piano C5 with a pad.wav", "Piano C5 with a"},
         {"Bad\xFF\xC3.wav", "Bad__"},
         {"\xE6\xBC\xA2\xE5\xAD\x97.wav", "__"},
     };

@@ -67,7 +67,7 @@ TEST(WaveWriter, TheFileHoldsAudioPitchLoopAndName) {
     EXPECT_EQ(e.m_nRootKey, 60);
     EXPECT_NEAR(e.m_dFineCents, 30.0, 1e-7);
     EXPECT_EQ(e.m_nLoopStart, 1u);
-    EXPECT_EQ(e.m_nLoopEnd, 3u);
+    EXPECT_EQ(e.m_nLoopEnd, 2u); // one past the last frame is read as the last frame
 }
 
 TEST(WaveWriter, StreamedFilesAreTheSameBytes) {

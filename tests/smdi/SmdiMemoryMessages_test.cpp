@@ -87,8 +87,13 @@ TEST(SmdiReplies, SampleHeaderFields) {
 }
 
 TEST(SmdiReplies, RatesFromPeriods) {
-    const std::pair<uint32_t, uint32_t> rows[] = {{31250, 32000}, {45351, 22050}, {20833, 48000},
-                                                  {90702, 11025}, {500000, 2000}, {20832, 48003}};
+    const std::pair<uint32_t, uint32_t> rows[] = {{31250, 32000},
+                                                  {45351, 22050},
+                                                  {20833, 48000},
+                                                  {90702, 11025},
+                                                  {500000, 2000},
+                                                  // 48001 to 48003 Hz: the one the sampler takes
+                                                  {20832, 48001}};
     for (auto [period, rate] : rows) {
         SmdiSampleHeader h;
         h.periodNs = period;

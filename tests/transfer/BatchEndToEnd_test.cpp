@@ -19,14 +19,14 @@ struct ArrivalCase {
 
 const ArrivalCase kArrivalCases[] = {
     {"mono_unlooped_many_packets", 1, 700, false, false, 0, 0, 64, false, 44100},
-    {"mono_looped_whole", 1, 900, true, true, 0, 900, 256, false, 22050},
+    {"mono_looped_whole", 1, 900, true, true, 0, 899, 256, false, 22050},
     {"mono_loop_inside", 1, 500, false, true, 100, 400, 300, false, 48000},
     {"stereo_unlooped", 2, 800, false, false, 0, 0, 1000, false, 44100},
-    {"stereo_looped_whole", 2, 640, true, true, 0, 640, 2048, false, 32000},
+    {"stereo_looped_whole", 2, 640, true, true, 0, 639, 2048, false, 32000},
     {"split_every_word", 1, 120, false, false, 0, 0, 17, false, 44100}, // one data byte per packet
     {"split_odd_bytes", 2, 150, false, true, 10, 20, 19, false, 8000},  // three data bytes per packet
     {"stereo_lone_word", 2, 333, false, false, 0, 0, 128, true, 44100},
-    {"stereo_lone_word_looped", 2, 200, true, true, 0, 200, 97, true, 44100},
+    {"stereo_lone_word_looped", 2, 200, true, true, 0, 199, 97, true, 44100},
     {"a3000_packets", 2, 5000, false, false, 0, 0, 4096, false, 44100},
 };
 

@@ -1,5 +1,5 @@
 // A loop that cannot lie inside its sample: sent as read, and a refusal names the loop first. A loop that
-// only runs past the end ends at the end.
+// only runs past the end ends at the last frame; a loop of any type arrives forward.
 #include <gtest/gtest.h>
 
 #include "TransferFixture.h"
@@ -43,7 +43,32 @@ TEST_F(TransferFixture, ALoopIntoTheZeroTailEndsAtTheLastFrame) {
     std::vector<EmulatedSample> got = bus->FirstSampler()->ReceivedSamples();
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].loopStart, 100u);
-    EXPECT_EQ(got[0].loopEnd, 300u);
+    EXPECT_EQ(got[0].loopEnd, 299u); // the last frame of the audio, not a zero frame
+}
+
+// The sampler plays forward loops only: ping-pong, backward and a maker's own type arrive as forward loops
+// over the same frames, never as a loop control it refuses.
+TEST_F(TransferFixture, ALoopOfAnyTypeArrivesAsAForwardLoop) {
+    MakeBus("0:5=A3000");
+    for (const uint32_t type : {1u, 2u, 40u}) {
+        WavFile f;
+        f.words = kestrova::test::Sine(440, 44100, 300);
+        f.smpl = true;
+        f.loopType = type;
+        f.loopStart = 100;
+        f.loopEnd = 199;
+        AddWav("type" + std::to_string(type) + ".wav", f);
+    }
+    Run();
+
+    EXPECT_EQ(host.last.outcome, BatchOutcome::Completed) << host.last.message;
+    const std::vector<EmulatedSample> got = bus->FirstSampler()->ReceivedSamples();
+    ASSERT_EQ(got.size(), 3u);
+    for (const EmulatedSample& s : got) {
+        EXPECT_EQ(s.loopControl, 0);
+        EXPECT_EQ(s.loopStart, 100u);
+        EXPECT_EQ(s.loopEnd, 199u);
+    }
 }
 
 } // namespace

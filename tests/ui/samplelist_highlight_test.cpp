@@ -71,9 +71,9 @@ void SampleListHighlightTest::typedNameBecomesWhatTheSamplerGets() {
     ClickCell(list, 0, 1);
     list->Editor()->setText(QString::fromUtf8("Stra\u00dfe \u00e9t\u00e9 \u20ac\u00fc\u00fc\u00fc\u00fc"));
     Key(list, Qt::Key_Return);
-    QCOMPARE(list->CellText(0, 1), QString("Strasse ete _uuu"));
+    QCOMPARE(list->CellText(0, 1), QString("Strasse ete EURu"));
     QCOMPARE(QString::fromStdString(t.Page()->SampleList().m_sampleList.front().m_strName),
-             QString("Strasse ete _uuu"));
+             QString("Strasse ete EURu"));
 }
 
 void SampleListHighlightTest::doubtfulLoopIsMarkedWithATip() {

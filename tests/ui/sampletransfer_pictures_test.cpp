@@ -178,7 +178,7 @@ void SampleTransferPicturesTest::keymapFollowsEditsAndErasing() {
 void SampleTransferPicturesTest::waveformShowsTheLoopAtItsFrames() {
     SampleTransferTestApp t;
     QVERIFY(t.Start());
-    t.Page()->AddFiles({MakeLooped(t, "loop.wav", 4000, 1000, 3000)});
+    t.Page()->AddFiles({MakeLooped(t, "loop.wav", 4000, 1000, 2999)});
     CSampleListCtrl* list = t.List();
     list->setCurrentCell(0, 3);
     CWaveformView* view = t.Page()->Waveform();
@@ -187,7 +187,7 @@ void SampleTransferPicturesTest::waveformShowsTheLoopAtItsFrames() {
     QCOMPARE(m.channels, 2);
     QVERIFY(m.hasLoop);
     QCOMPARE(m.loopStartFrame, 1000u);
-    QCOMPARE(m.loopEndFrame, 3000u);
+    QCOMPARE(m.loopEndFrame, 2999u); // the last frame of the loop: its line stands after it
     // A loop not over the whole length: the transfer adds four zero frames, and the view shows them apart.
     QVERIFY(!m.zeroTail.isEmpty());
     QCOMPARE(m.zeroTail.left(), m.audio.right());

@@ -158,10 +158,11 @@ WaveformModel CWaveformView::Model() const {
     }
     if (m_sample.looped && m_sample.audioFrames > 0) {
         m.hasLoop = true;
-        m.loopStartFrame = std::min(m_sample.loopStart, m_sample.audioFrames);
-        m.loopEndFrame = std::clamp(m_sample.loopEnd, m.loopStartFrame, m_sample.audioFrames);
+        m.loopStartFrame = std::min(m_sample.loopStart, m_sample.audioFrames - 1);
+        m.loopEndFrame = std::clamp(m_sample.loopEnd, m.loopStartFrame, m_sample.audioFrames - 1);
         m.loopStartX = FrameX(m, m.loopStartFrame);
-        m.loopEndX = FrameX(m, m.loopEndFrame);
+        // The end is the loop's last frame: the line stands after it.
+        m.loopEndX = FrameX(m, m.loopEndFrame + 1);
     }
     m.summaryReady = m_summary != nullptr;
     m.channels = m_summary ? m_summary->channels : 0;
