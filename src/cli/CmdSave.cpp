@@ -79,7 +79,8 @@ int RunSave(const SaveOptions& options) {
     } else if (written) {
         for (const auto& e : list.m_sampleList)
             std::cout << PrintableText(EntryLine(e)) << "\n";
-        std::cout << "Saved " << list.m_sampleList.size() << " sample(s) as " << PrintableText(options.output);
+        std::cout << "Saved " << list.m_sampleList.size() << " sample(s) as "
+                  << PrintableText(options.output);
         if (!intake.problems.empty()) std::cout << "; " << ProblemSummary(intake.problems);
         std::cout << "\n";
     }

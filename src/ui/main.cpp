@@ -63,7 +63,8 @@ bool ArgumentsParse(int argc, char** argv) {
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     if (parser.parse(arguments)) return true;
-    std::fprintf(stderr, "kestrova: %s\n(kestrova --help lists the options)\n", qPrintable(parser.errorText()));
+    std::fprintf(stderr, "kestrova: %s\n(kestrova --help lists the options)\n",
+                 qPrintable(parser.errorText()));
     return false;
 }
 
