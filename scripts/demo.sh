@@ -36,3 +36,14 @@ echo
 echo
 echo "Received files ($BACKUP):"
 ls -l "$BACKUP"
+
+# The key ranges of Auto Map, set over MIDI after the transfer and read back, on an emulated A4000 whose
+# MIDI port is emu:0:5; then a sample there and back by the MIDI Sample Dump Standard, with no SCSI.
+echo
+"$CLI" send --emulate A4000 --skip-invalid --auto-map --set-ranges --midi emu:0:5 examples | tail -n 7
+MIDI_MEMORY=out/emulated-midi-memory
+MIDI_BACK=out/received-by-sds
+rm -rf "$MIDI_MEMORY" "$MIDI_BACK"
+mkdir -p "$MIDI_BACK"
+"$CLI" send --emulate A4000 --emulate-memory "$MIDI_MEMORY" --midi emu:0:5 examples/SineA3.wav
+"$CLI" receive --emulate A4000 --emulate-memory "$MIDI_MEMORY" --midi emu:0:5 1 -o "$MIDI_BACK"

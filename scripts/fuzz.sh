@@ -40,6 +40,9 @@ mkdir -p "$seeds/audio_file_fuzz"
 if [ -x "$FUZZ_BUILD_DIR/tests/convert/kestrova_audio_seeds" ]; then
   "$FUZZ_BUILD_DIR/tests/convert/kestrova_audio_seeds" "$seeds/audio_file_fuzz" 2>/dev/null || true
 fi
+if [ -x "$FUZZ_BUILD_DIR/tests/instrument/kestrova_instrument_seeds" ]; then
+  "$FUZZ_BUILD_DIR/tests/instrument/kestrova_instrument_seeds" "$seeds" 2>/dev/null || true
+fi
 
 run_one() {
   local f="$1" name corpus log
@@ -47,8 +50,11 @@ run_one() {
   corpus="$FUZZ_BUILD_DIR/corpus-$name"
   log="$FUZZ_BUILD_DIR/fuzz-$name.log"
   mkdir -p "$corpus" "fuzz/corpus/$name" "$seeds/$name"
+  # A target's own limits (fuzz/NAME.options, one option a line), e.g. a smaller allocation limit.
+  local extra=()
+  if [ -f "fuzz/$name.options" ]; then mapfile -t extra <"fuzz/$name.options"; fi
   # New inputs go to the build's corpus; the checked-in and the written seeds are read as well.
-  if ! "$f" -max_total_time="$SECONDS_EACH" -max_len=65536 -timeout=30 -rss_limit_mb="$RSS_MB" \
+  if ! "$f" -max_total_time="$SECONDS_EACH" -max_len=65536 -timeout=30 -rss_limit_mb="$RSS_MB" "${extra[@]}" \
     -print_final_stats=1 "$corpus" "fuzz/corpus/$name" "$seeds/$name" >"$log" 2>&1; then
     echo "-- $name FAILED (the whole log: $log)"
     grep -E "ERROR|SUMMARY|Test unit written" "$log" | head -n 20

@@ -7,7 +7,9 @@ packages=(
   build-essential cmake ninja-build pkg-config git ccache
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcli11-dev nlohmann-json3-dev libfftw3-dev libsndfile1-dev libsgutils2-dev
-  libsoxr-dev libmpg123-dev sox libgig-dev
+  libsoxr-dev libmpg123-dev sox
+  # Only the SoundFont benchmark's peer: the program reads banks itself.
+  libgig-dev
   umockdev libumockdev-dev
   clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6 libgl1-mesa-dev

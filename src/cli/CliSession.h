@@ -52,6 +52,8 @@ class CliSession : public IScsiPortHolder {
     // Empty when the last Identify left the settings in their file; else why they are not there.
     const std::string& SettingsError() const { return m_settingsError; }
     bool IsEmulated() const { return m_emulated != nullptr; }
+    // The emulated bus after Open (null on real adapters): its samplers have MIDI ports too.
+    std::shared_ptr<CEmulatedBus> EmulatedBus() const { return m_emulated; }
     // "2:0:5:0", the identified sampler's long name and its model number.
     std::string AddressText() const;
     // With --emulate-dump: the samples the emulated sampler received, as WAV files and manifest.json;

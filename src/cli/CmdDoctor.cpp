@@ -4,7 +4,9 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliDocument.h"
+#include "cli/CliMidiJson.h"
 #include "cli/CliOutput.h"
+#include "midi/PlatformMidiPorts.h"
 #include "scsi/SetupCheck.h"
 
 namespace {
@@ -27,7 +29,7 @@ const char* LevelName(SetupFindingLevel level) {
     return "ok";
 }
 
-CliDocument ToJson(const SetupReport& report) {
+CliDocument ToJson(const SetupReport& report, const std::vector<MidiPortInfo>& midi) {
     nlohmann::ordered_json adapters = nlohmann::ordered_json::array();
     for (const auto& adapter : report.adapters) {
         nlohmann::ordered_json devices = nlohmann::ordered_json::array();
@@ -58,14 +60,18 @@ CliDocument ToJson(const SetupReport& report) {
     document["sampler_found"] = report.samplerFound;
     document["sampler_ready"] = report.samplerReady;
     document["udev_rule"] = UdevRulePath();
+    document["midi_ports"] = MidiPortsJson(midi);
     document["findings"] = findings;
     return document;
 }
 
 int RunDoctor(const DoctorOptions& options) {
     const SetupReport report = RunSetupCheck(options.sysRoot, options.devRoot);
+    // The MIDI ports too: a sampler without SCSI is reached there (key ranges, SDS).
+    auto ports = CreatePlatformMidiPorts(options.sysRoot, options.devRoot);
+    const std::vector<MidiPortInfo> midi = ports->List();
     if (options.json) {
-        ToJson(report).Print();
+        ToJson(report, midi).Print();
     } else {
         for (const auto& finding : report.findings) {
             const char* mark = finding.level == SetupFindingLevel::Ok        ? "[ok]   "
@@ -73,6 +79,12 @@ int RunDoctor(const DoctorOptions& options) {
                                                                              : "[note] ";
             std::cout << mark << finding.text << "\n";
         }
+        if (midi.empty())
+            std::cout << "[note] No MIDI port: " << PrintableText(ports->DiscoveryError()) << "\n";
+        for (const auto& p : midi)
+            std::cout << (p.accessible ? "[ok]   MIDI port " : "[fix]  MIDI port ") << PrintableText(p.id)
+                      << " (" << PrintableText(p.name) << ") " << PrintableText(p.node)
+                      << (p.accessible ? "" : ": " + PrintableText(p.accessError)) << "\n";
         std::cout << (report.samplerReady ? "The sampler is ready: kestrova-cli find\n"
                                           : "No sampler is ready yet: fix the lines marked [fix], then run "
                                             "kestrova-cli doctor again.\n");

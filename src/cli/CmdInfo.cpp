@@ -19,6 +19,7 @@
 #include "cli/CliIntake.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
+#include "cli/CliVerbosity.h"
 #include "instrument/InstrumentIntake.h"
 #include "instrument/Sf2Reader.h"
 #include "samples/CSampleList.h"
@@ -235,6 +236,10 @@ int RunInfo(const InfoOptions& options) {
                 std::cerr << PrintableText(path) << ": " << listing.m_strError << "\n";
                 files.Problem(path, "unreadable", listing.m_strError);
             } else {
+                for (const std::string& note : listing.m_notes) {
+                    CliNotes() << PrintableText(path) << ": " << PrintableText(note) << "\n";
+                    files.Note(path, note);
+                }
                 listedPresets = true;
                 presetText += PrintableText(path) + ": " + std::to_string(listing.m_presets.size()) +
                               " preset(s); take one with --preset NAME or BANK:PROGRAM\n";
@@ -260,7 +265,7 @@ int RunInfo(const InfoOptions& options) {
                 files.Problem(path, "instrument", line);
             }
             for (const auto& line : intake.m_notes) {
-                std::cerr << PrintableText(line) << "\n";
+                CliNotes() << PrintableText(line) << "\n";
                 files.Note(path, line);
             }
             files.Add(Json{{"path", path},

@@ -8,6 +8,7 @@
 #include "cli/CliJsonTypes.h"
 #include "cli/CliMemoryJson.h"
 #include "cli/CliMemoryRun.h"
+#include "cli/CliMidiReceive.h"
 #include "cli/CliNumbers.h"
 #include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
@@ -24,6 +25,7 @@ struct ReceiveCommandOptions {
     std::string folder = ".";
     bool force = false;
     bool sfz = false;
+    CliMidiOptions midi;
 };
 
 int RunReceive(const ReceiveCommandOptions& options) {
@@ -33,6 +35,10 @@ int RunReceive(const ReceiveCommandOptions& options) {
     std::string error;
     if (!all && !ParseSampleNumbers(options.numbers, numbers, error))
         return run.UsageError(error + " (or give \"all\")");
+    if (!options.midi.port.empty() && all)
+        return run.UsageError("over MIDI the sampler lists nothing: give the sample numbers");
+    if (!options.midi.port.empty() && options.sfz)
+        return run.UsageError("--sfz needs the names and keys only SCSI brings; leave it out with --midi");
     run.m_json["received"] = CliJson::array();
     // The folder is made as mkdir -p makes it; one that cannot be made is said before the sampler is asked.
     std::error_code ec;
@@ -44,6 +50,10 @@ int RunReceive(const ReceiveCommandOptions& options) {
                                        "the folder " + options.folder + " cannot be created" +
                                            (ec ? ": " + ec.message() : std::string()),
                                        "choose-folder"));
+    }
+    if (!options.midi.port.empty()) {
+        return ReceiveOverSds(options.memory.session, options.midi, numbers, options.folder, options.force,
+                              options.memory.json);
     }
     if (!run.Start()) return 1;
     // One conversation from the list to the last sample: no other program comes between them.
@@ -80,12 +90,13 @@ int RunReceive(const ReceiveCommandOptions& options) {
     if (options.sfz && !result.received.empty()) {
         std::vector<BackupSample> samples;
         for (const auto& r : result.received)
-            samples.push_back({r.path, r.header.name});
+            samples.push_back({r.path, r.header.name, r.header.number});
         const std::string sfzPath = BackupInstrumentPath(options.folder);
-        std::string sfzError;
-        if (WriteBackupInstrument(samples, sfzPath, sfzError)) {
+        std::string sfzError, sfzNote;
+        if (WriteBackupInstrument(samples, sfzPath, options.force, sfzNote, sfzError)) {
             run.m_json["instrument"] = sfzPath;
             if (!options.memory.json) run.Out() << "Instrument: " << PrintableText(sfzPath) << "\n";
+            if (!sfzNote.empty()) run.Out() << "Note: " << PrintableText(sfzNote) << "\n";
         } else {
             run.m_json["instrument"] = nullptr;
             run.m_json.AddProblem({sfzPath, "not-written", sfzError});
@@ -107,12 +118,15 @@ CliCommandRegistrar registrar{
                           "The folder for the WAV files (default: here; made, with its parents, when it does "
                           "not exist)")
              ->type_name("DIR");
-         command->add_flag("--force", options->force, "Replace WAV files that exist already");
+         command->add_flag("--force", options->force, "Replace WAV files (and with --sfz the instrument) that exist already");
          command->add_flag(
              "--sfz", options->sfz,
              "Also write DIR/<folder name>.sfz mapping the received files by root key, fine tune "
              "and loop (key ranges as Auto Map lays them out)");
          AddMemoryCommandOptions(command, options->memory);
+         AddMidiOptions(command, options->midi,
+                        "Receive by MIDI Sample Dump Standard from the sampler on this port instead of SCSI "
+                        "(numbers as on its panel; mono 16-bit)");
          command->footer("A file is complete or not there: a failed or cancelled sample leaves no file.\n"
                          "Status 0 only when every sample asked for was received.\n\n"
                          "--emulate BUS:\n" +

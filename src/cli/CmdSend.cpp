@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -15,6 +16,9 @@
 #include "cli/CliIntake.h"
 #include "cli/CliListOptions.h"
 #include "cli/CliMemoryRun.h"
+#include "cli/CliMidi.h"
+#include "cli/CliMidiRanges.h"
+#include "cli/CliMidiSend.h"
 #include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
 #include "cli/CliReply.h"
@@ -45,6 +49,8 @@ struct SendOptions {
     int startAt = 0;      // 0: number 1
     bool append = false;
     CliConvertOptions convert;
+    CliMidiOptions midi;
+    bool setRanges = false; // after the batch, key ranges and tuning by MIDI parameter change
 };
 
 // One failure before the batch: the error on standard error, and the document under --json.
@@ -146,6 +152,15 @@ int RunSend(const SendOptions& options) {
 
     CliSession session(options.session);
     if (!session.Open(error)) return Fail(options, result, session.Failure(error));
+    // --midi without --set-ranges: the samples go by the Sample Dump Standard, and SCSI is not used.
+    if (!options.midi.port.empty() && !options.setRanges) {
+        if (options.append)
+            return CliUsageError("send",
+                                 "--append needs SCSI to read what the sampler holds; give --start-at N "
+                                 "with --midi",
+                                 options.json);
+        return SendOverSds(session, options.midi, list.m_sampleList, options.startAt, options.json, result.Json());
+    }
     SearchOutcome found;
     if (!session.Identify(false, found, error)) return Fail(options, result, session.Failure(error));
     result["sampler"] = SamplerJson(session, found);
@@ -176,6 +191,7 @@ int RunSend(const SendOptions& options) {
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 
+    const std::list<SampleEntry> listed = list.m_sampleList; // the batch takes the sent entries out
     CliTransferHost host(stderr, !CliQuiet() && CliIsTerminal(stderr), list);
     CBatchTransfer batch(list, session, session.Search());
     batch.m_packetPauseMs =
@@ -184,6 +200,13 @@ int RunSend(const SendOptions& options) {
     CliTransferHost::InstallInterruptHandler();
     const BatchResult r = batch.Run(host, CliCancelToken());
 
+    MidiRangeStep ranges;
+    std::ostringstream rangeReport; // printed after the batch's summary
+    if (options.setRanges && r.outcome != BatchOutcome::Cancelled) {
+        ranges = SetRangesAfterBatch(session, found, options.midi, listed, r.sent, rangeReport);
+        ranges.json["schema"] = kCliJsonSchema;
+        result["ranges"] = ranges.json;
+    }
     std::string dumpError;
     bool dumped = session.WriteDump(dumpError);
 
@@ -199,6 +222,9 @@ int RunSend(const SendOptions& options) {
                              "check-files");
     if (outcome.Completed() && !dumped)
         outcome = CliFailure(CliOutcome::Failed, "memory-folder", dumpError, "check-file");
+    if (outcome.Completed() && options.setRanges && !ranges.allReadBack)
+        outcome = CliFailure(CliOutcome::Partial, "not-done",
+                             "the key ranges and tuning were not all read back as set", "try-again");
     result.SetResult(outcome);
     result["start_number"] = r.startNumber;
     result["continue_at"] = r.nextNumber > 0 ? CliJson(r.nextNumber) : CliJson(nullptr);
@@ -233,6 +259,7 @@ int RunSend(const SendOptions& options) {
             std::cout << "What the emulated sampler received: " << session.Options().emulateDump
                       << "/manifest.json\n";
     }
+    (options.json ? std::cerr : std::cout) << rangeReport.str();
     for (const auto& message : host.m_messages) {
         std::string text = message.text;
         if (const std::string advice = CliBatchAdviceText(message.advice); !advice.empty())
@@ -279,6 +306,15 @@ CliCommandRegistrar registrar{
                         "Send from the first free number after the highest one the sampler holds "
                         "(nothing it holds is replaced)")
              ->excludes("--start-at");
+         CLI::Option* midi = AddMidiOptions(
+             command, options->midi,
+             "Send by MIDI Sample Dump Standard on this port instead of SCSI (mono 16-bit; about 45 s per "
+             "second of 44.1 kHz audio); with --set-ranges, the port for the key ranges");
+         (void)midi;
+         command->add_flag("--set-ranges", options->setRanges,
+                           "After the transfer, set each sample's key range, root key and fine tune by MIDI "
+                           "parameter change (over SCSI when the sampler takes MIDI there, else on --midi) "
+                           "and read them back");
          command->footer(
              "The batch never asks a question. Ctrl-C, SIGTERM or SIGHUP cancels it after the current\n"
              "command (a second one ends the program at once).\n"

@@ -23,9 +23,9 @@ namespace {
 // The order of --help, the man page and the completions, the same on every platform (the order in which
 // the command files register themselves depends on the linker): the way through a first session.
 int Rank(const std::string& name) {
-    static const std::vector<std::string> order = {"doctor", "scan",  "find",   "info",    "tune",
-                                                   "send",   "save",  "list",   "receive", "rename",
-                                                   "delete", "probe", "version"};
+    static const std::vector<std::string> order = {"doctor", "scan",  "find", "info",    "tune",
+                                                   "send",   "save",  "list", "receive", "rename",
+                                                   "delete", "probe", "midi", "version"};
     auto it = std::find(order.begin(), order.end(), name);
     return int(it - order.begin());
 }

@@ -89,6 +89,14 @@ CEmulatedSampler* CEmulatedBus::FirstSampler() const {
     return nullptr;
 }
 
+std::vector<CEmulatedSampler*> CEmulatedBus::Samplers() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<CEmulatedSampler*> samplers;
+    for (const auto& device : m_devices)
+        if (auto* sampler = dynamic_cast<CEmulatedSampler*>(device.get())) samplers.push_back(sampler);
+    return samplers;
+}
+
 std::vector<CEmulatedDisk*> CEmulatedBus::Disks() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::vector<CEmulatedDisk*> disks;

@@ -39,6 +39,7 @@ class CEmulatedBus : public IScsiDriver {
     // The first sampler added, or null.
     CEmulatedSampler* FirstSampler() const;
     std::vector<CEmulatedDisk*> Disks() const;
+    std::vector<CEmulatedSampler*> Samplers() const;
 
     // Every sample all samplers received, sampler by sampler, each in the order received.
     std::vector<EmulatedSample> ReceivedSamples() const;

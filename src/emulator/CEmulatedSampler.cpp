@@ -20,7 +20,24 @@ constexpr uint8_t kUnitAttention = 0x06;
 
 CEmulatedSampler::CEmulatedSampler(uint8_t adapter, uint8_t path, uint8_t target, uint8_t lun,
                                    SamplerConfig config)
-    : CEmulatedDevice(adapter, path, target, lun), m_config(std::move(config)) {}
+    : CEmulatedDevice(adapter, path, target, lun), m_config(std::move(config)),
+      m_midi(std::make_unique<CEmulatedMidiSide>(m_config, m_stored)) {}
+
+std::vector<uint8_t> CEmulatedSampler::MidiExchange(const uint8_t* data, size_t size) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_midi->Receive(data, size);
+    return m_midi->TakeOutput();
+}
+
+std::vector<std::string> CEmulatedSampler::MidiProblems() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_midi->Problems();
+}
+
+std::vector<std::vector<uint8_t>> CEmulatedSampler::MidiTaken() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_midi->Taken();
+}
 
 std::string CEmulatedSampler::Product() const {
     switch (m_config.model) {

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "emulator/CEmulatedDevice.h"
+#include "emulator/CEmulatedMidiSide.h"
 #include "emulator/EmulatedSample.h"
 #include "emulator/EmulatorDescription.h"
 
@@ -30,6 +32,13 @@ class CEmulatedSampler : public CEmulatedDevice {
 
     SamplerConfig Config() const;
     void SetConfig(const SamplerConfig& config);
+
+    // Its MIDI IN: bytes from the computer's MIDI OUT; returns what its MIDI OUT sends back meanwhile.
+    std::vector<uint8_t> MidiExchange(const uint8_t* data, size_t size);
+    // Why MIDI messages were ignored, for tests and the CLI's verbose output.
+    std::vector<std::string> MidiProblems() const;
+    // The parameter messages its MIDI side acted on, in order.
+    std::vector<std::vector<uint8_t>> MidiTaken() const;
 
     // The unlisted reply of the "unknown" fault.
     static constexpr uint16_t kUnknownId = 0x1234;
@@ -67,6 +76,8 @@ class CEmulatedSampler : public CEmulatedDevice {
     uint8_t OnDataPacket(const uint8_t* message, uint32_t length);
     uint8_t OnAbort(uint32_t length);
     uint8_t OnDeleteSample(const uint8_t* message, uint32_t length);
+    // SMDI's Transmit MIDI Message: refused as not supported unless the smdimidi option is set.
+    uint8_t OnTransmitMidi(const uint8_t* message, uint32_t length);
     void FinishSample();
 
     // The memory procedures (SamplerMemoryMessages.cpp): a header asked for, a sample sent packet by
@@ -113,4 +124,5 @@ class CEmulatedSampler : public CEmulatedDevice {
     std::vector<EmulatedSample> m_stored;
     std::vector<std::string> m_problems;
     std::vector<uint32_t> m_messages;
+    std::unique_ptr<CEmulatedMidiSide> m_midi; // on m_config and m_stored
 };

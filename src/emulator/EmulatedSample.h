@@ -21,6 +21,9 @@ struct EmulatedSample {
     std::vector<int16_t> words;
     uint32_t packetLength = 0; // the length Begin Sample Transfer used
     uint32_t packets = 0;
+    // Set over MIDI only (SMDI carries no key range): -1 and 128 make that end follow the original key.
+    int16_t keyLow = -1;
+    int16_t keyHigh = 128;
 
     // Frames kept (fewer than length when the sampler lost the tail).
     uint32_t Frames() const { return channels == 0 ? 0 : uint32_t(words.size() / channels); }

@@ -99,6 +99,7 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         return false;
     };
     uint64_t number = 0;
+    if (ParseMidiOption(name, value, where, config.midi, error)) return error.empty() ? true : bad(error);
     if (name == "bulkprotect" && value.empty() && where.empty()) {
         config.bulkProtect = true;
         return true;
@@ -283,6 +284,9 @@ const char* EmulatorDescriptionHelp() {
            "checkcondition@WHERE,\n"
            "           timeout@WHERE, vanish@WHERE, unitattention[@WHERE] (once), samples=N,\n"
            "           wrongpacket@WHERE, short@WHERE\n"
+           "  MIDI     midi-device=N|off, midi-unplugged, identity8, namepad=zero, replyselect,\n"
+           "           protectedits, crossing=clamp, smdimidi, sds-openloop, sds-allcall, sds-noallcall,\n"
+           "           sdsname=plain, sds-nak=K (the other reading of what the MIDI documents leave open)\n"
            "  WHERE    identify, sampleheader, begin, packet (every data packet) or a packet number;\n"
            "           headerrequest, next (every Send Next Packet) or next=K, rename, delete\n"
            "  Example  0:5=A3000+wait=2+nak@3,0:0=disk\n";

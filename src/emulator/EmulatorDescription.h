@@ -31,6 +31,8 @@
 //                                                  at headerrequest: a Sample Header cut short
 //                | unitattention[@where]           UNIT ATTENTION (asc 29h, power on or reset) on the first
 //                                                  such SEND, which is not taken in; once only
+//                | midi option                     how its MIDI side reads what the documents leave open
+//                                                  (see EmulatedMidiConfig.h)
 //   where       := identify | sampleheader | begin | packet | K
 //                  (Master Identify, Sample Header, Begin Sample Transfer, any or the K-th Data Packet)
 //                | headerrequest | next | next=K | rename | delete
@@ -40,6 +42,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "emulator/EmulatedMidiConfig.h"
 
 enum class EmulatedModel { A3000, A4000, A5000, Disk };
 
@@ -94,6 +98,7 @@ struct SamplerConfig {
     uint32_t sampleNumbers = 128; // numbers 1 to this hold samples
     bool inUse = false; // another program holds the lock: no search, verification or batch may start
     std::vector<SamplerFault> faults;
+    EmulatedMidiConfig midi;
 };
 
 // The packet length a model announces unless told otherwise.

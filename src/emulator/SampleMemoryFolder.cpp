@@ -145,6 +145,11 @@ bool ReadEntry(const nlohmann::json& item, const std::filesystem::path& folder, 
     s.pitch = uint8_t(v[8]);
     s.fraction = int16_t(item["fraction"].get<int64_t>());
     s.name = item["name"].get<std::string>().substr(0, 255);
+    // The key range set over MIDI; manifests of earlier versions have none (the range follows the key).
+    if (item.contains("key_low") && item["key_low"].is_number_integer())
+        s.keyLow = int16_t(std::clamp<int64_t>(item["key_low"].get<int64_t>(), -1, 127));
+    if (item.contains("key_high") && item["key_high"].is_number_integer())
+        s.keyHigh = int16_t(std::clamp<int64_t>(item["key_high"].get<int64_t>(), 0, 128));
     if (s.channels == 0) {
         why = "no channels";
         return false;
@@ -231,6 +236,7 @@ nlohmann::json EntryOf(const EmulatedSample& s, const std::string& file, const s
             {"frames", s.Frames()},  {"loop_start", s.loopStart},
             {"loop_end", s.loopEnd}, {"loop_control", s.loopControl},
             {"pitch", s.pitch},      {"fraction", s.fraction},
+            {"key_low", s.keyLow},   {"key_high", s.keyHigh},
             {"file", file},          {"checksum", checksum}};
 }
 

@@ -55,6 +55,8 @@ uint8_t CEmulatedSampler::Dispatch(const uint8_t* message, uint32_t length) {
         return OnSendNextPacket(message, length);
     case 0x01230000:
         return OnSampleName(message, length);
+    case 0x02000000:
+        return OnTransmitMidi(message, length);
     default:
         Reject(0x0002, 0x0000,
                "message " + std::to_string(code >> 16) + "/" + std::to_string(code & 0xFFFF) +
@@ -287,5 +289,21 @@ uint8_t CEmulatedSampler::OnDeleteSample(const uint8_t* m, uint32_t length) {
     if (StoredOrReject(number, "Delete Sample") == nullptr) return 0;
     std::erase_if(m_stored, [&](const EmulatedSample& s) { return s.number == number; });
     SetReply(0x0104, 0x0000);
+    return 0;
+}
+
+uint8_t CEmulatedSampler::OnTransmitMidi(const uint8_t* m, uint32_t length) {
+    // Nothing in the A-series documents says it takes this message: refused unless told otherwise.
+    if (!m_config.midi.smdiMidi) {
+        Reject(0x0002, 0x0000, "Transmit MIDI Message not supported");
+        return 0;
+    }
+    if (length <= kHeader) {
+        Problem("Transmit MIDI Message with no MIDI message");
+        return kAscWrongLength;
+    }
+    // Read as feeding its MIDI parser; what that answers comes back in a Transmit MIDI Message of its own.
+    m_midi->Receive(m + kHeader, length - kHeader);
+    SetReply(0x0200, 0x0000, m_midi->TakeOutput());
     return 0;
 }

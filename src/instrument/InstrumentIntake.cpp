@@ -51,10 +51,16 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
     entry.m_nLowKey = static_cast<uint16_t>(region.m_nLowKey);
     entry.m_nHighKey = static_cast<uint16_t>(region.m_nHighKey);
     if (!region.m_strName.empty()) entry.m_strName = SamplerName(region.m_strName);
+    entry.m_strOrigin = region.m_strOrigin;
 
     const uint32_t frames = AudioFrames(entry);
     const bool fileLoops = entry.m_nLoopMode != 1;
-    switch (region.m_eLoop) {
+    InstrumentRegion::Loop loop = region.m_eLoop;
+    // Points without a mode move the file's own loop; a file without one plays unlooped, as players do.
+    if (loop == InstrumentRegion::Loop::FromFile && region.m_bLoopPointsSet && fileLoops)
+        loop = entry.m_nLoopMode == kLoopTypeBackward ? InstrumentRegion::Loop::Backward
+                                                      : InstrumentRegion::Loop::Forward;
+    switch (loop) {
     case InstrumentRegion::Loop::FromFile:
         break;
     case InstrumentRegion::Loop::None:
@@ -62,12 +68,10 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
         break;
     case InstrumentRegion::Loop::Forward:
     case InstrumentRegion::Loop::Backward: {
-        const uint8_t mode =
-            region.m_eLoop == InstrumentRegion::Loop::Forward ? 0 : uint8_t(kLoopTypeBackward);
+        const uint8_t mode = loop == InstrumentRegion::Loop::Forward ? 0 : uint8_t(kLoopTypeBackward);
         if (region.m_bLoopPointsSet) {
-            // The region counts the first frame after the loop; the entry names the loop's last frame.
             uint32_t start = region.m_nLoopStart;
-            uint32_t end = region.m_nLoopEnd > start ? region.m_nLoopEnd - 1 : region.m_nLoopEnd;
+            uint32_t end = region.m_nLoopEnd;
             // A resampled entry has other frames than the file the instrument names.
             if (entry.IsConverted() && sourceFrames) {
                 const ConversionProbe probe = ProbeConversion(entry.m_strPath, ConvertSettings{});

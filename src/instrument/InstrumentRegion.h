@@ -24,8 +24,9 @@ struct InstrumentRegion {
     Loop m_eLoop = Loop::FromFile;
     bool m_bLoopPointsSet = false;
     uint32_t m_nLoopStart = 0;
-    uint32_t m_nLoopEnd = 0; // the first frame after the loop, as the list counts
+    uint32_t m_nLoopEnd = 0; // the loop's last frame, as everywhere
     std::string m_strWhere;  // "kit.sfz:12", for messages
+    std::string m_strOrigin; // the bank and preset the sample was taken out of ("": none)
 };
 
 // Far more regions than the sampler has samples: a file with more is read up to here.

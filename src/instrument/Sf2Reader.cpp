@@ -2,54 +2,17 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
-#include <map>
-#include <memory>
-
-#include <SF.h>
 
 #include "base/Utf8Path.h"
 #include "convert/ConvertCache.h"
+#include "instrument/Sf2Bank.h"
 #include "instrument/Sf2SampleExport.h"
+#include "instrument/Sf2ZoneRegion.h"
 #include "instrument/VelocityLayers.h"
 
-namespace fs = std::filesystem;
+using namespace sf2bank;
 
 namespace {
-
-// libgig leaves a generator it did not find at this value.
-int OrDefault(int value, int fallback) {
-    return value == int(sf2::NONE) ? fallback : value;
-}
-
-struct OpenBank {
-    std::unique_ptr<RIFF::File> riff;
-    std::unique_ptr<sf2::File> bank;
-};
-
-bool Open(const std::string& path, OpenBank& open, std::string& error) {
-    try {
-        open.riff = std::make_unique<RIFF::File>(path);
-        open.bank = std::make_unique<sf2::File>(open.riff.get());
-        return true;
-    } catch (RIFF::Exception& e) {
-        error = "not a SoundFont 2 bank that can be read (" + e.Message + ")";
-    } catch (std::exception& e) {
-        error = std::string("not a SoundFont 2 bank that can be read (") + e.what() + ")";
-    }
-    open.bank.reset();
-    open.riff.reset();
-    return false;
-}
-
-int ZoneCount(sf2::Preset* preset) {
-    int zones = 0;
-    for (int i = 0; i < preset->GetRegionCount(); ++i) {
-        sf2::Region* region = preset->GetRegion(i);
-        if (region && region->pInstrument) zones += region->pInstrument->GetRegionCount();
-    }
-    return zones;
-}
 
 std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -57,187 +20,150 @@ std::string Lower(std::string text) {
     return text;
 }
 
-std::string PresetText(sf2::Preset* p) {
-    return std::to_string(p->Bank) + ":" + std::to_string(p->PresetNum) + " \"" + p->Name + "\"";
+std::string PresetText(const PresetHeader& p) {
+    return std::to_string(p.m_nBank) + ":" + std::to_string(p.m_nProgram) + " \"" + p.m_strName + "\"";
 }
 
-// Frames of the sample that lie inside the bank's sample data; false when they do not.
-bool SampleFits(sf2::Sample* sample) {
-    if (!sample->pCkSmpl || sample->End <= sample->Start) return false;
-    const uint64_t bankFrames = sample->pCkSmpl->GetSize() / 2;
-    return sample->End <= bankFrames;
+std::string Unreadable(const std::string& why) {
+    return "not a SoundFont 2 bank that can be read (" + why + ")";
+}
+
+// The note on what the sampler plays otherwise than a player would, once per preset.
+void TallyNotes(const std::string& where, const SoundFontTally& tally, std::vector<std::string>& notes) {
+    if (tally.m_nScaleExact)
+        notes.push_back(where + ": " + std::to_string(tally.m_nScaleExact) +
+                        " zones of one key tune other than 100 cents per key; each is tuned for its key");
+    if (tally.m_nScaleAtRoot)
+        notes.push_back(where + ": " + std::to_string(tally.m_nScaleAtRoot) +
+                        " zones tune other than 100 cents per key, which the sampler cannot; they are exact "
+                        "at their root key");
+    if (tally.m_nPairsByName)
+        notes.push_back(where + ": " + std::to_string(tally.m_nPairsByName) +
+                        " pairs of left and right halves that the bank does not link were joined into stereo "
+                        "entries by their names");
+    if (tally.m_nLoneHalves)
+        notes.push_back(where + ": " + std::to_string(tally.m_nLoneHalves) +
+                        " left or right halves have no partner of the same length, rate and keys; they come "
+                        "in as mono entries");
 }
 
 } // namespace
 
 SoundFontListing ListSoundFontPresets(const std::string& path) {
     SoundFontListing listing;
-    OpenBank open;
-    if (!Open(path, open, listing.m_strError)) return listing;
-    listing.m_bRead = true;
-    for (int i = 0; i < open.bank->GetPresetCount(); ++i) {
-        sf2::Preset* p = open.bank->GetPreset(i);
-        if (!p) continue;
-        listing.m_presets.push_back({p->Bank, p->PresetNum, p->Name, ZoneCount(p)});
+    CBank bank;
+    std::string error;
+    if (!bank.Open(path, error)) {
+        listing.m_strError = Unreadable(error);
+        return listing;
     }
+    listing.m_bRead = true;
+    listing.m_notes = bank.Notes();
+    const std::vector<int> zones = ZoneCounts(bank);
+    for (size_t i = 0; i < bank.PresetCount(); ++i) {
+        const PresetHeader& p = bank.Presets()[i];
+        listing.m_presets.push_back({p.m_nBank, p.m_nProgram, p.m_strName, zones[i]});
+    }
+    std::stable_sort(listing.m_presets.begin(), listing.m_presets.end(),
+                     [](const SoundFontPreset& a, const SoundFontPreset& b) {
+                         return a.m_nBank != b.m_nBank ? a.m_nBank < b.m_nBank : a.m_nProgram < b.m_nProgram;
+                     });
     return listing;
 }
 
 InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentOptions& options) {
     InstrumentContent content;
     const std::string name = Utf8FromPath(PathFromUtf8(path).filename());
-    OpenBank open;
+    CBank bank;
     std::string error;
-    if (!Open(path, open, error)) {
-        content.m_problems.push_back(name + ": " + error);
+    if (!bank.Open(path, error)) {
+        content.m_problems.push_back(name + ": " + Unreadable(error));
         return content;
     }
-    sf2::Preset* preset = nullptr;
-    const int count = open.bank->GetPresetCount();
-    for (int i = 0; i < count && !preset; ++i) {
-        sf2::Preset* p = open.bank->GetPreset(i);
-        if (!p) continue;
-        const std::string number = std::to_string(p->Bank) + ":" + std::to_string(p->PresetNum);
+    for (const std::string& note : bank.Notes())
+        content.m_notes.emplace_back(name + ": ").append(note);
+    const size_t count = bank.PresetCount();
+    size_t chosen = count;
+    for (size_t i = 0; i < count && chosen == count; ++i) {
+        const PresetHeader& p = bank.Presets()[i];
+        const std::string number = std::to_string(p.m_nBank) + ":" + std::to_string(p.m_nProgram);
         if (options.m_strPreset.empty()
                 ? count == 1
-                : (options.m_strPreset == number || Lower(options.m_strPreset) == Lower(p->Name)))
-            preset = p;
+                : (options.m_strPreset == number || Lower(options.m_strPreset) == Lower(p.m_strName)))
+            chosen = i;
     }
-    if (!preset) {
+    if (chosen == count) {
         content.m_problems.push_back(
             name + ": " +
-            (options.m_strPreset.empty()
+            (count == 0 ? std::string("the bank holds no preset; there is nothing to open")
+             : options.m_strPreset.empty()
                  ? "the bank holds " + std::to_string(count) +
                        " presets; choose one with --preset NAME or BANK:PROGRAM"
                  : "no preset \"" + options.m_strPreset + "\" in the bank (kestrova-cli info lists them)"));
         return content;
     }
-    std::map<sf2::Sample*, int> indexes;
-    for (int i = 0; i < open.bank->GetSampleCount(); ++i)
-        indexes[open.bank->GetSample(i)] = i;
+    const PresetHeader& preset = bank.Presets()[chosen];
+    const std::string presetWhere = name + ": preset " + PresetText(preset);
+    const std::string origin = "bank " + name + ", preset " + PresetText(preset);
+
+    // First every zone's values, so that halves of a stereo pair can find each other.
+    std::vector<SoundFontCandidate> candidates;
+    SoundFontTally tally;
+    std::vector<std::string> tableProblems;
+    size_t zones = 0;
+    ForEachZone(
+        bank, chosen,
+        [&](const Zone& zone) {
+            ++zones;
+            const std::string where = presetWhere + ", instrument \"" +
+                                      bank.Instruments()[zone.m_nInstrument].m_strName + "\", zone " +
+                                      std::to_string(zone.m_nInstrumentZone);
+            SoundFontCandidate candidate;
+            if (SoundFontZoneRegion(bank, zone, where, candidate, tally, content.m_problems))
+                candidates.push_back(std::move(candidate));
+            // Two halves can make one entry: twice the regions the list can take is enough to look at.
+            if (candidates.size() >= 2 * kMaxInstrumentRegions) {
+                content.m_notes.push_back(presetWhere +
+                                          ": it has more zones than the sampler can hold; it is "
+                                          "read up to " +
+                                          where);
+                return false;
+            }
+            return true;
+        },
+        tableProblems);
+    for (const std::string& problem : tableProblems)
+        content.m_problems.emplace_back(presetWhere + ": ").append(problem);
+    PairSoundFontHalves(candidates, tally, content.m_notes);
+    TallyNotes(presetWhere, tally, content.m_notes);
 
     CConvertCache cache(options.m_strCacheDir.empty() ? CConvertCache::DefaultFolder()
                                                       : options.m_strCacheDir);
     OperationProgress progress;
-    for (int p = 0; p < preset->GetRegionCount(); ++p) {
-        sf2::Region* outer = preset->GetRegion(p);
-        if (outer && outer->pInstrument) progress.itemCount += outer->pInstrument->GetRegionCount();
-    }
-    auto cancelled = [&] { return options.m_pCancel && options.m_pCancel->IsCancelled(); };
-    int zone = 0;
-    for (int p = 0; p < preset->GetRegionCount() && !cancelled(); ++p) {
-        sf2::Region* outer = preset->GetRegion(p);
-        if (!outer || !outer->pInstrument) continue;
-        sf2::Instrument* instrument = outer->pInstrument;
-        std::vector<bool> taken(size_t(instrument->GetRegionCount()), false);
-        for (int z = 0; z < instrument->GetRegionCount() && !cancelled(); ++z) {
-            ++zone;
-            if (options.m_progress) {
-                progress.item = zone;
-                options.m_progress(progress);
-            }
-            if (taken[size_t(z)] || content.m_regions.size() >= kMaxInstrumentRegions) continue;
-            sf2::Region* inner = instrument->GetRegion(z);
-            const std::string where =
-                name + ": preset " + PresetText(preset) + ", zone " + std::to_string(zone);
-            sf2::Sample* sample = inner ? inner->GetSample() : nullptr;
-            if (!sample) {
-                content.m_problems.push_back(where + " has no sample; it is left out");
-                continue;
-            }
-            if (!SampleFits(sample)) {
-                content.m_problems.push_back(where + ": the sample \"" + sample->Name +
-                                             "\" lies outside the bank's sample data; it is left out");
-                continue;
-            }
-            InstrumentRegion region;
-            region.m_strWhere = where;
-            const int lo = std::max(OrDefault(inner->loKey, 0), OrDefault(outer->loKey, 0));
-            const int hi = std::min(OrDefault(inner->hiKey, 127), OrDefault(outer->hiKey, 127));
-            if (OrDefault(inner->loKey, 0) > OrDefault(inner->hiKey, 127)) {
-                content.m_problems.push_back(where + ": the key range " + std::to_string(inner->loKey) +
-                                             " to " + std::to_string(inner->hiKey) +
-                                             " is the other way round; it is left out");
-                continue;
-            }
-            if (lo > hi) continue; // the preset zone does not reach this instrument zone
-            region.m_nLowKey = lo;
-            region.m_nHighKey = hi;
-            region.m_nLowVelocity = std::max(OrDefault(inner->minVel, 0), OrDefault(outer->minVel, 0));
-            region.m_nHighVelocity = std::min(OrDefault(inner->maxVel, 127), OrDefault(outer->maxVel, 127));
-            region.m_bRootSet = true;
-            const int overriding = OrDefault(inner->overridingRootKey, -1);
-            region.m_nRootKey = overriding >= 0 && overriding <= 127 ? overriding
-                                : sample->OriginalPitch <= 127       ? sample->OriginalPitch
-                                                                     : 60;
-            region.m_bFineSet = true;
-            region.m_dFineCents = double(int8_t(sample->PitchCorrection)) + OrDefault(inner->fineTune, 0) +
-                                  OrDefault(outer->fineTune, 0) +
-                                  100.0 * (OrDefault(inner->coarseTune, 0) + OrDefault(outer->coarseTune, 0));
-            region.m_strName = sample->Name;
-            const int32_t frames = int32_t(sample->End - sample->Start);
-            if (inner->HasLoop) {
-                const int64_t start = int64_t(sample->StartLoop) - sample->Start +
-                                      OrDefault(inner->startloopAddrsOffset, 0) +
-                                      32768ll * OrDefault(inner->startloopAddrsCoarseOffset, 0);
-                const int64_t end = int64_t(sample->EndLoop) - sample->Start +
-                                    OrDefault(inner->endloopAddrsOffset, 0) +
-                                    32768ll * OrDefault(inner->endloopAddrsCoarseOffset, 0);
-                if (start < 0 || end <= start || end > frames) {
-                    content.m_problems.push_back(where + ": the loop " + std::to_string(start) + " to " +
-                                                 std::to_string(end) + " does not fit the sample \"" +
-                                                 sample->Name + "\"; it is taken without a loop");
-                    region.m_eLoop = InstrumentRegion::Loop::None;
-                } else {
-                    region.m_eLoop = InstrumentRegion::Loop::Forward;
-                    region.m_bLoopPointsSet = true;
-                    region.m_nLoopStart = uint32_t(start);
-                    region.m_nLoopEnd = uint32_t(end);
-                }
-            } else {
-                region.m_eLoop = InstrumentRegion::Loop::None;
-            }
-
-            // A left sample whose linked right sample plays the same keys becomes one stereo entry.
-            sf2::Sample* partner = nullptr;
-            const bool stereoSide =
-                (sample->SampleType & (sf2::Sample::LEFT_SAMPLE | sf2::Sample::RIGHT_SAMPLE)) != 0;
-            if (stereoSide && sample->SampleLink < open.bank->GetSampleCount()) {
-                sf2::Sample* linked = open.bank->GetSample(sample->SampleLink);
-                for (int other = z + 1; other < instrument->GetRegionCount() && linked; ++other) {
-                    sf2::Region* r = instrument->GetRegion(other);
-                    if (taken[size_t(other)] || !r || r->GetSample() != linked || r->loKey != inner->loKey ||
-                        r->hiKey != inner->hiKey || r->minVel != inner->minVel || r->maxVel != inner->maxVel)
-                        continue;
-                    if (linked->End - linked->Start == sample->End - sample->Start &&
-                        linked->SampleRate == sample->SampleRate && SampleFits(linked)) {
-                        partner = linked;
-                        taken[size_t(other)] = true;
-                    } else {
-                        content.m_notes.push_back(
-                            where + ": the stereo pair \"" + sample->Name + "\" and \"" + linked->Name +
-                            "\" differ in length or rate; they come in as two mono entries");
-                    }
-                    break;
-                }
-            }
-            sf2::Sample* leftSide = sample;
-            sf2::Sample* rightSide = partner;
-            if (partner && (sample->SampleType & sf2::Sample::RIGHT_SAMPLE)) std::swap(leftSide, rightSide);
-            std::string file;
-            if (!ExportSoundFontSample(path, leftSide, indexes[leftSide], rightSide,
-                                       rightSide ? indexes[rightSide] : -1, cache, file, error)) {
-                std::string problem = where;
-                problem += ": the sample \"" + sample->Name + "\" cannot be taken out (" + error +
-                           "); it is left out";
-                content.m_problems.push_back(problem);
-                continue;
-            }
-            region.m_strSample = file;
-            content.m_regions.push_back(std::move(region));
+    progress.itemCount = int(candidates.size());
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        if (options.m_pCancel && options.m_pCancel->IsCancelled()) break;
+        if (options.m_progress) {
+            progress.item = int(i) + 1;
+            options.m_progress(progress);
         }
+        SoundFontCandidate& c = candidates[i];
+        if (c.m_bTaken || content.m_regions.size() >= kMaxInstrumentRegions) continue;
+        const SoundFontCandidate* left = &c;
+        const SoundFontCandidate* right = c.m_nPartner >= 0 ? &candidates[size_t(c.m_nPartner)] : nullptr;
+        if (right && c.m_nSide == kRightSample) std::swap(left, right);
+        std::string file;
+        if (!ExportSoundFontSample(bank, left->m_piece, right ? &right->m_piece : nullptr, c.m_nRate,
+                                   c.m_region.m_strName, cache, file, error)) {
+            content.m_problems.push_back(c.m_region.m_strWhere + ": the sample \"" + c.m_strSampleName +
+                                         "\" cannot be taken out (" + error + "); it is left out");
+            continue;
+        }
+        c.m_region.m_strSample = file;
+        c.m_region.m_strOrigin = origin;
+        content.m_regions.push_back(std::move(c.m_region));
     }
-    if (zone == 0)
+    if (zones == 0)
         content.m_problems.push_back(name + ": the preset " + PresetText(preset) + " has no zones");
     if (!options.m_bKeepLayers) SelectVelocityLayer(content, options.m_nLayer, name);
     return content;

@@ -16,10 +16,11 @@ struct SoundFontPreset {
 struct SoundFontListing {
     bool m_bRead = false;
     std::string m_strError; // why the bank cannot be read
-    std::vector<SoundFontPreset> m_presets;
+    std::vector<SoundFontPreset> m_presets; // by bank, then program
+    std::vector<std::string> m_notes;       // what the bank's structure made the reader do
 };
 
-// The presets of a SoundFont 2 bank, without reading its sample data.
+// The presets of a SoundFont 2 bank, without reading its sample data, ordered by bank and program.
 SoundFontListing ListSoundFontPresets(const std::string& path);
 
 // One preset's zones as regions (options.m_strPreset: its name or BANK:PROGRAM; may be empty when the bank

@@ -1,65 +1,47 @@
 #include "instrument/Sf2SampleExport.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <vector>
 
-#include <SF.h>
 #include <sndfile.h>
 
-#include "base/Utf8Path.h"
 #include "convert/ConvertCache.h"
+#include "instrument/Sf2Bank.h"
 #include "samples/WaveWriter.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
 constexpr uint32_t kChunkFrames = 16384;
 
-std::string CacheKey(const std::string& bankPath, int leftIndex, int rightIndex, bool wide) {
-    std::error_code ec;
-    const fs::path file = PathFromUtf8(bankPath);
+std::string CacheKey(const sf2bank::CBank& bank, const SoundFontPiece& left, const SoundFontPiece* right,
+                     bool wide) {
     CacheSource source;
-    // The bank and which of its samples: one cache name per sample (or pair) of one state of the bank.
-    source.m_strPath = bankPath + "\nsf2 sample " + std::to_string(leftIndex) + " " +
-                       std::to_string(rightIndex) + (wide ? " 24" : " 16");
-    source.m_nSize = fs::file_size(file, ec);
-    source.m_nModified = int64_t(fs::last_write_time(file, ec).time_since_epoch().count());
-    CConvertCache::ContentHash(bankPath, source.m_nContentHash);
+    source.m_strPath = bank.Identity() + "\nsf2 points " + std::to_string(left.m_nStart) + " " +
+                       std::to_string(left.m_nFrames) + " " +
+                       (right ? std::to_string(right->m_nStart) : std::string("-")) + (wide ? " 24" : " 16");
     return CConvertCache::Key(source, ConvertSettings{});
 }
 
-// Reads `count` points of one sample from `done` on: the 16-bit words of smpl, and with `low` the bytes of
-// sm24 below them. libgig's own reading takes a left or right sample as two channels, so the chunks are
-// read directly.
-bool ReadPoints(sf2::Sample* sample, uint32_t done, uint32_t count, int16_t* words, uint8_t* low) {
-    sample->pCkSmpl->SetPos((uint64_t(sample->Start) + done) * 2);
-    if (sample->pCkSmpl->ReadInt16(words, count) != count) return false;
-    if (!low) return true;
-    sample->pCkSm24->SetPos(uint64_t(sample->Start) + done);
-    return sample->pCkSm24->ReadUint8(low, count) == count;
-}
-
-bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2::Sample* right,
-              int rightIndex, CConvertCache& cache, std::string& out, std::string& error) {
-    const std::string key = CacheKey(bankPath, leftIndex, rightIndex, false);
+bool Export16(sf2bank::CBank& bank, const SoundFontPiece& left, const SoundFontPiece* right, uint32_t rate,
+              const std::string& name, CConvertCache& cache, std::string& out, std::string& error) {
+    const std::string key = CacheKey(bank, left, right, false);
     if (cache.Lookup(key, out)) return true;
     if (!cache.Prepare(error)) return false;
     const std::string temp = cache.TempPath(key);
     const int channels = right ? 2 : 1;
     CWaveWriter writer;
-    if (!writer.Open(temp, left->SampleRate, uint16_t(channels))) {
+    if (!writer.Open(temp, rate, uint16_t(channels))) {
         error = writer.Error();
+        cache.Discard(temp);
         return false;
     }
-    const uint32_t frames = left->End - left->Start;
+    const uint32_t frames = left.m_nFrames;
     std::vector<int16_t> l(kChunkFrames), r(kChunkFrames), words(size_t(kChunkFrames) * 2);
     bool ok = true;
     for (uint32_t done = 0; ok && done < frames;) {
         const uint32_t want = std::min<uint32_t>(uint32_t(kChunkFrames), frames - done);
-        ok = ReadPoints(left, done, want, l.data(), nullptr) &&
-             (!right || ReadPoints(right, done, want, r.data(), nullptr));
+        ok = bank.ReadPoints(left.m_nStart + done, want, l.data(), nullptr) &&
+             (!right || bank.ReadPoints(right->m_nStart + done, want, r.data(), nullptr));
         for (uint32_t f = 0; ok && f < want; ++f) {
             words[size_t(f) * size_t(channels)] = l[f];
             if (right) words[size_t(f) * 2 + 1] = r[f];
@@ -81,7 +63,7 @@ bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
     // The zones that play this sample give its pitch and loop; the file carries its name only.
     WaveFacts facts;
     facts.m_bSmpl = false;
-    facts.m_strName = left->Name;
+    facts.m_strName = name;
     if (!writer.Finish(facts)) {
         error = writer.Error();
         cache.Discard(temp);
@@ -91,31 +73,32 @@ bool Export16(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
 }
 
 // The 24 bits of smpl and sm24 as a 24-bit WAV, which the list converts as any other such file.
-bool Export24(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2::Sample* right,
-              int rightIndex, CConvertCache& cache, std::string& out, std::string& error) {
-    const std::string key = CacheKey(bankPath, leftIndex, rightIndex, true);
+bool Export24(sf2bank::CBank& bank, const SoundFontPiece& left, const SoundFontPiece* right, uint32_t rate,
+              CConvertCache& cache, std::string& out, std::string& error) {
+    const std::string key = CacheKey(bank, left, right, true);
     if (cache.Lookup(key, out)) return true;
     if (!cache.Prepare(error)) return false;
     const std::string temp = cache.TempPath(key);
     const int channels = right ? 2 : 1;
     SF_INFO info{};
-    info.samplerate = int(left->SampleRate);
+    info.samplerate = int(rate);
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
     SNDFILE* file = sf_open(temp.c_str(), SFM_WRITE, &info);
     if (!file) {
         error = sf_strerror(nullptr);
+        cache.Discard(temp);
         return false;
     }
-    const uint32_t frames = left->End - left->Start;
+    const uint32_t frames = left.m_nFrames;
     std::vector<int16_t> lw(kChunkFrames), rw(kChunkFrames);
     std::vector<uint8_t> lb(kChunkFrames), rb(kChunkFrames);
     std::vector<int> points(size_t(kChunkFrames) * 2);
     bool ok = true;
     for (uint32_t done = 0; ok && done < frames;) {
         const uint32_t want = std::min(kChunkFrames, frames - done);
-        ok = ReadPoints(left, done, want, lw.data(), lb.data()) &&
-             (!right || ReadPoints(right, done, want, rw.data(), rb.data()));
+        ok = bank.ReadPoints(left.m_nStart + done, want, lw.data(), lb.data()) &&
+             (!right || bank.ReadPoints(right->m_nStart + done, want, rw.data(), rb.data()));
         // libsndfile takes ints at full scale: the 24 bits in the upper three bytes.
         for (uint32_t f = 0; ok && f < want; ++f) {
             points[size_t(f) * channels] = int(uint32_t(uint16_t(lw[f])) << 16 | uint32_t(lb[f]) << 8);
@@ -141,9 +124,10 @@ bool Export24(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2
 
 } // namespace
 
-bool ExportSoundFontSample(const std::string& bankPath, sf2::Sample* left, int leftIndex, sf2::Sample* right,
-                           int rightIndex, CConvertCache& cache, std::string& out, std::string& error) {
-    const bool wide = left->pCkSm24 != nullptr && (!right || right->pCkSm24 != nullptr);
-    return wide ? Export24(bankPath, left, leftIndex, right, rightIndex, cache, out, error)
-                : Export16(bankPath, left, leftIndex, right, rightIndex, cache, out, error);
+bool ExportSoundFontSample(sf2bank::CBank& bank, const SoundFontPiece& left, const SoundFontPiece* right,
+                           uint32_t rate, const std::string& name, CConvertCache& cache, std::string& out,
+                           std::string& error) {
+    if (right && right->m_nFrames != left.m_nFrames) right = nullptr;
+    return bank.HasLowBytes() ? Export24(bank, left, right, rate, cache, out, error)
+                              : Export16(bank, left, right, rate, name, cache, out, error);
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <unordered_map>
 
 #include "base/Utf8Path.h"
 
@@ -17,6 +18,13 @@ namespace {
 constexpr std::uintmax_t kMaxFileBytes = 16u << 20;
 constexpr int kMaxIncludeDepth = 16;
 constexpr size_t kMaxValueBytes = 4096;
+// Bounds on what one instrument may make us read and keep, whatever its files do (include each other many
+// times over, hold megabytes of junk).
+constexpr int kMaxIncludes = 256;
+constexpr std::uintmax_t kMaxTotalBytes = 32u << 20;
+constexpr size_t kMaxRegions = 16384;
+constexpr size_t kMaxProblems = 100;
+constexpr size_t kMaxDefineName = 64;
 
 enum class Level { None, Control, Global, Master, Group, Region, Other };
 
@@ -72,12 +80,23 @@ class CSfzBuilder {
     void ReadText(const std::string& text, const std::string& name, int depth);
     SfzDocument Finish() {
         EndRegion();
+        if (m_nMoreProblems)
+            m_doc.m_problems.push_back("... and " + std::to_string(m_nMoreProblems) +
+                                       " more problems, not listed one by one");
         return std::move(m_doc);
     }
 
   private:
     void Problem(const std::string& where, const std::string& what) {
-        m_doc.m_problems.push_back(where + ": " + what);
+        if (m_doc.m_problems.size() < kMaxProblems)
+            m_doc.m_problems.push_back(where + ": " + what);
+        else
+            ++m_nMoreProblems;
+    }
+    // Past a bound the rest of the instrument is not read; said once.
+    void Stop(const std::string& where, const std::string& what) {
+        if (!m_bStopped) Problem(where, what);
+        m_bStopped = true;
     }
     void Header(const std::string& header, const std::string& where);
     void Opcode(const std::string& name, const std::string& value, const std::string& where);
@@ -91,25 +110,49 @@ class CSfzBuilder {
     SfzOpcodes m_control, m_global, m_master, m_group;
     SfzRegion m_region;
     bool m_bInRegion = false;
-    std::vector<std::pair<std::string, std::string>> m_defines; // longest names first
-    std::set<std::string> m_open;                               // files being read, against circles
+    std::unordered_map<std::string, std::string> m_defines;
+    size_t m_nLongestDefine = 0;
+    std::set<std::string> m_open; // files being read, against circles
+    int m_nIncludes = 0;
+    std::uintmax_t m_nBytes = 0;
+    size_t m_nMoreProblems = 0;
+    bool m_bStopped = false;
 };
 
+// Each $NAME replaced by its value, the longest defined name at each '$' winning; one pass over the text,
+// so that the cost grows with the text and not with the number of defines.
 std::string CSfzBuilder::Expand(std::string text) const {
-    if (text.find('$') == std::string::npos) return text;
-    for (const auto& [name, value] : m_defines) {
-        for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
-            text.replace(at, name.size(), value);
-            // Defines made of defines can double at each step: no value of an instrument is that long.
-            if (text.size() > kMaxValueBytes) return text.substr(0, kMaxValueBytes);
+    if (text.find('$') == std::string::npos || m_defines.empty()) return text;
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        size_t taken = 0;
+        if (text[i] == '$') {
+            size_t run = 1;
+            while (i + run < text.size() && run < m_nLongestDefine && IsNameChar(text[i + run]) &&
+                   text[i + run] != '$')
+                ++run;
+            for (size_t length = run; length >= 2 && !taken; --length)
+                if (auto it = m_defines.find(text.substr(i, length)); it != m_defines.end()) {
+                    out += it->second;
+                    taken = length;
+                }
         }
+        if (!taken) out += text[i];
+        i += taken ? taken : 1;
+        // No value of an instrument is this long.
+        if (out.size() > kMaxValueBytes) return out.substr(0, kMaxValueBytes);
     }
-    return text;
+    return out;
 }
 
 void CSfzBuilder::EndRegion() {
     if (!m_bInRegion) return;
     m_bInRegion = false;
+    if (m_doc.m_regions.size() >= kMaxRegions) {
+        Stop(m_region.m_strWhere, "more than " + std::to_string(kMaxRegions) +
+                                      " regions, far more than the sampler holds; the rest is not read");
+        return;
+    }
     SfzRegion region;
     region.m_strWhere = m_region.m_strWhere;
     region.m_kestrova = m_region.m_kestrova;
@@ -129,6 +172,8 @@ void CSfzBuilder::Header(const std::string& header, const std::string& where) {
     EndRegion();
     if (header == "control") {
         m_level = Level::Control;
+        // A new <control> starts from the instrument's own folder again.
+        m_control.erase("default_path");
     } else if (header == "global") {
         m_level = Level::Global;
         m_global.clear();
@@ -217,6 +262,15 @@ void CSfzBuilder::ReadFile(const std::string& path, const std::string& name, con
         Problem(where, name + " is larger than 16 MB, which no instrument text is; not read");
         return;
     }
+    if (!from.empty() && ++m_nIncludes > kMaxIncludes) {
+        Stop(where, "more than " + std::to_string(kMaxIncludes) + " #include files; the rest is not read");
+        return;
+    }
+    if (m_nBytes + size > kMaxTotalBytes) {
+        Stop(where, "the instrument's files hold more than 32 MB of text together; the rest is not read");
+        return;
+    }
+    m_nBytes += size;
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.good() && !in.eof()) {
@@ -237,7 +291,9 @@ void CSfzBuilder::ReadText(const std::string& text, const std::string& name, int
         size_t end = text.find('\n', from);
         return end == std::string::npos ? n : end;
     };
-    while (i < n) {
+    // A byte order mark at the start is no text.
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
+    while (i < n && !m_bStopped) {
         const char c = text[i];
         if (c == '\n') {
             ++line;
@@ -296,20 +352,12 @@ void CSfzBuilder::ReadText(const std::string& text, const std::string& name, int
                 const size_t space = rest.find_first_of(" \t");
                 const std::string key = rest.substr(0, space);
                 const std::string value = space == std::string::npos ? "" : Trim(rest.substr(space));
-                if (key.size() < 2 || key[0] != '$' || value.empty()) {
+                if (key.size() < 2 || key.size() > kMaxDefineName || key[0] != '$' || value.empty()) {
                     Problem(where(line), "#define needs a $NAME and a value");
                     continue;
                 }
-                auto it = std::find_if(m_defines.begin(), m_defines.end(),
-                                       [&](const auto& d) { return d.first == key; });
-                if (it != m_defines.end()) {
-                    it->second = value;
-                } else {
-                    m_defines.emplace_back(key, value);
-                    std::stable_sort(m_defines.begin(), m_defines.end(), [](const auto& a, const auto& b) {
-                        return a.first.size() > b.first.size();
-                    });
-                }
+                m_defines[key] = Expand(value);
+                m_nLongestDefine = std::max(m_nLongestDefine, key.size());
             } else if (directive.rfind("#include", 0) == 0) {
                 const std::string rest = Expand(Trim(directive.substr(8)));
                 if (rest.size() < 3 || rest.front() != '"' || rest.back() != '"') {
@@ -343,6 +391,11 @@ void CSfzBuilder::ReadText(const std::string& text, const std::string& name, int
         while (valueEnd < end) {
             const char v = text[valueEnd];
             if (v == '<' || text.compare(valueEnd, 2, "//") == 0 || text.compare(valueEnd, 2, "/*") == 0)
+                break;
+            // A directive on the same line ends the value: "sample=a.wav #define $K 60".
+            if (valueEnd > nameEnd + 1 &&
+                (text.compare(valueEnd, 7, "#define") == 0 || text.compare(valueEnd, 8, "#include") == 0) &&
+                std::isspace(static_cast<unsigned char>(text[valueEnd - 1])))
                 break;
             if (std::isspace(static_cast<unsigned char>(v))) {
                 size_t next = valueEnd;

@@ -41,11 +41,79 @@ std::string Lower(std::string text) {
 // ignored: the sampler plays the sample at every velocity.
 const std::set<std::string>& UsedOpcodes() {
     static const std::set<std::string> used = {
-        "sample",      "pitch_keycenter", "key",       "lokey",    "hikey",        "transpose",
-        "tune",        "pitch",           "loop_mode", "loopmode", "loop_type",    "looptype",
-        "loop_start",  "loopstart",       "loop_end",  "loopend",  "region_label", "default_path",
-        "note_offset", "octave_offset"};
+        "sample",      "pitch_keycenter", "key",        "lokey",    "hikey",        "transpose",
+        "tune",        "pitch",           "loop_mode",  "loopmode", "loop_type",    "looptype",
+        "loop_start",  "loopstart",       "loop_end",   "loopend",  "region_label", "default_path",
+        "note_offset", "octave_offset",   "trigger",    "sw_last",  "sw_default",   "sw_lokey",
+        "sw_hikey",    "seq_position",    "seq_length", "lorand",   "hirand"};
     return used;
+}
+
+// What reading the regions left out or found otherwise than named, said once per file.
+struct SfzTally {
+    int m_nRelease = 0, m_nSwitched = 0, m_nRoundRobin = 0;
+    std::string m_strFirstSwitch; // the articulation kept where the file names no sw_default
+    int m_nCaseMatched = 0;
+    std::string m_strCaseExample;
+};
+
+// Regions a player plays only on a release, under another key switch, or in turn with others: the sampler
+// holds one sample per key, so only the first of them stays. Counted in `tally` when left out.
+bool LeftOut(const SfzRegion& region, SfzTally& tally) {
+    auto value = [&](const char* name) -> const std::string* {
+        auto it = region.m_opcodes.find(name);
+        return it == region.m_opcodes.end() ? nullptr : &it->second.m_strValue;
+    };
+    if (const std::string* trigger = value("trigger");
+        trigger && (*trigger == "release" || *trigger == "release_key")) {
+        ++tally.m_nRelease;
+        return true;
+    }
+    if (const std::string* last = value("sw_last")) {
+        const std::string* chosen = value("sw_default");
+        if (!chosen) {
+            if (tally.m_strFirstSwitch.empty()) tally.m_strFirstSwitch = *last;
+            chosen = &tally.m_strFirstSwitch;
+        }
+        if (*last != *chosen) {
+            ++tally.m_nSwitched;
+            return true;
+        }
+    }
+    const std::string* position = value("seq_position");
+    const std::string* lorand = value("lorand");
+    if ((position && *position != "1") || (lorand && std::strtod(lorand->c_str(), nullptr) > 0.0)) {
+        ++tally.m_nRoundRobin;
+        return true;
+    }
+    return false;
+}
+
+// The file under another letter case, where the file system tells them apart and the exact name is not
+// there (kits made on Windows and macOS): each missing part of the path is looked up in its folder.
+std::string FindIgnoringCase(const std::string& path) {
+    const fs::path wanted = PathFromUtf8(path);
+    fs::path at = wanted.root_path();
+    std::error_code ec;
+    for (const fs::path& part : wanted.relative_path()) {
+        if (fs::exists(at / part, ec)) {
+            at /= part;
+            continue;
+        }
+        const std::string lower = Lower(Utf8FromPath(part));
+        bool found = false;
+        size_t looked = 0;
+        for (fs::directory_iterator it(at.empty() ? fs::path(".") : at, ec), end; !ec && it != end && !found;
+             it.increment(ec)) {
+            if (++looked > 100000) break;
+            if (Lower(Utf8FromPath(it->path().filename())) == lower) {
+                at /= it->path().filename();
+                found = true;
+            }
+        }
+        if (!found) return "";
+    }
+    return Utf8FromPath(at);
 }
 
 class CRegionReader {
@@ -91,18 +159,19 @@ std::string SamplePath(const std::string& folder, const SfzRegion& region, const
     std::replace(file.begin(), file.end(), '\\', '/');
     fs::path path = PathFromUtf8(file);
     if (path.is_absolute()) return Utf8FromPath(path.lexically_normal());
-    fs::path base = PathFromUtf8(folder);
+    // default_path is a prefix of the name, not a folder of its own: "Kit_" and "kick.wav" name Kit_kick.wav.
     if (auto it = region.m_opcodes.find("default_path"); it != region.m_opcodes.end()) {
         std::string defaultPath = it->second.m_strValue;
         std::replace(defaultPath.begin(), defaultPath.end(), '\\', '/');
-        base /= PathFromUtf8(defaultPath);
+        path = PathFromUtf8(defaultPath + file);
+        if (path.is_absolute()) return Utf8FromPath(path.lexically_normal());
     }
-    return Utf8FromPath((base / path).lexically_normal());
+    return Utf8FromPath((PathFromUtf8(folder) / path).lexically_normal());
 }
 
 // false when the region cannot become an entry (the reason is said).
 bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentContent& content,
-                InstrumentRegion& out) {
+                InstrumentRegion& out, SfzTally& tally) {
     CRegionReader reader(region, content);
     out.m_strWhere = region.m_strWhere;
     const SfzValue* sample = reader.Find({"sample"});
@@ -120,6 +189,14 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
     auto whole = region.m_kestrova.find("sample");
     out.m_strSample =
         SamplePath(folder, region, whole != region.m_kestrova.end() ? whole->second : sample->m_strValue);
+    if (std::error_code ec; !fs::exists(PathFromUtf8(out.m_strSample), ec)) {
+        if (std::string other = FindIgnoringCase(out.m_strSample); !other.empty()) {
+            if (tally.m_nCaseMatched++ == 0)
+                tally.m_strCaseExample =
+                    sample->m_strValue + " as " + Utf8FromPath(PathFromUtf8(other).filename());
+            out.m_strSample = other;
+        }
+    }
     if (auto source = region.m_kestrova.find("source");
         source != region.m_kestrova.end() && !source->second.empty()) {
         fs::path path = PathFromUtf8(source->second);
@@ -148,6 +225,11 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
     bool lowSet = false, highSet = false;
     if (!reader.Key({"lokey"}, int(offset), lowSet, out.m_nLowKey)) return false;
     if (!reader.Key({"hikey"}, int(offset), highSet, out.m_nHighKey)) return false;
+    // Without pitch_keycenter (or key) a player plays the sample as it is on key 60.
+    if (!out.m_bRootSet) {
+        out.m_bRootSet = true;
+        out.m_nRootKey = 60;
+    }
     if (const SfzValue* center = reader.Find({"pitch_keycenter"})) {
         if (Lower(center->m_strValue) != "sample") {
             bool rootSet = false;
@@ -224,14 +306,15 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
         } else {
             out.m_bLoopPointsSet = true;
             out.m_nLoopStart = uint32_t(first);
-            out.m_nLoopEnd = uint32_t(last) + 1; // loop_end names the loop's last frame
-            if (out.m_eLoop == InstrumentRegion::Loop::FromFile)
-                out.m_eLoop = InstrumentRegion::Loop::Forward;
+            out.m_nLoopEnd = uint32_t(last);
+            // Without loop_mode the sample's own loop decides whether it loops (the points then move it).
         }
     }
     if (const SfzValue* label = reader.Find({"region_label"})) out.m_strName = label->m_strValue;
     if (auto name = region.m_kestrova.find("name"); name != region.m_kestrova.end())
         out.m_strName = name->second;
+    if (auto from = region.m_kestrova.find("from"); from != region.m_kestrova.end())
+        out.m_strOrigin = from->second;
     return true;
 }
 
@@ -244,6 +327,11 @@ bool ParseSfzKey(const std::string& text, int& key) {
         key = int(number);
         return true;
     }
+    // The signs themselves stand for '#' and 'b' (U+266F, U+266D).
+    for (const auto& [sign, ascii] :
+         {std::pair<const char*, const char*>{"\xE2\x99\xAF", "#"}, {"\xE2\x99\xAD", "b"}})
+        if (text.size() > 4 && text.compare(1, 3, sign) == 0)
+            return ParseSfzKey(text.substr(0, 1) + ascii + text.substr(4), key);
     if (text.size() < 2) return false;
     static const int kSteps[] = {9, 11, 0, 2, 4, 5, 7}; // a b c d e f g
     const char letter = char(std::tolower(static_cast<unsigned char>(text[0])));
@@ -268,6 +356,7 @@ InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string&
     InstrumentContent content;
     content.m_problems = document.m_problems;
     std::map<std::string, int> ignored;
+    SfzTally tally;
     if (document.m_regions.size() > kMaxInstrumentRegions)
         content.m_problems.push_back(name + ": " + std::to_string(document.m_regions.size()) +
                                      " regions; the first " + std::to_string(kMaxInstrumentRegions) +
@@ -281,6 +370,7 @@ InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string&
             ++progress.item;
             options.m_progress(progress);
         }
+        if (LeftOut(region, tally)) continue;
         std::set<std::string> here;
         for (const auto& [opcode, value] : region.m_opcodes) {
             if (UsedOpcodes().count(opcode)) continue;
@@ -289,7 +379,22 @@ InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string&
         for (const std::string& opcode : here)
             ++ignored[opcode];
         InstrumentRegion out;
-        if (ReadRegion(region, folder, content, out)) content.m_regions.push_back(std::move(out));
+        if (ReadRegion(region, folder, content, out, tally)) content.m_regions.push_back(std::move(out));
+    }
+    if (tally.m_nCaseMatched)
+        content.m_notes.push_back(name + ": " + std::to_string(tally.m_nCaseMatched) +
+                                  " samples are named in another letter case than their files (" +
+                                  tally.m_strCaseExample + "); the files were taken");
+    if (tally.m_nRelease || tally.m_nSwitched || tally.m_nRoundRobin) {
+        std::string text;
+        auto add = [&](int count, const char* what) {
+            if (count) text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+        };
+        add(tally.m_nRelease, "release-trigger regions");
+        add(tally.m_nSwitched, "regions of other key-switch articulations");
+        add(tally.m_nRoundRobin, "round-robin alternatives");
+        content.m_notes.push_back(name + ": left out: " + text +
+                                  "; the sampler plays one sample per key (the first of each is kept)");
     }
     if (!ignored.empty() || !document.m_ignoredHeaders.empty()) {
         std::vector<std::pair<std::string, int>> list(ignored.begin(), ignored.end());

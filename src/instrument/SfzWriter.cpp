@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
+#include <vector>
 
 #include "base/Utf8Path.h"
 #include "instrument/AtomicTextFile.h"
+#include "instrument/KitSamples.h"
 #include "samples/EntryLoop.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +49,12 @@ std::string Cents(double cents) {
     return out == "-0" ? "0" : out;
 }
 
+std::string OneLine(std::string text) {
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
 // A comment value in double quotes, as the reader takes it back.
 std::string Quoted(const std::string& text) {
     std::string out = "\"";
@@ -74,6 +82,18 @@ bool NeedsComment(const std::string& text) {
     return false;
 }
 
+// Why a sample path cannot be an SFZ value as players read it, "" when it can.
+std::string WhyNoValue(const std::string& text) {
+    if (text.front() == ' ' || text.back() == ' ')
+        return "it begins or ends with a space, which players drop";
+    if (text.find("//") != std::string::npos || text.find("/*") != std::string::npos)
+        return "it holds \"//\" or \"/*\", where players read a comment";
+    if (text.find('<') != std::string::npos) return "it holds '<', where players read a header";
+    if (text.find_first_of("\r\n") != std::string::npos) return "it holds a line break";
+    if (NeedsComment(text)) return "it holds a space and a word before '=', where players read a new opcode";
+    return "";
+}
+
 // A label other players can read: what would end it early becomes '_' (the comment keeps it whole).
 std::string SafeLabel(std::string text) {
     for (size_t i = 0; i < text.size(); ++i) {
@@ -91,7 +111,7 @@ std::string SafeLabel(std::string text) {
 } // namespace
 
 std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sfzPath,
-                    const std::string& comment) {
+                    const std::string& comment, const SfzVelocities* velocities) {
     std::error_code ec;
     const fs::path folder = fs::absolute(PathFromUtf8(sfzPath), ec).lexically_normal().parent_path();
     std::ostringstream out;
@@ -99,12 +119,24 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
     std::istringstream lines(comment);
     for (std::string line; std::getline(lines, line);)
         out << "// " << line << "\n";
+    // Where samples were taken out of a bank: which bank and preset, once each.
+    std::vector<std::string> origins;
+    for (const SampleEntry& e : entries)
+        if (!e.m_strOrigin.empty() &&
+            std::find(origins.begin(), origins.end(), e.m_strOrigin) == origins.end())
+            origins.push_back(e.m_strOrigin);
+    for (const std::string& origin : origins)
+        out << "// Taken from " << OneLine(origin) << "\n";
+    size_t index = 0;
     for (const SampleEntry& e : entries) {
+        const size_t at = index++;
         out << "\n<region>\n";
         const std::string sample = SamplePath(e.SendPath(), folder);
         // What other players cannot read back as it is goes into the comment as well, whole.
         std::string facts;
-        if (e.IsConverted()) facts += " source=" + Quoted(e.m_strPath);
+        // The source as the sample is named: relative to the SFZ file's folder where it lies near it.
+        if (e.IsConverted()) facts += " source=" + Quoted(SamplePath(e.m_strPath, folder));
+        if (!e.m_strOrigin.empty()) facts += " from=" + Quoted(e.m_strOrigin);
         if (NeedsComment(sample)) facts += " sample=" + Quoted(sample);
         if (NeedsComment(e.m_strName)) facts += " name=" + Quoted(e.m_strName);
         if (!facts.empty()) out << "// kestrova:" << facts << "\n";
@@ -113,6 +145,8 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
         out << "pitch_keycenter=" << e.m_nRootKey << "\n";
         out << "tune=" << Cents(e.m_dFineCents) << "\n";
         out << "lokey=" << e.m_nLowKey << "\nhikey=" << e.m_nHighKey << "\n";
+        if (velocities && at < velocities->size() && (*velocities)[at] != std::make_pair(0, 127))
+            out << "lovel=" << (*velocities)[at].first << "\nhivel=" << (*velocities)[at].second << "\n";
         if (e.m_nLoopMode == 1) {
             out << "loop_mode=no_loop\n";
         } else {
@@ -126,6 +160,23 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
 }
 
 bool SaveSfz(const std::list<SampleEntry>& entries, const std::string& sfzPath, std::string& error,
-             const std::string& comment) {
-    return WriteFileAtomically(sfzPath, SfzText(entries, sfzPath, comment), error);
+             const std::string& comment, const SfzVelocities* velocities) {
+    std::error_code ec;
+    const fs::path folder = fs::absolute(PathFromUtf8(sfzPath), ec).lexically_normal().parent_path();
+    for (const SampleEntry& e : entries) {
+        // A sample the kit gets a copy of is named safely; any other name is written as it is, and a line
+        // that would mean something else to every player (and to us) is not written.
+        if (IsCacheMadeFile(e.m_strPath) || (e.IsConverted() && IsCacheMadeFile(e.SendPath()))) continue;
+        const std::string sample = SamplePath(e.SendPath(), folder);
+        if (const std::string why = WhyNoValue(sample); !why.empty()) {
+            error = "the sample " + sample + " cannot be named in an SFZ file (";
+            error += why;
+            error += "); rename the file and save again";
+            return false;
+        }
+    }
+    // The samples only the cache holds go beside the kit first, so that the kit outlives the cache.
+    std::list<SampleEntry> standing;
+    if (!StandAloneEntries(entries, sfzPath, standing, error)) return false;
+    return WriteFileAtomically(sfzPath, SfzText(standing, sfzPath, comment, velocities), error);
 }

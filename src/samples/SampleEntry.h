@@ -41,6 +41,8 @@ struct SampleEntry {
     enum class RootSource : uint8_t { None, File, Edited, Tuned };
     RootSource m_eRootSource = RootSource::None;
     bool m_bEdited = false; // a name or key was typed, allocated or tuned since intake
+    std::string
+        m_strOrigin; // what the sample was taken out of: "bank B.sf2, preset 0:0 \"Piano\"" ("": a file)
 
     bool IsConverted() const { return !m_strSendPath.empty(); }
     // The file whose audio goes to the sampler.

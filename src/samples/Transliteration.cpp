@@ -74,6 +74,16 @@ std::string AsciiFor(uint32_t cp) {
     if (cp == 0x490) return "G`";
     if (cp == 0x491) return "g`";
     if (cp < 0xA0) return ""; // control characters
+    // Spaces, dashes, quotes and the ellipsis as glibc's tables give them, so that they read alike on
+    // systems that have no transliteration to ask.
+    if (cp == 0xA0) return " ";
+    if (cp == 0x2014) return "--";
+    if (cp >= 0x2010 && cp <= 0x2015) return "-";
+    if (cp == 0x2018 || cp == 0x2019 || cp == 0x201B) return "'";
+    if (cp == 0x201A) return ",";
+    if (cp == 0x201C || cp == 0x201D || cp == 0x201F) return "\"";
+    if (cp == 0x201E) return ",,";
+    if (cp == 0x2026) return "...";
     // Everything else as the system's own transliteration has it, where there is one.
     std::string plain;
     for (const char c : SystemTransliteration(cp))

@@ -94,6 +94,8 @@ class CScsiPort {
     uint8_t SendNextPacketRequest(uint32_t packetNumber);
     uint8_t SendDeleteSample(uint32_t number);
     uint8_t SendSampleName(uint32_t number, const std::string& name);
+    // Transmit MIDI Message: one complete MIDI message for the sampler's MIDI side.
+    uint8_t SendMidiMessage(const uint8_t* bytes, uint32_t count);
     // Wait replies: ReceiveMessage sleeps through m_waitSleep between receives (empty: a real sleep), gives
     // up after m_maxWaits of them with SMDI_WAIT_TIMEOUT, and returns SMDI_CANCELLED once m_cancelWait says
     // so.

@@ -62,3 +62,7 @@ uint8_t CScsiPort::SendSampleName(uint32_t number, const std::string& name) {
     std::copy_n(name.data(), n, body + 4);
     return SendMessage(*this, 0x0123, 0x0000, body, 4 + n);
 }
+
+uint8_t CScsiPort::SendMidiMessage(const uint8_t* bytes, uint32_t count) {
+    return SendMessage(*this, 0x0200, 0x0000, bytes, count);
+}

@@ -52,7 +52,7 @@ TEST_F(CliContractTest, EveryHelpShowsTheOneExitStatusTable) {
     const std::vector<std::string> commands = Commands();
     EXPECT_EQ(commands,
               (std::vector<std::string>{"doctor", "scan", "find", "info", "tune", "send", "save", "list",
-                                        "receive", "rename", "delete", "probe", "version"}));
+                                        "receive", "rename", "delete", "probe", "midi", "version"}));
     for (const std::string& command : commands) {
         const CliRun help = Cli({command, "--help"});
         EXPECT_EQ(help.status, 0) << command;

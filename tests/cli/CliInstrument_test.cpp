@@ -118,6 +118,29 @@ TEST_F(CliInstrumentTest, InfoListsTheBanksPresetsAndReadsOneOfThem) {
     EXPECT_NE(none.err.find("bank.sf2: no preset \"9:9\" in the bank"), std::string::npos) << none.err;
 }
 
+// A damaged bank: every line on standard error is ours and names the bank; -q leaves the notes out.
+TEST_F(CliInstrumentTest, ADamagedBankSaysOnlyWhatWeWrite) {
+    std::string bytes = Slurp(Bank());
+    bytes[4] = bytes[5] = bytes[6] = bytes[7] = char(0xF0); // a RIFF size far past the end of the file
+    const std::string damaged = files + "/damaged.sf2";
+    std::ofstream(damaged, std::ios::binary) << bytes;
+    for (bool quiet : {false, true}) {
+        std::vector<std::string> args = {"info", "--preset", "0:33", damaged};
+        if (quiet) args.insert(args.begin(), "-q");
+        CliResult run = Cli(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::istringstream lines(run.err);
+        size_t count = 0;
+        for (std::string line; std::getline(lines, line); ++count)
+            EXPECT_EQ(line.rfind("damaged.sf2: ", 0), 0u) << line;
+        EXPECT_EQ(count == 0, quiet) << run.err;
+        if (!quiet) {
+            EXPECT_NE(run.err.find("the bank's header counts 4042322168 bytes"), std::string::npos)
+                << run.err;
+        }
+    }
+}
+
 TEST_F(CliInstrumentTest, APresetSentToTheSamplerArrivesWithItsPitchLoopAndData) {
     const std::string bank = Bank();
     CliResult run = Cli({"send", bank, "--preset", "0:33", "--emulate", "0:5=A3000", "--emulate-dump", dump,
@@ -177,6 +200,7 @@ TEST_F(CliInstrumentTest, SaveWritesTheListAsSendWouldPrepareItAndItOpensTheSame
 TEST_F(CliInstrumentTest, ReceiveWritesAnInstrumentOfTheBackup) {
     Wav("low.wav", 700, 48);
     Wav("high.wav", 500, 72);
+    Wav("other.wav", 600, 48);
     const std::string memory = home.File("memory");
     const std::string backup = home.File("backup");
     mkdir(backup.c_str(), 0700);
@@ -184,25 +208,49 @@ TEST_F(CliInstrumentTest, ReceiveWritesAnInstrumentOfTheBackup) {
         args.insert(args.begin() + 1, {"--emulate", "0:5=A3000+samples=16", "--emulate-memory", memory});
         return Cli(args);
     };
-    ASSERT_EQ(withSampler({"send", files + "/high.wav", files + "/low.wav"}).status, 0);
-    CliResult got = withSampler({"receive", "all", "-o", backup, "--sfz", "--json"});
+    ASSERT_EQ(withSampler({"send", files + "/high.wav", files + "/low.wav", files + "/other.wav"}).status, 0);
+    CliResult got = withSampler({"receive", "all", "-o", backup, "--sfz"});
     ASSERT_EQ(got.status, 0) << got.err;
-    EXPECT_EQ(nlohmann::json::parse(got.out)["instrument"], backup + "/backup.sfz");
-    const std::string text = Slurp(backup + "/backup.sfz");
-    EXPECT_NE(text.find("// Received from the sampler. Its key ranges cannot be read over SMDI"),
+    EXPECT_NE(got.out.find("Note: 2 samples share their root key with another; they share its keys and split "
+                           "the velocities"),
               std::string::npos)
+        << got.out;
+    const std::string text = Slurp(backup + "/backup.sfz");
+    EXPECT_NE(
+        text.find("// Received from the sampler, in its order. Its key ranges cannot be read over SMDI"),
+        std::string::npos)
         << text;
-    // By root key, as Auto Map orders them, each key going to the nearest root.
-    const size_t low =
-        text.find("sample=002 low.wav\nregion_label=low\npitch_keycenter=48\ntune=0\nlokey=0\nhikey=59\n");
+    // In the sampler's order, each key going to the nearest of the distinct roots; the two samples on root
+    // 48 split its velocities.
     const size_t high = text.find(
-        "sample=001 high.wav\nregion_label=high\npitch_keycenter=72\ntune=0\nlokey=60\nhikey=127\n");
+        "sample=001 high.wav\nregion_label=high\npitch_keycenter=72\ntune=0\nlokey=60\nhikey=127\nloop");
+    const size_t low = text.find(
+        "sample=002 "
+        "low.wav\nregion_label=low\npitch_keycenter=48\ntune=0\nlokey=0\nhikey=59\nlovel=0\nhivel=63\n");
+    const size_t other =
+        text.find("sample=003 other.wav\nregion_label=other\npitch_keycenter=48\ntune=0\nlokey=0\n"
+                  "hikey=59\nlovel=64\nhivel=127\n");
     EXPECT_NE(low, std::string::npos) << text;
     EXPECT_NE(high, std::string::npos) << text;
-    EXPECT_LT(low, high);
-    CliResult opened = Cli({"info", "--json", backup + "/backup.sfz"});
+    EXPECT_NE(other, std::string::npos) << text;
+    EXPECT_LT(high, low);
+    EXPECT_LT(low, other);
+    CliResult opened = Cli({"info", "--json", "--sfz-layer", "1", backup + "/backup.sfz"});
     ASSERT_EQ(opened.status, 0) << opened.err;
     EXPECT_EQ(nlohmann::json::parse(opened.out)["rows"].size(), 2u);
+
+    // An instrument that is there already stays unless --force says otherwise.
+    const std::string again = home.File("again");
+    mkdir(again.c_str(), 0700);
+    std::ofstream(again + "/again.sfz") << "mine";
+    CliResult kept = withSampler({"receive", "1", "-o", again, "--sfz", "--json"});
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_NE(kept.err.find("exists already; give --force to replace it"), std::string::npos) << kept.err;
+    EXPECT_EQ(Slurp(again + "/again.sfz"), "mine");
+    EXPECT_EQ(nlohmann::json::parse(kept.out)["instrument"], nullptr);
+    CliResult replaced = withSampler({"receive", "1", "-o", again, "--sfz", "--force", "--json"});
+    ASSERT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(nlohmann::json::parse(replaced.out)["instrument"], again + "/again.sfz");
 }
 
 TEST_F(CliInstrumentTest, TuneAnalysesEachRegionOfAnInstrument) {

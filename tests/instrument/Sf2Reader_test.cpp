@@ -1,4 +1,4 @@
-// SoundFont 2 banks that the tests write themselves, read through libgig into the list.
+// SoundFont 2 banks that the tests write themselves, read into the list.
 #include <gtest/gtest.h>
 
 #include "InstrumentFixture.h"
@@ -79,14 +79,19 @@ std::string Joined(const std::vector<std::string>& lines) {
 TEST_F(Sf2ReaderTest, ThePresetsAreListedWithTheirZones) {
     SoundFontListing listing = ListSoundFontPresets(BankFile());
     ASSERT_TRUE(listing.m_bRead) << listing.m_strError;
-    ASSERT_EQ(listing.m_presets.size(), 4u);
-    EXPECT_EQ(listing.m_presets[0].m_strName, "Grand Piano");
-    EXPECT_EQ(listing.m_presets[0].m_nBank, 0);
-    EXPECT_EQ(listing.m_presets[0].m_nProgram, 1);
-    EXPECT_EQ(listing.m_presets[0].m_nZones, 2);
-    EXPECT_EQ(listing.m_presets[1].m_nBank, 8);
-    EXPECT_EQ(listing.m_presets[1].m_nProgram, 4);
-    EXPECT_EQ(listing.m_presets[2].m_nZones, 0);
+    // By bank and program, not in the bank's order.
+    const struct {
+        const char* name;
+        int bank, program, zones;
+    } expected[] = {
+        {"Grand Piano", 0, 1, 2}, {"Nothing", 0, 7, 0}, {"Broken", 1, 0, 2}, {"Warm Pad", 8, 4, 2}};
+    ASSERT_EQ(listing.m_presets.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(listing.m_presets[i].m_strName, expected[i].name);
+        EXPECT_EQ(listing.m_presets[i].m_nBank, expected[i].bank) << i;
+        EXPECT_EQ(listing.m_presets[i].m_nProgram, expected[i].program) << i;
+        EXPECT_EQ(listing.m_presets[i].m_nZones, expected[i].zones) << i;
+    }
 
     kestrova::test::WriteFile(dir.File("junk.sf2"), {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
     SoundFontListing junk = ListSoundFontPresets(dir.File("junk.sf2"));
@@ -189,7 +194,10 @@ TEST_F(Sf2ReaderTest, EachProblemSaysWhatAndWhereAndTheRestStillOpens) {
         const char* problem;
         size_t entries;
     } cases[] = {
-        {"Broken", "bank.sf2: preset 1:0 \"Broken\", zone 1: the key range 90 to 80 is the other way round",
+        {"Broken",
+         "bank.sf2: preset 1:0 \"Broken\", instrument \"Broken\", zone 1: the key range 90 to 80 is the "
+         "other "
+         "way round; it is left out",
          1},
         {"Nothing", "bank.sf2: the preset 0:7 \"Nothing\" has no zones", 0},
         {"Nobody", "bank.sf2: no preset \"Nobody\" in the bank", 0},
@@ -203,8 +211,8 @@ TEST_F(Sf2ReaderTest, EachProblemSaysWhatAndWhereAndTheRestStillOpens) {
     }
 }
 
-// libgig refuses a bank whose sample lies outside its sample data as a whole; the reason is passed on.
-TEST_F(Sf2ReaderTest, ASampleOutsideTheBankIsNamedAsTheReason) {
+// A sample outside the bank's sample data leaves out the zones that play it; the rest of the preset opens.
+TEST_F(Sf2ReaderTest, ASampleOutsideTheBankLeavesOutItsZoneOnly) {
     Sf2Bank bank = Bank();
     bank.samples.push_back({"Lost", Ramp(100, 0), 0, 44100, 60, 0, 0, 0, 1, 0, 1 << 24});
     kestrova::test::Sf2Zone lost;
@@ -214,11 +222,12 @@ TEST_F(Sf2ReaderTest, ASampleOutsideTheBankIsNamedAsTheReason) {
     CSampleList list;
     InstrumentIntake intake = OpenPreset(list, dir.File("lost.sf2"), "Broken");
     EXPECT_NE(Joined(intake.m_problems)
-                  .find("lost.sf2: not a SoundFont 2 bank that can be read (Broken SF2 file "
-                        "(invalid sample info))"),
+                  .find("lost.sf2: preset 1:0 \"Broken\", instrument \"Broken\", zone 3: the sample \"Lost\" "
+                        "(points 16780500 to 16780600) lies outside the bank's sample data; it is left out"),
               std::string::npos)
         << Joined(intake.m_problems);
-    EXPECT_TRUE(list.m_sampleList.empty());
+    ASSERT_EQ(list.m_sampleList.size(), 1u);
+    EXPECT_EQ(At(list, 0).m_nLowKey, 66);
 }
 
 // 24-bit data goes through the list's conversion as any 24-bit file does; the sampler gets 16 bits.

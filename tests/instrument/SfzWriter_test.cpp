@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "InstrumentFixture.h"
+#include "convert/FileLock.h"
 #include "instrument/SfzWriter.h"
 #include "samples/EntryLoop.h"
 
@@ -129,12 +130,30 @@ TEST_F(SfzWriterTest, WrittenOpcodesAreThoseOfTheSfzFormatsWithValuesInTheirRang
     EXPECT_NE(text.find("loop_start=100\nloop_end=900\n"), std::string::npos) << text;
 }
 
-// Names and paths that an SFZ value would cut short come back whole through Kestrova's comment.
-TEST_F(SfzWriterTest, NamesAndPathsThatAValueCannotHoldComeBackWhole) {
-    Wav("odd x=1 name.wav");
+// Names that an SFZ value would cut short come back whole through Kestrova's comment; a sample path that
+// no player could read as it is is refused with the reason, and the old file stays.
+TEST_F(SfzWriterTest, NamesComeBackWholeAndPathsNoPlayerCanReadAreRefused) {
+    const struct {
+        const char* file;
+        const char* reason;
+    } refused[] = {{"odd x=1 name.wav", "a space and a word before '=', where players read a new opcode"},
+                   {"x<y.wav", "'<', where players read a header"},
+                   {" lead.wav", "begins or ends with a space"}};
+    const std::string kept = Text("refused.sfz", "old");
+    for (const auto& r : refused) {
+        Wav(r.file);
+        CSampleList odd;
+        odd.AddFiles({dir.File(r.file)});
+        std::string error;
+        EXPECT_FALSE(SaveSfz(odd.m_sampleList, kept, error)) << r.file;
+        EXPECT_NE(error.find(r.reason), std::string::npos) << error;
+        EXPECT_NE(error.find("rename the file and save again"), std::string::npos) << error;
+        EXPECT_EQ(Slurp(kept), "old");
+    }
     Wav("plain.wav");
+    Wav("other.wav");
     CSampleList list;
-    list.AddFiles({dir.File("odd x=1 name.wav"), dir.File("plain.wav")});
+    list.AddFiles({dir.File("other.wav"), dir.File("plain.wav")});
     const char* names[] = {"a b=c", "one//two", " lead", "x<y", "plain=ok"};
     for (const char* name : names) {
         list.m_sampleList.back().m_strName = name;
@@ -164,6 +183,33 @@ TEST_F(SfzWriterTest, SavingReplacesTheFileWholeOrLeavesItAsItWas) {
 
     EXPECT_FALSE(SaveSfz(list.m_sampleList, dir.File("no/such/folder/kit.sfz"), error));
     EXPECT_NE(error.find("cannot write in the folder of"), std::string::npos) << error;
+}
+
+// A save as every other save: through a link to the file it names (the link kept), with the file's own
+// permissions, and never while another program is saving the same file.
+TEST_F(SfzWriterTest, SavingFollowsALinkKeepsTheModeAndWaitsForNoOtherWriter) {
+    namespace fs = std::filesystem;
+    Wav("a.wav");
+    CSampleList list;
+    list.AddFiles({dir.File("a.wav")});
+    const std::string real = Text("kits/real.sfz", "old");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("kits/real.sfz", dir.File("link.sfz"));
+    std::string error;
+    ASSERT_TRUE(SaveSfz(list.m_sampleList, dir.File("link.sfz"), error)) << error;
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.sfz")));
+    EXPECT_EQ(Slurp(real).rfind("// Kestrova instrument", 0), 0u);
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    // The sample is named relative to the link's folder, where players open it.
+    EXPECT_NE(Slurp(real).find("\nsample=a.wav\n"), std::string::npos) << Slurp(real);
+
+    CFileLock other;
+    ASSERT_TRUE(other.TryExclusive(real));
+    EXPECT_FALSE(SaveSfz(list.m_sampleList, real, error));
+    EXPECT_NE(error.find("another program is saving"), std::string::npos) << error;
+    other.Release();
+    EXPECT_TRUE(SaveSfz(list.m_sampleList, real, error)) << error;
 }
 
 } // namespace

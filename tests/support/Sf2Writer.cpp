@@ -50,12 +50,21 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
         AppendLe32(phdr, 0);
         AppendLe32(phdr, 0);
         AppendLe32(phdr, 0);
+        if (p.globalLowKey >= 0) {
+            AppendLe16(pbag, gens);
+            AppendLe16(pbag, 0);
+            ++bags;
+            Gen(pgen, 43, Range(p.globalLowKey, p.globalHighKey));
+            ++gens;
+        }
         for (int instrument : p.instruments) {
             AppendLe16(pbag, gens);
             AppendLe16(pbag, 0);
             ++bags;
-            Gen(pgen, 43, Range(p.lowKey, p.highKey));
-            ++gens;
+            if (p.globalLowKey < 0 || p.lowKey != 0 || p.highKey != 127) {
+                Gen(pgen, 43, Range(p.lowKey, p.highKey));
+                ++gens;
+            }
             if (p.fine) {
                 Gen(pgen, 52, uint16_t(int16_t(p.fine)));
                 ++gens;
@@ -93,6 +102,8 @@ void WriteSf2(const std::string& path, const Sf2Bank& bank) {
             if (z.fine) add(52, uint16_t(int16_t(z.fine)));
             if (z.sampleModes) add(54, uint16_t(z.sampleModes));
             if (z.overridingRoot >= 0) add(58, uint16_t(z.overridingRoot));
+            for (const auto& [oper, amount] : z.more)
+                add(oper, uint16_t(int16_t(amount)));
             if (z.sample >= 0) add(53, uint16_t(z.sample));
         }
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrova::test {
@@ -29,6 +30,7 @@ struct Sf2Zone {
     int fine = 0, coarse = 0;
     int sampleModes = 0; // 1: loops
     int loopStartOffset = 0, loopEndOffset = 0;
+    std::vector<std::pair<uint16_t, int>> more; // further generators (operator, amount) before sampleID
 };
 
 struct Sf2Instrument {
@@ -42,6 +44,7 @@ struct Sf2Preset {
     std::vector<int> instruments; // one preset zone per instrument, over all keys
     int lowKey = 0, highKey = 127;
     int fine = 0;
+    int globalLowKey = -1, globalHighKey = 127; // >= 0: a global preset zone with this key range
 };
 
 struct Sf2Bank {

@@ -1,15 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <linux/capability.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "FakeScsiDriver.h"
+#include "NoFileOverride.h"
 #include "UmockdevBus.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/LinuxSgDriver.h"
@@ -18,28 +17,6 @@ namespace {
 
 const char* const kProducts[] = {"Sampler A3000", "Sampler A4000", "Sampler A5000"};
 const char* const kVendors[] = {"YAMAHA", "YAMAHA", "YAMAHA"};
-
-// Root opens any file: take the override away from this thread so a mode-000 node is refused.
-class ScopedNoFileOverride {
-  public:
-    ScopedNoFileOverride() {
-        m_ok = syscall(SYS_capget, &m_header, m_saved) == 0;
-        if (!m_ok) return;
-        __user_cap_data_struct reduced[2];
-        std::memcpy(reduced, m_saved, sizeof reduced);
-        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_ok = syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~ScopedNoFileOverride() {
-        if (m_ok) syscall(SYS_capset, &m_header, m_saved);
-    }
-    bool Ok() const { return m_ok; }
-
-  private:
-    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_saved[2] = {};
-    bool m_ok = false;
-};
 
 ScsiCommandResult CheckCondition() {
     ScsiCommandResult result;

@@ -57,6 +57,62 @@ std::string UmockdevBus::AddSgDevice(int n, int host, int channel, int target, i
     return "/dev/" + sg;
 }
 
+std::string UmockdevBus::AddRawMidi(int card, const std::string& id) {
+    const std::string base =
+        "/devices/pci0000:00/0000:00:14.0/usb1/1-1/1-1:1.0/sound/card" + std::to_string(card);
+    const std::string midi = "midiC" + std::to_string(card) + "D0";
+    const std::string record = "P: " + base + "\nE: SUBSYSTEM=sound\nA: id=" + id + "\n\nP: " + base + "/" +
+                               midi + "\nN: snd/" + midi + "\nE: SUBSYSTEM=sound\nE: DEVNAME=/dev/snd/" +
+                               midi + "\nE: MAJOR=116\nE: MINOR=" + std::to_string(32 * card + 1) +
+                               "\n\nP: " + base + "/controlC" + std::to_string(card) + "\nN: snd/controlC" +
+                               std::to_string(card) + "\nE: SUBSYSTEM=sound\nE: MAJOR=116\n";
+    GError* error = nullptr;
+    if (!umockdev_testbed_add_from_string(m_testbed, record.c_str(), &error)) {
+        std::fprintf(stderr, "umockdev: %s\n", error ? error->message : "?");
+        if (error) g_error_free(error);
+        return {};
+    }
+    return "/dev/snd/" + midi;
+}
+
+namespace {
+
+// umockdev's script data: bytes below 32 as '^' and the byte + 64, '^' itself as "^`".
+std::string ScriptData(const std::vector<uint8_t>& bytes) {
+    std::string out;
+    for (uint8_t b : bytes) {
+        if (b < 32) {
+            out += '^';
+            out += char(b + 64);
+        } else if (b == '^') {
+            out += "^`";
+        } else {
+            out += char(b);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+bool UmockdevBus::ReplayMidi(const std::string& node, const MidiDialogue& dialogue,
+                             const std::string& scriptPath) {
+    std::FILE* script = std::fopen(scriptPath.c_str(), "wb");
+    if (script == nullptr) return false;
+    for (const auto& [written, answer] : dialogue) {
+        std::fprintf(script, "w 0 %s\n", ScriptData(written).c_str());
+        if (!answer.empty()) std::fprintf(script, "r 0 %s\n", ScriptData(answer).c_str());
+    }
+    std::fclose(script);
+    GError* error = nullptr;
+    if (!umockdev_testbed_load_script(m_testbed, node.c_str(), scriptPath.c_str(), &error)) {
+        std::fprintf(stderr, "umockdev: %s\n", error ? error->message : "?");
+        if (error) g_error_free(error);
+        return false;
+    }
+    return true;
+}
+
 void UmockdevBus::UseBus(std::shared_ptr<IScsiDriver> bus) {
     m_bridge = std::make_unique<SgIoctlBridge>(m_testbed, std::move(bus));
 }

@@ -540,12 +540,14 @@ void CSamplerMemoryPage::Receive(const std::vector<uint32_t>& chosen) {
         if (sfz && !result->received.empty()) {
             std::vector<BackupSample> samples;
             for (const auto& r : result->received)
-                samples.push_back({r.path, r.header.name});
+                samples.push_back({r.path, r.header.name, r.header.number});
             const std::string path = BackupInstrumentPath(options.folder);
-            std::string error;
-            instrument = WriteBackupInstrument(samples, path, error)
-                             ? QString(" Instrument: %1.").arg(QString::fromStdString(path))
-                             : QString(" No instrument written: %1.").arg(QString::fromStdString(error));
+            std::string error, note;
+            instrument =
+                WriteBackupInstrument(samples, path, options.overwrite, note, error)
+                    ? QString(" Instrument: %1.").arg(QString::fromStdString(path)) +
+                          (note.empty() ? QString() : QString(" %1.").arg(QString::fromStdString(note)))
+                    : QString(" No instrument written: %1.").arg(QString::fromStdString(error));
         }
         return std::function<void()>([this, result, folder, instrument] {
             Report(result->result,

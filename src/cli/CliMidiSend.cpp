@@ -1,0 +1,153 @@
+#include "cli/CliMidiSend.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "base/ByteOrder.h"
+#include "cli/CliCancel.h"
+#include "cli/CliMidiJson.h"
+#include "cli/CliOutput.h"
+#include "cli/CliPlatform.h"
+#include "cli/CliSession.h"
+#include "cli/CliVerbosity.h"
+#include "midi/SdsMessages.h"
+#include "samples/CWaveFile.h"
+
+namespace {
+
+constexpr int kMaxLineNumber = 16383;
+
+// The audio as the list holds it (without the zero tail a SCSI transfer appends), or why not.
+std::string ReadWords(const SampleEntry& e, SdsSample& out) {
+    if (e.m_nChannels != 1)
+        return "SDS carries one channel: mix it down first (--mixdown mono) or send it over SCSI";
+    CWaveFile file;
+    if (file.Open(e.SendPath()) != 0) return "cannot open " + e.SendPath();
+    const uint64_t words = uint64_t(e.m_nFrames) >= e.m_nPadWords ? uint64_t(e.m_nFrames) - e.m_nPadWords : 0;
+    if (file.Channels() != 1 || file.BitsPerSample() != 16 || file.m_pCursor == nullptr ||
+        uint64_t(file.DataSize()) / 2 < words || words == 0)
+        return "the file changed since it was read";
+    if (words > sds::kMax21) return "longer than SDS can describe (2097151 words, about 47 s at 44.1 kHz)";
+    out.words.resize(size_t(words));
+    for (size_t i = 0; i < out.words.size(); ++i)
+        out.words[i] = int16_t(GetLe16(file.m_pCursor + 2 * i));
+    out.rate = e.m_nSampleRate;
+    out.looped = e.m_nLoopMode == 0 && e.m_nLoopStart <= e.m_nLoopEnd && e.m_nLoopEnd < words;
+    out.loopStart = out.looped ? e.m_nLoopStart : 0;
+    out.loopEnd = out.looped ? e.m_nLoopEnd : 0;
+    return {};
+}
+
+std::string Duration(double seconds) {
+    const long s = std::lround(seconds);
+    char text[32];
+    if (s >= 60)
+        std::snprintf(text, sizeof text, "%ld min %ld s", s / 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%ld s", s);
+    return text;
+}
+
+} // namespace
+
+int SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<SampleEntry>& list, int startAt,
+                bool json, nlohmann::ordered_json& result) {
+    std::ostream& out = json ? std::cerr : std::cout;
+    auto fail = [&](const std::string& message) {
+        std::cerr << "kestrova-cli send: " << PrintableText(message) << "\n";
+        result["outcome"] = "failed";
+        result["message"] = message;
+        if (json) std::cout << JsonText(result) << "\n";
+        return 1;
+    };
+    const int first = startAt > 0 ? startAt : 1;
+    if (first - 1 + int(list.size()) - 1 > kMaxLineNumber)
+        return fail("SDS numbers samples 0 to 16383 (panel 1 to 16384): the list does not fit from " +
+                    std::to_string(first));
+    CliMidiLink cable;
+    std::string error;
+    if (!OpenMidiLink(session.EmulatedBus(), midi, cable, error)) return fail(error);
+    result["transport"] = "sds";
+    result["port"] = MidiPortJson(cable.info);
+    result["sampler"] = {{"model", MidiModelName(cable.identity.model)},
+                         {"identity", MidiIdentityJson(cable.identity)}};
+    out << "Sampler on MIDI port " << PrintableText(cable.info.id) << ": "
+        << PrintableText(cable.identity.message) << "\n";
+    uint64_t totalWords = 0;
+    for (const auto& e : list)
+        totalWords += uint64_t(e.m_nFrames) * e.m_nChannels;
+    // At MIDI speed, handshakes or not; open loop adds its pauses.
+    const double seconds = sds::TransferSeconds(totalWords, 16, 0);
+    result["estimated_seconds"] = std::lround(seconds);
+    out << "About " << Duration(seconds) << " at MIDI speed (31250 baud) for " << list.size()
+        << " sample(s); without answers from the sampler (open loop) about "
+        << Duration(sds::TransferSeconds(totalWords, 16, 20)) << "\n";
+
+    ArmCliCancel();
+    CancelToken& cancel = CliCancelToken();
+    const bool bar = !CliQuiet() && CliIsTerminal(stderr);
+    nlohmann::json sent = nlohmann::json::array();
+    std::string stopped;
+    bool cancelled = false;
+    bool unconfirmed = false;
+    int number = first;
+    while (!list.empty()) {
+        const SampleEntry e = list.front();
+        SdsSample sample;
+        sample.number = uint16_t(number - 1);
+        if (const std::string why = ReadWords(e, sample); !why.empty()) {
+            stopped = PrintableText(e.m_strPath) + ": " + why;
+            break;
+        }
+        const SdsResult r = SendSds(*cable.link, sample, cancel, [&](uint64_t done, uint64_t total) {
+            if (bar)
+                std::fprintf(stderr, "\rSDS %d: %3d%%, %s left   ", number,
+                             int(100 * done / (total ? total : 1)),
+                             Duration(sds::TransferSeconds(total - done, 16, 0)).c_str());
+        });
+        if (bar) std::fprintf(stderr, "\n");
+        if (r.outcome == SdsOutcome::Cancelled) {
+            cancelled = true;
+            break;
+        }
+        if (r.outcome != SdsOutcome::Completed) {
+            stopped = PrintableText(e.m_strPath) + ": " + r.message;
+            break;
+        }
+        unconfirmed = unconfirmed || !r.handshake;
+        sent.push_back({{"number", number},
+                        {"line_number", number - 1},
+                        {"name", e.m_strName},
+                        {"path", e.m_strPath},
+                        {"handshake", r.handshake},
+                        {"packets", r.packets},
+                        {"resent", r.resent}});
+        out << "  sent as " << number << " by SDS: " << PrintableText(e.m_strName) << " ("
+            << (r.handshake ? "every packet acknowledged" : "open loop, not confirmed") << ")\n";
+        list.pop_front();
+        ++number;
+    }
+    for (const auto& note : cable.link->TakeNotes())
+        out << "  note: " << PrintableText(note) << "\n";
+    std::string dumpError;
+    const bool dumped = session.WriteDump(dumpError);
+    result["sent"] = sent;
+    nlohmann::json remaining = nlohmann::json::array();
+    for (const auto& e : list)
+        remaining.push_back(e.m_strPath);
+    result["remaining"] = remaining;
+    result["outcome"] = cancelled ? "cancelled" : !stopped.empty() ? "failed" : "completed";
+    result["message"] = cancelled          ? "cancelled: the sampler was sent SDS Cancel"
+                        : !stopped.empty() ? stopped
+                        : unconfirmed
+                            ? "sent in open loop: the sampler did not answer, so nothing confirms arrival"
+                            : "";
+    if (!list.empty() && !sent.empty()) result["continue_at"] = number;
+    if (json) std::cout << JsonText(result) << "\n";
+    if (!stopped.empty()) std::cerr << "kestrova-cli send: " << stopped << "\n";
+    if (cancelled) std::cerr << "kestrova-cli send: cancelled\n";
+    if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
+    if (cancelled) return 130;
+    return stopped.empty() && dumped ? 0 : 1;
+}
