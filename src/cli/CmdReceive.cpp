@@ -118,7 +118,8 @@ CliCommandRegistrar registrar{
                           "The folder for the WAV files (default: here; made, with its parents, when it does "
                           "not exist)")
              ->type_name("DIR");
-         command->add_flag("--force", options->force, "Replace WAV files (and with --sfz the instrument) that exist already");
+         command->add_flag("--force", options->force,
+                           "Replace WAV files (and with --sfz the instrument) that exist already");
          command->add_flag(
              "--sfz", options->sfz,
              "Also write DIR/<folder name>.sfz mapping the received files by root key, fine tune "

@@ -159,7 +159,8 @@ int RunSend(const SendOptions& options) {
                                  "--append needs SCSI to read what the sampler holds; give --start-at N "
                                  "with --midi",
                                  options.json);
-        return SendOverSds(session, options.midi, list.m_sampleList, options.startAt, options.json, result.Json());
+        return SendOverSds(session, options.midi, list.m_sampleList, options.startAt, options.json,
+                           result.Json());
     }
     SearchOutcome found;
     if (!session.Identify(false, found, error)) return Fail(options, result, session.Failure(error));

@@ -97,7 +97,8 @@ TEST_F(CliReadmeExamplesTest, EveryExampleRunsAsWritten) {
         for (const std::string& example : blocks[b]) {
             SCOPED_TRACE(example);
             // The MIDI examples name a port of real hardware (hw:1,0): the MIDI tests run them emulated.
-            if (example.find("midi") != std::string::npos || example.find("--set-ranges") != std::string::npos)
+            if (example.find("midi") != std::string::npos ||
+                example.find("--set-ranges") != std::string::npos)
                 continue;
             // scan asks the bus only: no memory to keep.
             const bool scan = example.rfind("kestrova-cli scan", 0) == 0;
