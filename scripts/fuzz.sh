@@ -40,6 +40,10 @@ mkdir -p "$seeds/audio_file_fuzz"
 if [ -x "$FUZZ_BUILD_DIR/tests/convert/kestrova_audio_seeds" ]; then
   "$FUZZ_BUILD_DIR/tests/convert/kestrova_audio_seeds" "$seeds/audio_file_fuzz" 2>/dev/null || true
 fi
+mkdir -p "$seeds/memory_folder_fuzz"
+if [ -x "$FUZZ_BUILD_DIR/tests/emulator/kestrova_memory_seeds" ]; then
+  "$FUZZ_BUILD_DIR/tests/emulator/kestrova_memory_seeds" "$seeds/memory_folder_fuzz" 2>/dev/null || true
+fi
 if [ -x "$FUZZ_BUILD_DIR/tests/instrument/kestrova_instrument_seeds" ]; then
   "$FUZZ_BUILD_DIR/tests/instrument/kestrova_instrument_seeds" "$seeds" 2>/dev/null || true
 fi

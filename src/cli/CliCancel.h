@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class CancelToken;
 
 // The process's one cancel token: Ctrl-C and the signals that end a program press it (from a thread or a
@@ -10,3 +12,9 @@ CancelToken& CliCancelToken();
 // once; before it, the first one ends the program at once (nothing is there to stop).
 void ArmCliCancel();
 bool CliCancelArmed();
+
+// What a second signal, which ends the program at once, leaves to be said on standard error (for example
+// that a request already sent may have been carried out); empty for nothing.
+void SetCliEndNote(const std::string& text);
+// Prints that note (the signal handlers call it just before they end the program).
+void PrintCliEndNote();

@@ -28,6 +28,7 @@ CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& opti
 
 std::ostream& CliMemoryRun::Out() {
     EndBar();
+    if (m_hold) return m_held;
     return m_options.json ? CliNotes() : std::cout;
 }
 
@@ -46,7 +47,12 @@ CScsiPort& CliMemoryRun::Port() {
 
 bool CliMemoryRun::Start() {
     std::string error;
-    if (!m_session.Open(error)) return Fail(m_session.Failure(error)), false;
+    if (!m_session.Open(error)) {
+        if (!m_session.StoppedWaiting()) return m_startStatus = Fail(m_session.Failure(error)), false;
+        m_startStatus = Fail(CliFailure(CliOutcome::Cancelled, "cancelled", error, "run-again"));
+        std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
+        return false;
+    }
     SearchOutcome found;
     if (!m_session.Identify(false, found, error)) return Fail(m_session.Failure(error)), false;
     m_json["sampler"] = SamplerJson(m_session, found);
@@ -58,6 +64,11 @@ bool CliMemoryRun::Start() {
     m_hooks->SetSleep([this](uint32_t ms) {
         m_waiting = true;
         Draw();
+        // The request is out: a second Ctrl-C ends the program, and the sampler may still carry it out.
+        if (m_changes)
+            SetCliEndNote("kestrova-cli " + m_command +
+                          ": ended while the sampler was busy with the request already sent; it may still "
+                          "carry it out (kestrova-cli list shows what the sampler holds)");
         CScsiPort& port = Port();
         auto cancelled = [&] {
             return port.m_cancelWait && port.m_cancelWait() && CliTransferHost::Interrupted();
@@ -71,6 +82,7 @@ bool CliMemoryRun::Start() {
 
 MemoryProgress CliMemoryRun::Progress(const std::string& what) {
     return [this, what](const OperationProgress& p) {
+        SetCliEndNote({});
         m_what = what;
         m_last = p;
         m_waiting = false;
@@ -156,18 +168,53 @@ std::string CliMemoryAdviceText(MemoryAdvice advice) {
     return {};
 }
 
-int CliMemoryRun::Finish(const MemoryResult& result, int done) {
+int CliMemoryRun::Finish(const MemoryResult& done, int doneCount) {
     EndBar();
-    std::string dumpError;
-    const bool kept = m_session.WriteDump(dumpError);
+    MemoryResult result = done;
+    std::string dumpError, keepError;
+    const bool dumped = m_session.WriteDump(dumpError);
+    const CliSession::Kept kept = m_session.KeepMemory(keepError);
+    const std::string& folder = m_options.session.emulateMemory;
+    if (kept == CliSession::Kept::Failed) {
+        // The change did not last: the next command finds the sampler as it was.
+        result.outcome = MemoryOutcome::Failed;
+        result.error = MemoryError::FileWrite;
+        result.advice = MemoryAdvice::None;
+        result.message = keepError;
+        result.code = 0;
+        for (const char* claim : {"deleted", "renamed"})
+            if (m_json.Json().contains(claim)) m_json[claim] = CliJson::array();
+        m_held.str({});
+        m_json.AddProblem({folder, "memory-not-kept", keepError});
+    }
+    const std::vector<std::string> damaged = m_session.MemoryDamage();
+    for (const std::string& line : damaged)
+        m_json.AddProblem({folder, "damaged-sample", line});
+    // A listing or backup that left a damaged sample out is not a whole one.
+    if (!m_changes && !damaged.empty() && result.Completed()) {
+        result.outcome = MemoryOutcome::Failed;
+        result.error = MemoryError::Partial;
+        result.message =
+            damaged.front() +
+            (damaged.size() > 1 ? " (and " + std::to_string(damaged.size() - 1) + " more damaged sample(s))"
+                                : std::string());
+    }
+    if (m_hold) {
+        (m_options.json ? CliNotes() : std::cout) << m_held.str();
+        m_hold = false;
+    }
     CliResult r = CliResultFromMemory(result);
-    if (r.Completed() && m_json.ProblemCount() > 0)
+    // A command that changes the sampler did what it was asked beside a damaged sample it left alone.
+    const size_t notDone = m_json.ProblemCount() - (m_changes ? damaged.size() : 0);
+    if (r.Completed() && notDone > 0)
         r = CliFailure(CliOutcome::Partial, "not-done",
-                       std::to_string(m_json.ProblemCount()) + " of the numbers asked for could not be done",
+                       std::to_string(notDone) + " of the things asked for could not be done",
                        "check-files");
-    if (r.outcome == CliOutcome::Partial && done == 0) r.outcome = CliOutcome::Failed;
-    if (!kept && r.outcome != CliOutcome::Cancelled)
-        r = CliFailure(CliOutcome::Failed, "memory-folder", dumpError, "check-file");
+    if (r.outcome == CliOutcome::Partial && doneCount == 0) r.outcome = CliOutcome::Failed;
+    if (!dumped && r.outcome != CliOutcome::Cancelled)
+        r = CliFailure(CliOutcome::Failed, "not-written", dumpError, "choose-folder");
+    // Kept, but not yet on the disk for certain: said, and no failure.
+    if (kept == CliSession::Kept::KeptUnflushed) m_json.AddProblem({folder, "memory-not-flushed", keepError});
     m_json.SetResult(r);
     if (m_options.json) m_json.Print();
     if (!result.message.empty()) {
@@ -177,7 +224,9 @@ int CliMemoryRun::Finish(const MemoryResult& result, int done) {
     }
     if (result.code != 0 && result.outcome != MemoryOutcome::Cancelled)
         std::cerr << "kestrova-cli " << m_command << ": " << CliReplyText(result.code) << "\n";
-    if (!kept) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
+    if (!dumped) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
+    if (kept == CliSession::Kept::KeptUnflushed)
+        std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(keepError, true) << "\n";
     if (result.outcome == MemoryOutcome::Cancelled)
         std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
     return r.ExitStatus();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -30,8 +31,10 @@ class CliMemoryRun {
   public:
     CliMemoryRun(const char* command, const MemoryCommandOptions& options);
 
-    // Opens the bus and identifies the sampler; false after printing why (status 1).
+    // Opens the bus and identifies the sampler; false after printing why (then StartStatus(): 1, or 130
+    // when Ctrl-C stopped the wait for the memory folder).
     bool Start();
+    int StartStatus() const { return m_startStatus; }
     CScsiPort& Port();
     CSamplerSearch& Search() { return m_session.Search(); }
     CliSession& Session() { return m_session; }
@@ -42,6 +45,10 @@ class CliMemoryRun {
     MemoryProgress Progress(const std::string& what);
     // Prints a result line (to stderr under --json, so that stdout holds the JSON alone).
     std::ostream& Out();
+    // For commands that change the sampler: the lines of Out() wait until Finish has kept the emulated
+    // memory, and go when it could not be kept (what they claim did not last). A command that does not
+    // call it only reads: a damaged sample in the memory folder makes it fail.
+    void HoldResultLines() { m_hold = m_changes = true; }
     // Prints a note for people on stderr (nothing under --quiet).
     std::ostream& Note();
 
@@ -71,6 +78,10 @@ class CliMemoryRun {
     std::string m_what;       // the work the bar shows; empty before the first report
     OperationProgress m_last; // what the bar shows
     bool m_waiting = false;   // the sampler answered Wait since the last report
+    bool m_hold = false;
+    bool m_changes = false; // the command changes the sampler (HoldResultLines)
+    int m_startStatus = 1;
+    std::ostringstream m_held;               // the result lines held back
     std::unique_ptr<CScsiWaitHooks> m_hooks; // the bar's Wait sleep while the command runs
 };
 

@@ -131,7 +131,8 @@ int SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<Sampl
     for (const auto& note : cable.link->TakeNotes())
         out << "  note: " << PrintableText(note) << "\n";
     std::string dumpError;
-    const bool dumped = session.WriteDump(dumpError);
+    const bool dumped =
+        session.WriteDump(dumpError) && session.KeepMemory(dumpError) != CliSession::Kept::Failed;
     result["sent"] = sent;
     nlohmann::json remaining = nlohmann::json::array();
     for (const auto& e : list)

@@ -73,6 +73,16 @@ nlohmann::json ProbeReportJson(const ProbeReport& r) {
             {"empty_header", {{"number", r.emptyNumber}, {"exchange", ExchangeJson(r.emptyHeader)}}},
             {"held_header", {{"number", r.heldNumber}, {"exchange", ExchangeJson(r.heldHeader)}}},
             {"packet_length", {{"asked", r.packetAsked}, {"acknowledged", r.packetAcknowledged}}},
+            {"transmit_midi",
+             {{"tried", r.transmitTried}, {"accepted", r.transmitAccepted}, {"answer", r.transmitAnswer}}},
+            {"midi", r.midiPort.empty()
+                         ? nlohmann::json(nullptr)
+                         : nlohmann::json{{"port", r.midiPort},
+                                          {"identified", r.midiIdentified},
+                                          {"identity", r.midiIdentity},
+                                          {"identity_milliseconds", r.midiIdentityMilliseconds},
+                                          {"parameter", r.midiParameter},
+                                          {"parameter_milliseconds", r.midiParameterMilliseconds}}},
             {"write", write},
             {"questions", questions}};
 }

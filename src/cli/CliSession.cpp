@@ -43,6 +43,22 @@ bool ParseAddress(const std::string& text, uint8_t address[4]) {
     return ok;
 }
 
+// a and b name the same folder, or one lies inside the other.
+bool SameOrNested(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    const std::filesystem::path x = std::filesystem::weakly_canonical(PathFromUtf8(a), ec);
+    const std::filesystem::path y = std::filesystem::weakly_canonical(PathFromUtf8(b), ec);
+    auto inside = [](const std::filesystem::path& outer, const std::filesystem::path& inner) {
+        auto o = outer.begin(), i = inner.begin();
+        for (; o != outer.end() && i != inner.end(); ++o, ++i) {
+            if (o->empty()) break; // a trailing separator
+            if (*o != *i) return false;
+        }
+        return o == outer.end() || o->empty();
+    };
+    return inside(x, y) || inside(y, x);
+}
+
 } // namespace
 
 void AddSessionOptions(CLI::App* command, CliSessionOptions& options) {
@@ -84,6 +100,14 @@ bool CliSession::Open(std::string& error) {
     if (!m_options.emulateDump.empty() && m_options.bus.emulate.empty()) {
         error = "--emulate-dump needs --emulate: only the emulated sampler can show what it received";
         m_errorCode = "usage";
+        return false;
+    }
+    if (!m_options.emulateDump.empty() && !m_options.emulateMemory.empty() &&
+        SameOrNested(m_options.emulateDump, m_options.emulateMemory)) {
+        error =
+            "--emulate-dump " + m_options.emulateDump + " and --emulate-memory " + m_options.emulateMemory +
+            " are the same folder or one holds the other; the dump would overwrite the memory's manifest. "
+            "Give the dump another folder";
         return false;
     }
     m_driver = OpenBus(m_options.bus, error);
@@ -209,8 +233,10 @@ bool CliSession::LoadMemory(std::string& error) {
         [this](long pid) {
             std::cerr << "kestrova-cli: " << MemoryFolderInUseText(m_options.emulateMemory, pid)
                       << "; waiting\n";
+            // Ctrl-C now stops the wait (and says so) instead of ending the program without a word.
+            ArmCliCancel();
         },
-        [] { return CliCancelToken().IsCancelled(); },
+        [this] { return m_stoppedWaiting = CliCancelToken().IsCancelled(); },
         [](const std::string& line) { std::cerr << "kestrova-cli: --emulate-memory: " << line << "\n"; },
         why);
     if (!opened) {
@@ -224,13 +250,26 @@ bool CliSession::LoadMemory(std::string& error) {
 }
 
 bool CliSession::WriteDump(std::string& error) {
-    if (!m_emulated) return true;
-    if (!m_options.emulateDump.empty() && !m_emulated->WriteDump(m_options.emulateDump, error)) return false;
-    if (!m_options.emulateMemory.empty() && m_emulated->FirstSampler() != nullptr && m_memoryFolder &&
-        !m_memoryFolder->Save(m_emulated->FirstSampler()->StoredSamples(), error)) {
-        error =
-            "the emulated sampler's memory could not be kept in " + m_options.emulateMemory + ": " + error;
-        return false;
+    if (!m_emulated || m_options.emulateDump.empty()) return true;
+    return m_emulated->WriteDump(m_options.emulateDump, error);
+}
+
+CliSession::Kept CliSession::KeepMemory(std::string& error) {
+    if (!m_emulated || !m_memoryFolder || m_emulated->FirstSampler() == nullptr) return Kept::Kept;
+    switch (m_memoryFolder->Save(m_emulated->FirstSampler()->StoredSamples(), error)) {
+    case CSampleMemoryFolder::Saved::Kept:
+        return Kept::Kept;
+    case CSampleMemoryFolder::Saved::KeptUnflushed:
+        error = "--emulate-memory " + m_options.emulateMemory + ": " + error;
+        return Kept::KeptUnflushed;
+    case CSampleMemoryFolder::Saved::Failed:
+        break;
     }
-    return true;
+    error = "the emulated sampler's memory could not be kept in " + m_options.emulateMemory + ": " + error +
+            "; the folder holds what it held before this command";
+    return Kept::Failed;
+}
+
+std::vector<std::string> CliSession::MemoryDamage() const {
+    return m_memoryFolder ? m_memoryFolder->Damaged() : std::vector<std::string>{};
 }

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -37,6 +38,8 @@ class CliSession : public IScsiPortHolder {
 
     // Opens the bus and the settings; false with a sentence in error.
     bool Open(std::string& error);
+    // Open failed because Ctrl-C (or a signal that ends a program) stopped the wait for the memory folder.
+    bool StoppedWaiting() const { return m_stoppedWaiting; }
 
     CScsiPort* CreateScsiPort() override;
     CScsiPort* GetScsiPort() override { return m_port.get(); }
@@ -56,9 +59,14 @@ class CliSession : public IScsiPortHolder {
     std::shared_ptr<CEmulatedBus> EmulatedBus() const { return m_emulated; }
     // "2:0:5:0", the identified sampler's long name and its model number.
     std::string AddressText() const;
-    // With --emulate-dump: the samples the emulated sampler received, as WAV files and manifest.json;
-    // with --emulate-memory: what it holds now, for the next command to start with.
+    // With --emulate-dump: the samples the emulated sampler received, as WAV files and manifest.json.
     bool WriteDump(std::string& error);
+    // With --emulate-memory: what the emulated sampler holds now, kept for the next command (written only
+    // where it changed). Kept when there is no memory folder.
+    enum class Kept { Kept, KeptUnflushed, Failed };
+    Kept KeepMemory(std::string& error);
+    // The memory folder's damaged samples, one sentence each (none without a folder).
+    std::vector<std::string> MemoryDamage() const;
     const CliSessionOptions& Options() const { return m_options; }
     // After Open or Identify returned false: the refusal for scripts ("no-sampler", "sampler-in-use",
     // "memory-in-use", "memory-folder", "usage") with its advice, and `message` as its words.
@@ -79,4 +87,5 @@ class CliSession : public IScsiPortHolder {
     std::unique_ptr<CSamplerSearch> m_search;
     std::unique_ptr<CSampleMemoryFolder> m_memoryFolder; // locked from Open to the end of the command
     std::string m_errorCode = "no-sampler";
+    bool m_stoppedWaiting = false;
 };

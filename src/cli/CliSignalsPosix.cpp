@@ -44,6 +44,7 @@ void TakeSignals(sigset_t signals) {
     for (;;) {
         int signal = 0;
         if (sigwait(&signals, &signal) != 0) continue;
+        if (CliCancelArmed() && CliCancelToken().IsCancelled()) PrintCliEndNote();
         if (!CliCancelArmed() || CliCancelToken().IsCancelled()) EndWith(signal);
         CliCancelToken().Cancel();
     }

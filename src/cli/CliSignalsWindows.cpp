@@ -9,6 +9,7 @@ namespace {
 BOOL WINAPI OnConsoleControl(DWORD event) {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
     // Before a long operation, or at the second press: left to Windows, which ends the program at once.
+    if (CliCancelArmed() && CliCancelToken().IsCancelled()) PrintCliEndNote();
     if (!CliCancelArmed() || CliCancelToken().IsCancelled()) return FALSE;
     CliCancelToken().Cancel();
     return TRUE;

@@ -19,7 +19,8 @@ int RunDelete(const DeleteCommandOptions& options) {
     std::vector<uint32_t> numbers;
     std::string error;
     if (!ParseSampleNumbers(options.numbers, numbers, error)) return run.UsageError(error);
-    if (!run.Start()) return 1;
+    if (!run.Start()) return run.StartStatus();
+    run.HoldResultLines();
     DeleteResult result =
         DeleteSamples(run.Port(), run.Search(), numbers, run.Progress("deleting"), run.Cancel());
     run.m_json["deleted"] = result.deleted;

@@ -42,7 +42,7 @@ int RunFind(const FindOptions& options) {
     const std::string& settingsError = session.SettingsError();
     const bool remembered = found && settingsError.empty() && !session.SettingsFile().empty();
     std::string dumpError;
-    const bool dumped = !found || session.WriteDump(dumpError);
+    const bool dumped = !found || (session.WriteDump(dumpError) && session.KeepMemory(dumpError) == CliSession::Kept::Kept);
     CliResult r;
     if (!found)
         r = session.Failure(error);

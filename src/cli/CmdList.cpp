@@ -11,7 +11,7 @@ namespace {
 
 int RunList(const MemoryCommandOptions& options) {
     CliMemoryRun run("list", options);
-    if (!run.Start()) return 1;
+    if (!run.Start()) return run.StartStatus();
     MemoryListResult list =
         ListSamplerMemory(run.Port(), run.Search(), run.Progress("listing"), run.Cancel());
     CliJson samples = CliJson::array();

@@ -13,6 +13,7 @@
 #include "emulator/EmulatorDescription.h"
 #include "midi/SampleParameters.h"
 #include "midi/YamahaParameterMessages.h"
+#include "midilink/MidiParameterRead.h"
 
 namespace {
 
@@ -60,20 +61,6 @@ int RunPorts(const PortsOptions& options) {
     return 0;
 }
 
-// One parameter request and what came back for it (empty: no answer).
-std::vector<uint8_t> ReadParameter(CMidiLink& link, const yamaha::ParameterNumber& number,
-                                   std::string& error) {
-    std::vector<uint8_t> reply;
-    if (!link.Send(yamaha::EncodeObjectRequest(link.Device(), number), error)) return reply;
-    link.Wait(
-        [&](const std::vector<uint8_t>& m) {
-            yamaha::ParameterChange c;
-            return yamaha::DecodeParameterChange(m, c) && c.kind == yamaha::kObjectEdit && c.number == number;
-        },
-        1000, reply, error);
-    return reply;
-}
-
 int RunCheck(const CheckOptions& options) {
     nlohmann::ordered_json json = {{"schema", kCliJsonSchema}};
     auto fail = [&](const std::string& error) {
@@ -119,7 +106,7 @@ int RunCheck(const CheckOptions& options) {
         asked.push_back({layout->keyHigh.name, layout->keyHigh.number});
     }
     for (const auto& [what, number] : asked) {
-        const std::vector<uint8_t> reply = ReadParameter(*midi.link, number, error);
+        const std::vector<uint8_t> reply = ReadObjectParameter(*midi.link, number, 1000, error);
         if (!error.empty()) return fail(error);
         reads.push_back({{"parameter", what},
                          {"answer", reply.empty() ? nullptr : nlohmann::ordered_json(MidiHex(reply))}});

@@ -7,8 +7,10 @@
 #include "base/Utf8Path.h"
 #include "cli/CliCommand.h"
 #include "cli/CliMemoryRun.h"
+#include "cli/CliMidi.h"
 #include "cli/CliProbeReport.h"
 #include "emulator/EmulatorDescription.h"
+#include "probe/ProbeMidi.h"
 #include "probe/SamplerProbe.h"
 
 namespace {
@@ -16,6 +18,7 @@ namespace {
 struct ProbeCommandOptions {
     MemoryCommandOptions memory;
     uint32_t write = 0;
+    CliMidiOptions midi;
 };
 
 // A folder of its own for the test tone's files, removed at the end.
@@ -46,9 +49,17 @@ int RunProbe(const ProbeCommandOptions& options) {
                                    "no folder for the test tone could be made", "check-setup"));
     ProbeOptions probe;
     probe.writeNumber = options.write;
-    const ProbeReport report = RunSamplerProbe(
+    ProbeReport report = RunSamplerProbe(
         run.Session(), run.Search(), probe, folder.path,
         [&run](const std::string& step) { run.Note() << step << "\n"; }, run.Cancel());
+    if (!options.midi.port.empty() && report.end == ProbeEnd::Completed) {
+        CliMidiLink midi;
+        std::string error;
+        if (OpenMidiLink(run.Session().EmulatedBus(), options.midi, midi, error, false))
+            ProbeOverMidi(*midi.link, midi.info.id, report);
+        else
+            report.midiPort = options.midi.port, report.midiIdentity = error;
+    }
     run.m_json["probe"] = ProbeReportJson(report);
     if (!options.memory.json) PrintProbeReport(std::cout, report);
     MemoryResult result;
@@ -91,6 +102,9 @@ CliCommandRegistrar registrar{
                           "Also send a short test tone to this empty sample number, compare what comes back, "
                           "time it at pauses of 0, 1 and 10 ms, and delete it again")
              ->check(CLI::Range(1u, 0xFFFFFFu));
+         AddMidiOptions(
+             command, options->midi,
+             "Also ask the sampler on this MIDI port for its identity and read one parameter back");
          AddMemoryCommandOptions(command, options->memory);
          command->footer(
              "Without --write nothing on the sampler changes. With --write N the number must hold no "

@@ -55,7 +55,7 @@ int RunReceive(const ReceiveCommandOptions& options) {
         return ReceiveOverSds(options.memory.session, options.midi, numbers, options.folder, options.force,
                               options.memory.json);
     }
-    if (!run.Start()) return 1;
+    if (!run.Start()) return run.StartStatus();
     // One conversation from the list to the last sample: no other program comes between them.
     CSamplerExchange exchange(run.Port(), run.Search(), run.Cancel());
     if (all) {

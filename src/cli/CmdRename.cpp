@@ -24,7 +24,8 @@ int RunRename(const RenameCommandOptions& options) {
     if (options.number.empty() || ec != std::errc() || ptr != end || number == 0 || number > 0xFFFFFF)
         return run.UsageError("\"" + options.number + "\" is not a sample number (1 to 16777215)");
     if (std::string why = SampleNameProblem(options.name); !why.empty()) return run.UsageError(why);
-    if (!run.Start()) return 1;
+    if (!run.Start()) return run.StartStatus();
+    run.HoldResultLines();
     MemoryResult result = RenameSample(run.Port(), run.Search(), number, options.name, run.Cancel());
     run.m_json["number"] = number;
     run.m_json["name"] = options.name;

@@ -151,7 +151,11 @@ int RunSend(const SendOptions& options) {
     }
 
     CliSession session(options.session);
-    if (!session.Open(error)) return Fail(options, result, session.Failure(error));
+    if (!session.Open(error)) {
+        if (!session.StoppedWaiting()) return Fail(options, result, session.Failure(error));
+        std::cerr << "kestrova-cli send: cancelled\n";
+        return Fail(options, result, CliFailure(CliOutcome::Cancelled, "cancelled", error, "run-again"));
+    }
     // --midi without --set-ranges: the samples go by the Sample Dump Standard, and SCSI is not used.
     if (!options.midi.port.empty() && !options.setRanges) {
         if (options.append)
@@ -189,6 +193,15 @@ int RunSend(const SendOptions& options) {
             return Fail(options, result, failed);
         }
         startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
+        // The sampler would refuse the number, and its refusal reads like a write protection.
+        if (startNumber > int32_t(kMemoryListLastNumber))
+            return Fail(options, result,
+                        CliFailure(CliOutcome::Refused, "start-number",
+                                   "--append: the sampler holds sample " + std::to_string(startNumber - 1) +
+                                       ", the last number; no number comes after it. Delete samples it need "
+                                       "not keep, or give --start-at a number that is free (kestrova-cli list "
+                                       "shows them); nothing was sent",
+                                   "check-numbers"));
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 
@@ -208,8 +221,9 @@ int RunSend(const SendOptions& options) {
         ranges.json["schema"] = kCliJsonSchema;
         result["ranges"] = ranges.json;
     }
-    std::string dumpError;
+    std::string dumpError, keepError;
     bool dumped = session.WriteDump(dumpError);
+    const CliSession::Kept kept = session.KeepMemory(keepError);
 
     CliJson sent = CliJson::array();
     for (const auto& s : r.sent)
@@ -222,13 +236,22 @@ int RunSend(const SendOptions& options) {
                                  ProblemSummary(intake.problems),
                              "check-files");
     if (outcome.Completed() && !dumped)
-        outcome = CliFailure(CliOutcome::Failed, "memory-folder", dumpError, "check-file");
+        outcome = CliFailure(CliOutcome::Failed, "not-written", dumpError, "choose-folder");
     if (outcome.Completed() && options.setRanges && !ranges.allReadBack)
         outcome = CliFailure(CliOutcome::Partial, "not-done",
                              "the key ranges and tuning were not all read back as set", "try-again");
+    const bool lost = kept == CliSession::Kept::Failed;
+    if (kept != CliSession::Kept::Kept)
+        result.AddProblem({session.Options().emulateMemory, lost ? "memory-not-kept" : "memory-not-flushed",
+                           keepError});
+    if (lost) {
+        // The samples did not last: the next command finds the sampler as it was.
+        outcome = CliFailure(CliOutcome::Failed, "file-write", keepError, "check-file");
+        sent = CliJson::array();
+    }
     result.SetResult(outcome);
     result["start_number"] = r.startNumber;
-    result["continue_at"] = r.nextNumber > 0 ? CliJson(r.nextNumber) : CliJson(nullptr);
+    result["continue_at"] = r.nextNumber > 0 && !lost ? CliJson(r.nextNumber) : CliJson(nullptr);
     result["sent"] = sent;
     result["remaining"] = ListJson(list, conversion);
     if (!session.Options().emulateDump.empty())
@@ -236,6 +259,8 @@ int RunSend(const SendOptions& options) {
 
     if (options.json) {
         result.Print();
+    } else if (lost) {
+        std::cout << "Nothing was sent for good: " << PrintableText(keepError) << "\n";
     } else {
         const size_t asked = r.sent.size() + list.m_sampleList.size() + intake.problems.size();
         std::cout << "Sent " << r.sent.size() << " of " << asked << " sample(s) to the "
@@ -271,6 +296,8 @@ int RunSend(const SendOptions& options) {
         std::cerr << "kestrova-cli send: " << CliReplyText(r.code) << "\n";
     if (r.outcome == BatchOutcome::Cancelled) std::cerr << "kestrova-cli send: cancelled\n";
     if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
+    if (kept != CliSession::Kept::Kept)
+        std::cerr << "kestrova-cli send: " << PrintableText(keepError) << "\n";
     return outcome.ExitStatus();
 }
 

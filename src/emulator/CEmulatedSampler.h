@@ -113,6 +113,9 @@ class CEmulatedSampler : public CEmulatedDevice {
     uint32_t m_sendPacketLength = 0;
     uint32_t m_sendNextPacket = 0;
     uint64_t m_sendOffset = 0; // bytes of the words sent so far
+    uint64_t m_sendWords = 0;  // of the sample being sent
+    std::unique_ptr<IStoredWords::IReader> m_sendReader; // where they are read from, when not in memory
+    std::vector<int16_t> m_sendPiece;                    // the words of one packet read from there
     bool m_sendEnded = false;  // the short fault ended the data
 
     std::vector<uint8_t> m_reply;

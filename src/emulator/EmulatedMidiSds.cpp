@@ -142,8 +142,21 @@ void CEmulatedMidiSide::OnDumpRequest(uint16_t number) {
     const EmulatedSample* found = nullptr;
     for (const auto& s : m_stored)
         if (s.number == uint32_t(number) + 1) found = &s;
+    // A sample a memory folder keeps is read from its file now.
+    std::vector<int16_t> kept;
+    const std::vector<int16_t>* words = found != nullptr ? &found->words : nullptr;
+    if (found != nullptr && found->wordsPending) {
+        EmulatedSample copy = *found;
+        std::string why;
+        if (!copy.ReadWords(why)) {
+            Problem(why);
+            return;
+        }
+        kept = std::move(copy.words);
+        words = &kept;
+    }
     // No sample there: no reply at all.
-    if (found == nullptr || found->channels != 1 || found->words.empty()) {
+    if (found == nullptr || found->channels != 1 || words->empty()) {
         if (found != nullptr) Problem("SDS dump of a stereo sample is not emulated");
         return;
     }
@@ -152,12 +165,12 @@ void CEmulatedMidiSide::OnDumpRequest(uint16_t number) {
     header.sample = number;
     header.bits = 16;
     header.periodNs = std::min<uint32_t>(found->period, sds::kMax21);
-    header.length = uint32_t(std::min<size_t>(found->words.size(), sds::kMax21));
+    header.length = uint32_t(std::min<size_t>(words->size(), sds::kMax21));
     const bool looped = found->loopControl != 1 && found->loopEnd < header.length;
     header.loopType = looped ? sds::kLoopForward : sds::kLoopOff;
     header.loopStart = looped ? found->loopStart : 0;
     header.loopEnd = looped ? found->loopEnd : header.length - 1;
-    m_outgoing.assign(found->words.begin(), found->words.begin() + std::ptrdiff_t(header.length));
+    m_outgoing.assign(words->begin(), words->begin() + std::ptrdiff_t(header.length));
     m_outgoingPackets = uint32_t((m_outgoing.size() + 39) / 40);
     m_nextOutgoing = 0;
     m_held = false;

@@ -3,21 +3,28 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
+#include "base/DurableFile.h"
 #include "base/Utf8Path.h"
 #include "samples/WaveWriter.h"
 
 namespace {
 
+// Through .NAME.tmp, on the disk before the rename: a kill leaves the old file or the new one.
 bool WriteFile(const std::filesystem::path& path, const void* data, size_t size, std::string& error) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (file) file.write(static_cast<const char*>(data), std::streamsize(size));
-    if (file) file.close();
-    if (!file) {
+    const std::filesystem::path temp =
+        path.parent_path() / PathFromUtf8("." + Utf8FromPath(path.filename()) + ".tmp");
+    std::FILE* file = OpenUtf8File(Utf8FromPath(temp), "wb");
+    bool ok = file != nullptr && std::fwrite(data, 1, size, file) == size && std::fflush(file) == 0 &&
+              FlushToDisk(file);
+    if (file != nullptr) ok = std::fclose(file) == 0 && ok;
+    std::error_code ec;
+    if (ok) std::filesystem::rename(temp, path, ec);
+    if (!ok || ec) {
+        std::filesystem::remove(temp, ec);
         error = "cannot write " + Utf8FromPath(path) + ": check that the folder is writable";
         return false;
     }
@@ -71,5 +78,9 @@ bool WriteSampleDump(const std::vector<EmulatedSample>& samples, const std::stri
     std::string text =
         nlohmann::json{{"samples", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
     text += "\n";
-    return WriteFile(PathFromUtf8(dir) / "manifest.json", text.data(), text.size(), error);
+    // The manifest last, once the files it names are on the disk.
+    FlushFolderToDisk(dir);
+    if (!WriteFile(PathFromUtf8(dir) / "manifest.json", text.data(), text.size(), error)) return false;
+    FlushFolderToDisk(dir);
+    return true;
 }

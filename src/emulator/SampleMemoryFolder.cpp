@@ -2,108 +2,142 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <iterator>
-#include <set>
+#include <mutex>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
 
 #include "base/ByteOrder.h"
+#include "base/Crc32c.h"
 #include "base/DurableFile.h"
 #include "base/Utf8Path.h"
 #include "emulator/CEmulatedSampler.h"
 #include "emulator/MemoryFolderLock.h"
 #include "emulator/SampleDump.h"
+#include "emulator/SampleMemoryFolderFiles.h"
+
+// Damage found when a sample's words are read, after the load: shared with the samples' readers.
+struct MemoryFolderReport {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    void Add(const std::string& line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(line);
+    }
+};
 
 namespace {
 
-constexpr const char* kManifest = "manifest.json";
-constexpr const char* kTempSuffix = ".tmp";
+namespace fs = std::filesystem;
 
-int g_faultPoint = 0;
-int g_faultStep = 0;
-
-// Before every change on the disk: where the kill test ends the process.
-void Step() {
-    if (g_faultPoint > 0 && ++g_faultStep == g_faultPoint) std::_Exit(kMemoryFolderFaultExit);
+std::string DamageText(uint32_t number, const std::string& name, const std::string& why) {
+    std::string line = "sample " + std::to_string(number);
+    if (!name.empty()) line += " \"" + name.substr(0, 64) + "\"";
+    return line + " is damaged: " + why;
 }
 
-// FNV-1a over the file's bytes: enough to tell a torn or swapped file, and a name for its contents.
-std::string Checksum(const std::vector<uint8_t>& bytes) {
-    uint64_t hash = 0xcbf29ce484222325ull;
-    for (uint8_t b : bytes)
-        hash = (hash ^ b) * 0x100000001b3ull;
-    char text[24];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
-
-bool ReadAll(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    std::FILE* file = OpenUtf8File(Utf8FromPath(path), "rb");
-    if (file == nullptr) return false;
-    uint8_t chunk[65536];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool ok = std::ferror(file) == 0;
-    std::fclose(file);
-    return ok;
-}
-
-// The 16-bit words of a PCM WAV file with the given channel count.
-bool ReadWords(const std::vector<uint8_t>& b, uint32_t channels, std::vector<int16_t>& words,
-               std::string& why) {
-    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-        std::string(b.begin() + 8, b.begin() + 12) != "WAVE") {
-        why = "not a WAV file";
-        return false;
-    }
-    bool fmtSeen = false;
-    for (size_t pos = 12; pos + 8 <= b.size();) {
-        const std::string id(b.begin() + long(pos), b.begin() + long(pos) + 4);
-        const uint64_t size = GetLe32(b.data() + pos + 4);
-        const size_t body = pos + 8;
-        if (size > b.size() - body) {
-            why = "the chunk \"" + id + "\" runs past the end of the file";
+// A sample's words in its file, read and checked when asked for.
+class CFolderWords : public IStoredWords {
+  public:
+    CFolderWords(fs::path path, const EmulatedSample& header, std::string checksum, uint32_t frames,
+                 std::string damage, std::shared_ptr<MemoryFolderReport> report)
+        : m_path(std::move(path)), m_number(header.number), m_name(header.name), m_channels(header.channels),
+          m_checksum(std::move(checksum)), m_frames(frames), m_damage(std::move(damage)),
+          m_report(std::move(report)) {}
+    uint32_t Frames() const override { return m_frames; }
+    bool Read(std::vector<int16_t>& words, std::string& error) const override {
+        if (!m_damage.empty()) {
+            error = m_damage;
             return false;
         }
-        if (id == "fmt " && size >= 16) {
-            if (GetLe16(b.data() + body) != 1 || GetLe16(b.data() + body + 14) != 16 ||
-                GetLe16(b.data() + body + 2) != channels) {
-                why = "not 16-bit PCM with " + std::to_string(channels) + " channel(s)";
+        std::string why;
+        if (ReadMemorySampleFile(m_path, m_channels, m_checksum, words, why) &&
+            words.size() == uint64_t(m_frames) * m_channels)
+            return true;
+        if (why.empty())
+            why = "holds " + std::to_string(words.size() / m_channels) + " frames, the manifest " +
+                  std::to_string(m_frames);
+        else
+            why = "its file " + Utf8FromPath(m_path.filename()) + " " + why;
+        error = DamageText(m_number, m_name, why);
+        if (m_report) m_report->Add(error);
+        words.clear();
+        return false;
+    }
+
+    std::unique_ptr<IReader> Open(std::string& error) const override {
+        if (!m_damage.empty()) {
+            error = m_damage;
+            return nullptr;
+        }
+        uint64_t offset = 0, words = 0;
+        std::string why;
+        if (CheckMemorySampleFile(m_path, m_channels, m_checksum, offset, words, why) &&
+            words == uint64_t(m_frames) * m_channels) {
+            if (std::FILE* file = OpenUtf8File(Utf8FromPath(m_path), "rb"))
+                return std::make_unique<CFileWords>(file, offset, words);
+            why = "cannot be read";
+        }
+        Damaged(why.empty() ? "holds another frame count than the manifest's " + std::to_string(m_frames)
+                            : why,
+                error);
+        return nullptr;
+    }
+
+  private:
+    // The words of an open, checked file.
+    class CFileWords : public IReader {
+      public:
+        CFileWords(std::FILE* file, uint64_t offset, uint64_t words)
+            : m_file(file), m_offset(offset), m_words(words) {}
+        ~CFileWords() override { std::fclose(m_file); }
+        CFileWords(const CFileWords&) = delete;
+        CFileWords& operator=(const CFileWords&) = delete;
+        bool Read(uint64_t first, size_t count, int16_t* out) override {
+            if (first > m_words || count > m_words - first) return false;
+            if (first != m_next && std::fseek(m_file, long(m_offset + 2 * first), SEEK_SET) != 0)
                 return false;
-            }
-            fmtSeen = true;
-        } else if (id == "data") {
-            if (!fmtSeen) break;
-            words.resize(size_t(size / 2));
-            for (size_t i = 0; i < words.size(); ++i)
-                words[i] = int16_t(uint16_t(GetLe16(b.data() + body + 2 * i)));
+            auto* bytes = reinterpret_cast<uint8_t*>(out);
+            if (std::fread(bytes, 2, count, m_file) != count) return false;
+            for (size_t i = 0; i < count; ++i)
+                out[i] = int16_t(uint16_t(GetLe16(bytes + 2 * i)));
+            m_next = first + count;
             return true;
         }
-        pos = body + size_t(size) + (size & 1);
+
+      private:
+        std::FILE* m_file;
+        uint64_t m_offset, m_words;
+        uint64_t m_next = ~uint64_t(0); // where the file stands, in words; unknown at first
+    };
+
+    void Damaged(const std::string& why, std::string& error) const {
+        error = DamageText(m_number, m_name, "its file " + Utf8FromPath(m_path.filename()) + " " + why);
+        if (m_report) m_report->Add(error);
     }
-    why = fmtSeen ? "no data chunk" : "no fmt chunk before the data";
-    return false;
-}
 
-// Only a plain name of the folder itself: a manifest must not make us read or write elsewhere.
-bool PlainName(const std::string& file) {
-    return !file.empty() && file != "." && file != ".." && file.find('/') == std::string::npos &&
-           file.find('\\') == std::string::npos && file.find(':') == std::string::npos;
-}
+    fs::path m_path;
+    uint32_t m_number;
+    std::string m_name;
+    uint32_t m_channels;
+    std::string m_checksum;
+    uint32_t m_frames;
+    std::string m_damage;
+    std::shared_ptr<MemoryFolderReport> m_report;
+};
 
-// The sample files this folder's saves write: "sample-" ... ".wav".
-bool OurSampleFile(const std::string& name) {
-    return name.size() > 11 && name.rfind("sample-", 0) == 0 && name.substr(name.size() - 4) == ".wav";
-}
+struct ParsedEntry {
+    EmulatedSample s; // the header's fields
+    uint32_t number = 0;
+    std::string file, checksum;
+    bool haveBytes = false, haveFrames = false;
+    uint64_t bytes = 0, frames = 0;
+};
 
-// One manifest entry into a sample; false with why (number set when it could be read).
-bool ReadEntry(const nlohmann::json& item, const std::filesystem::path& folder, EmulatedSample& s,
-               uint32_t& number, std::string& why) {
+// One manifest entry's fields; false with why (number set when it could be read).
+bool ParseEntry(const nlohmann::json& item, ParsedEntry& p, std::string& why) {
     auto field = [&](const char* key, uint64_t max, uint64_t& value) {
         if (!item.is_object() || !item.contains(key) || !item[key].is_number_integer()) return false;
         const int64_t v = item[key].get<int64_t>();
@@ -111,6 +145,9 @@ bool ReadEntry(const nlohmann::json& item, const std::filesystem::path& folder, 
         value = uint64_t(v);
         return true;
     };
+    EmulatedSample& s = p.s;
+    if (item.is_object() && item.contains("name") && item["name"].is_string())
+        s.name = item["name"].get<std::string>().substr(0, 255);
     uint64_t v[9] = {};
     const char* keys[] = {"number",     "bits",     "channels",     "period", "length",
                           "loop_start", "loop_end", "loop_control", "pitch"};
@@ -120,21 +157,8 @@ bool ReadEntry(const nlohmann::json& item, const std::filesystem::path& folder, 
             why = std::string("\"") + keys[k] + "\" is missing or out of range";
             return false;
         }
-        if (k == 0) number = uint32_t(v[0]);
+        if (k == 0) p.number = s.number = uint32_t(v[0]);
     }
-    if (!item.contains("fraction") || !item["fraction"].is_number_integer() ||
-        item["fraction"].get<int64_t>() < -32768 || item["fraction"].get<int64_t>() > 32767 ||
-        !item.contains("name") || !item["name"].is_string() || !item.contains("file") ||
-        !item["file"].is_string()) {
-        why = "\"fraction\", \"name\" or \"file\" is missing or wrong";
-        return false;
-    }
-    const std::string file = item["file"].get<std::string>();
-    if (!PlainName(file)) {
-        why = "\"" + file + "\" is not a file name of this folder";
-        return false;
-    }
-    s.number = uint32_t(v[0]);
     s.bits = uint8_t(v[1]);
     s.channels = uint8_t(v[2]);
     s.period = uint32_t(v[3]);
@@ -143,101 +167,71 @@ bool ReadEntry(const nlohmann::json& item, const std::filesystem::path& folder, 
     s.loopEnd = uint32_t(v[6]);
     s.loopControl = uint8_t(v[7]);
     s.pitch = uint8_t(v[8]);
+    if (!item.contains("fraction") || !item["fraction"].is_number_integer() ||
+        item["fraction"].get<int64_t>() < -32768 || item["fraction"].get<int64_t>() > 32767 ||
+        !item.contains("name") || !item["name"].is_string() || !item.contains("file") ||
+        !item["file"].is_string()) {
+        why = "\"fraction\", \"name\" or \"file\" is missing or wrong";
+        return false;
+    }
     s.fraction = int16_t(item["fraction"].get<int64_t>());
-    s.name = item["name"].get<std::string>().substr(0, 255);
     // The key range set over MIDI; manifests of earlier versions have none (the range follows the key).
     if (item.contains("key_low") && item["key_low"].is_number_integer())
         s.keyLow = int16_t(std::clamp<int64_t>(item["key_low"].get<int64_t>(), -1, 127));
     if (item.contains("key_high") && item["key_high"].is_number_integer())
         s.keyHigh = int16_t(std::clamp<int64_t>(item["key_high"].get<int64_t>(), 0, 128));
+    p.file = item["file"].get<std::string>();
+    if (!PlainMemoryFileName(p.file)) {
+        why = "\"" + p.file + "\" is not a file name of this folder";
+        return false;
+    }
     if (s.channels == 0) {
         why = "no channels";
         return false;
     }
-    std::vector<uint8_t> bytes;
-    if (!ReadAll(folder / PathFromUtf8(file), bytes)) {
-        why = "its file " + file + " cannot be read";
+    // Manifests of earlier versions carry no checksum, size or frames.
+    if (item.contains("checksum")) {
+        if (!item["checksum"].is_string()) {
+            why = "\"checksum\" is wrong";
+            return false;
+        }
+        p.checksum = item["checksum"].get<std::string>();
+    }
+    p.haveBytes = item.contains("bytes");
+    if (p.haveBytes && !field("bytes", 0xFFFFFFFFFFull, p.bytes)) {
+        why = "\"bytes\" is wrong";
         return false;
     }
-    // Manifests of earlier versions carry no checksum; their files are checked by their format only.
-    if (item.contains("checksum") && (!item["checksum"].is_string() || item["checksum"] != Checksum(bytes))) {
-        why = "its file " + file + " does not hold what the manifest says (another checksum)";
-        return false;
-    }
-    std::string format;
-    if (!ReadWords(bytes, s.channels, s.words, format)) {
-        why = "its file " + file + ": " + format;
-        return false;
-    }
-    s.words.resize(s.words.size() - s.words.size() % s.channels);
-    uint64_t frames = 0;
-    if (item.contains("frames") && (!field("frames", 0xFFFFFFFF, frames) || frames != s.Frames())) {
-        why = "its file " + file + " holds " + std::to_string(s.Frames()) + " frames, the manifest " +
-              (item["frames"].is_number_integer() ? std::to_string(item["frames"].get<int64_t>()) : "none");
+    p.haveFrames = item.contains("frames");
+    if (p.haveFrames && !field("frames", 0xFFFFFFFF, p.frames)) {
+        why = "\"frames\" is wrong";
         return false;
     }
     return true;
 }
 
-class CFolderWriter {
-  public:
-    explicit CFolderWriter(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+std::string Compact(const nlohmann::json& item) {
+    return item.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
-    // NAME gets bytes through NAME.tmp, flushed to the disk before the rename.
-    bool Write(const std::string& name, const std::vector<uint8_t>& bytes, std::string& error) {
-        const std::filesystem::path temp = m_folder / PathFromUtf8("." + name + kTempSuffix);
-        const std::filesystem::path final = m_folder / PathFromUtf8(name);
-        Step();
-        std::FILE* file = OpenUtf8File(Utf8FromPath(temp), "wb");
-        if (file == nullptr) return Fail("cannot write " + Utf8FromPath(temp), error);
-        // In two halves, so that the kill test also finds a torn temporary file.
-        const size_t half = bytes.size() / 2;
-        bool ok = std::fwrite(bytes.data(), 1, half, file) == half && std::fflush(file) == 0;
-        if (ok) Step();
-        ok = ok && std::fwrite(bytes.data() + half, 1, bytes.size() - half, file) == bytes.size() - half &&
-             std::fflush(file) == 0;
-        if (ok) Step();
-        ok = ok && FlushToDisk(file);
-        ok = std::fclose(file) == 0 && ok;
-        if (!ok) {
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return Fail("cannot write " + Utf8FromPath(temp) + " (is the disk full?)", error);
-        }
-        Step();
-        std::error_code ec;
-        std::filesystem::rename(temp, final, ec);
-        if (ec) return Fail("cannot name " + Utf8FromPath(final) + ": " + ec.message(), error);
-        return true;
-    }
-    bool SyncFolder(std::string& error) {
-        Step();
-        if (FlushFolderToDisk(Utf8FromPath(m_folder))) return true;
-        return Fail("cannot flush the folder " + Utf8FromPath(m_folder) + " to the disk", error);
-    }
-    void Remove(const std::string& name) {
-        Step();
-        std::error_code ec;
-        std::filesystem::remove(m_folder / PathFromUtf8(name), ec);
-    }
+bool SameHeader(const EmulatedSample& a, const EmulatedSample& b) {
+    return a.number == b.number && a.bits == b.bits && a.channels == b.channels && a.period == b.period &&
+           a.length == b.length && a.loopStart == b.loopStart && a.loopEnd == b.loopEnd &&
+           a.loopControl == b.loopControl && a.pitch == b.pitch && a.fraction == b.fraction &&
+           a.name == b.name && a.keyLow == b.keyLow && a.keyHigh == b.keyHigh;
+}
 
-  private:
-    static bool Fail(const std::string& text, std::string& error) {
-        error = text;
-        return false;
-    }
-    std::filesystem::path m_folder;
-};
+uint32_t WordsCrc(const std::vector<int16_t>& words) {
+    return Crc32c(words.data(), words.size() * sizeof(int16_t));
+}
 
-nlohmann::json EntryOf(const EmulatedSample& s, const std::string& file, const std::string& checksum) {
-    return {{"number", s.number},    {"name", s.name},
-            {"bits", s.bits},        {"channels", s.channels},
-            {"period", s.period},    {"length", s.length},
-            {"frames", s.Frames()},  {"loop_start", s.loopStart},
-            {"loop_end", s.loopEnd}, {"loop_control", s.loopControl},
-            {"pitch", s.pitch},      {"fraction", s.fraction},
-            {"key_low", s.keyLow},   {"key_high", s.keyHigh},
-            {"file", file},          {"checksum", checksum}};
+EmulatedSample HeaderOf(const EmulatedSample& s) {
+    EmulatedSample h = s;
+    h.words.clear();
+    h.words.shrink_to_fit();
+    h.stored.reset();
+    h.wordsPending = false;
+    return h;
 }
 
 } // namespace
@@ -249,199 +243,136 @@ CSampleMemoryFolder::~CSampleMemoryFolder() = default;
 bool CSampleMemoryFolder::Lock(bool wait, const std::function<void(long pid)>& waiting,
                                const std::function<bool()>& stop, std::string& error) {
     std::error_code ec;
-    std::filesystem::create_directories(PathFromUtf8(m_dir), ec);
+    fs::create_directories(PathFromUtf8(m_dir), ec);
     if (ec) {
         error = "cannot create the folder " + m_dir + ": " + ec.message();
         return false;
     }
+    // A file size limit (ulimit -f) must end a save with an error, not the program with a signal.
+    KeepRunningPastFileSizeLimit();
     m_lock = CMemoryFolderLock::Take(m_dir, wait, waiting, stop, error);
     return m_lock != nullptr;
 }
 
-bool CSampleMemoryFolder::Load(std::vector<EmulatedSample>& samples, std::string& error) {
+std::vector<std::string> CSampleMemoryFolder::Damaged() const {
+    if (!m_report) return {};
+    std::lock_guard<std::mutex> lock(m_report->mutex);
+    return m_report->lines;
+}
+
+bool CSampleMemoryFolder::Load(std::vector<EmulatedSample>& samples, std::string& error, Read read) {
     samples.clear();
-    m_damaged.clear();
-    m_kept.clear();
-    const std::filesystem::path folder = PathFromUtf8(m_dir);
-    const std::string manifestPath = Utf8FromPath(folder / kManifest);
+    m_entries.clear();
+    m_unnumbered.clear();
+    m_named.clear();
+    m_foreign.clear();
+    m_report = std::make_shared<MemoryFolderReport>();
+    const fs::path folder = PathFromUtf8(m_dir);
+    const std::string manifestPath = Utf8FromPath(folder / kMemoryManifest);
     std::error_code ec;
-    if (!std::filesystem::exists(folder / kManifest, ec)) return true; // a new memory
-    std::vector<uint8_t> bytes;
-    if (!ReadAll(folder / kManifest, bytes)) {
-        error = "cannot read " + manifestPath;
-        return false;
+    if (!fs::exists(folder / kMemoryManifest, ec)) { // a new memory
+        NoteForeignFiles();
+        return true;
     }
-    const nlohmann::json manifest = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
-    if (manifest.is_discarded() || !manifest.is_object() || !manifest.contains("samples") ||
+    std::string text;
+    if (std::FILE* file = OpenUtf8File(manifestPath, "rb")) {
+        char chunk[65536];
+        size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+            text.append(chunk, got);
+        const bool failed = std::ferror(file) != 0;
+        std::fclose(file);
+        if (failed) text.clear();
+    }
+    const nlohmann::json manifest = nlohmann::json::parse(text, nullptr, false);
+    if (text.empty() || manifest.is_discarded() || !manifest.is_object() || !manifest.contains("samples") ||
         !manifest["samples"].is_array()) {
-        error = manifestPath + " is not a sample manifest ({\"samples\": [...]})";
+        error = text.empty() ? "cannot read " + manifestPath
+                             : manifestPath + " is not a sample manifest ({\"samples\": [...]})";
         return false;
     }
     size_t index = 0;
     for (const auto& item : manifest["samples"]) {
         ++index;
-        EmulatedSample s;
-        uint32_t number = 0;
+        ParsedEntry p;
         std::string why;
-        if (!ReadEntry(item, folder, s, number, why)) {
-            std::string name;
-            if (item.is_object() && item.contains("name") && item["name"].is_string())
-                name = " \"" + item["name"].get<std::string>().substr(0, 64) + "\"";
-            std::string line = number > 0 ? "sample " + std::to_string(number)
-                                          : "entry " + std::to_string(index) + " of " + manifestPath;
-            line += name;
-            line += " is damaged: " + why;
-            m_damaged.push_back(std::move(line));
-            m_kept.push_back({number, item.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)});
+        bool ok = ParseEntry(item, p, why);
+        if (!p.file.empty() && PlainMemoryFileName(p.file)) m_named.insert(p.file);
+        if (!ok && p.number == 0) {
+            std::string line = "entry " + std::to_string(index);
+            line += " of " + manifestPath + " is damaged: ";
+            line += why;
+            m_report->Add(line);
+            m_unnumbered.push_back(Compact(item));
             continue;
         }
+        const fs::path path = folder / PathFromUtf8(p.file);
+        if (ok) {
+            const uintmax_t size = fs::file_size(path, ec);
+            if (ec) {
+                ok = false;
+                why = "its file " + p.file + " cannot be read";
+            } else if (p.haveBytes && size != p.bytes) {
+                ok = false;
+                why = "its file " + p.file + " holds " + std::to_string(size) + " bytes, the manifest " +
+                      std::to_string(p.bytes);
+            }
+        }
+        Entry e;
+        e.file = p.file;
+        e.checksum = p.checksum;
+        e.json = Compact(item);
+        EmulatedSample s = p.s;
+        // Without the frames in the manifest (an earlier version's) the file tells them.
+        if (ok && (read == Read::Everything || !p.haveFrames)) {
+            if (!ReadMemorySampleFile(path, s.channels, p.checksum, s.words, why)) {
+                ok = false;
+                why.insert(0, "its file " + p.file + " ");
+            } else if (p.haveFrames && p.frames != s.Frames()) {
+                ok = false;
+                why = "its file " + p.file + " holds " + std::to_string(s.Frames()) +
+                      " frames, the manifest " + std::to_string(p.frames);
+            } else {
+                p.frames = s.Frames();
+                e.wordsKnown = true;
+                e.wordsCrc = WordsCrc(s.words);
+            }
+        }
+        if (!ok) {
+            e.damage = DamageText(p.number, p.s.name, why);
+            m_report->Add(e.damage);
+            s.words.clear();
+            if (!p.haveFrames) p.frames = 0;
+        }
+        e.source =
+            std::make_shared<CFolderWords>(path, s, p.checksum, uint32_t(p.frames), e.damage, m_report);
+        s.stored = e.source;
+        s.wordsPending = !e.wordsKnown;
+        e.header = HeaderOf(s);
         // A later entry for the same number wins, as a later transfer would.
         std::erase_if(samples, [&](const EmulatedSample& o) { return o.number == s.number; });
         samples.push_back(std::move(s));
+        m_entries[p.number] = std::move(e);
     }
+    NoteForeignFiles();
     return true;
 }
 
-bool CSampleMemoryFolder::Save(std::vector<EmulatedSample> samples, std::string& error) {
-    const std::filesystem::path folder = PathFromUtf8(m_dir);
+void CSampleMemoryFolder::NoteForeignFiles() {
+    m_foreign.clear();
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        error = "cannot create the folder " + m_dir + ": " + ec.message();
-        return false;
-    }
-    std::sort(samples.begin(), samples.end(),
-              [](const EmulatedSample& a, const EmulatedSample& b) { return a.number < b.number; });
-    struct File {
-        std::string name;
-        std::string checksum;
-        std::vector<uint8_t> bytes;
-    };
-    std::vector<File> files;
-    std::vector<std::pair<uint32_t, nlohmann::json>> entries;
-    std::set<uint32_t> held;
-    for (const EmulatedSample& s : samples) {
-        File f;
-        f.bytes = BuildSampleWave(s);
-        f.checksum = Checksum(f.bytes);
-        f.name = "sample-" + f.checksum + ".wav";
-        entries.emplace_back(s.number, EntryOf(s, f.name, f.checksum));
-        held.insert(s.number);
-        files.push_back(std::move(f));
-    }
-    std::set<std::string> named;
-    for (const File& f : files)
-        named.insert(f.name);
-    // A damaged sample stays as it was, unless a sample now took its number.
-    for (const KeptEntry& kept : m_kept) {
-        if (kept.number != 0 && held.count(kept.number) != 0) continue;
-        nlohmann::json item = nlohmann::json::parse(kept.json, nullptr, false);
-        if (item.is_object() && item.contains("file") && item["file"].is_string() &&
-            PlainName(item["file"].get<std::string>()))
-            named.insert(item["file"].get<std::string>());
-        entries.emplace_back(kept.number, std::move(item));
-    }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    nlohmann::json list = nlohmann::json::array();
-    for (auto& e : entries)
-        list.push_back(std::move(e.second));
-    // Names are printable already; replace anything that is not valid UTF-8 rather than fail.
-    std::string text =
-        nlohmann::json{{"samples", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
-        "\n";
-    const std::vector<uint8_t> manifest(text.begin(), text.end());
-
-    CFolderWriter writer(folder);
-    // What a killed save left: temporary files, and sample files no manifest names (we hold the lock).
-    std::vector<std::string> stray, unnamed;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    for (const auto& entry : fs::directory_iterator(PathFromUtf8(m_dir), ec)) {
         const std::string name = Utf8FromPath(entry.path().filename());
-        const std::string inner = name.size() > 5 ? name.substr(1, name.size() - 5) : std::string();
-        if (name[0] == '.' && name.substr(name.size() - 4) == kTempSuffix &&
-            (OurSampleFile(inner) || inner == kManifest))
-            stray.push_back(name);
-        if (OurSampleFile(name) && named.count(name) == 0) unnamed.push_back(name);
+        if (name == kMemoryManifest || name == ".lock" || m_named.count(name) != 0 ||
+            OurMemoryTempName(name) || OurMemoryFileName(name))
+            continue;
+        m_foreign.push_back(name);
     }
-    for (const std::string& name : stray)
-        writer.Remove(name);
-
-    // Nothing changed: nothing is written, not even a file's time.
-    std::vector<uint8_t> before;
-    bool same = ReadAll(folder / kManifest, before) && before == manifest;
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; same && i < files.size(); ++i)
-        same = ReadAll(folder / PathFromUtf8(files[i].name), bytes) && bytes == files[i].bytes;
-    if (!same) {
-        for (const File& f : files) {
-            if (ReadAll(folder / PathFromUtf8(f.name), bytes) && bytes == f.bytes) continue;
-            if (!writer.Write(f.name, f.bytes, error)) return false;
-        }
-        if (!writer.SyncFolder(error)) return false;
-        if (!writer.Write(kManifest, manifest, error)) return false;
-        if (!writer.SyncFolder(error)) return false;
-    }
-    // Only once the new manifest is on the disk do the files it no longer names go.
-    for (const std::string& name : unnamed)
-        writer.Remove(name);
-    if (!unnamed.empty() || !stray.empty()) writer.SyncFolder(error);
-    return true;
+    std::sort(m_foreign.begin(), m_foreign.end());
 }
 
-bool OpenMemoryFolder(CSampleMemoryFolder& folder, CEmulatedSampler& sampler, bool wait,
-                      const std::function<void(long pid)>& waiting, const std::function<bool()>& stop,
-                      const std::function<void(const std::string&)>& warn, std::string& error) {
-    if (!folder.Lock(wait, waiting, stop, error)) return false;
-    std::vector<EmulatedSample> samples;
-    if (!folder.Load(samples, error)) return false;
-    for (const std::string& line : folder.Damaged())
-        if (warn) warn(line + "; it is left out, and kept in the folder as it is");
-    const uint32_t numbers = sampler.Config().sampleNumbers;
-    uint32_t highest = 0;
-    size_t outside = 0;
-    for (const EmulatedSample& s : samples) {
-        highest = std::max(highest, s.number);
-        if (s.number == 0 || s.number > numbers) ++outside;
-    }
-    if (outside > 0) {
-        error = "the memory folder " + folder.Dir() + " holds " + std::to_string(outside) +
-                " sample(s) numbered above " + std::to_string(numbers) +
-                ", the numbers the emulated sampler has; nothing was changed. Give it samples=" +
-                std::to_string(highest) + " (or more) in --emulate";
-        return false;
-    }
-    sampler.SetStoredSamples(std::move(samples));
-    return true;
-}
-
-bool LoadSampleDump(const std::string& dir, std::vector<EmulatedSample>& samples, std::string& error) {
-    CSampleMemoryFolder folder(dir);
-    if (!folder.Load(samples, error)) return false;
-    std::error_code ec;
-    if (!std::filesystem::exists(PathFromUtf8(dir) / kManifest, ec)) {
-        error = "cannot read " + Utf8FromPath(PathFromUtf8(dir) / kManifest);
-        return false;
-    }
-    if (folder.Damaged().empty()) return true;
-    error = folder.Damaged().front();
-    samples.clear();
-    return false;
-}
-
-bool SaveSampleMemory(std::vector<EmulatedSample> samples, const std::string& dir, std::string& error) {
-    CSampleMemoryFolder folder(dir);
-    std::vector<EmulatedSample> before;
-    std::string ignored;
-    folder.Load(before, ignored);
-    return folder.Save(std::move(samples), error);
-}
-
-void SetMemoryFolderFaultPoint(int step) {
-    g_faultPoint = step;
-    g_faultStep = 0;
-}
-
-std::string MemoryFolderInUseText(const std::string& folder, long pid) {
-    return "the emulated sampler's memory folder " + folder + " is in use by " +
-           (pid > 0 ? "process " + std::to_string(pid) : std::string("another process"));
+bool CSampleMemoryFolder::Unchanged(const EmulatedSample& s, const Entry& e) const {
+    if (!e.damage.empty() || !SameHeader(s, e.header)) return false;
+    if (s.wordsPending) return s.stored != nullptr && s.stored == e.source;
+    return e.wordsKnown && WordsCrc(s.words) == e.wordsCrc;
 }

@@ -56,6 +56,7 @@ uint8_t CEmulatedSampler::OnSampleHeaderRequest(const uint8_t* m, uint32_t lengt
     if (FindFault(FaultKind::Short, Kind::HeaderRequest, 0) != nullptr) body.resize(20);
     m_sending = EmulatedSample{};
     m_sending.number = s.number;
+    m_sendReader.reset();
     m_phase = Phase::HeaderSent;
     SetReply(0x0121, 0x0000, body);
     return 0;
@@ -78,6 +79,19 @@ uint8_t CEmulatedSampler::OnBeginSending(uint32_t number, uint32_t packetLength)
     // Taken now, not with the header: a list asks for every header and receives none.
     for (const auto& s : m_stored)
         if (s.number == number) m_sending = s;
+    // A kept sample is checked whole now, and its words are read packet by packet from where it is kept:
+    // the memory stays as light as it was.
+    m_sendReader.reset();
+    m_sendWords = m_sending.words.size();
+    if (m_sending.wordsPending && m_sending.stored) {
+        std::string why;
+        m_sendReader = m_sending.stored->Open(why);
+        if (!m_sendReader) {
+            Reject(0x0002, 0x0002, "sample " + std::to_string(number) + " cannot be read: " + why);
+            return 0;
+        }
+        m_sendWords = uint64_t(m_sending.Frames()) * m_sending.channels;
+    }
     m_sendPacketLength = length;
     m_sendNextPacket = 0;
     m_sendOffset = 0;
@@ -101,7 +115,7 @@ uint8_t CEmulatedSampler::OnSendNextPacket(const uint8_t* m, uint32_t length) {
         return 0;
     }
     const uint32_t packet = GetBe24(m + 11);
-    const uint64_t total = uint64_t(m_sending.words.size()) * 2;
+    const uint64_t total = m_sendWords * 2;
     if (m_sendEnded || m_sendOffset >= total) {
         // The data is all out (or the short fault ended it): the procedure is over.
         m_phase = Phase::Idle;
@@ -125,15 +139,39 @@ uint8_t CEmulatedSampler::OnSendNextPacket(const uint8_t* m, uint32_t length) {
     std::vector<uint8_t> body(3 + size_t(count));
     const bool wrong = FindFault(FaultKind::WrongPacket, Kind::SendNextPacket, packet) != nullptr;
     PutBe24(body.data(), wrong ? (packet + 1) & 0xFFFFFF : packet);
-    for (uint64_t i = 0; i < count; ++i) {
+    // The packet's words: in memory, or read from where the sample is kept.
+    const uint64_t firstWord = m_sendOffset / 2;
+    const int16_t* words = m_sending.words.data();
+    uint64_t base = 0;
+    if (m_sendReader) {
+        const size_t n = size_t((m_sendOffset + count - 1) / 2 - firstWord + 1);
+        m_sendPiece.resize(n);
+        if (!m_sendReader->Read(firstWord, n, m_sendPiece.data())) {
+            m_phase = Phase::Idle;
+            Reject(0x0002, 0x0002, "sample " + std::to_string(m_sending.number) + " could not be read on");
+            return 0;
+        }
+        words = m_sendPiece.data();
+        base = firstWord;
+    }
+    uint64_t i = 0;
+    if ((m_sendOffset & 1) == 0) { // whole words, high byte first
+        const int16_t* from = words + size_t(firstWord - base);
+        for (; i + 1 < count; i += 2)
+            PutBe16(body.data() + 3 + size_t(i), uint16_t(from[i / 2]));
+    }
+    for (; i < count; ++i) {
         const uint64_t at = m_sendOffset + i;
-        const uint16_t word = uint16_t(m_sending.words[size_t(at / 2)]);
+        const uint16_t word = uint16_t(words[size_t(at / 2 - base)]);
         body[3 + size_t(i)] = (at & 1) == 0 ? uint8_t(word >> 8) : uint8_t(word);
     }
     m_sendOffset += count;
     m_sendNextPacket = (m_sendNextPacket + 1) & 0xFFFFFF;
     // The last, shorter packet ends the procedure without End Of Procedure.
-    if (m_sendOffset >= total) m_phase = Phase::Idle;
+    if (m_sendOffset >= total) {
+        m_phase = Phase::Idle;
+        m_sendReader.reset(); // the kept file is closed again (a save may remove it)
+    }
     if (m_sendEnded) m_phase = Phase::Sending;
     SetReply(0x0110, 0x0000, body);
     return 0;

@@ -41,19 +41,24 @@ bool LooksLikeOurTemp(const std::filesystem::path& path) {
     return got == 0 || (got == 4 && std::memcmp(head, "RIFF", 4) == 0);
 }
 
-// What a killed receive left for this name: our temporary name, and the ".NAME.part-XXXXXXXX" of
-// earlier versions.
+// What a killed receive left for this name (unlocked files of ours only): our temporary names, and the
+// ".NAME.~" and ".NAME.part-XXXXXXXX" of earlier versions.
 void RemoveStaleTemps(const std::filesystem::path& folder, const std::string& finalName) {
+    auto removeIfStale = [](const std::filesystem::path& path) {
+        if (LooksLikeOurTemp(path)) CReceivedWaveFileLock::RemoveIfUnlocked(Utf8FromPath(path));
+    };
+    for (unsigned slot = 1; slot <= kReceivedTempSlots; ++slot)
+        removeIfStale(folder / PathFromUtf8(ReceivedTempName(finalName, slot)));
+    std::string earlier = ReceivedTempName(finalName);
+    earlier.pop_back();
+    removeIfStale(folder / PathFromUtf8(earlier));
     std::error_code ec;
-    const std::filesystem::path temp = folder / PathFromUtf8(ReceivedTempName(finalName));
-    if (LooksLikeOurTemp(temp)) std::filesystem::remove(temp, ec);
     const std::string old = "." + finalName + ".part-";
     for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, ec)) {
         const std::string name = Utf8FromPath(entry.path().filename());
         if (name.size() != old.size() + 8 || name.compare(0, old.size(), old) != 0) continue;
         if (name.find_first_not_of("0123456789abcdef", old.size()) != std::string::npos) continue;
-        std::error_code removed;
-        if (LooksLikeOurTemp(entry.path())) std::filesystem::remove(entry.path(), removed);
+        removeIfStale(entry.path());
     }
 }
 
@@ -127,10 +132,10 @@ std::string ReceivedFileName(uint32_t number, const std::string& sampleName) {
     return safe.empty() ? std::string(prefix) + ".wav" : std::string(prefix) + " " + safe + ".wav";
 }
 
-std::string ReceivedTempName(const std::string& finalName) {
+std::string ReceivedTempName(const std::string& finalName, unsigned slot) {
     std::string base = finalName;
     if (base.size() > 4 && base.compare(base.size() - 4, 4, ".wav") == 0) base.resize(base.size() - 4);
-    return "." + base + ".~";
+    return "." + base + ".~" + std::to_string(slot % 10);
 }
 
 CReceivedWaveFile::~CReceivedWaveFile() {
@@ -145,6 +150,7 @@ void CReceivedWaveFile::Discard() {
         std::filesystem::remove(PathFromUtf8(m_tempPath), ec);
         m_tempPath.clear();
     }
+    m_lock.Release();
 }
 
 WaveFileError CReceivedWaveFile::Write(const uint8_t* data, size_t size, std::string& error) {
@@ -195,16 +201,27 @@ WaveFileError CReceivedWaveFile::Create(const std::string& path, const SmdiSampl
     const std::filesystem::path target = PathFromUtf8(path);
     const std::string finalName = Utf8FromPath(target.filename());
     RemoveStaleTemps(target.parent_path(), finalName);
-    const std::string temp = Utf8FromPath(target.parent_path() / PathFromUtf8(ReceivedTempName(finalName)));
-    // Exclusive: never through an existing file or a link someone left in the folder.
-    m_open = m_writer.Open(temp, header.Rate(), header.channels, true);
-    if (!m_open) {
-        error =
-            "cannot write into the folder " + Utf8FromPath(target.parent_path()) + ": " + m_writer.Error();
-        return WaveFileError::Folder;
+    // Exclusive: never through an existing file or a link someone left in the folder; a name another
+    // receive holds is passed by.
+    std::string why2 = "every temporary name for " + finalName + " is taken";
+    for (unsigned slot = 1; slot <= kReceivedTempSlots; ++slot) {
+        const std::string temp =
+            Utf8FromPath(target.parent_path() / PathFromUtf8(ReceivedTempName(finalName, slot)));
+        if (!m_writer.Open(temp, header.Rate(), header.channels, true)) {
+            if (m_writer.ErrorNumber() == EEXIST) continue;
+            why2 = m_writer.Error();
+            break;
+        }
+        if (!m_lock.Lock(temp)) { // removed by another receive meanwhile: no longer ours
+            m_writer.Close();
+            continue;
+        }
+        m_open = true;
+        m_tempPath = temp;
+        return WaveFileError::None;
     }
-    m_tempPath = temp;
-    return WaveFileError::None;
+    error = "cannot write into the folder " + Utf8FromPath(target.parent_path()) + ": " + why2;
+    return WaveFileError::Folder;
 }
 
 WaveFileError CReceivedWaveFile::Append(const uint8_t* bytes, uint32_t count, std::string& error) {
@@ -218,25 +235,43 @@ WaveFileError CReceivedWaveFile::Append(const uint8_t* bytes, uint32_t count, st
         return WaveFileError::Incomplete;
     }
     // Big-endian words off the wire, little-endian words in the file.
-    m_buffer.clear();
-    m_buffer.reserve(count + 1);
-    for (uint32_t i = 0; i < count; ++i) {
-        if (!m_haveHigh) {
-            m_high = bytes[i];
-            m_haveHigh = true;
-        } else {
-            m_buffer.push_back(bytes[i]);
-            m_buffer.push_back(m_high);
-            m_haveHigh = false;
-        }
+    m_buffer.resize(size_t(count) + 1);
+    uint8_t* out = m_buffer.data();
+    size_t n = 0;
+    uint32_t i = 0;
+    if (m_haveHigh && count > 0) {
+        out[n++] = bytes[0];
+        out[n++] = m_high;
+        m_haveHigh = false;
+        i = 1;
+    }
+    for (; i + 1 < count; i += 2) {
+        out[n++] = bytes[i + 1];
+        out[n++] = bytes[i];
+    }
+    if (i < count) {
+        m_high = bytes[i];
+        m_haveHigh = true;
     }
     m_writtenBytes += count;
     // The last frames wait until the end: they may be the zero tail that the file leaves out.
-    m_tail.insert(m_tail.end(), m_buffer.begin(), m_buffer.end());
-    if (m_tail.size() <= m_tailBytes) return WaveFileError::None;
-    const size_t out = m_tail.size() - m_tailBytes;
-    if (WaveFileError e = Write(m_tail.data(), out, error); e != WaveFileError::None) return e;
-    m_tail.erase(m_tail.begin(), m_tail.begin() + long(out));
+    const size_t held = m_tail.size();
+    if (held + n <= m_tailBytes) {
+        m_tail.insert(m_tail.end(), out, out + n);
+        return WaveFileError::None;
+    }
+    const size_t ready = held + n - m_tailBytes; // bytes that can go now, the held ones first
+    if (ready >= held) {
+        if (held > 0) {
+            if (WaveFileError e = Write(m_tail.data(), held, error); e != WaveFileError::None) return e;
+        }
+        if (WaveFileError e = Write(out, ready - held, error); e != WaveFileError::None) return e;
+        m_tail.assign(out + (ready - held), out + n);
+    } else {
+        if (WaveFileError e = Write(m_tail.data(), ready, error); e != WaveFileError::None) return e;
+        m_tail.erase(m_tail.begin(), m_tail.begin() + long(ready));
+        m_tail.insert(m_tail.end(), out, out + n);
+    }
     return WaveFileError::None;
 }
 
@@ -295,6 +330,7 @@ WaveFileError CReceivedWaveFile::Commit(std::string& error) {
         }
     }
     m_tempPath.clear();
+    m_lock.Release();
     const std::filesystem::path folder = PathFromUtf8(m_path).parent_path();
     FlushFolderToDisk(folder.empty() ? std::string(".") : Utf8FromPath(folder));
     return WaveFileError::None;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "memory/CReceivedWaveFileLock.h"
 #include "samples/WaveWriter.h"
 #include "smdi/SmdiReplies.h"
 
@@ -15,10 +16,12 @@
 std::string ReceivedFileName(uint32_t number, const std::string& sampleName);
 inline constexpr size_t kReceivedNameMax = 255;
 
-// The temporary name a received file is written under: ".007 Piano C3.~", in the same folder, one
-// byte shorter than the final name so that every final name the file system takes has one, and the
-// same each time, so that what a killed receive left is found and removed by the next.
-std::string ReceivedTempName(const std::string& finalName);
+// The temporary names a received file may be written under: ".007 Piano C3.~1" to ".~9", in the same
+// folder, no longer than the final name so that every final name the file system takes has them. Each
+// is created exclusively and locked while it is written; two receives into one folder take two of them,
+// and what a killed receive left (unlocked) is removed by the next.
+std::string ReceivedTempName(const std::string& finalName, unsigned slot = 1);
+inline constexpr unsigned kReceivedTempSlots = 9;
 
 // Why a received file was not written; code decides on this, the message is for people.
 enum class WaveFileError {
@@ -61,6 +64,7 @@ class CReceivedWaveFile {
     void Discard();
 
     CWaveWriter m_writer;
+    CReceivedWaveFileLock m_lock; // on m_tempPath while it is ours
     bool m_open = false;
     std::string m_path, m_tempPath;
     bool m_overwrite = false;

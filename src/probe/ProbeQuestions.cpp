@@ -90,7 +90,8 @@ std::vector<ProbeQuestion> ProbeQuestions(const ProbeReport& r) {
          !r.headerBack.done ? nm
          : r.audioBitExact  ? "yes"
                             : Difference(r, "audio", "no")},
-        {"smdi.transmit-midi", "Does the sampler take SMDI's Transmit MIDI Message?", nm},
+        {"smdi.transmit-midi", "Does the sampler take SMDI's Transmit MIDI Message?",
+         r.transmitTried ? r.transmitAnswer : nm},
         {"midi.unused-parameters", "Does an object edit or request take 00 in unused P3-P6?", nm},
         {"midi.object-select-names",
          "How are names shorter than 16 characters padded for object select, is the match case-sensitive, "
@@ -99,11 +100,16 @@ std::vector<ProbeQuestion> ProbeQuestions(const ProbeReport& r) {
          nm},
         {"midi.name-after-transfer", "What name does a sample get after an SMDI transfer, and after SDS?",
          name},
-        {"midi.parameter-reply", "What does the sampler answer to an object parameter request?", nm},
+        {"midi.parameter-reply", "What does the sampler answer to an object parameter request?",
+         !r.midiIdentified ? nm
+         : r.midiParameter.empty()
+             ? "no answer within 1 s"
+             : r.midiParameter + " in " + Number(r.midiParameterMilliseconds, "%.0f") + " ms"},
         {"midi.key-range-limits", "What do key range high 128 and low -1 do, and is low > high refused?", nm},
         {"midi.wave-length-p3", "Is P3 of wave length and loop length fixed at 0?", nm},
         {"midi.fine-tune-unit", "What is the unit of fine tune, and what do loop modes 0-5 mean?", nm},
-        {"midi.identity-reply", "What bytes does the identity reply carry, and does it answer on 7F?", nm},
+        {"midi.identity-reply", "What bytes does the identity reply carry, and does it answer on 7F?",
+         r.midiPort.empty() ? nm : r.midiIdentity},
         {"midi.sds", "Which bit depths, stereo handling, numbers, timeouts and pacing does SDS take?", nm},
         {"midi.bulk-protect", "Does bulk protect block parameter changes, and every SDS message?", nm},
         {"midi.a3000", "A3000: dump request status, SDS on 7F, object edit numbers?", nm},

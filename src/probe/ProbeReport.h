@@ -53,6 +53,19 @@ struct ProbeReport {
     uint32_t packetAsked = 0, packetAcknowledged = 0; // Begin Sample Transfer of the held sample
     ProbeExchange beginTransfer;
 
+    // SMDI's Transmit MIDI Message, tried once with an identity request (which changes nothing).
+    bool transmitTried = false;
+    bool transmitAccepted = false;
+    std::string transmitAnswer; // what the sampler answered, in words
+
+    // --midi PORT: the identity reply and one parameter read back.
+    std::string midiPort;     // empty: no MIDI port was asked
+    std::string midiIdentity; // the identity reply's fields, or why none came
+    bool midiIdentified = false;
+    double midiIdentityMilliseconds = 0;
+    std::string midiParameter; // the parameter change that answered the read, in hex; "" none
+    double midiParameterMilliseconds = 0;
+
     // --write N
     uint32_t writeNumber = 0;             // 0: read-only
     bool written = false;                 // the test tone reached the sampler

@@ -49,6 +49,13 @@ std::string ProbeReportText(const ProbeReport& r, const std::string& program) {
     if (r.packetAsked != 0)
         out << "Packet length: asked for " << r.packetAsked << ", acknowledged " << r.packetAcknowledged
             << "\n";
+    if (r.transmitTried) out << "Transmit MIDI Message: " << Printable(r.transmitAnswer) << "\n";
+    if (!r.midiPort.empty()) {
+        out << "MIDI port " << Printable(r.midiPort) << ": identity " << Printable(r.midiIdentity) << "\n";
+        if (r.midiIdentified)
+            out << "  parameter read: "
+                << (r.midiParameter.empty() ? "no answer within 1 s" : r.midiParameter) << "\n";
+    }
     if (r.writeNumber != 0 && r.written) {
         out << "Test tone to " << r.writeNumber << ": " << r.framesSent << " frames \""
             << Printable(r.nameSent) << "\"\n";

@@ -10,6 +10,7 @@
 #include "memory/CSamplerExchange.h"
 #include "memory/SamplerMemoryList.h"
 #include "probe/ProbeExchanges.h"
+#include "probe/ProbeMidi.h"
 #include "probe/ProbeWrite.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
@@ -153,6 +154,10 @@ ProbeReport RunSamplerProbe(IScsiPortHolder& ports, CSamplerSearch& search, cons
             sizeof reply, report.identify);
         step("Reading the memory listing");
         ReadMemory(exchange, options, report);
+        if (report.end == ProbeEnd::Completed && !exchange.Cancelled()) {
+            step("Transmit MIDI Message");
+            ProbeTransmitMidi(exchange.Port(), report);
+        }
     }
     if (report.end != ProbeEnd::Completed || options.writeNumber == 0) return report;
     ProbeWriteTestTone(ports, search, options, folder, progress, cancel, report);

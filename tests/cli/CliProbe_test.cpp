@@ -53,6 +53,17 @@ TEST_F(CliProbeTest, ReportsEveryQuestionAndLeavesTheMemoryAsItWas) {
     EXPECT_EQ(nlohmann::json::parse(list.out)["samples"].size(), 1u);
 }
 
+TEST_F(CliProbeTest, WithAMidiPortTheIdentityReplyIsReported) {
+    const CliResult r = Cli({"probe", "--midi", "emu:0:5", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["probe"]["midi"]["identified"], true);
+    for (const auto& q : doc["probe"]["questions"]) {
+        if (q["id"] != "midi.identity-reply") continue;
+        EXPECT_NE(q["answer"].get<std::string>().find("member 5a 03"), std::string::npos) << q.dump();
+    }
+}
+
 TEST_F(CliProbeTest, AWriteToAHeldNumberIsRefused) {
     HoldOneSample();
     const CliResult r = Cli({"probe", "--write", "1"});

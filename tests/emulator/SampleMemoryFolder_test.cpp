@@ -101,7 +101,8 @@ TEST(SampleMemoryFolderStore, AKillAtAnyStepLeavesTheFolderAsBeforeOrAsAfter) {
                 SetMemoryFolderFaultPoint(step);
                 CSampleMemoryFolder folder(dir.Path());
                 std::vector<EmulatedSample> loaded;
-                const bool ok = folder.Load(loaded, error) && folder.Save(row.after, error);
+                const bool ok = folder.Load(loaded, error) &&
+                                folder.Save(row.after, error) == CSampleMemoryFolder::Saved::Kept;
                 _exit(ok ? 0 : 1);
             }
             int status = 0;
@@ -120,10 +121,12 @@ TEST(SampleMemoryFolderStore, AKillAtAnyStepLeavesTheFolderAsBeforeOrAsAfter) {
             if (code == 0) {
                 EXPECT_EQ(now, HeldOf(row.after));
             }
-            // The next command's save leaves only the manifest and the files it names.
-            ASSERT_TRUE(folder.Save(row.after, error)) << error;
+            // The next save that changes the folder leaves only the manifest and the files it names.
+            auto next = row.after;
+            next.push_back(Sample(9, "Next", 30, 4));
+            ASSERT_EQ(folder.Save(next, error), CSampleMemoryFolder::Saved::Kept) << error;
             std::vector<std::string> expected = {"manifest.json"};
-            for (const auto& s : row.after)
+            for (const auto& s : next)
                 expected.push_back(FileOf(dir.Path(), s.number));
             std::sort(expected.begin(), expected.end());
             EXPECT_EQ(Names(dir.Path()), expected);
@@ -157,7 +160,7 @@ TEST(SampleMemoryFolderStore, ADamagedFileIsNamedAndTheOtherSamplesLoad) {
              fs::remove(target);
              fs::copy_file(dir + "/" + FileOf(dir, 1), target);
          },
-         "checksum"},
+         "bytes, the manifest"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -171,21 +174,34 @@ TEST(SampleMemoryFolderStore, ADamagedFileIsNamedAndTheOtherSamplesLoad) {
         CSampleMemoryFolder folder(dir.Path());
         std::vector<EmulatedSample> loaded;
         ASSERT_TRUE(folder.Load(loaded, error)) << error;
-        EXPECT_EQ(HeldOf(loaded), HeldOf({a}));
+        // The damaged sample keeps its number: it is there, but its words cannot be read.
+        ASSERT_EQ(loaded.size(), 2u);
+        EXPECT_EQ(HeldOf({loaded[0]}), HeldOf({a}));
+        EXPECT_EQ(loaded[1].number, 2u);
+        EXPECT_EQ(loaded[1].name, "Loop");
+        EXPECT_TRUE(loaded[1].wordsPending);
+        std::string why;
+        EXPECT_FALSE(EmulatedSample(loaded[1]).ReadWords(why));
         ASSERT_EQ(folder.Damaged().size(), 1u);
         EXPECT_NE(folder.Damaged()[0].find("sample 2 \"Loop\""), std::string::npos) << folder.Damaged()[0];
         EXPECT_NE(folder.Damaged()[0].find(row.says), std::string::npos) << folder.Damaged()[0];
         // A save keeps the damaged entry and its file as they are: nothing is lost that could be mended.
-        ASSERT_TRUE(folder.Save({a, Sample(3, "New", 50, 1)}, error)) << error;
+        auto more = loaded;
+        more.push_back(Sample(3, "New", 50, 1));
+        ASSERT_EQ(folder.Save(more, error), CSampleMemoryFolder::Saved::Kept) << error;
         EXPECT_EQ(FileOf(dir.Path(), 2), damagedFile);
         if (!damagedBytes.empty()) {
             EXPECT_EQ(Bytes(dir.File(damagedFile)), damagedBytes);
         }
-        // Until a new sample takes its number.
-        ASSERT_TRUE(folder.Save({a, Sample(2, "Again", 60, 5)}, error)) << error;
+        // Until a new sample takes its number; then the damaged file, which the folder wrote, goes.
+        ASSERT_EQ(folder.Save({a, Sample(2, "Again", 60, 5)}, error), CSampleMemoryFolder::Saved::Kept)
+            << error;
         std::vector<EmulatedSample> again;
         ASSERT_TRUE(LoadSampleDump(dir.Path(), again, error)) << error;
         EXPECT_EQ(HeldOf(again), HeldOf({a, Sample(2, "Again", 60, 5)}));
+        if (!damagedBytes.empty() && damagedFile != FileOf(dir.Path(), 1)) {
+            EXPECT_FALSE(fs::exists(dir.File(damagedFile)));
+        }
     }
 }
 
@@ -203,7 +219,7 @@ TEST(SampleMemoryFolderStore, ASaveThatChangesNothingWritesNothing) {
     CSampleMemoryFolder folder(dir.Path());
     std::vector<EmulatedSample> loaded;
     ASSERT_TRUE(folder.Load(loaded, error)) << error;
-    ASSERT_TRUE(folder.Save(loaded, error)) << error;
+    ASSERT_EQ(folder.Save(loaded, error), CSampleMemoryFolder::Saved::Kept) << error;
     for (const auto& name : Names(dir.Path()))
         EXPECT_EQ(fs::last_write_time(dir.File(name)), old[name]) << name;
 }

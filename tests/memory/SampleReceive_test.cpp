@@ -207,8 +207,9 @@ TEST_F(SampleReceiveTest, ResultsAreCodesNotWords) {
     SendTwo();
     const std::string folder = out.File("exists already too long");
     std::filesystem::create_directory(folder);
-    // Something of another program's stands at the temporary name: the folder cannot be written to.
-    std::filesystem::create_directory(folder + "/" + ReceivedTempName("001 loop.wav"));
+    // Something of another program's stands at every temporary name: the folder cannot be written to.
+    for (unsigned slot = 1; slot <= kReceivedTempSlots; ++slot)
+        std::filesystem::create_directory(folder + "/" + ReceivedTempName("001 loop.wav", slot));
     ReceiveOptions options;
     options.folder = folder;
     ReceiveResult r = ReceiveSamples(Port(), *search, {1, 2}, options, {}, cancel);
@@ -252,7 +253,7 @@ TEST_F(SampleReceiveTest, LongNamesAreReceivedUnderNamesTheFileSystemTakes) {
     EXPECT_EQ(kept.size() % 2, 0u) << cut;
     EXPECT_EQ(kept, accents.substr(0, kept.size()));
     for (const std::string& name : {names[0], names[1], cut, std::string("001.wav")})
-        EXPECT_LT(ReceivedTempName(name).size(), name.size() + 1) << name;
+        EXPECT_LE(ReceivedTempName(name, kReceivedTempSlots).size(), name.size()) << name;
 }
 
 // What a killed receive left for the names it writes goes at the next one; others' files stay.

@@ -58,6 +58,7 @@ TEST_F(SamplerProbeTest, EachModelGivesAFullReportAndKeepsItsMemory) {
             EXPECT_EQ(r.heldHeader.code, SMDIM_SAMPLEHEADER);
             EXPECT_EQ(r.packetAcknowledged, std::string(model) == "A3000" ? 2048u : 4096u);
             EXPECT_EQ(Answer(r, "smdi.device-type"), "yes, 03h (processor)");
+            EXPECT_EQ(Answer(r, "smdi.transmit-midi"), "no: Message Reject 0002/0000 (not supported)");
             if (write == 0) {
                 EXPECT_EQ(Answer(r, "smdi.loop-end"), kProbeNotMeasured);
                 EXPECT_TRUE(r.sendTimes.empty());
@@ -92,6 +93,7 @@ TEST_F(SamplerProbeTest, ASamplerThatAnswersOtherwiseShowsInTheReport) {
         {"+packetlen=512", "smdi.packet-length", "asked for 65536 bytes, acknowledged 512"},
         {"+wait=3@headerrequest", "smdi.wait", "up to 3 Wait answers before one reply"},
         {"+quirk-lose4", "smdi.length", "sent 6619, read back 6615"},
+        {"+smdimidi", "smdi.transmit-midi", "yes: an identity request in a Transmit MIDI Message was taken"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

@@ -9,10 +9,12 @@
 
 #include <sys/stat.h>
 
+#include "RecordingMessageBox.h"
 #include "UiTestApp.h"
 #include "emulator/CEmulatedBus.h"
 #include "emulator/SampleMemoryFolder.h"
 #include "scsi/CScsiPort.h"
+#include "ui/app/CWorkerThread.h"
 #include "ui/dialogs/CFeedbackDialog.h"
 #include "ui/dialogs/CVersionDialog.h"
 #include "ui/pages/preferences/CPreferencesPage.h"
@@ -47,6 +49,7 @@ class MainWindowTest : public QObject {
     void emulateOptions_data();
     void emulateOptions();
     void emulatedMemoryFolderIsKeptWhole();
+    void emulatedMemoryIsKeptAfterEachOperation();
     void settingsFifoNeitherBlocksNorIsTouched();
     void emulatedBusDumpIsWrittenAtExit();
 };
@@ -265,6 +268,53 @@ void MainWindowTest::emulatedMemoryFolderIsKeptWhole() {
     std::vector<EmulatedSample> loaded;
     QVERIFY(LoadSampleDump(memory.toStdString(), loaded, error));
     QCOMPARE(loaded.size(), size_t(1));
+}
+
+// Each operation's change is in the folder when the operation ends, not only when the program does (a
+// kill then loses nothing); a save that fails is shown in the window.
+void MainWindowTest::emulatedMemoryIsKeptAfterEachOperation() {
+    QTemporaryDir dir;
+    const QString memory = dir.filePath("memory");
+    EmulatedSample s;
+    s.number = 3;
+    s.bits = 16;
+    s.channels = 1;
+    s.period = 22675;
+    s.length = 2;
+    s.loopEnd = 2;
+    s.loopControl = 1;
+    s.name = "three";
+    s.words = {1, 2};
+    KestrovaAppOptions options;
+    options.emulateBus = "0:5=A3000+samples=16";
+    options.emulateGiven = true;
+    options.emulateMemoryDir = memory;
+    options.settingsFile = dir.filePath("kestrova.ini");
+    auto boxes = std::make_shared<CRecordingMessageBox>();
+    options.messageBox = boxes;
+    CKestrovaApp app(options);
+    QVERIFY2(app.Init(), qPrintable(app.StartError()));
+    CEmulatedSampler* sampler = app.GetEmulatedBus()->FirstSampler();
+    CWorkerThread worker;
+    auto run = [&](const std::vector<EmulatedSample>& samples) {
+        QVERIFY(worker.Run([&, samples] { sampler->SetStoredSamples(samples); }));
+        QTRY_VERIFY(!worker.IsRunning());
+    };
+    run({s});
+    std::vector<EmulatedSample> loaded;
+    std::string error;
+    QVERIFY(LoadSampleDump(memory.toStdString(), loaded, error));
+    QCOMPARE(loaded.size(), size_t(1));
+    QCOMPARE(loaded[0].name, std::string("three"));
+    QVERIFY(boxes->m_shown.isEmpty());
+    // The manifest's temporary name taken by a folder: the next save fails, and says so.
+    QVERIFY(QDir().mkpath(memory + "/.manifest.json.tmp/in the way"));
+    run({});
+    QCOMPARE(boxes->m_shown.size(), qsizetype(1));
+    QVERIFY2(boxes->m_shown[0].text.contains("could not be kept"), qPrintable(boxes->m_shown[0].text));
+    QVERIFY(LoadSampleDump(memory.toStdString(), loaded, error));
+    QCOMPARE(loaded.size(), size_t(1));
+    QVERIFY(QDir(memory + "/.manifest.json.tmp").removeRecursively());
 }
 
 // A FIFO where the settings file should be: the program starts and ends without reading it (that would

@@ -17,6 +17,7 @@
 #include "settings/qt/CQtSettingsStore.h"
 #include "ui/app/CMainFrame.h"
 #include "ui/app/CPageTabCtrl.h"
+#include "ui/app/CWorkerThread.h"
 #include "ui/app/DesktopOpener.h"
 #include "ui/app/LinkSettings.h"
 #include "ui/app/MessageBoxes.h"
@@ -112,8 +113,34 @@ bool CKestrovaApp::OpenBus() {
                 "--emulate-memory " + m_options.emulateMemoryDir + ": " + QString::fromStdString(error);
             return false;
         }
+        // Kept after each operation, as the CLI keeps it after each command: a kill loses nothing done.
+        CWorkerThread::SetAfterEachOperation([this]() -> std::function<void()> {
+            const QString text = KeepEmulatedMemory();
+            if (text.isEmpty()) return {};
+            return [this, text] { m_pMessageBox->Show(m_pMainFrame.get(), QMessageBox::Warning, text); };
+        });
     }
     return true;
+}
+
+QString CKestrovaApp::KeepEmulatedMemory() {
+    std::lock_guard lock(m_memoryMutex);
+    CEmulatedSampler* sampler = m_pEmulatedBus ? m_pEmulatedBus->FirstSampler() : nullptr;
+    if (!m_pMemoryFolder || sampler == nullptr) return {};
+    std::string error;
+    switch (m_pMemoryFolder->Save(sampler->StoredSamples(), error)) {
+    case CSampleMemoryFolder::Saved::Kept:
+        return {};
+    case CSampleMemoryFolder::Saved::KeptUnflushed:
+        return "The emulated sampler's memory was kept in " + m_options.emulateMemoryDir + ", but " +
+               QString::fromStdString(error);
+    case CSampleMemoryFolder::Saved::Failed:
+        break;
+    }
+    return "The emulated sampler's memory could not be kept in " + m_options.emulateMemoryDir + ": " +
+           QString::fromStdString(error) +
+           ". The folder holds what it held before; what the last operation changed is lost when the "
+           "program ends.";
 }
 
 std::shared_ptr<IScsiDriver> CKestrovaApp::CreateDriver() {
@@ -175,10 +202,11 @@ QString CKestrovaApp::GetPrivateFormat() {
 void CKestrovaApp::WriteEmulatorDump() {
     if (!m_pEmulatedBus) return;
     std::string error;
-    CEmulatedSampler* sampler = m_pEmulatedBus->FirstSampler();
-    if (m_pMemoryFolder && sampler != nullptr && !m_pMemoryFolder->Save(sampler->StoredSamples(), error))
-        std::fprintf(stderr, "kestrova: the emulated sampler's memory could not be kept: %s\n",
-                     error.c_str());
+    if (m_pMemoryFolder) {
+        CWorkerThread::SetAfterEachOperation({});
+        if (const QString text = KeepEmulatedMemory(); !text.isEmpty())
+            std::fprintf(stderr, "kestrova: %s\n", qPrintable(text));
+    }
     if (m_options.emulateDumpDir.isEmpty()) return;
     if (!m_pEmulatedBus->WriteDump(m_options.emulateDumpDir.toStdString(), error))
         std::fprintf(stderr, "kestrova: %s\n", error.c_str());

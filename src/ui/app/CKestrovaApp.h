@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -136,11 +137,15 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
   private:
     bool OpenBus();
     void WriteEmulatorDump();
+    // Saves the emulated memory into its folder (any thread); the sentence for the window when that
+    // failed, else empty.
+    QString KeepEmulatedMemory();
 
     KestrovaAppOptions m_options;
     QString m_strStartError;
     std::shared_ptr<CEmulatedBus> m_pEmulatedBus;
     std::unique_ptr<CSampleMemoryFolder> m_pMemoryFolder; // locked while the program runs
+    std::mutex m_memoryMutex;                             // one save at a time
     std::unique_ptr<CQtSettingsStore> m_pSettingsStore;
     std::unique_ptr<QTemporaryDir> m_pScratchDir; // holds the window's values when the file is refused
     std::unique_ptr<QSettings> m_pQtSettings;

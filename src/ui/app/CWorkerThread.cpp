@@ -2,7 +2,19 @@
 
 #include <QMetaObject>
 
+namespace {
+
+std::mutex g_afterMutex;
+CWorkerThread::AfterEach g_after;
+
+} // namespace
+
 CWorkerThread::CWorkerThread(QObject* parent) : QObject(parent) {}
+
+void CWorkerThread::SetAfterEachOperation(AfterEach after) {
+    std::lock_guard lock(g_afterMutex);
+    g_after = std::move(after);
+}
 
 CWorkerThread::~CWorkerThread() {
     CancelAndWait();
@@ -20,6 +32,12 @@ bool CWorkerThread::Run(std::function<void()> work, std::function<void()> done) 
     }
     m_thread = std::thread([this, work = std::move(work), done = std::move(done)]() mutable {
         work();
+        std::function<void()> afterShown;
+        {
+            std::lock_guard lock(g_afterMutex);
+            if (g_after) afterShown = g_after();
+        }
+        if (afterShown) Report(std::move(afterShown));
         // Queued behind every report of the operation.
         Report([this, done = std::move(done)] {
             if (m_thread.joinable()) m_thread.join();

@@ -42,6 +42,11 @@ class CWorkerThread : public QObject {
     // come, on the window's thread's next turn. For a drop target that needs the operation's files now.
     void Wait();
 
+    // Runs on the operation's thread after every operation of every worker (the emulated memory is kept
+    // there); what it returns, if anything, runs on the window's thread before `done`. Empty: nothing.
+    using AfterEach = std::function<std::function<void()>()>;
+    static void SetAfterEachOperation(AfterEach after);
+
   signals:
     void finished();
 
