@@ -208,8 +208,7 @@ int CliMemoryRun::Finish(const MemoryResult& done, int doneCount) {
     const size_t notDone = m_json.ProblemCount() - (m_changes ? damaged.size() : 0);
     if (r.Completed() && notDone > 0)
         r = CliFailure(CliOutcome::Partial, "not-done",
-                       std::to_string(notDone) + " of the things asked for could not be done",
-                       "check-files");
+                       std::to_string(notDone) + " of the things asked for could not be done", "check-files");
     if (r.outcome == CliOutcome::Partial && doneCount == 0) r.outcome = CliOutcome::Failed;
     if (!dumped && r.outcome != CliOutcome::Cancelled)
         r = CliFailure(CliOutcome::Failed, "not-written", dumpError, "choose-folder");

@@ -42,7 +42,8 @@ int RunFind(const FindOptions& options) {
     const std::string& settingsError = session.SettingsError();
     const bool remembered = found && settingsError.empty() && !session.SettingsFile().empty();
     std::string dumpError;
-    const bool dumped = !found || (session.WriteDump(dumpError) && session.KeepMemory(dumpError) == CliSession::Kept::Kept);
+    const bool dumped =
+        !found || (session.WriteDump(dumpError) && session.KeepMemory(dumpError) == CliSession::Kept::Kept);
     CliResult r;
     if (!found)
         r = session.Failure(error);

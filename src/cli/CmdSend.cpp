@@ -195,13 +195,14 @@ int RunSend(const SendOptions& options) {
         startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
         // The sampler would refuse the number, and its refusal reads like a write protection.
         if (startNumber > int32_t(kMemoryListLastNumber))
-            return Fail(options, result,
-                        CliFailure(CliOutcome::Refused, "start-number",
-                                   "--append: the sampler holds sample " + std::to_string(startNumber - 1) +
-                                       ", the last number; no number comes after it. Delete samples it need "
-                                       "not keep, or give --start-at a number that is free (kestrova-cli list "
-                                       "shows them); nothing was sent",
-                                   "check-numbers"));
+            return Fail(
+                options, result,
+                CliFailure(CliOutcome::Refused, "start-number",
+                           "--append: the sampler holds sample " + std::to_string(startNumber - 1) +
+                               ", the last number; no number comes after it. Delete samples it need "
+                               "not keep, or give --start-at a number that is free (kestrova-cli list "
+                               "shows them); nothing was sent",
+                           "check-numbers"));
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 
@@ -242,8 +243,8 @@ int RunSend(const SendOptions& options) {
                              "the key ranges and tuning were not all read back as set", "try-again");
     const bool lost = kept == CliSession::Kept::Failed;
     if (kept != CliSession::Kept::Kept)
-        result.AddProblem({session.Options().emulateMemory, lost ? "memory-not-kept" : "memory-not-flushed",
-                           keepError});
+        result.AddProblem(
+            {session.Options().emulateMemory, lost ? "memory-not-kept" : "memory-not-flushed", keepError});
     if (lost) {
         // The samples did not last: the next command finds the sampler as it was.
         outcome = CliFailure(CliOutcome::Failed, "file-write", keepError, "check-file");
