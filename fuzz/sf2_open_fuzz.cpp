@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const InstrumentContent content = ReadInstrument(bank, options);
         for (const InstrumentRegion& region : content.m_regions) {
             Check(region.m_nLowKey >= 0 && region.m_nLowKey <= region.m_nHighKey && region.m_nHighKey <= 127);
-            Check(!region.m_bLoopPointsSet || region.m_nLoopStart < region.m_nLoopEnd);
+            // The end is the loop's last frame: a loop of one frame starts where it ends.
+            Check(!region.m_bLoopPointsSet || region.m_nLoopStart <= region.m_nLoopEnd);
             Check(fs::is_regular_file(region.m_strSample));
         }
     }

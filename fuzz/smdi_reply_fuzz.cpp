@@ -14,6 +14,7 @@
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 namespace {
 
@@ -58,25 +59,25 @@ void Replies(const uint8_t* data, size_t size) {
     port.m_target = 5;
     port.m_waitSleep = [](uint32_t) {};
     uint8_t reply[128];
-    port.ReceiveMessage(reply, sizeof reply);
+    ReceiveMessage(port, reply, sizeof reply);
     uint32_t value = 0;
     for (uint32_t offset = 0; offset < 20; ++offset)
         SmdiReplyField24(reply, sizeof reply, offset, value);
 
     // The exchanges of one sample, taking whatever the replies say.
-    port.SendSampleHeader(1, 16, 1, 22675, 64, 0, 64, 1, 60, 0, 4, "fuzz");
-    if (port.ReceiveMessage(reply, sizeof reply) != SMDIM_TRANSFERACKNOWLEDGE) return;
+    SendSampleHeader(port, 1, 16, 1, 22675, 64, 0, 64, 1, 60, 0, 4, "fuzz");
+    if (ReceiveMessage(port, reply, sizeof reply) != SMDIM_TRANSFERACKNOWLEDGE) return;
     uint32_t number = 0, packetLength = 0;
     SmdiReplyField24(reply, sizeof reply, 11, number);
     SmdiReplyField24(reply, sizeof reply, 14, packetLength);
-    port.SendBeginSampleTransfer(number, packetLength);
-    if (port.ReceiveMessage(reply, sizeof reply) != SMDIM_SENDNEXTPACKET) return;
+    SendBeginSampleTransfer(port, number, packetLength);
+    if (ReceiveMessage(port, reply, sizeof reply) != SMDIM_SENDNEXTPACKET) return;
     uint8_t words[120] = {}; // 60 words and 4 pad words
     uint32_t w = 0, packet = 0;
     bool high = true;
     for (int guard = 0; guard < 200 && w < 64; ++guard) {
-        if (port.SendDataPacket(packet, packetLength, w, 4, words, 64, high) != SS_COMP) return;
-        if (port.ReceiveMessage(reply, sizeof reply) != SMDIM_SENDNEXTPACKET) return;
+        if (SendDataPacket(port, packet, packetLength, w, 4, words, 64, high) != SS_COMP) return;
+        if (ReceiveMessage(port, reply, sizeof reply) != SMDIM_SENDNEXTPACKET) return;
         SmdiReplyField24(reply, sizeof reply, 11, packet);
     }
 }
@@ -146,8 +147,8 @@ void Procedures(const uint8_t* data, size_t size) {
     port.m_waitSleep = [](uint32_t) {};
     port.m_maxWaits = 2;
     uint8_t reply[128];
-    if (port.SendMasterIdentify() != SS_COMP) return;
-    if (port.ReceiveMessage(reply, sizeof reply) != SMDIM_SLAVEIDENTIFY) return;
+    if (SendMasterIdentify(port) != SS_COMP) return;
+    if (ReceiveMessage(port, reply, sizeof reply) != SMDIM_SLAVEIDENTIFY) return;
 
     const int samples = 1 + in.Next() % 3;
     for (int s = 1; s <= samples && !in.Empty(); ++s) {
@@ -163,15 +164,15 @@ void Procedures(const uint8_t* data, size_t size) {
         const uint8_t nameLength = uint8_t(in.Next() % 20);
         for (uint8_t i = 0; i < nameLength; ++i)
             name[i] = char(in.Next());
-        port.SendSampleHeader(uint32_t(s), 16, channels, 22675, frames + 4, loopStart, loopEnd, loopControl,
-                              uint16_t(in.Next() & 0x7F), 0, nameLength, name);
-        if (port.ReceiveMessage(reply, sizeof reply) != SMDIM_TRANSFERACKNOWLEDGE) continue;
+        SendSampleHeader(port, uint32_t(s), 16, channels, 22675, frames + 4, loopStart, loopEnd, loopControl,
+                         uint16_t(in.Next() & 0x7F), 0, nameLength, name);
+        if (ReceiveMessage(port, reply, sizeof reply) != SMDIM_TRANSFERACKNOWLEDGE) continue;
         uint32_t number = 0, packetLength = 0;
         SmdiReplyField24(reply, sizeof reply, 11, number);
         SmdiReplyField24(reply, sizeof reply, 14, packetLength);
         if (packetLength < kSmdiMinPacketLength) continue;
-        port.SendBeginSampleTransfer(number, packetLength);
-        if (port.ReceiveMessage(reply, sizeof reply) != SMDIM_SENDNEXTPACKET) continue;
+        SendBeginSampleTransfer(port, number, packetLength);
+        if (ReceiveMessage(port, reply, sizeof reply) != SMDIM_SENDNEXTPACKET) continue;
         std::vector<uint8_t> audio(size_t(words - pad) * 2);
         for (uint8_t& b : audio)
             b = in.Next();
@@ -180,9 +181,9 @@ void Procedures(const uint8_t* data, size_t size) {
         // Some samples stop half-way, so the next header meets an incomplete one.
         const uint32_t stopAt = (shape & 8) ? in.Next() % 4 : UINT32_MAX;
         for (uint32_t sent = 0; sent < 4000 && sent != stopAt; ++sent) {
-            if (port.SendDataPacket(packet, packetLength, w, pad, audio.data(), words, high) != SS_COMP)
+            if (SendDataPacket(port, packet, packetLength, w, pad, audio.data(), words, high) != SS_COMP)
                 return;
-            const uint32_t code = port.ReceiveMessage(reply, sizeof reply);
+            const uint32_t code = ReceiveMessage(port, reply, sizeof reply);
             if (code != SMDIM_SENDNEXTPACKET) break;
             SmdiReplyField24(reply, sizeof reply, 11, packet);
         }

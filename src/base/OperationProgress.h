@@ -13,4 +13,9 @@ struct OperationProgress {
     uint64_t bytesTotal = 0;
     double bytesPerSecond = 0.0; // 0 until there is a measurement
     double secondsLeft = -1.0;   // < 0: not known yet
+
+    // Rate and time left from bytesDone after this many seconds of work; a measurement over less than
+    // kMinRateSeconds (or of nothing) says nothing and leaves them as they were.
+    void MeasureRate(double seconds);
+    static constexpr double kMinRateSeconds = 0.1;
 };

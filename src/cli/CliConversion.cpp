@@ -137,12 +137,6 @@ std::string CliConversion::Notes(const std::string& path) const {
     return text;
 }
 
-void CliConversion::ReportProblems(const std::string& command) {
-    for (const ConversionProblem& p : m_converter.TakeProblemDetails())
-        std::cerr << "kestrova-cli " << command << ": " << p.m_strPath << ": " << p.m_strProblem
-                  << CliAdvice(p.m_eAdvice) << "\n";
-}
-
 nlohmann::ordered_json CliConversion::FileJson(const std::string& path, const SampleEntry* entry) const {
     if (entry && entry->IsConverted())
         return {{"from", entry->m_strConvertedFrom},

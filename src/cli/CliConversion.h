@@ -39,8 +39,6 @@ class CliConversion {
 
     // Why a file that gave no entry was left out; "" when the converter has nothing to say.
     std::string WhySkipped(const std::string& path) const;
-    // Prints what could not be converted ("command: path: why") to stderr, once each.
-    void ReportProblems(const std::string& command);
     // What the conversion of this file changed ("" when nothing), with the option that avoids it.
     std::string Notes(const std::string& path) const;
     // The entry's "converted": {"from": the source's format, "to": what is sent, "file": the cached WAV

@@ -1,5 +1,7 @@
 #include "cli/CliMemoryRun.h"
 
+#include "cli/CliAdvice.h"
+
 #include <chrono>
 #include <iostream>
 #include <thread>
@@ -147,39 +149,18 @@ int CliMemoryRun::UsageError(const std::string& error) {
     return Fail(CliUsage(error));
 }
 
-std::string CliMemoryAdviceText(MemoryAdvice advice) {
-    switch (advice) {
-    case MemoryAdvice::None:
-        return {};
-    case MemoryAdvice::TryAgain:
-        return "check the sampler, then try again";
-    case MemoryAdvice::SearchAgain:
-        return "check that the sampler is on and connected, then try again (kestrova-cli find searches for "
-               "the sampler again, kestrova-cli scan lists every device)";
-    case MemoryAdvice::BulkProtect:
-        return "make sure that the sampler's Bulk protect switch is off";
-    case MemoryAdvice::AllowReplace:
-        return "--force replaces existing files";
-    case MemoryAdvice::ChooseFolder:
-        return "give an existing folder you can write to with -o";
-    case MemoryAdvice::WaitForOther:
-        return "try again when the other program is done";
-    }
-    return {};
-}
-
-int CliMemoryRun::Finish(const MemoryResult& done, int doneCount) {
+int CliMemoryRun::Finish(const SamplerResult& done, int doneCount) {
     EndBar();
-    MemoryResult result = done;
+    SamplerResult result = done;
     std::string dumpError, keepError;
     const bool dumped = m_session.WriteDump(dumpError);
     const CliSession::Kept kept = m_session.KeepMemory(keepError);
     const std::string& folder = m_options.session.emulateMemory;
     if (kept == CliSession::Kept::Failed) {
         // The change did not last: the next command finds the sampler as it was.
-        result.outcome = MemoryOutcome::Failed;
-        result.error = MemoryError::FileWrite;
-        result.advice = MemoryAdvice::None;
+        result.outcome = SamplerOutcome::Failed;
+        result.error = SamplerError::FileWrite;
+        result.advice = SamplerAdvice::None;
         result.message = keepError;
         result.code = 0;
         for (const char* claim : {"deleted", "renamed"})
@@ -192,8 +173,8 @@ int CliMemoryRun::Finish(const MemoryResult& done, int doneCount) {
         m_json.AddProblem({folder, "damaged-sample", line});
     // A listing or backup that left a damaged sample out is not a whole one.
     if (!m_changes && !damaged.empty() && result.Completed()) {
-        result.outcome = MemoryOutcome::Failed;
-        result.error = MemoryError::Partial;
+        result.outcome = SamplerOutcome::Failed;
+        result.error = SamplerError::Partial;
         result.message =
             damaged.front() +
             (damaged.size() > 1 ? " (and " + std::to_string(damaged.size() - 1) + " more damaged sample(s))"
@@ -203,7 +184,7 @@ int CliMemoryRun::Finish(const MemoryResult& done, int doneCount) {
         (m_options.json ? CliNotes() : std::cout) << m_held.str();
         m_hold = false;
     }
-    CliResult r = CliResultFromMemory(result);
+    CliResult r = CliResultFromSampler(result);
     // A command that changes the sampler did what it was asked beside a damaged sample it left alone.
     const size_t notDone = m_json.ProblemCount() - (m_changes ? damaged.size() : 0);
     if (r.Completed() && notDone > 0)
@@ -221,12 +202,12 @@ int CliMemoryRun::Finish(const MemoryResult& done, int doneCount) {
         if (!r.adviceText.empty()) text += "\n(" + r.adviceText + ")";
         std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
     }
-    if (result.code != 0 && result.outcome != MemoryOutcome::Cancelled)
+    if (result.code != 0 && result.outcome != SamplerOutcome::Cancelled)
         std::cerr << "kestrova-cli " << m_command << ": " << CliReplyText(result.code) << "\n";
     if (!dumped) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
     if (kept == CliSession::Kept::KeptUnflushed)
         std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(keepError, true) << "\n";
-    if (result.outcome == MemoryOutcome::Cancelled)
+    if (result.outcome == SamplerOutcome::Cancelled)
         std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
     return r.ExitStatus();
 }

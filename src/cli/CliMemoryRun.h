@@ -60,7 +60,7 @@ class CliMemoryRun {
     // Keeps the emulated memory, prints the result (the document or the message) and returns the exit
     // status. The problems of the document make a completed result partial; `done` (the numbers done,
     // -1 when not counted) of 0 makes a partial one failed.
-    int Finish(const MemoryResult& result, int done = -1);
+    int Finish(const SamplerResult& result, int done = -1);
 
     // The command's own keys go in here; the result's keys are set by Fail and Finish.
     CliDocument m_json;
@@ -84,6 +84,3 @@ class CliMemoryRun {
     std::ostringstream m_held;               // the result lines held back
     std::unique_ptr<CScsiWaitHooks> m_hooks; // the bar's Wait sleep while the command runs
 };
-
-// What the user can do about a result, in the CLI's words ("" for none).
-std::string CliMemoryAdviceText(MemoryAdvice advice);

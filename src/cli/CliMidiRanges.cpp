@@ -7,6 +7,7 @@
 #include "cli/CliMidiJson.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSession.h"
+#include "conversation/CSamplerConversation.h"
 #include "detect/SamplerModels.h"
 #include "memory/SamplerMemoryList.h"
 #include "midi/SampleParameters.h"
@@ -98,12 +99,10 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
         return finish("failed", "the " + scsiModel +
                                     "'s MIDI layout for key ranges is not documented: nothing was sent");
     }
-    CScsiPort& port = *session.GetScsiPort();
+    // One conversation for the list and the MIDI messages over SCSI: its lock lasts through both.
+    CSamplerConversation conversation(*session.GetScsiPort(), session.Search(), CliCancelToken());
     std::string error;
-    auto held = port.LockDevice(port.m_haId, port.m_target, port.m_lun, error);
-    if (!held) return finish("failed", "another program is talking to the sampler: " + error);
-    CancelToken& cancel = CliCancelToken();
-    const MemoryListResult memory = ListSamplerMemory(port, session.Search(), {}, cancel);
+    const MemoryListResult memory = ListSamplerMemory(conversation, {});
     if (!memory.result.Completed())
         return finish("failed", "what the sampler holds could not be read, so no name was used: " +
                                     memory.result.message);
@@ -114,7 +113,7 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
             if (int(h.number) == w.number) w.name = h.name.substr(0, kSmdiNameLength);
 
     // Over SCSI when the sampler takes Transmit MIDI Message; asked once, with an identity request.
-    CSmdiMidiConnection smdi(port);
+    CSmdiMidiConnection smdi(conversation);
     std::unique_ptr<CMidiLink> smdiLink;
     CliMidiLink cable;
     CMidiLink* link = nullptr;
@@ -154,7 +153,7 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
             << PrintableText(cable.info.name) << ")\n";
     }
     const RangeEditResult result =
-        SetSampleRanges(*link, model, wanted, cancel, 500, Ambiguous(listed, memory));
+        SetSampleRanges(*link, model, wanted, CliCancelToken(), 500, Ambiguous(listed, memory));
     json["samples"] = MidiRangesJson(result);
     json["notes"] = result.notes;
     step.allReadBack =

@@ -12,7 +12,8 @@
 class CliSession;
 struct SearchOutcome;
 
-struct MidiRangeStep {
+// nlohmann::json may throw where the implicit moves are expected not to; nothing here relies on them.
+struct MidiRangeStep {           // NOLINT(bugprone-exception-escape)
     nlohmann::ordered_json json; // "ranges" of send's document: outcome, transport, samples ...
     bool allReadBack = false;
 };

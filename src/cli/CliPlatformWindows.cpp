@@ -12,6 +12,7 @@ std::vector<std::string> CliArguments(int argc, char** argv) {
     wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
     if (wide == nullptr) return std::vector<std::string>(argv, argv + argc);
     std::vector<std::string> arguments;
+    arguments.reserve(size_t(count));
     for (int i = 0; i < count; ++i)
         arguments.push_back(Utf8FromWide(wide[i]));
     LocalFree(wide);
@@ -24,7 +25,9 @@ void PrepareCliConsole() {
 
 bool CliIsTerminal(std::FILE* stream) {
     // _isatty is also true for NUL and serial ports; only a console has a console mode.
-    HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    // The C run-time hands out the HANDLE as an integer.
+    HANDLE handle =
+        reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); // NOLINT(performance-no-int-to-ptr)
     DWORD mode = 0;
     return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0;
 }

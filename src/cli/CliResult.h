@@ -4,7 +4,7 @@
 #include <string>
 
 struct BatchResult;
-struct MemoryResult;
+struct SamplerResult;
 
 // How a command ended, as every document gives it ("outcome").
 enum class CliOutcome {
@@ -44,15 +44,16 @@ struct CliResult {
     int ExitStatus() const;
 };
 
-// The one mapping from the core's result categories to the CLI's outcome, error and advice codes and
-// the advice's words.
+// The core's one table of results (conversation/SamplerResult.h) as the CLI's outcome, error and advice
+// codes and the advice's words.
 CliResult CliResultFromBatch(const BatchResult& batch);
-CliResult CliResultFromMemory(const MemoryResult& memory);
+CliResult CliResultFromSampler(const SamplerResult& result);
 
 // A result made here: the error and advice codes given, the advice's words looked up.
 CliResult CliFailure(CliOutcome outcome, const std::string& error, const std::string& message,
                      const std::string& advice);
 CliResult CliUsage(const std::string& message);
 
-// The CLI's words for an advice code ("" for an unknown code).
-std::string CliAdviceText(const std::string& advice);
+// The CLI's words for an advice code: the table's own advice in CliAdviceText's words, the CLI's others
+// here ("" for an unknown code).
+std::string CliAdviceWords(const std::string& advice);

@@ -1,4 +1,6 @@
 #include "cli/CliTransferHost.h"
+
+#include "base/SamplerNameLength.h"
 #include "cli/CliVerbosity.h"
 
 #include <algorithm>
@@ -120,7 +122,7 @@ void CliTransferHost::Draw(bool final) {
     int filled = int(done * kWidth);
     std::string bar(size_t(filled), '#');
     bar.append(size_t(kWidth - filled), '.');
-    std::string name = m_progress.name.substr(0, 16);
+    std::string name = m_progress.name.substr(0, kSamplerNameLength);
     char text[256];
     std::snprintf(text, sizeof text, "[%s] %3d%% sample %d/%d packet %d/%d %s %s", bar.c_str(),
                   int(done * 100), sample, total, packet, packets, name.c_str(), state.c_str());

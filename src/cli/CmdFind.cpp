@@ -8,6 +8,7 @@
 #include "cli/CliOutput.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
+#include "detect/CSamplerSearch.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/CScsiPort.h"
 

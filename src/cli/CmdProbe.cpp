@@ -62,33 +62,25 @@ int RunProbe(const ProbeCommandOptions& options) {
     }
     run.m_json["probe"] = ProbeReportJson(report);
     if (!options.memory.json) PrintProbeReport(std::cout, report);
-    MemoryResult result;
+    SamplerResult result;
     result.message = report.message;
     switch (report.end) {
     case ProbeEnd::Completed:
-        result.outcome = MemoryOutcome::Completed;
+        result.outcome = SamplerOutcome::Completed;
         break;
     case ProbeEnd::Cancelled:
-        result.outcome = MemoryOutcome::Cancelled;
+        result.outcome = SamplerOutcome::Cancelled;
         break;
     case ProbeEnd::Refused:
         // A number that holds a sample, or that the sampler does not have: nothing was written.
         if (report.writeNumber != 0) return run.UsageError(report.message);
-        result.outcome = MemoryOutcome::Refused;
-        result.error = MemoryError::NoSampler;
-        result.advice = MemoryAdvice::SearchAgain;
+        result.Fail(SamplerError::NoSampler, report.message);
         break;
     case ProbeEnd::Failed:
-        result.outcome = MemoryOutcome::Failed;
-        result.error = MemoryError::Unexpected;
-        result.advice = MemoryAdvice::TryAgain;
+        result.Fail(SamplerError::Unexpected, report.message);
         break;
     }
-    if (!report.leftBehind.empty()) {
-        result.outcome = MemoryOutcome::Failed;
-        result.error = MemoryError::NotKnown;
-        result.message = report.leftBehind;
-    }
+    if (!report.leftBehind.empty()) result.Fail(SamplerError::NotKnown, report.leftBehind);
     return run.Finish(result);
 }
 

@@ -11,9 +11,9 @@
 #include "cli/CliMidiReceive.h"
 #include "cli/CliNumbers.h"
 #include "cli/CliOutput.h"
+#include "conversation/CSamplerConversation.h"
 #include "emulator/EmulatorDescription.h"
 #include "instrument/BackupInstrument.h"
-#include "memory/CSamplerExchange.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryList.h"
 
@@ -57,7 +57,7 @@ int RunReceive(const ReceiveCommandOptions& options) {
     }
     if (!run.Start()) return run.StartStatus();
     // One conversation from the list to the last sample: no other program comes between them.
-    CSamplerExchange exchange(run.Port(), run.Search(), run.Cancel());
+    CSamplerConversation exchange(run.Port(), run.Search(), run.Cancel());
     if (all) {
         MemoryListResult list = ListSamplerMemory(exchange, run.Progress("listing"));
         if (!list.result.Completed()) return run.Finish(list.result);

@@ -26,7 +26,7 @@ int RunRename(const RenameCommandOptions& options) {
     if (std::string why = SampleNameProblem(options.name); !why.empty()) return run.UsageError(why);
     if (!run.Start()) return run.StartStatus();
     run.HoldResultLines();
-    MemoryResult result = RenameSample(run.Port(), run.Search(), number, options.name, run.Cancel());
+    SamplerResult result = RenameSample(run.Port(), run.Search(), number, options.name, run.Cancel());
     run.m_json["number"] = number;
     run.m_json["name"] = options.name;
     if (result.Completed() && !options.memory.json)

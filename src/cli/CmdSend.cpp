@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/CancelToken.h"
-#include "cli/CliBatchAdvice.h"
+#include "cli/CliAdvice.h"
 #include "cli/CliCancel.h"
 #include "cli/CliCommand.h"
 #include "cli/CliCommandIntake.h"
@@ -27,6 +27,7 @@
 #include "cli/CliTransferHost.h"
 #include "cli/CliUsage.h"
 #include "cli/CliVerbosity.h"
+#include "conversation/CSamplerConversation.h"
 #include "emulator/EmulatorDescription.h"
 #include "memory/SamplerMemoryList.h"
 #include "samples/CSampleList.h"
@@ -174,21 +175,16 @@ int RunSend(const SendOptions& options) {
         std::cerr << "kestrova-cli send: " << PrintableText(session.SettingsError()) << "\n";
 
     int32_t startNumber = 0;
-    // With --append the list and the batch hold one lock: no other program sends between them.
-    std::unique_ptr<ScsiPortLocks> held;
+    // With --append the list's conversation lasts through the batch, whose own re-uses its lock: no other
+    // program sends between them.
+    std::unique_ptr<CSamplerConversation> held;
     if (options.append) {
-        CScsiPort& port = *session.GetScsiPort();
-        std::string inUse;
-        held = port.LockDevice(port.m_haId, port.m_target, port.m_lun, inUse);
-        if (!held)
-            return Fail(options, result,
-                        CliFailure(CliOutcome::Refused, "sampler-in-use",
-                                   "another program is talking to the sampler: " + inUse, "wait-for-other"));
+        held = std::make_unique<CSamplerConversation>(*session.GetScsiPort(), session.Search(),
+                                                      CliCancelToken());
         // What the sampler holds decides where the batch begins, so nothing it holds is replaced.
-        CancelToken cancel;
-        MemoryListResult listed = ListSamplerMemory(*session.GetScsiPort(), session.Search(), {}, cancel);
+        MemoryListResult listed = ListSamplerMemory(*held, {});
         if (!listed.result.Completed()) {
-            CliResult failed = CliResultFromMemory(listed.result);
+            CliResult failed = CliResultFromSampler(listed.result);
             failed.message = "--append could not read what the sampler holds: " + listed.result.message;
             return Fail(options, result, failed);
         }
@@ -202,7 +198,7 @@ int RunSend(const SendOptions& options) {
                                ", the last number; no number comes after it. Delete samples it need "
                                "not keep, or give --start-at a number that is free (kestrova-cli list "
                                "shows them); nothing was sent",
-                           "check-numbers"));
+                           "other-number"));
         out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
     }
 
@@ -289,7 +285,7 @@ int RunSend(const SendOptions& options) {
     (options.json ? std::cerr : std::cout) << rangeReport.str();
     for (const auto& message : host.m_messages) {
         std::string text = message.text;
-        if (const std::string advice = CliBatchAdviceText(message.advice); !advice.empty())
+        if (const std::string advice = CliAdviceText(message.advice, "send again"); !advice.empty())
             text += "\n(" + advice + ")";
         std::cerr << "kestrova-cli send: " << PrintableText(text, true) << "\n";
     }

@@ -44,21 +44,7 @@ Weights WeightsOf(Speaker s) {
     return {0.0f, 0.0f};
 }
 
-const char* ShortName(Speaker s) {
-    static const char* const kNames[] = {"L",  "R",  "C",   "LFE", "Lb",  "Rb",  "Lc",  "Rc",  "Cb", "Ls",
-                                         "Rs", "Tc", "Tfl", "Tfc", "Tfr", "Tbl", "Tbc", "Tbr", "M"};
-    return kNames[int(s)];
-}
-
 } // namespace
-
-std::vector<Speaker> SpeakersFromMask(uint32_t mask, int channels) {
-    std::vector<Speaker> layout;
-    for (int bit = 0; bit <= int(Speaker::TopBackRight); ++bit)
-        if (mask & (1u << bit)) layout.push_back(Speaker(bit));
-    if (int(layout.size()) != channels) return {};
-    return layout;
-}
 
 std::vector<Speaker> FlacOrder(int channels) {
     using S = Speaker;
@@ -132,13 +118,4 @@ DownmixMatrix MakeDownmix(const std::vector<Speaker>& layout, int inChannels, in
         }
     }
     return m;
-}
-
-std::string LayoutText(const std::vector<Speaker>& layout) {
-    std::string text;
-    for (Speaker s : layout) {
-        if (!text.empty()) text += ' ';
-        text += ShortName(s);
-    }
-    return text;
 }

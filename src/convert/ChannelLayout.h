@@ -26,9 +26,6 @@ enum class Speaker {
     Mono,
 };
 
-// The speakers of a channel mask, lowest bit first; empty when the mask does not name `channels` speakers.
-std::vector<Speaker> SpeakersFromMask(uint32_t mask, int channels);
-
 // The channel order that FLAC (and WAV files with the usual masks) define for 3 to 8 channels; empty
 // otherwise.
 std::vector<Speaker> FlacOrder(int channels);
@@ -43,6 +40,3 @@ struct DownmixMatrix {
     std::vector<float> m_weights; // m_nOutChannels weights per input channel
 };
 DownmixMatrix MakeDownmix(const std::vector<Speaker>& layout, int inChannels, int outChannels);
-
-// "L R C LFE Ls Rs" for messages.
-std::string LayoutText(const std::vector<Speaker>& layout);

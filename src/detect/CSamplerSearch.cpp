@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr const char* kNoDetection = "\nNone";
 constexpr const char* kDetectionPrefix = "Last Successful Detection: ";
 constexpr const char* kVerifyCaption = "Verify Yamaha A3000/A4000/A5000 Sampler";
 constexpr const char* kNotVerified = "Not Verified";
@@ -38,7 +37,7 @@ uint8_t CSamplerSearch::ReadAddressByte(const char* key) const {
 }
 
 void CSamplerSearch::LoadRemembered() {
-    std::string stamp = m_settings.GetProfileString(kSettingsSection, "TimeStamp", kNoDetection);
+    std::string stamp = m_settings.GetProfileString(kSettingsSection, kStampKey, kNoDetection);
     if (stamp == kNoDetection) {
         m_verifyPending = false;
         m_view.SetModelLabel(m_modelName);
@@ -212,7 +211,7 @@ void CSamplerSearch::ShowDetected(int model) {
     m_settings.WriteProfileInt(kSettingsSection, "Path", m_address[1]);
     m_settings.WriteProfileInt(kSettingsSection, "Targed", m_address[2]);
     m_settings.WriteProfileInt(kSettingsSection, "Lun", m_address[3]);
-    m_settings.WriteProfileString(kSettingsSection, "TimeStamp", text);
+    m_settings.WriteProfileString(kSettingsSection, kStampKey, text);
     m_view.SetDetectionLabel(kDetectionPrefix + text);
     m_view.SetModelHints("Windows Xp: Make sure you see an \"ACTIVATED\" " + m_modelShort,
                          "Windows Vista: Make sure you see a \"DEACTIVATED\" " + m_modelShort, m_modelShort);

@@ -63,6 +63,10 @@ class CSamplerSearch {
     std::function<void(int ms)> m_sleep;
     std::function<std::tm()> m_localTime;
 
+    // The settings value that holds the last detection's text, and its value when nothing was detected.
+    static constexpr const char* kStampKey = "TimeStamp";
+    static constexpr const char* kNoDetection = "\nNone";
+
     // " Time: %m-%d-%Y, %H:%M:%S" part included.
     static std::string DetectionText(const std::string& longName, const uint8_t address[4],
                                      const std::tm& when);

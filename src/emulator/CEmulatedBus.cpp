@@ -77,10 +77,6 @@ CEmulatedSampler* CEmulatedBus::FindSampler(uint8_t adapter, uint8_t target, uin
     return dynamic_cast<CEmulatedSampler*>(FindDevice(adapter, target, lun));
 }
 
-CEmulatedDisk* CEmulatedBus::FindDisk(uint8_t adapter, uint8_t target, uint8_t lun) const {
-    return dynamic_cast<CEmulatedDisk*>(FindDevice(adapter, target, lun));
-}
-
 CEmulatedSampler* CEmulatedBus::FirstSampler() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     for (const auto& device : m_devices) {

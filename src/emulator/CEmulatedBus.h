@@ -35,7 +35,6 @@ class CEmulatedBus : public IScsiDriver {
 
     CEmulatedDevice* FindDevice(uint8_t adapter, uint8_t target, uint8_t lun = 0) const;
     CEmulatedSampler* FindSampler(uint8_t adapter, uint8_t target, uint8_t lun = 0) const;
-    CEmulatedDisk* FindDisk(uint8_t adapter, uint8_t target, uint8_t lun = 0) const;
     // The first sampler added, or null.
     CEmulatedSampler* FirstSampler() const;
     std::vector<CEmulatedDisk*> Disks() const;

@@ -147,14 +147,14 @@ ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
     if (FindFault(FaultKind::CheckCondition, kind, packet) != nullptr)
         return CheckCondition(kHardwareError, 0x44); // internal target failure
 
-    m_messages.push_back((GetBe16(message + 4) << 16) | GetBe16(message + 6));
+    m_messages.push_back(GetBe32(message + 4));
     if (FindFault(FaultKind::Nak, kind, packet) != nullptr) {
         SetReply(0x0101, 0x0000);
     } else if (FindFault(FaultKind::Unknown, kind, packet) != nullptr) {
         SetReply(kUnknownId, kUnknownSubId);
-    } else if (FindFault(FaultKind::Reject, kind, packet) != nullptr) {
+    } else if (const SamplerFault* reject = FindFault(FaultKind::Reject, kind, packet)) {
         if (kind != Kind::DataPacket) m_phase = Phase::Idle;
-        Reject(0x0002, 0x0002, "rejected by the reject fault");
+        Reject(uint16_t(reject->count >> 16), uint16_t(reject->count), "rejected by the reject fault");
     } else if (FindFault(FaultKind::Abort, kind, packet) != nullptr) {
         m_phase = Phase::Idle;
         SetReply(0x0105, 0x0000);
@@ -212,7 +212,7 @@ void CEmulatedSampler::Reject(uint16_t code, uint16_t subCode, const std::string
 }
 
 CEmulatedSampler::Kind CEmulatedSampler::Classify(const uint8_t* message, uint32_t length, uint32_t& packet) {
-    const uint32_t code = (GetBe16(message + 4) << 16) | GetBe16(message + 6);
+    const uint32_t code = GetBe32(message + 4);
     packet = 0;
     switch (code) {
     case 0x00010000:

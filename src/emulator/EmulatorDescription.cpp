@@ -37,6 +37,14 @@ bool ParseNumber(const std::string& text, uint64_t max, uint64_t& value) {
     return ec == std::errc() && ptr == end && value <= max;
 }
 
+// Four hexadecimal digits.
+bool ParseHex(const std::string& text, uint64_t& value) {
+    if (text.size() != 4) return false;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, 16);
+    return ec == std::errc() && ptr == end;
+}
+
 bool ParseModel(const std::string& name, EmulatedModel& model) {
     std::string lower = Lower(name);
     if (lower == "a3000")
@@ -141,6 +149,15 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         if (!ParseNumber(value, 1000000, number)) return bad("wait needs a count, e.g. wait=2");
         fault.kind = FaultKind::Wait;
         fault.count = uint32_t(number);
+    } else if (name == "reject" && !value.empty()) {
+        // reject=0020/0004: that rejection code and sub-code (hexadecimal).
+        const size_t slash = value.find('/');
+        uint64_t sub = 0;
+        if (slash == std::string::npos || !ParseHex(value.substr(0, slash), number) ||
+            !ParseHex(value.substr(slash + 1), sub))
+            return bad("reject needs a code and sub-code, e.g. reject=0020/0004");
+        fault.kind = FaultKind::Reject;
+        fault.count = uint32_t(number << 16 | sub);
     } else if (!value.empty()) {
         return bad("unknown fault or stray value");
     } else if (name == "nak")
@@ -151,9 +168,10 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         fault.kind = FaultKind::EndOfProcedure;
     else if (name == "unknown")
         fault.kind = FaultKind::Unknown;
-    else if (name == "reject")
+    else if (name == "reject") {
         fault.kind = FaultKind::Reject;
-    else if (name == "checkcondition")
+        fault.count = 0x00020002;
+    } else if (name == "checkcondition")
         fault.kind = FaultKind::CheckCondition;
     else if (name == "timeout")
         fault.kind = FaultKind::Timeout;
@@ -280,8 +298,8 @@ const char* EmulatorDescriptionHelp() {
            "  MODEL    A3000, A4000, A5000 or disk; \"adapters=N\" adds empty adapters\n"
            "  FAULT    bulkprotect, inuse, quirk-lose4, loopend=after, names=numbered, packetlen=N,\n"
            "           memory=BYTES, wait=N[@WHERE],\n"
-           "           nak@WHERE, abort@WHERE, eop@WHERE, unknown@WHERE, reject@WHERE, "
-           "checkcondition@WHERE,\n"
+           "           nak@WHERE, abort@WHERE, eop@WHERE, unknown@WHERE, reject[=CCCC/SSSS]@WHERE,\n"
+           "           checkcondition@WHERE,\n"
            "           timeout@WHERE, vanish@WHERE, unitattention[@WHERE] (once), samples=N,\n"
            "           wrongpacket@WHERE, short@WHERE\n"
            "  MIDI     midi-device=N|off, midi-unplugged, identity8, namepad=zero, replyselect,\n"

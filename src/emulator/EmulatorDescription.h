@@ -22,6 +22,7 @@
 //                | eop@where                       End of Procedure instead of the answer (the sample
 //                                                  is not kept)
 //                | unknown@where | reject@where    an unlisted code / Message Reject 0002/0002 instead
+//                | reject=CCCC/SSSS@where          Message Reject with that code and sub-code (hex)
 //                | checkcondition@where            CHECK CONDITION, HARDWARE ERROR (asc 44h) on that SEND
 //                | timeout@where                   that SEND fails in the transport (nothing taken)
 //                | vanish@where                    from that SEND on, the device is gone
@@ -84,7 +85,7 @@ enum class FaultKind {
 struct SamplerFault {
     FaultKind kind = FaultKind::Wait;
     FaultWhere where;
-    uint32_t count = 0; // Wait replies
+    uint32_t count = 0; // Wait replies; for Reject: code << 16 | sub-code
 };
 
 struct SamplerConfig {

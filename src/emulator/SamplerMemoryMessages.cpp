@@ -39,13 +39,9 @@ uint8_t CEmulatedSampler::OnSampleHeaderRequest(const uint8_t* m, uint32_t lengt
     body[3] = s.bits;
     body[4] = s.channels;
     PutBe24(body.data() + 5, s.period);
-    auto put32 = [&](size_t at, uint32_t v) {
-        body[at] = uint8_t(v >> 24);
-        PutBe24(body.data() + at + 1, v);
-    };
-    put32(8, frames);
-    put32(12, std::min(s.loopStart, frames));
-    put32(16, std::min(s.loopEnd, frames));
+    PutBe32(body.data() + 8, frames);
+    PutBe32(body.data() + 12, std::min(s.loopStart, frames));
+    PutBe32(body.data() + 16, std::min(s.loopEnd, frames));
     body[20] = s.loopControl;
     body[21] = s.pitch;
     body[22] = 0;
@@ -185,7 +181,7 @@ uint8_t CEmulatedSampler::OnSampleName(const uint8_t* m, uint32_t length) {
     }
     const uint32_t n = m[14];
     if (StoredOrReject(GetBe24(m + 11), "Sample Name") == nullptr) return 0;
-    if (n > 16) {
+    if (n > kSamplerNameLength) {
         Reject(0x0002, 0x0000, "name of " + std::to_string(n) + " characters (at most 16)");
         return 0;
     }

@@ -24,7 +24,7 @@ std::string Printable(const uint8_t* text, uint32_t length) {
 } // namespace
 
 uint8_t CEmulatedSampler::Dispatch(const uint8_t* message, uint32_t length) {
-    const uint32_t code = (GetBe16(message + 4) << 16) | GetBe16(message + 6);
+    const uint32_t code = GetBe32(message + 4);
     // Begin Sample Transfer must come in the very next exchange after the header.
     if (m_phase == Phase::HeaderAccepted && code != 0x01220000) m_phase = Phase::Idle;
     // A host that starts the next sample without ending this one (Abort Procedure) leaves it half-written.
@@ -108,7 +108,7 @@ uint8_t CEmulatedSampler::OnSampleHeader(const uint8_t* m, uint32_t length) {
     else if (additional == 27 + n && m[37 + n] != 0)
         Reject(0x0002, 0x0000, "no zero byte after the name");
     // Real units take up to 16 characters; a longer name means the header is not what the host meant.
-    else if (n > 16)
+    else if (n > kSamplerNameLength)
         Reject(0x0002, 0x0000, "name of " + std::to_string(n) + " characters (at most 16)");
     else if (s.number == 0 || s.number > m_config.sampleNumbers)
         Reject(0x0020, 0x0000, "sample number " + std::to_string(s.number) + " out of range");
@@ -224,7 +224,7 @@ uint8_t CEmulatedSampler::OnDataPacket(const uint8_t* m, uint32_t length) {
     m_current.words.resize(first + pairs);
     int16_t* words = m_current.words.data() + first;
     for (uint32_t k = 0; k < pairs; ++k, i += 2)
-        words[k] = int16_t(uint16_t((m[14 + i] << 8) | m[15 + i]));
+        words[k] = int16_t(uint16_t(GetBe16(m + 14 + i)));
     for (; i < dataBytes; ++i) {
         const uint8_t byte = m[14 + i];
         if (!m_haveHighByte) {

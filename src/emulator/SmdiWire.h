@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/ByteOrder.h"
+#include "base/SamplerNameLength.h"
 
 // Constants of SMDI messages, as the emulated sampler reads and writes them.
 namespace smdiwire {

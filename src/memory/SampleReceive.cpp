@@ -6,17 +6,18 @@
 #include <system_error>
 
 #include "base/Utf8Path.h"
+#include "conversation/CSamplerConversation.h"
 #include "memory/CReceivedWaveFile.h"
-#include "memory/CSamplerExchange.h"
 #include "samples/SampleLoop.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 namespace {
 
 class CReceiver {
   public:
-    CReceiver(CSamplerExchange& exchange, const ReceiveOptions& options, const MemoryProgress& progress,
+    CReceiver(CSamplerConversation& exchange, const ReceiveOptions& options, const MemoryProgress& progress,
               ReceiveResult& out)
         : m_exchange(exchange), m_port(exchange.Port()), m_options(options), m_progress(progress), m_out(out),
           m_start(std::chrono::steady_clock::now()) {
@@ -30,12 +31,8 @@ class CReceiver {
     bool SawExisting() const { return m_sawExisting; }
 
   private:
-    bool Fail(MemoryError error, MemoryAdvice advice, const std::string& text, uint32_t code = 0) {
-        m_out.result.outcome = MemoryOutcome::Failed;
-        m_out.result.error = error;
-        m_out.result.advice = advice;
-        m_out.result.message = text;
-        m_out.result.code = code;
+    bool Fail(SamplerError error, const std::string& text, uint32_t code = 0) {
+        m_out.result.Fail(error, text, code);
         return false;
     }
     // The number is left out and the others go on; the sampler's procedure is ended properly.
@@ -48,7 +45,7 @@ class CReceiver {
     bool FileFailed(WaveFileError error, uint32_t number, const std::string& why, bool abort);
     void Report();
 
-    CSamplerExchange& m_exchange;
+    CSamplerConversation& m_exchange;
     CScsiPort& m_port;
     const ReceiveOptions& m_options;
     const MemoryProgress& m_progress;
@@ -62,12 +59,7 @@ class CReceiver {
 
 void CReceiver::Report() {
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
-    if (seconds > 0.05 && m_state.bytesDone > 0) {
-        m_state.bytesPerSecond = double(m_state.bytesDone) / seconds;
-        m_state.secondsLeft =
-            double(m_state.bytesTotal > m_state.bytesDone ? m_state.bytesTotal - m_state.bytesDone : 0) /
-            m_state.bytesPerSecond;
-    }
+    m_state.MeasureRate(seconds);
     if (m_progress) m_progress(m_state);
 }
 
@@ -91,7 +83,7 @@ bool CReceiver::FileFailed(WaveFileError error, uint32_t number, const std::stri
     }
     if (abort) m_exchange.Abort();
     // A folder that cannot be written to fails every other sample too.
-    return Fail(MemoryError::FileWrite, MemoryAdvice::ChooseFolder,
+    return Fail(SamplerError::FileWrite,
                 "Cannot receive sample " + std::to_string(number) + ": " + why + ".");
 }
 
@@ -107,24 +99,26 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
     const uint32_t capacity = uint32_t(m_buffer.size());
     uint32_t code = 0;
     if (!m_exchange.Exchange(
-            "Sample Header Request", [&] { return m_port.SendSampleHeaderRequest(number); }, reply, capacity,
+            "Sample Header Request", [&] { return SendSampleHeaderRequest(m_port, number); }, reply, capacity,
             code, m_out.result))
         return false;
     if (code == SMDIM_MESSAGEREJECT) {
-        MemoryResult rejected;
-        m_exchange.Unexpected("Sample Header Request for " + sample, code, reply, capacity, rejected);
+        SamplerResult rejected;
+        m_exchange.Unexpected("Sample Header Request for " + sample, code, reply, capacity,
+                              SamplerRequest::Reads, rejected);
         // An empty or missing number is that number's problem only.
-        if (rejected.rejection == 0x0020 && (rejected.rejectionSub == 0x0002 || rejected.rejectionSub == 0))
+        if (rejected.error == SamplerError::WrongNumber)
             return Skip(number, "empty",
-                        "Number " + std::to_string(number) + " holds no sample (" +
-                            RejectionText(rejected.rejection, rejected.rejectionSub) +
-                            "); nothing was written for it.",
+                        "Number " + std::to_string(number) +
+                            " holds no sample: " + RejectionText(rejected.rejection, rejected.rejectionSub) +
+                            "; nothing was written for it.",
                         false);
         m_out.result = rejected;
         return false;
     }
     if (code != SMDIM_SAMPLEHEADER) {
-        m_exchange.Unexpected("Sample Header Request for " + sample, code, reply, capacity, m_out.result);
+        m_exchange.Unexpected("Sample Header Request for " + sample, code, reply, capacity,
+                              SamplerRequest::Reads, m_out.result);
         return false;
     }
     SmdiSampleHeader header;
@@ -132,7 +126,7 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
     if (!ParseSampleHeaderReply(reply, capacity, header, why) || header.number != number) {
         if (why.empty()) why = "it carries number " + std::to_string(header.number);
         m_exchange.Abort();
-        return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain,
+        return Fail(SamplerError::BadReply,
                     "The sampler's Sample Header for " + sample + " cannot be read: " + why + ".", code);
     }
     if (header.bits != 16 || (header.channels != 1 && header.channels != 2) || header.periodNs == 0)
@@ -181,18 +175,19 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
     m_state.bytesTotal += total;
 
     if (!m_exchange.Exchange(
-            "Begin Sample Transfer", [&] { return m_port.SendBeginSampleTransfer(number, m_packetLength); },
+            "Begin Sample Transfer", [&] { return SendBeginSampleTransfer(m_port, number, m_packetLength); },
             reply, capacity, code, m_out.result))
         return false;
     uint32_t number2 = 0, length = 0;
     if (code != SMDIM_TRANSFERACKNOWLEDGE) {
-        m_exchange.Unexpected("Begin Sample Transfer for " + sample, code, reply, capacity, m_out.result);
+        m_exchange.Unexpected("Begin Sample Transfer for " + sample, code, reply, capacity,
+                              SamplerRequest::InProcedure, m_out.result);
         return false;
     }
     if (!SmdiReplyField24(reply, capacity, 11, number2) || !SmdiReplyField24(reply, capacity, 14, length) ||
         number2 != number || length < 2 || length > m_packetLength || (length & 1) != 0) {
         m_exchange.Abort();
-        return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain,
+        return Fail(SamplerError::BadReply,
                     "The sampler acknowledged the transfer of " + sample + " with number " +
                         std::to_string(number2) + " and a packet length of " + std::to_string(length) +
                         " bytes (at most " + std::to_string(m_packetLength) + ", even, was asked for).",
@@ -206,22 +201,22 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
     for (uint32_t packet = 0; received < total; packet = (packet + 1) & 0xFFFFFF) {
         if (m_exchange.Cancelled()) {
             m_exchange.Abort();
-            m_out.result.outcome = MemoryOutcome::Cancelled;
+            m_out.result.outcome = SamplerOutcome::Cancelled;
             return false;
         }
         if (!m_exchange.Exchange(
-                "Send Next Packet", [&] { return m_port.SendNextPacketRequest(packet); }, reply,
+                "Send Next Packet", [&] { return SendNextPacketRequest(m_port, packet); }, reply,
                 packetCapacity, code, m_out.result))
             return false;
         const std::string at = " of " + sample + " after " + std::to_string(received) + " of " +
                                std::to_string(total) + " bytes";
         if (code == SMDIM_ENDOFPROCEDURE)
             return Fail(
-                MemoryError::EndedEarly, MemoryAdvice::TryAgain,
+                SamplerError::EndedEarly,
                 "The sampler ended the data" + at + ": the sample arrived short and nothing was kept.", code);
         if (code != SMDIM_DATAPACKET) {
             m_exchange.Unexpected("Send Next Packet " + std::to_string(packet) + at, code, reply,
-                                  packetCapacity, m_out.result);
+                                  packetCapacity, SamplerRequest::InProcedure, m_out.result);
             m_exchange.Abort();
             return false;
         }
@@ -230,11 +225,11 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
             m_exchange.Abort();
             std::string text = "The sampler's Data Packet " + std::to_string(packet) + at;
             text += " cannot be read: " + why + "; nothing was kept.";
-            return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain, text, code);
+            return Fail(SamplerError::BadReply, text, code);
         }
         if (got != packet) {
             m_exchange.Abort();
-            return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain,
+            return Fail(SamplerError::BadReply,
                         "The sampler sent Data Packet " + std::to_string(got) + " where packet " +
                             std::to_string(packet) + " was asked for (" + sample + ", after " +
                             std::to_string(received) + " of " + std::to_string(total) +
@@ -243,7 +238,7 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
         }
         if (bytes > length || bytes > total - received) {
             m_exchange.Abort();
-            return Fail(MemoryError::BadReply, MemoryAdvice::TryAgain,
+            return Fail(SamplerError::BadReply,
                         "The sampler's Data Packet " + std::to_string(packet) + at + " carries " +
                             std::to_string(bytes) + " bytes, more than " +
                             (bytes > length ? "the acknowledged packet length" : "the header announced") +
@@ -265,32 +260,30 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
 
 } // namespace
 
-ReceiveResult ReceiveSamples(CSamplerExchange& exchange, const std::vector<uint32_t>& numbers,
+ReceiveResult ReceiveSamples(CSamplerConversation& exchange, const std::vector<uint32_t>& numbers,
                              const ReceiveOptions& options, const MemoryProgress& progress) {
     ReceiveResult out;
     std::error_code ec;
     if (!std::filesystem::is_directory(PathFromUtf8(options.folder), ec)) {
-        out.result.outcome = MemoryOutcome::Refused;
-        out.result.error = MemoryError::FolderMissing;
-        out.result.advice = MemoryAdvice::ChooseFolder;
-        out.result.message = "The folder " + options.folder + " does not exist, so nothing was received.";
+        out.result.Fail(SamplerError::FolderMissing,
+                        "The folder " + options.folder + " does not exist, so nothing was received.");
         return out;
     }
     if (!exchange.Open(out.result)) return out;
     CReceiver receiver(exchange, options, progress, out);
     for (size_t i = 0; i < numbers.size(); ++i) {
         if (exchange.Cancelled()) {
-            out.result.outcome = MemoryOutcome::Cancelled;
+            out.result.outcome = SamplerOutcome::Cancelled;
             return out;
         }
         if (!receiver.Receive(numbers[i], int32_t(i + 1), int32_t(numbers.size()))) return out;
     }
     if (!out.skipped.empty()) {
-        out.result.outcome = MemoryOutcome::Failed;
-        out.result.error = MemoryError::Partial;
-        out.result.advice = receiver.SawExisting() ? MemoryAdvice::AllowReplace : MemoryAdvice::None;
-        out.result.message = std::to_string(out.received.size()) + " of " + std::to_string(numbers.size()) +
-                             " sample(s) received; the others were not:";
+        out.result.Fail(SamplerError::Partial, std::to_string(out.received.size()) + " of " +
+                                                   std::to_string(numbers.size()) +
+                                                   " sample(s) received; the others were not:");
+        // Files left as they were are the one part the user can change.
+        if (receiver.SawExisting()) out.result.advice = SamplerAdvice::AllowReplace;
         for (const auto& line : out.skipped)
             out.result.message += "\n" + line;
     }
@@ -300,6 +293,6 @@ ReceiveResult ReceiveSamples(CSamplerExchange& exchange, const std::vector<uint3
 ReceiveResult ReceiveSamples(CScsiPort& port, CSamplerSearch& search, const std::vector<uint32_t>& numbers,
                              const ReceiveOptions& options, const MemoryProgress& progress,
                              const CancelToken& cancel) {
-    CSamplerExchange exchange(port, search, cancel); // sends nothing until it is opened
+    CSamplerConversation exchange(port, search, cancel); // sends nothing until it is opened
     return ReceiveSamples(exchange, numbers, options, progress);
 }

@@ -8,7 +8,7 @@
 #include "smdi/SmdiReplies.h"
 
 class CancelToken;
-class CSamplerExchange;
+class CSamplerConversation;
 class CSamplerSearch;
 class CScsiPort;
 
@@ -24,7 +24,7 @@ struct ReceivedSample {
 };
 
 struct ReceiveResult {
-    MemoryResult result;
+    SamplerResult result;
     std::vector<ReceivedSample> received;
     // One sentence for each number that was not received while the others went on (an empty number, a
     // format Kestrova does not receive, a file that exists, a folder at the file's name).
@@ -45,5 +45,5 @@ ReceiveResult ReceiveSamples(CScsiPort& port, CSamplerSearch& search, const std:
                              const CancelToken& cancel);
 // The same within a conversation already open (for example after the list of what to receive, so
 // that no other program comes between them).
-ReceiveResult ReceiveSamples(CSamplerExchange& exchange, const std::vector<uint32_t>& numbers,
+ReceiveResult ReceiveSamples(CSamplerConversation& exchange, const std::vector<uint32_t>& numbers,
                              const ReceiveOptions& options, const MemoryProgress& progress);

@@ -1,12 +1,13 @@
 #include "memory/SamplerMemoryEdit.h"
 
-#include "memory/CSamplerExchange.h"
+#include "conversation/CSamplerConversation.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 std::string SampleNameProblem(const std::string& name) {
     if (name.empty()) return "a sample name needs at least one character";
-    if (name.size() > kSmdiMaxNameLength)
+    if (name.size() > kSamplerNameLength)
         return "\"" + name + "\" has " + std::to_string(name.size()) +
                " characters; the sampler takes at most 16";
     for (unsigned char c : name) {
@@ -19,12 +20,12 @@ std::string SampleNameProblem(const std::string& name) {
 DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::vector<uint32_t>& numbers,
                            const MemoryProgress& progress, const CancelToken& cancel) {
     DeleteResult out;
-    CSamplerExchange exchange(port, search, cancel);
+    CSamplerConversation exchange(port, search, cancel);
     if (!exchange.Open(out.result)) return out;
     uint8_t reply[128];
     for (size_t i = 0; i < numbers.size(); ++i) {
         if (exchange.Cancelled()) {
-            out.result.outcome = MemoryOutcome::Cancelled;
+            out.result.outcome = SamplerOutcome::Cancelled;
             return out;
         }
         if (progress) {
@@ -36,17 +37,18 @@ DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::v
         const uint32_t number = numbers[i];
         uint32_t code = 0;
         if (!exchange.Exchange(
-                "Delete Sample", [&] { return port.SendDeleteSample(number); }, reply, sizeof reply, code,
+                "Delete Sample", [&] { return SendDeleteSample(port, number); }, reply, sizeof reply, code,
                 out.result, "deleted sample " + std::to_string(number)))
             return out;
         if (code == SMDIM_ENDOFPROCEDURE) {
             out.deleted.push_back(number);
             continue;
         }
-        MemoryResult why;
+        SamplerResult why;
         exchange.Unexpected("Delete Sample for number " + std::to_string(number), code, reply, sizeof reply,
-                            why, true);
-        if (why.rejection == 0x0020 && (why.rejectionSub == 0x0002 || why.rejectionSub == 0x0000)) {
+                            SamplerRequest::Writes, why);
+        // An empty or missing number is that number's problem only.
+        if (why.error == SamplerError::WrongNumber) {
             out.skipped.push_back(why.message);
             out.skippedNumbers.push_back({number, "empty"});
             continue;
@@ -55,36 +57,32 @@ DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::v
         return out;
     }
     if (!out.skipped.empty()) {
-        out.result.outcome = MemoryOutcome::Failed;
-        out.result.error = MemoryError::Partial;
-        out.result.advice = MemoryAdvice::None;
-        out.result.message = std::to_string(out.deleted.size()) + " of " + std::to_string(numbers.size()) +
-                             " sample(s) deleted; the others were not:";
+        out.result.Fail(SamplerError::Partial, std::to_string(out.deleted.size()) + " of " +
+                                                   std::to_string(numbers.size()) +
+                                                   " sample(s) deleted; the others were not:");
         for (const auto& line : out.skipped)
             out.result.message += "\n" + line;
     }
     return out;
 }
 
-MemoryResult RenameSample(CScsiPort& port, CSamplerSearch& search, uint32_t number, const std::string& name,
-                          const CancelToken& cancel) {
-    MemoryResult result;
+SamplerResult RenameSample(CScsiPort& port, CSamplerSearch& search, uint32_t number, const std::string& name,
+                           const CancelToken& cancel) {
+    SamplerResult result;
     if (std::string why = SampleNameProblem(name); !why.empty()) {
-        result.outcome = MemoryOutcome::Refused;
-        result.error = MemoryError::BadName;
-        result.message = "The sample was not renamed: " + why + ".";
+        result.Fail(SamplerError::BadName, "The sample was not renamed: " + why + ".");
         return result;
     }
-    CSamplerExchange exchange(port, search, cancel);
+    CSamplerConversation exchange(port, search, cancel);
     if (!exchange.Open(result)) return result;
     uint8_t reply[128];
     uint32_t code = 0;
     if (!exchange.Exchange(
-            "Sample Name", [&] { return port.SendSampleName(number, name); }, reply, sizeof reply, code,
+            "Sample Name", [&] { return SendSampleName(port, number, name); }, reply, sizeof reply, code,
             result, "renamed sample " + std::to_string(number)))
         return result;
     if (code != SMDIM_ENDOFPROCEDURE)
         exchange.Unexpected("Sample Name for number " + std::to_string(number), code, reply, sizeof reply,
-                            result, true);
+                            SamplerRequest::Writes, result);
     return result;
 }

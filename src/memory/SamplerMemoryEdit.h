@@ -11,7 +11,7 @@ class CSamplerSearch;
 class CScsiPort;
 
 struct DeleteResult {
-    MemoryResult result;
+    SamplerResult result;
     std::vector<uint32_t> deleted;
     std::vector<std::string>
         skipped; // a number the sampler rejected (empty, out of range), one sentence each
@@ -24,8 +24,8 @@ DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::v
                            const MemoryProgress& progress, const CancelToken& cancel);
 
 // Sample Name: the sample's new name, 1 to 16 printable ASCII characters (others are refused, not cut).
-MemoryResult RenameSample(CScsiPort& port, CSamplerSearch& search, uint32_t number, const std::string& name,
-                          const CancelToken& cancel);
+SamplerResult RenameSample(CScsiPort& port, CSamplerSearch& search, uint32_t number, const std::string& name,
+                           const CancelToken& cancel);
 
 // Empty when the name can be sent, else why not.
 std::string SampleNameProblem(const std::string& name);

@@ -1,16 +1,17 @@
 #include "memory/SamplerMemoryList.h"
 
-#include "memory/CSamplerExchange.h"
+#include "conversation/CSamplerConversation.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 MemoryListResult ListSamplerMemory(CScsiPort& port, CSamplerSearch& search, const MemoryProgress& progress,
                                    const CancelToken& cancel) {
-    CSamplerExchange exchange(port, search, cancel);
+    CSamplerConversation exchange(port, search, cancel);
     return ListSamplerMemory(exchange, progress);
 }
 
-MemoryListResult ListSamplerMemory(CSamplerExchange& exchange, const MemoryProgress& progress) {
+MemoryListResult ListSamplerMemory(CSamplerConversation& exchange, const MemoryProgress& progress) {
     MemoryListResult list;
     if (!exchange.Open(list.result)) return list;
     CScsiPort& port = exchange.Port();
@@ -19,13 +20,13 @@ MemoryListResult ListSamplerMemory(CSamplerExchange& exchange, const MemoryProgr
     bool answered = false; // a number other than "out of range" was answered
     for (uint32_t number = 0; list.requests < kMemoryListMaxRequests; ++number) {
         if (exchange.Cancelled()) {
-            list.result.outcome = MemoryOutcome::Cancelled;
+            list.result.outcome = SamplerOutcome::Cancelled;
             return list;
         }
         ++list.requests;
         uint32_t code = 0;
         if (!exchange.Exchange(
-                "Sample Header Request", [&] { return port.SendSampleHeaderRequest(number); }, reply,
+                "Sample Header Request", [&] { return SendSampleHeaderRequest(port, number); }, reply,
                 sizeof reply, code, list.result))
             return list;
         uint16_t rejection = 0, sub = 0;
@@ -34,12 +35,10 @@ MemoryListResult ListSamplerMemory(CSamplerExchange& exchange, const MemoryProgr
             std::string why;
             if (!ParseSampleHeaderReply(reply, sizeof reply, header, why) || header.number != number) {
                 if (why.empty()) why = "it carries number " + std::to_string(header.number);
-                list.result.outcome = MemoryOutcome::Failed;
-                list.result.error = MemoryError::BadReply;
-                list.result.advice = MemoryAdvice::TryAgain;
-                list.result.code = code;
-                list.result.message = "The sampler's Sample Header for number " + std::to_string(number) +
-                                      " cannot be read: " + why + ".";
+                list.result.Fail(SamplerError::BadReply,
+                                 "The sampler's Sample Header for number " + std::to_string(number) +
+                                     " cannot be read: " + why + ".",
+                                 code);
                 return list;
             }
             answered = true;
@@ -52,7 +51,7 @@ MemoryListResult ListSamplerMemory(CSamplerExchange& exchange, const MemoryProgr
             if (answered || number > 0) return list;
         } else {
             exchange.Unexpected("Sample Header Request for number " + std::to_string(number), code, reply,
-                                sizeof reply, list.result);
+                                sizeof reply, SamplerRequest::Reads, list.result);
             return list;
         }
         if (progress) {
@@ -62,11 +61,8 @@ MemoryListResult ListSamplerMemory(CSamplerExchange& exchange, const MemoryProgr
             progress(p);
         }
     }
-    list.result.outcome = MemoryOutcome::Failed;
-    list.result.error = MemoryError::NoEnd;
-    list.result.advice = MemoryAdvice::TryAgain;
-    list.result.message = "The sampler answered every number up to " +
-                          std::to_string(kMemoryListLastNumber + 1) +
-                          " without saying where its numbers end; the list shows the samples found so far.";
+    list.result.Fail(SamplerError::NoEnd,
+                     "The sampler answered every number up to " + std::to_string(kMemoryListLastNumber + 1) +
+                         " without saying where its numbers end; the list shows the samples found so far.");
     return list;
 }

@@ -7,12 +7,12 @@
 #include "smdi/SmdiReplies.h"
 
 class CancelToken;
-class CSamplerExchange;
+class CSamplerConversation;
 class CSamplerSearch;
 class CScsiPort;
 
 struct MemoryListResult {
-    MemoryResult result;
+    SamplerResult result;
     std::vector<SmdiSampleHeader> samples; // in number order; what was read before a stop too
     uint32_t requests = 0;                 // Sample Header Requests sent
 };
@@ -28,4 +28,4 @@ inline constexpr uint32_t kMemoryListMaxRequests = kMemoryListLastNumber + 2;
 MemoryListResult ListSamplerMemory(CScsiPort& port, CSamplerSearch& search, const MemoryProgress& progress,
                                    const CancelToken& cancel);
 // The same within a conversation that goes on after it (receive what was found).
-MemoryListResult ListSamplerMemory(CSamplerExchange& exchange, const MemoryProgress& progress);
+MemoryListResult ListSamplerMemory(CSamplerConversation& exchange, const MemoryProgress& progress);

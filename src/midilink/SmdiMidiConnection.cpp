@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "base/ByteOrder.h"
+#include "conversation/CSamplerConversation.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 #include "smdi/SmdiReplies.h"
 
 namespace {
@@ -25,12 +27,17 @@ bool CSmdiMidiConnection::Write(const uint8_t* data, size_t size, std::string& e
         error = "a MIDI message of " + std::to_string(size) + " bytes cannot go over SMDI";
         return false;
     }
-    if (m_port.SendMidiMessage(data, uint32_t(size)) != SS_COMP) {
-        error = "Transmit MIDI Message failed on the SCSI link: " + m_port.LastErrorText();
+    SamplerResult result;
+    std::vector<uint8_t> reply(kReplyCapacity, 0);
+    uint32_t code = 0;
+    if (!m_conversation.Open(result) ||
+        !m_conversation.Exchange(
+            "Transmit MIDI Message",
+            [&] { return SendMidiMessage(m_conversation.Port(), data, uint32_t(size)); }, reply.data(),
+            kReplyCapacity, code, result)) {
+        error = result.message.empty() ? "cancelled" : result.message;
         return false;
     }
-    std::vector<uint8_t> reply(kReplyCapacity, 0);
-    const uint32_t code = m_port.ReceiveMessage(reply.data(), kReplyCapacity);
     if (code == SMDIM_TRANSMITMIDIMESSAGE) {
         const uint32_t length =
             std::min<uint32_t>(GetBe24(reply.data() + 8), kReplyCapacity - kSmdiHeaderLength);

@@ -6,15 +6,15 @@
 
 #include "midi/IMidiPorts.h"
 
-class CScsiPort;
+class CSamplerConversation;
 
-// MIDI over the SCSI link: each message goes in an SMDI Transmit MIDI Message (0200/0000) to the
-// sampler at the port's current address, which the caller has identified. Read as the sampler's answer:
-// a Transmit MIDI Message of its own carrying what its MIDI side sent back (nothing documents another
+// MIDI over the SCSI link: each message goes in an SMDI Transmit MIDI Message (0200/0000), as one exchange
+// of the conversation with the identified sampler (opened by the first message). Read as the sampler's
+// answer: a Transmit MIDI Message of its own carrying what its MIDI side sent back (nothing documents another
 // way back).
 class CSmdiMidiConnection : public IMidiConnection {
   public:
-    explicit CSmdiMidiConnection(CScsiPort& port) : m_port(port) {}
+    explicit CSmdiMidiConnection(CSamplerConversation& conversation) : m_conversation(conversation) {}
 
     enum class Probe { Accepted, NotSupported, Failed };
     // The first message (an identity request is a harmless one): whether the sampler takes the message
@@ -26,7 +26,7 @@ class CSmdiMidiConnection : public IMidiConnection {
     bool AnswersAtOnce() const override { return true; }
 
   private:
-    CScsiPort& m_port;
+    CSamplerConversation& m_conversation;
     std::vector<uint8_t> m_pending;
     bool m_refused = false;
 };

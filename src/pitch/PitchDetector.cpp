@@ -12,6 +12,7 @@
 #include "samples/CWaveFile.h"
 #include "samples/NoteNames.h"
 #include "samples/SampleEntry.h"
+#include "samples/SamplePitch.h"
 
 namespace {
 
@@ -162,7 +163,7 @@ PitchDetection AnalyzePitch(const SampleEntry& entry, uint64_t memoryBudget) {
         return out;
     }
     out.match = FrequencyToNote(out.frequency);
-    out.fineSteps = static_cast<int32_t>(RoundHalfAway(out.match.cents * 0.8533333333333334));
+    out.fineSteps = FineSteps(out.match.cents);
     out.result = PitchResult::kTuned;
     return out;
 }

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "memory/CSamplerExchange.h"
+#include "conversation/CSamplerConversation.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/ScsiWaitHooks.h"
 #include "smdi/SmdiCodes.h"
@@ -18,8 +18,9 @@ std::string ProbeHex(const uint8_t* bytes, size_t count) {
     return text;
 }
 
-bool ProbeTimedExchange(CSamplerExchange& exchange, const char* what, const std::function<uint8_t()>& send,
-                        uint8_t* reply, uint32_t capacity, ProbeExchange& out) {
+bool ProbeTimedExchange(CSamplerConversation& exchange, const char* what,
+                        const std::function<uint8_t()>& send, uint8_t* reply, uint32_t capacity,
+                        ProbeExchange& out) {
     CScsiPort& port = exchange.Port();
     out = {};
     CScsiWaitHooks hooks(port);
@@ -29,7 +30,7 @@ bool ProbeTimedExchange(CSamplerExchange& exchange, const char* what, const std:
         if (earlier) earlier(ms);
     });
     const auto start = std::chrono::steady_clock::now();
-    MemoryResult result;
+    SamplerResult result;
     const bool ok = exchange.Exchange(what, send, reply, capacity, out.code, result);
     out.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();

@@ -6,7 +6,7 @@
 
 #include "probe/ProbeReport.h"
 
-class CSamplerExchange;
+class CSamplerConversation;
 class CScsiPort;
 
 // The bytes in hex, two digits each, separated by blanks.
@@ -14,8 +14,9 @@ std::string ProbeHex(const uint8_t* bytes, size_t count);
 
 // One exchange through the conversation, timed, its Wait answers counted and its reply kept in hex.
 // reply (capacity bytes) holds the answer afterwards; false when the exchange itself failed.
-bool ProbeTimedExchange(CSamplerExchange& exchange, const char* what, const std::function<uint8_t()>& send,
-                        uint8_t* reply, uint32_t capacity, ProbeExchange& out);
+bool ProbeTimedExchange(CSamplerConversation& exchange, const char* what,
+                        const std::function<uint8_t()>& send, uint8_t* reply, uint32_t capacity,
+                        ProbeExchange& out);
 
 // INQUIRY of the current device with the given allocation length; the bytes in hex, or "" when it failed.
 std::string ProbeInquiry(CScsiPort& port, uint8_t allocation, uint8_t* bytes);

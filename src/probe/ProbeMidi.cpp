@@ -23,8 +23,8 @@ std::string IdentityText(const IdentityReply& r) {
 
 } // namespace
 
-void ProbeTransmitMidi(CScsiPort& port, ProbeReport& report) {
-    CSmdiMidiConnection connection(port);
+void ProbeTransmitMidi(CSamplerConversation& conversation, ProbeReport& report) {
+    CSmdiMidiConnection connection(conversation);
     std::string error;
     report.transmitTried = true;
     switch (connection.Try(EncodeIdentityRequest(0x7F), error)) {

@@ -3,11 +3,11 @@
 #include "midilink/CMidiLink.h"
 #include "probe/ProbeReport.h"
 
-class CScsiPort;
+class CSamplerConversation;
 
-// Whether the sampler at the port's current address (identified by the caller) takes SMDI's Transmit
-// MIDI Message: tried with an identity request, which changes nothing.
-void ProbeTransmitMidi(CScsiPort& port, ProbeReport& report);
+// Whether the identified sampler takes SMDI's Transmit MIDI Message, as one exchange of the conversation:
+// tried with an identity request, which changes nothing.
+void ProbeTransmitMidi(CSamplerConversation& conversation, ProbeReport& report);
 
 // Over a MIDI port: the identity reply, and when it names a sampler one parameter read back (the name of
 // the selected sample, which changes nothing). port: how the report names the port.

@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <numbers>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <numbers>
 
 #include "base/CancelToken.h"
 #include "base/Utf8Path.h"
+#include "conversation/CSamplerConversation.h"
 #include "detect/CSamplerSearch.h"
 #include "detect/IScsiPortHolder.h"
-#include "memory/CSamplerExchange.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryEdit.h"
 #include "probe/ProbeExchanges.h"
@@ -21,6 +21,7 @@
 #include "samples/WaveWriter.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 #include "smdi/SmdiReplies.h"
 #include "transfer/CBatchTransfer.h"
 
@@ -72,12 +73,12 @@ template <typename T> void Compare(ProbeReport& report, const char* what, T sent
 }
 
 // The header of the test sample as the sampler holds it, against what was sent.
-void CheckHeader(CSamplerExchange& exchange, const ProbeTone& tone, ProbeReport& report) {
+void CheckHeader(CSamplerConversation& exchange, const ProbeTone& tone, ProbeReport& report) {
     uint8_t reply[128] = {};
     CScsiPort& port = exchange.Port();
     if (!ProbeTimedExchange(
             exchange, "Sample Header Request",
-            [&] { return port.SendSampleHeaderRequest(report.writeNumber); }, reply, sizeof reply,
+            [&] { return SendSampleHeaderRequest(port, report.writeNumber); }, reply, sizeof reply,
             report.headerBack))
         return;
     SmdiSampleHeader h;
@@ -103,7 +104,7 @@ void CheckHeader(CSamplerExchange& exchange, const ProbeTone& tone, ProbeReport&
 }
 
 // The test sample received back into the folder and its audio compared, frame by frame.
-void CheckAudio(CSamplerExchange& exchange, const ProbeTone& tone, const std::string& folder,
+void CheckAudio(CSamplerConversation& exchange, const ProbeTone& tone, const std::string& folder,
                 ProbeReport& report) {
     ReceiveOptions options;
     options.folder = folder;
@@ -148,8 +149,8 @@ void RemoveTestTone(IScsiPortHolder& ports, CSamplerSearch& search, ProbeReport&
     const CancelToken none;
     const DeleteResult deleted = DeleteSamples(*port, search, {report.writeNumber}, {}, none);
     report.deleted = !deleted.deleted.empty();
-    CSamplerExchange exchange(*port, search, none);
-    MemoryResult opened;
+    CSamplerConversation exchange(*port, search, none);
+    SamplerResult opened;
     ProbeExchange gone;
     uint8_t reply[128] = {};
     uint16_t rejection = 0, rejectionSub = 0;
@@ -157,7 +158,7 @@ void RemoveTestTone(IScsiPortHolder& ports, CSamplerSearch& search, ProbeReport&
         exchange.Open(opened) &&
         ProbeTimedExchange(
             exchange, "Sample Header Request",
-            [&] { return port->SendSampleHeaderRequest(report.writeNumber); }, reply, sizeof reply, gone) &&
+            [&] { return SendSampleHeaderRequest(*port, report.writeNumber); }, reply, sizeof reply, gone) &&
         gone.code == SMDIM_MESSAGEREJECT && ParseRejectReply(reply, sizeof reply, rejection, rejectionSub) &&
         rejection == 0x0020 && rejectionSub == 0x0002;
     if (!report.goneChecked)
@@ -172,7 +173,8 @@ ProbeTone MakeProbeTone() {
     // 0.3 s of 441 Hz: 50 frames a period, so the loop of 5000 frames holds whole periods.
     tone.frames.resize(6615);
     for (size_t i = 0; i < tone.frames.size(); ++i)
-        tone.frames[i] = int16_t(std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * double(i % 50) / 50.0)));
+        tone.frames[i] =
+            int16_t(std::lround(12000.0 * std::sin(2.0 * std::numbers::pi * double(i % 50) / 50.0)));
     return tone;
 }
 
@@ -212,8 +214,8 @@ void ProbeWriteTestTone(IScsiPortHolder& ports, CSamplerSearch& search, const Pr
     if (first.outcome == BatchOutcome::Completed) {
         report.written = true;
         CScsiPort* port = ports.GetScsiPort();
-        CSamplerExchange exchange(*port, search, cancel);
-        MemoryResult opened;
+        CSamplerConversation exchange(*port, search, cancel);
+        SamplerResult opened;
         if (progress) progress("Reading the test tone back");
         if (exchange.Open(opened)) {
             CheckHeader(exchange, tone, report);

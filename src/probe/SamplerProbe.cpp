@@ -5,15 +5,16 @@
 #include <cstring>
 
 #include "base/CancelToken.h"
+#include "conversation/CSamplerConversation.h"
 #include "detect/CSamplerSearch.h"
 #include "detect/IScsiPortHolder.h"
-#include "memory/CSamplerExchange.h"
 #include "memory/SamplerMemoryList.h"
 #include "probe/ProbeExchanges.h"
 #include "probe/ProbeMidi.h"
 #include "probe/ProbeWrite.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 #include "smdi/SmdiReplies.h"
 
 namespace {
@@ -47,7 +48,7 @@ void ReadInquiry(CScsiPort& port, ProbeReport& report) {
 
 // The listing, then one more header request of an empty and of a held number, and what packet length
 // the sampler grants when asked for a long one.
-void ReadMemory(CSamplerExchange& exchange, const ProbeOptions& options, ProbeReport& report) {
+void ReadMemory(CSamplerConversation& exchange, const ProbeOptions& options, ProbeReport& report) {
     CScsiPort& port = exchange.Port();
     const auto start = std::chrono::steady_clock::now();
     const MemoryListResult list = ListSamplerMemory(exchange, {});
@@ -59,7 +60,8 @@ void ReadMemory(CSamplerExchange& exchange, const ProbeOptions& options, ProbeRe
         report.heldNames.push_back(h.name);
     }
     if (!list.result.Completed()) {
-        Stop(report, list.result.outcome == MemoryOutcome::Cancelled ? ProbeEnd::Cancelled : ProbeEnd::Failed,
+        Stop(report,
+             list.result.outcome == SamplerOutcome::Cancelled ? ProbeEnd::Cancelled : ProbeEnd::Failed,
              list.result.message);
         return;
     }
@@ -69,7 +71,7 @@ void ReadMemory(CSamplerExchange& exchange, const ProbeOptions& options, ProbeRe
     uint8_t reply[128] = {};
     ProbeExchange zero;
     ProbeTimedExchange(
-        exchange, "Sample Header Request", [&] { return port.SendSampleHeaderRequest(0); }, reply,
+        exchange, "Sample Header Request", [&] { return SendSampleHeaderRequest(port, 0); }, reply,
         sizeof reply, zero);
     uint16_t rejection = 0, rejectionSub = 0;
     report.firstNumber = zero.done && zero.code == SMDIM_MESSAGEREJECT &&
@@ -86,13 +88,13 @@ void ReadMemory(CSamplerExchange& exchange, const ProbeOptions& options, ProbeRe
     if (report.emptyNumber != 0)
         ProbeTimedExchange(
             exchange, "Sample Header Request",
-            [&] { return port.SendSampleHeaderRequest(report.emptyNumber); }, reply, sizeof reply,
+            [&] { return SendSampleHeaderRequest(port, report.emptyNumber); }, reply, sizeof reply,
             report.emptyHeader);
     if (report.held.empty() || exchange.Cancelled()) return;
     report.heldNumber = report.held.front();
     if (!ProbeTimedExchange(
             exchange, "Sample Header Request",
-            [&] { return port.SendSampleHeaderRequest(report.heldNumber); }, reply, sizeof reply,
+            [&] { return SendSampleHeaderRequest(port, report.heldNumber); }, reply, sizeof reply,
             report.heldHeader) ||
         report.heldHeader.code != SMDIM_SAMPLEHEADER)
         return;
@@ -100,7 +102,7 @@ void ReadMemory(CSamplerExchange& exchange, const ProbeOptions& options, ProbeRe
     report.packetAsked = options.longPacket;
     if (ProbeTimedExchange(
             exchange, "Begin Sample Transfer",
-            [&] { return port.SendBeginSampleTransfer(report.heldNumber, options.longPacket); }, reply,
+            [&] { return SendBeginSampleTransfer(port, report.heldNumber, options.longPacket); }, reply,
             sizeof reply, report.beginTransfer) &&
         report.beginTransfer.code == SMDIM_TRANSFERACKNOWLEDGE) {
         uint32_t length = 0;
@@ -139,24 +141,24 @@ ProbeReport RunSamplerProbe(IScsiPortHolder& ports, CSamplerSearch& search, cons
     step("INQUIRY");
     ReadInquiry(*port, report);
     {
-        CSamplerExchange exchange(*port, search, cancel);
-        MemoryResult opened;
+        CSamplerConversation exchange(*port, search, cancel);
+        SamplerResult opened;
         step("Master Identify");
         if (!exchange.Open(opened)) {
-            Stop(report, opened.outcome == MemoryOutcome::Cancelled ? ProbeEnd::Cancelled : ProbeEnd::Failed,
+            Stop(report, opened.outcome == SamplerOutcome::Cancelled ? ProbeEnd::Cancelled : ProbeEnd::Failed,
                  opened.message);
             return report;
         }
         // Open's Master Identify is not timed alone: a second one is, and changes nothing.
         uint8_t reply[128] = {};
         ProbeTimedExchange(
-            exchange, "Master Identify", [&] { return exchange.Port().SendMasterIdentify(); }, reply,
+            exchange, "Master Identify", [&] { return SendMasterIdentify(exchange.Port()); }, reply,
             sizeof reply, report.identify);
         step("Reading the memory listing");
         ReadMemory(exchange, options, report);
         if (report.end == ProbeEnd::Completed && !exchange.Cancelled()) {
             step("Transmit MIDI Message");
-            ProbeTransmitMidi(exchange.Port(), report);
+            ProbeTransmitMidi(exchange, report);
         }
     }
     if (report.end != ProbeEnd::Completed || options.writeNumber == 0) return report;

@@ -8,10 +8,6 @@ void CListHistory::Record(const std::list<SampleEntry>& before, std::string step
     m_redo.clear();
 }
 
-void CListHistory::DropLast() {
-    if (!m_undo.empty()) m_undo.pop_back();
-}
-
 std::list<SampleEntry> CListHistory::Undo(const std::list<SampleEntry>& current) {
     if (m_undo.empty()) return current;
     Step step = std::move(m_undo.back());

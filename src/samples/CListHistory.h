@@ -16,8 +16,6 @@ class CListHistory {
 
     // Before a change named `step` ("Auto Tune", "Erase All"): keeps `before`; forgets what could be redone.
     void Record(const std::list<SampleEntry>& before, std::string step);
-    // The last Record made no change after all: it is dropped.
-    void DropLast();
 
     bool CanUndo() const { return !m_undo.empty(); }
     bool CanRedo() const { return !m_redo.empty(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ByteOrder.h"
+#include "samples/ChunkWalk.h"
 #include "samples/WaveWriter.h"
 
 namespace {
@@ -40,28 +41,21 @@ class CWaveFile::ByteWindow {
         return p && std::memcmp(p, id, 4) == 0;
     }
 
-    bool LooksLikeId(uint64_t pos) {
-        const uint8_t* p = Get(pos, 4);
-        if (!p) return false;
-        for (int i = 0; i < 4; ++i)
-            if (p[i] < 0x20 || p[i] > 0x7E) return false;
-        return true;
-    }
-
     // 0 when the four bytes are not inside the file.
     uint32_t Le32At(uint64_t pos) {
         const uint8_t* p = Get(pos, 4);
         return p ? GetLe32(p) : 0;
     }
 
-    // Position after the chunk at `pos` (its header must be inside the file), its pad byte included.
-    uint64_t NextChunk(uint64_t pos) {
-        uint32_t chunkSize = Le32At(pos + 4);
-        uint64_t next = pos + 8 + chunkSize + (chunkSize & 1u);
-        // Some writers forget the pad byte after an odd-sized chunk: take the unpadded position
-        // when only it holds something that looks like a chunk id.
-        if ((chunkSize & 1u) && !LooksLikeId(next) && LooksLikeId(next - 1)) --next;
-        return next;
+    // The chunks from `start` on, through the one chunk walk.
+    CChunkWalk Chunks(uint64_t start) {
+        return CChunkWalk(
+            [this](uint64_t pos, uint8_t* out, size_t n) {
+                const uint8_t* p = Get(pos, n);
+                if (p) std::memcpy(out, p, n);
+                return p != nullptr;
+            },
+            m_size, false, start);
     }
 
   private:
@@ -151,24 +145,25 @@ uint8_t CWaveFile::Parse(ByteWindow& bytes) {
     // a fallback scan must not take text inside them for a chunk header.
     std::vector<std::pair<uint64_t, uint64_t>> passed;
     bool inStep = true;
-    for (uint64_t pos = 12; pos + 8 <= size; pos = bytes.NextChunk(pos)) {
-        if (!dataFound && bytes.IdAt(pos, "data")) {
+    CChunkWalk walk = bytes.Chunks(12);
+    for (ChunkHeader chunk; walk.Next(chunk);) {
+        const uint64_t pos = chunk.pos;
+        if (!dataFound && chunk.Is("data")) {
             dataPos = pos;
             dataFound = true;
-        } else if (!smplFound && bytes.IdAt(pos, "smpl") && pos + sizeof(SmplHeader) <= size) {
+        } else if (!smplFound && chunk.Is("smpl") && pos + sizeof(SmplHeader) <= size) {
             CopySmpl(bytes, pos);
             smplFound = true;
-        } else if (bytes.IdAt(pos, "kroo") && bytes.Le32At(pos + 4) >= 4) {
+        } else if (chunk.Is("kroo") && chunk.size >= 4) {
             const uint8_t* root = bytes.Get(pos + 8, 1);
             if (root && *root <= 127) m_nWrittenRootKey = *root;
-        } else if (!infoFound && bytes.IdAt(pos, "LIST") && bytes.IdAt(pos + 8, "INFO")) {
+        } else if (!infoFound && chunk.Is("LIST") && bytes.IdAt(pos + 8, "INFO")) {
             ReadInfoList(bytes, pos);
             infoFound = true;
         }
         if (dataFound && smplFound && infoFound) break;
-        const uint64_t payloadEnd = pos + 8 + bytes.Le32At(pos + 4);
-        inStep = inStep && bytes.LooksLikeId(pos) && payloadEnd <= size;
-        if (inStep && pos != 12) passed.emplace_back(pos + 8, payloadEnd);
+        inStep = inStep && chunk.readable && chunk.fits;
+        if (inStep && pos != 12) passed.emplace_back(chunk.PayloadPos(), chunk.PayloadPos() + chunk.size);
     }
     m_bChunkWalk = dataFound;
 
@@ -220,9 +215,10 @@ uint8_t CWaveFile::Parse(ByteWindow& bytes) {
 
 bool CWaveFile::FindSmplByWalk(ByteWindow& bytes, uint64_t from) {
     const uint64_t size = bytes.Size();
-    for (uint64_t pos = from; pos + 8 <= size; pos = bytes.NextChunk(pos)) {
-        if (bytes.IdAt(pos, "smpl") && pos + sizeof(SmplHeader) <= size) {
-            CopySmpl(bytes, pos);
+    CChunkWalk walk = bytes.Chunks(from);
+    for (ChunkHeader chunk; walk.Next(chunk);) {
+        if (chunk.Is("smpl") && chunk.pos + sizeof(SmplHeader) <= size) {
+            CopySmpl(bytes, chunk.pos);
             return true;
         }
     }

@@ -1,16 +1,7 @@
 #include "samples/LoopCheck.h"
 
+#include "samples/EntryLoop.h"
 #include "samples/SampleEntry.h"
-
-namespace {
-
-uint32_t AudioFrames(const SampleEntry& e) {
-    if (e.m_nChannels == 0) return 0;
-    const uint32_t words = e.m_nDataWords >= e.m_nPadWords ? e.m_nDataWords - e.m_nPadWords : 0;
-    return words / e.m_nChannels;
-}
-
-} // namespace
 
 bool LoopDoesNotFit(const SampleEntry& e) {
     if (e.m_nLoopMode == 1) return false;

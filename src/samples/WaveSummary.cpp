@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ByteOrder.h"
 #include "samples/CWaveFile.h"
 
 uint32_t WaveSummary::FirstFrame(int column) const {
@@ -27,7 +28,7 @@ WaveSummary SummariseWave(const uint8_t* data, size_t bytes, uint16_t channels, 
             int16_t hi = INT16_MIN;
             for (uint32_t f = first; f < last; ++f) {
                 const uint8_t* p = data + size_t(f) * frameBytes + size_t(ch) * 2;
-                const auto v = int16_t(uint16_t(p[0]) | uint16_t(p[1]) << 8);
+                const auto v = int16_t(uint16_t(GetLe16(p)));
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
             }

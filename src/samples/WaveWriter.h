@@ -57,8 +57,7 @@ class CWaveWriter {
     // Closes without finishing (the caller removes the file).
     void Close();
 
-    uint64_t FramesWritten() const { return m_nChannels ? m_nBytes / (2u * m_nChannels) : 0; }
-    uint64_t BytesWritten() const { return m_nBytes; }
+    uint64_t FramesWritten() const { return m_nChannels ? m_nBytes / (uint64_t(2) * m_nChannels) : 0; }
     // The system's text for the last failure ("No space left on device") and its errno.
     const std::string& Error() const { return m_strError; }
     int ErrorNumber() const { return m_nErrno; }

@@ -74,31 +74,9 @@ class CScsiPort {
     // Empty when the last listing was written; else why it could not be (the search goes on without it).
     std::string m_strListingError;
 
-    // SMDI messages. The senders return the request's SRB_Status.
-    uint8_t SendMasterIdentify();
-    // Ends the procedure the sampler is in (a half-sent sample is dropped); answered by ACK.
-    uint8_t SendAbortProcedure();
-    uint8_t SendSampleHeader(uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs,
-                             uint32_t length, uint32_t loopStart, uint32_t loopEnd, uint8_t loopControl,
-                             uint16_t pitch, uint32_t fraction, uint8_t nameLength, const char* name);
-    uint8_t SendBeginSampleTransfer(uint32_t number, uint32_t packetLength);
-    // sampleBytes: the audio as in the file, little-endian 16-bit words, (wordCount - padWords) of them.
-    uint8_t SendDataPacket(uint32_t packetNumber, uint32_t packetLength, uint32_t& wordIndex,
-                           uint8_t padWords, const uint8_t* sampleBytes, uint32_t wordCount,
-                           bool& highByteFlag);
-    uint32_t ReceiveMessage(uint8_t* reply, uint32_t length);
-    // The messages of the sampler's memory (src/smdi/SmdiMemoryMessages.cpp): asking for a sample's
-    // header, asking for the next packet while receiving, deleting and renaming (at most 16 characters
-    // of name are sent).
-    uint8_t SendSampleHeaderRequest(uint32_t number);
-    uint8_t SendNextPacketRequest(uint32_t packetNumber);
-    uint8_t SendDeleteSample(uint32_t number);
-    uint8_t SendSampleName(uint32_t number, const std::string& name);
-    // Transmit MIDI Message: one complete MIDI message for the sampler's MIDI side.
-    uint8_t SendMidiMessage(const uint8_t* bytes, uint32_t count);
-    // Wait replies: ReceiveMessage sleeps through m_waitSleep between receives (empty: a real sleep), gives
-    // up after m_maxWaits of them with SMDI_WAIT_TIMEOUT, and returns SMDI_CANCELLED once m_cancelWait says
-    // so.
+    // Wait replies: ReceiveMessage (smdi/SmdiPort.h) sleeps through m_waitSleep between receives (empty: a
+    // real sleep), gives up after m_maxWaits of them with SMDI_WAIT_TIMEOUT, and returns SMDI_CANCELLED once
+    // m_cancelWait says so.
     std::function<void(uint32_t milliseconds)> m_waitSleep;
     std::function<bool()> m_cancelWait;
     uint32_t m_maxWaits = 30;
@@ -107,6 +85,8 @@ class CScsiPort {
     const ScsiRequestBlock& LastRequest() const { return m_lastRequest; }
     // Empty after a request that completed with SS_COMP.
     const std::string& LastErrorText() const { return m_lastErrorText; }
+    // For the layers above that find a fault in what a request carried (an SMDI reply that is none).
+    void SetLastErrorText(std::string text) { m_lastErrorText = std::move(text); }
     // True when the current address is the no-device sentinel.
     bool HasNoCurrentDevice() const { return m_haId == kScsiNoDeviceHa; }
 

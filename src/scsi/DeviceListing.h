@@ -18,7 +18,6 @@ class CDeviceListing {
                      uint8_t type);
     // False when the file could not be written completely.
     bool Close(std::string& error);
-    bool IsOpen() const { return m_file != nullptr; }
 
   private:
     std::FILE* m_file = nullptr;

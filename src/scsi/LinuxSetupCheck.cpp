@@ -4,15 +4,14 @@
 #include <cstdlib>
 #include <tuple>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "scsi/LinuxSysfsScsi.h"
 #include "scsi/SetupCheck.h"
-#include "scsi/SysfsAttribute.h"
 
 namespace {
 
@@ -24,31 +23,6 @@ bool IsDirectory(const std::string& path) {
 bool Exists(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0;
-}
-
-std::vector<std::string> Entries(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return names;
-    while (struct dirent* entry = readdir(d)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool ParseHctl(const std::string& name, SetupDevice& device) {
-    char tail = 0;
-    return std::sscanf(name.c_str(), "%d:%d:%d:%d%c", &device.host, &device.channel, &device.target,
-                       &device.lun, &tail) == 4 &&
-           device.host >= 0 && device.channel >= 0 && device.target >= 0 && device.lun >= 0;
-}
-
-bool ParseHost(const std::string& name, int& host) {
-    char tail = 0;
-    return std::sscanf(name.c_str(), "host%d%c", &host, &tail) == 1 && host >= 0;
 }
 
 std::string ShellWord(const std::string& word) {
@@ -169,37 +143,24 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
     };
 
     // 1. Adapters with their drivers, and the devices on each.
-    const std::string hostDir = sysRoot + "/class/scsi_host";
-    for (const std::string& name : Entries(hostDir)) {
+    const SysfsScsiTree tree = ReadSysfsScsiTree(sysRoot);
+    for (const SysfsScsiHost& host : tree.hosts) {
         SetupAdapter adapter;
-        if (!ParseHost(name, adapter.host)) continue;
-        std::string dir = hostDir;
-        dir.append("/").append(name);
-        adapter.driver = ReadSysfsAttribute(dir + "/proc_name");
-        char real[PATH_MAX];
-        if (realpath(dir.c_str(), real) != nullptr)
-            adapter.usb = std::string(real).find("/usb") != std::string::npos;
+        adapter.host = host.host;
+        adapter.driver = host.driver;
+        adapter.usb = host.usb;
         report.adapters.push_back(std::move(adapter));
     }
-    const std::string busDir = sysRoot + "/bus/scsi/devices";
-    for (const std::string& name : Entries(busDir)) {
+    for (const SysfsScsiDevice& found : tree.devices) {
         SetupDevice device;
-        if (!ParseHctl(name, device)) continue;
-        std::string base = busDir;
-        base.append("/").append(name);
-        std::string type = ReadSysfsAttribute(base + "/type");
-        char tail = 0;
-        if (std::sscanf(type.c_str(), "%d%c", &device.type, &tail) != 1) device.type = -1;
-        device.vendor = ReadSysfsAttribute(base + "/vendor");
-        device.product = ReadSysfsAttribute(base + "/model");
-        for (const std::string& sg : Entries(base + "/scsi_generic")) {
-            if (sg.size() > 2 && sg.compare(0, 2, "sg") == 0 &&
-                sg.find_first_not_of("0123456789", 2) == std::string::npos) {
-                device.node = devRoot;
-                device.node.append("/").append(sg);
-                break;
-            }
-        }
+        device.host = found.host;
+        device.channel = found.channel;
+        device.target = found.target;
+        device.lun = found.lun;
+        device.type = found.type;
+        device.vendor = found.vendor;
+        device.product = found.model;
+        if (!found.sgName.empty()) device.node = devRoot + "/" + found.sgName;
         device.isSampler = device.type == 3 && device.vendor == "YAMAHA";
         if (!device.node.empty()) CheckNode(device, identity);
         auto it = std::find_if(report.adapters.begin(), report.adapters.end(),

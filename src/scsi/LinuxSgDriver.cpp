@@ -7,7 +7,6 @@
 #include <cstring>
 #include <tuple>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <scsi/sg.h>
@@ -17,18 +16,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "scsi/LinuxSysfsScsi.h"
 #include "scsi/SysfsAttribute.h"
 
 namespace {
-
-// "0:0:5:0" from the last component of the device link.
-bool ParseHctl(const std::string& link, int& host, int& channel, int& target, int& lun) {
-    std::string last = link.substr(link.find_last_of('/') + 1);
-    char tail = 0;
-    return std::sscanf(last.c_str(), "%d:%d:%d:%d%c", &host, &channel, &target, &lun, &tail) == 4 &&
-           host >= 0 && channel >= 0 && target >= 0 && lun >= 0 && channel <= 0xFF && target <= 0xFF &&
-           lun <= 0xFF;
-}
 
 std::string GroupOf(const std::string& path) {
     struct stat st {};
@@ -170,7 +161,6 @@ void CLinuxSgDriver::Discover() {
     m_hosts.clear();
     m_nodes.clear();
     m_discoveryError.clear();
-    DiscoverHosts();
     DiscoverNodes();
     std::sort(m_nodes.begin(), m_nodes.end(), [](const Node& a, const Node& b) {
         return std::tie(a.host, a.channel, a.target, a.lun) < std::tie(b.host, b.channel, b.target, b.lun);
@@ -188,52 +178,36 @@ void CLinuxSgDriver::Discover() {
         m_nodes.end());
 }
 
-void CLinuxSgDriver::DiscoverHosts() {
-    DIR* dir = opendir((m_sysRoot + "/class/scsi_host").c_str());
-    if (dir == nullptr) return;
-    while (struct dirent* entry = readdir(dir)) {
-        int host = -1;
-        char tail = 0;
-        if (std::sscanf(entry->d_name, "host%d%c", &host, &tail) == 1 && host >= 0) m_hosts.push_back(host);
-    }
-    closedir(dir);
-}
-
 void CLinuxSgDriver::DiscoverNodes() {
+    const SysfsScsiTree tree = ReadSysfsScsiTree(m_sysRoot);
+    for (const SysfsScsiHost& host : tree.hosts)
+        m_hosts.push_back(host.host);
     const std::string classDir = m_sysRoot + "/class/scsi_generic";
-    DIR* dir = opendir(classDir.c_str());
-    if (dir == nullptr) {
+    if (!tree.sgClass) {
         m_discoveryError = classDir + " does not exist: the SCSI generic driver is not loaded "
                                       "(sudo modprobe sg), or this computer has no SCSI devices";
         return;
     }
-    while (struct dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name.size() < 3 || name.compare(0, 2, "sg") != 0 ||
-            name.find_first_not_of("0123456789", 2) != std::string::npos)
+    for (const SysfsScsiDevice& device : tree.devices) {
+        // Only a device with an sg node can be reached, and the address holds a byte each.
+        if (device.sgName.empty() || device.channel > 0xFF || device.target > 0xFF || device.lun > 0xFF)
             continue;
-        std::string base = classDir;
-        base.append("/").append(name);
-        char link[PATH_MAX];
-        ssize_t len = readlink((base + "/device").c_str(), link, sizeof link - 1);
-        if (len <= 0) continue;
-        link[len] = '\0';
         Node node;
-        node.name = name;
-        if (!ParseHctl(link, node.host, node.channel, node.target, node.lun)) continue;
-        std::string type = ReadSysfsAttribute(base + "/device/type");
-        int typeValue = 0x1F;
-        if (!type.empty()) std::sscanf(type.c_str(), "%d", &typeValue);
-        node.info.path = uint8_t(node.channel);
-        node.info.target = uint8_t(node.target);
-        node.info.lun = uint8_t(node.lun);
-        node.info.peripheral = uint8_t(typeValue & 0x1F); // qualifier 0: connected
-        node.info.node = m_devRoot + "/" + name;
-        node.info.vendor = ReadSysfsAttribute(base + "/device/vendor");
-        node.info.model = ReadSysfsAttribute(base + "/device/model");
+        node.name = device.sgName;
+        node.host = device.host;
+        node.channel = device.channel;
+        node.target = device.target;
+        node.lun = device.lun;
+        node.info.path = uint8_t(device.channel);
+        node.info.target = uint8_t(device.target);
+        node.info.lun = uint8_t(device.lun);
+        node.info.peripheral =
+            uint8_t((device.type < 0 ? 0x1F : device.type) & 0x1F); // qualifier 0: connected
+        node.info.node = m_devRoot + "/" + device.sgName;
+        node.info.vendor = device.vendor;
+        node.info.model = device.model;
         m_nodes.push_back(std::move(node));
     }
-    closedir(dir);
     if (m_nodes.empty()) m_discoveryError = "no SCSI generic devices in " + classDir;
 }
 

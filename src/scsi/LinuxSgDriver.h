@@ -37,7 +37,7 @@ class CLinuxSgDriver : public IScsiDriver {
     };
 
     void Discover();
-    void DiscoverHosts();
+    // The adapters and the sg nodes, from the one sysfs walk.
     void DiscoverNodes();
     bool OpenNode(Node& node);
     int DescriptorFor(const ScsiDeviceInfo& device, std::string& error);

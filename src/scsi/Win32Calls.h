@@ -7,7 +7,8 @@
 // The few Win32 calls of the SCSI pass-through backend, behind an interface of our own so that tests
 // can answer them. Handles are the HANDLE values of Windows; kInvalidWin32Handle is INVALID_HANDLE_VALUE.
 using Win32Handle = void*;
-inline const Win32Handle kInvalidWin32Handle = reinterpret_cast<Win32Handle>(intptr_t(-1));
+inline const Win32Handle kInvalidWin32Handle =
+    reinterpret_cast<Win32Handle>(intptr_t(-1)); // NOLINT(performance-no-int-to-ptr): Windows' own value
 
 class IWin32Calls {
   public:

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "base/SamplerNameLength.h"
+
 // Reply codes of ReceiveMessage: (message ID x 65536) + sub-ID of the sampler's reply.
 inline constexpr uint32_t SMDIM_ERROR = 0x00000000;
 inline constexpr uint32_t SMDIM_MASTERIDENTIFY = 0x00010000;
@@ -38,7 +40,6 @@ inline constexpr uint32_t kSmdiHeaderLength = 11;
 inline constexpr uint32_t kSmdiMaxLength = 0xFFFFFF;
 // The shortest packet length with room for the packet header and one data byte (at most length - 2 in all).
 inline constexpr uint32_t kSmdiMinPacketLength = 17;
-inline constexpr uint32_t kSmdiMaxNameLength = 16;
 
 // "SMDIM_ACK" for a listed code, "SMDIM_UNKNOWN" for any other (no newline).
 const char* SmdiCodeName(uint32_t code);

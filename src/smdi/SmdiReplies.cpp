@@ -114,8 +114,9 @@ bool ParseRejectReply(const uint8_t* reply, uint32_t capacity, uint16_t& code, u
 }
 
 std::string RejectionText(uint16_t code, uint16_t subCode) {
-    if (const char* reason = SmdiRejectReason(code, subCode)) return reason;
-    char text[40];
-    std::snprintf(text, sizeof text, "rejection %04x/%04x", unsigned(code), unsigned(subCode));
+    const char* reason = SmdiRejectReason(code, subCode);
+    char text[200];
+    std::snprintf(text, sizeof text, "%s (%04x/%04x)", reason != nullptr ? reason : "unknown rejection",
+                  unsigned(code), unsigned(subCode));
     return text;
 }

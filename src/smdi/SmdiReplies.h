@@ -32,5 +32,6 @@ bool ParseDataPacketReply(const uint8_t* reply, uint32_t capacity, uint32_t& pac
 // A Message Reject's code and sub-code; false (both 0) when the reply carries none.
 bool ParseRejectReply(const uint8_t* reply, uint32_t capacity, uint16_t& code, uint16_t& subCode);
 
-// "sample number out of range" for 0020/0000 ..., "rejection 1234/5678" for an unknown one.
+// The one wording of a rejection: "sample number out of range (0020/0000)", "unknown rejection
+// (1234/5678)" for a code the protocol does not list.
 std::string RejectionText(uint16_t code, uint16_t subCode);

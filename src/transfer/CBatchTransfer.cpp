@@ -3,47 +3,11 @@
 #include <algorithm>
 
 #include "base/CancelToken.h"
-#include "base/CancellableSleep.h"
-#include "detect/CSamplerSearch.h"
+#include "conversation/CSamplerConversation.h"
+#include "conversation/ConversationTexts.h"
 #include "detect/IScsiPortHolder.h"
 #include "samples/CSampleList.h"
-#include "scsi/CScsiPort.h"
-#include "scsi/ScsiWaitHooks.h"
-#include "smdi/SmdiCodes.h"
 #include "transfer/TransferTexts.h"
-
-namespace {
-
-// A sampler that still holds a reply, e.g. the one owed to a batch cancelled during Wait, refuses
-// the next SEND with sense key 09h, asc 80h.
-bool ReplyStillWaiting(const CScsiPort& port) {
-    const ScsiRequestBlock& r = port.LastRequest();
-    return r.SRB_Status == SS_ERR && r.SRB_TargStat == 2 && (r.SenseArea[2] & 0x0F) == 0x09 &&
-           r.SenseArea[12] == 0x80;
-}
-
-// The port's Wait hooks belong to the batch while it runs; the caller's are kept and put back.
-class WaitHooks {
-  public:
-    WaitHooks(CScsiPort& port, ITransferObserver& observer, const CancelToken& cancel) : m_hooks(port) {
-        m_hooks.SetCancel([&cancel] { return cancel.IsCancelled(); });
-        m_hooks.SetSleep([this, &observer, &cancel](uint32_t ms) {
-            observer.OnSamplerBusy(++m_waits);
-            if (m_hooks.EarlierSleep())
-                m_hooks.EarlierSleep()(ms);
-            else
-                SleepUnlessCancelled(int(ms), cancel);
-        });
-    }
-    // A reply other than Wait ends a run of Waits.
-    void Reset() { m_waits = 0; }
-
-  private:
-    CScsiWaitHooks m_hooks;
-    int m_waits = 0;
-};
-
-} // namespace
 
 CBatchTransfer::CBatchTransfer(CSampleList& list, IScsiPortHolder& ports, CSamplerSearch& search)
     : m_list(list), m_ports(ports), m_search(search) {}
@@ -80,19 +44,13 @@ BatchResult CBatchTransfer::Run(ITransferObserver& observer, const CancelToken& 
     m_samplesDone = 0;
     m_samplesTotal = 0;
     m_inProcedure = false;
-    m_replyOwed = false;
     observer.OnStateChanged(TransferState::Locked);
 
     const std::vector<SampleEntry> entries(m_list.m_sampleList.begin(), m_list.m_sampleList.end());
     m_result.remaining = int(entries.size());
     m_result.startNumber = m_startNumber > 0 ? m_startNumber : ContinueNumber();
     m_pScsiPort = m_ports.GetScsiPort();
-    if (BeginBatch() == 0) {
-        m_running = false;
-        return m_result;
-    }
-    WaitHooks hooks(*m_pScsiPort, observer, cancel);
-    if (!Identify()) {
+    if (!BeginBatch()) {
         m_running = false;
         return m_result;
     }
@@ -116,7 +74,6 @@ BatchResult CBatchTransfer::Run(ITransferObserver& observer, const CancelToken& 
             m_result.outcome = BatchOutcome::Cancelled;
             break;
         }
-        hooks.Reset();
         m_name = entry.m_strName;
         const SampleEnd end = SendSample(entry, number);
         m_packetPos = 0;
@@ -155,107 +112,75 @@ BatchResult CBatchTransfer::Run(ITransferObserver& observer, const CancelToken& 
     return m_result;
 }
 
-int CBatchTransfer::BeginBatch() {
-    auto refuse = [this](const std::string& text, BatchError error, BatchAdvice advice) {
+bool CBatchTransfer::BeginBatch() {
+    auto refuse = [this](const std::string& text, SamplerError error) {
         m_result.outcome = BatchOutcome::Refused;
         m_result.message = text;
         m_result.error = error;
-        m_result.advice = advice;
+        m_result.advice = SamplerAdviceFor(error);
         m_pObserver->OnStateChanged(TransferState::Idle);
-        m_pObserver->OnMessage({text, error, advice});
+        m_pObserver->OnMessage({text, error, m_result.advice});
         Ended();
-        return 0;
+        return false;
     };
-    // SEND (6) to anything but the identified sampler could be a write to a disk.
-    if (m_pScsiPort == nullptr || !m_search.IsSamplerIdentified(*m_pScsiPort))
-        return refuse(TransferTexts::NoSamplerIdentified(), BatchError::NoSampler, BatchAdvice::SearchAgain);
+    if (m_pScsiPort != nullptr)
+        m_conversation = std::make_unique<CSamplerConversation>(*m_pScsiPort, m_search, *m_pCancel);
+    if (!m_conversation || !m_conversation->Admitted())
+        return refuse(ConversationTexts::NoSamplerIdentified(), SamplerError::NoSampler);
     if (m_list.m_sampleList.empty())
-        return refuse(TransferTexts::NothingToSend(), BatchError::NothingToSend, BatchAdvice::FixList);
+        return refuse(TransferTexts::NothingToSend(), SamplerError::NothingToSend);
     for (const auto& entry : m_list.m_sampleList) {
         if (!entry.m_bValid || entry.m_nChannels == 0 || entry.m_nSampleRate == 0)
-            return refuse(TransferTexts::InvalidEntries(), BatchError::InvalidEntries, BatchAdvice::FixList);
+            return refuse(TransferTexts::InvalidEntries(), SamplerError::InvalidEntries);
     }
     // The header carries the low 8 bits of the key: 316 would arrive as 60, 65512 as junk.
     for (const auto& entry : m_list.m_sampleList) {
         if (entry.m_nRootKey > 127)
             return refuse(TransferTexts::RootKeyOutOfRange(entry.m_strName, entry.m_nRootKey),
-                          BatchError::RootKey, BatchAdvice::FixList);
+                          SamplerError::RootKey);
     }
     // Sample numbers are 24 bits wide.
     if (m_result.startNumber + int64_t(m_list.m_sampleList.size()) - 1 > 0xFFFFFF)
-        return refuse(TransferTexts::StartNumberTooHigh(m_result.startNumber), BatchError::StartNumber,
-                      BatchAdvice::FixList);
-    // Another program talking to the sampler now would mix its messages with ours.
-    std::string inUse;
-    m_locks = m_pScsiPort->LockDevice(m_pScsiPort->m_haId, m_pScsiPort->m_target, m_pScsiPort->m_lun, inUse);
-    if (!m_locks)
-        return refuse(TransferTexts::SamplerInUse(inUse), BatchError::SamplerInUse,
-                      BatchAdvice::WaitForOther);
-    return 1;
-}
+        return refuse(TransferTexts::StartNumberTooHigh(m_result.startNumber), SamplerError::StartNumber);
 
-bool CBatchTransfer::Identify() {
-    uint8_t status = m_pScsiPort->SendMasterIdentify();
-    uint32_t code = SMDIM_UNKNOWN;
-    if (status != SS_COMP && ReplyStillWaiting(*m_pScsiPort)) {
-        // Take the old reply (through its Waits), drop it, and identify again: Master Identify ends
-        // whatever procedure the sampler was in.
-        code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
-        status = SS_COMP; // from here on the receive is judged
-        if (m_pScsiPort->LastRequest().SRB_Status == SS_COMP && code != SMDI_CANCELLED &&
-            code != SMDI_WAIT_TIMEOUT) {
-            status = m_pScsiPort->SendMasterIdentify();
-            code = SMDIM_UNKNOWN;
-            if (status == SS_COMP) code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
-        }
-    } else if (status == SS_COMP) {
-        code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
-    }
-    TransferMessage message;
-    if (status != SS_COMP)
-        message = {TransferTexts::ScsiError("Master Identify", m_pScsiPort->LastErrorText()),
-                   BatchError::Scsi, BatchAdvice::SearchAgain};
-    else if (m_pScsiPort->LastRequest().SRB_Status != SS_COMP)
-        message = {TransferTexts::ScsiError("reply to Master Identify", m_pScsiPort->LastErrorText()),
-                   BatchError::Scsi, BatchAdvice::SearchAgain};
-    else if (code == SMDI_WAIT_TIMEOUT)
-        message = {TransferTexts::WaitGaveUp("Master Identify"), BatchError::WaitGaveUp,
-                   BatchAdvice::TryAgain};
-    else if (code != SMDIM_SLAVEIDENTIFY && code != SMDI_CANCELLED)
-        message = {TransferTexts::CommunicationError(code),
-                   code == SMDIM_MESSAGEREJECT ? BatchError::Rejected : BatchError::Unexpected,
-                   BatchAdvice::TryAgain};
-    if (message.error == BatchError::None && code == SMDIM_SLAVEIDENTIFY && !m_pCancel->IsCancelled())
-        return true;
-
-    if (message.error == BatchError::None) {
+    m_conversation->SetWaitObserver([this](int waits) { m_pObserver->OnSamplerBusy(waits); });
+    SamplerResult opened;
+    if (m_conversation->Open(opened)) return true;
+    if (opened.outcome == SamplerOutcome::Refused) return refuse(opened.message, opened.error);
+    if (opened.outcome == SamplerOutcome::Cancelled) {
         m_result.outcome = BatchOutcome::Cancelled;
         m_pObserver->OnStateChanged(TransferState::Idle);
         Ended();
         return false;
     }
-    if (status != SS_COMP || m_pScsiPort->LastRequest().SRB_Status != SS_COMP)
-        m_search.ForgetIdentification();
-    m_result.outcome = BatchOutcome::Failed;
-    m_result.message = message.text;
-    m_result.error = message.error;
-    m_result.advice = message.advice;
-    m_result.code = code;
+    Record(opened);
     // Not verified first, then the page is unlocked, then the text.
     m_pObserver->OnNotVerified();
     m_pObserver->OnStateChanged(TransferState::Idle);
-    m_pObserver->OnMessage(message);
+    m_pObserver->OnMessage({opened.message, opened.error, opened.advice});
     Ended();
     return false;
 }
 
-void CBatchTransfer::Fail(const TransferMessage& message, uint32_t code, bool notVerified) {
+void CBatchTransfer::Record(const SamplerResult& result) {
     m_result.outcome = BatchOutcome::Failed;
-    m_result.message = message.text;
-    m_result.error = message.error;
-    m_result.advice = message.advice;
-    m_result.code = code;
-    m_pObserver->OnMessage(message);
+    m_result.message = result.message;
+    m_result.error = result.error;
+    m_result.advice = result.advice;
+    m_result.code = result.code;
+    m_result.rejection = result.rejection;
+    m_result.rejectionSub = result.rejectionSub;
+}
+
+void CBatchTransfer::Fail(const std::string& text, SamplerError error, uint32_t code, bool notVerified) {
+    SamplerResult result;
+    result.Fail(error, text, code);
+    Fail(result, notVerified);
+}
+
+void CBatchTransfer::Fail(const SamplerResult& result, bool notVerified) {
+    Record(result);
+    m_pObserver->OnMessage({result.message, result.error, result.advice});
     if (notVerified) m_pObserver->OnNotVerified();
 }
 
@@ -266,7 +191,7 @@ void CBatchTransfer::EndBatch() {
 }
 
 void CBatchTransfer::Ended() {
-    m_locks.reset();
+    m_conversation.reset();
     m_pObserver->OnBatchEnded(m_result);
 }
 
@@ -282,11 +207,7 @@ void CBatchTransfer::ReportProgress(bool newSample) {
     op.bytesTotal = m_bytesTotal;
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
-    // Under a tenth of a second says nothing about the rate.
-    if (seconds >= 0.1 && op.bytesDone > 0) {
-        op.bytesPerSecond = double(op.bytesDone) / seconds;
-        op.secondsLeft = double(op.bytesTotal - op.bytesDone) / op.bytesPerSecond;
-    }
+    op.MeasureRate(seconds);
     // Before the first header the packet label keeps what it showed.
     if (m_packetCount > 0 || newSample)
         p.packetLabel = TransferTexts::PacketLabel(int32_t(m_packetNumber), m_packetCount);

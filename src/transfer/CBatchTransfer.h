@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,13 +13,14 @@
 
 class CancelToken;
 class CSampleList;
+class CSamplerConversation;
 class CSamplerSearch;
 class CScsiPort;
 class IScsiPortHolder;
-struct ScsiPortLocks;
 
-// The batch transfer of the Sample Transfer page as one blocking call: Run identifies the sampler,
-// sends every entry of the list, sample by sample and packet by packet, and reports each step to the
+// The batch transfer of the Sample Transfer page as one blocking call: a procedure on the conversation
+// with the identified sampler (CSamplerConversation: gate, lock, Master Identify, Wait, Cancel, results).
+// Run sends every entry of the list, sample by sample and packet by packet, and reports each step to the
 // observer. The list is read once, when Run starts; the entries leave it through the observer's
 // OnSampleSent (TakeUpSentEntry), so the owner of the list changes it on its own thread.
 //
@@ -27,8 +29,6 @@ struct ScsiPortLocks;
 // looked at between packets and inside Wait. Between samples it sends nothing more; inside a sample
 // (and after a failure there) Abort Procedure takes the sampler out of the transfer.
 //
-// No SMDI message goes out unless the search says the port's current address is an identified sampler.
-// A SCSI failure makes the search forget the sampler.
 class CBatchTransfer {
   public:
     CBatchTransfer(CSampleList& list, IScsiPortHolder& ports, CSamplerSearch& search);
@@ -52,24 +52,24 @@ class CBatchTransfer {
   private:
     enum class SampleEnd { Sent, Failed, Cancelled };
 
-    int BeginBatch();
+    // The list's checks, then the conversation opened; false ends the batch.
+    bool BeginBatch();
     SampleEnd SendSample(const SampleEntry& entry, int number);
     SampleEnd SendPackets(const SampleEntry& entry);
-    // Master Identify, with the reply a cancelled batch left behind taken first; false ends the batch.
-    bool Identify();
+    // One exchange of a sample; false when the sample ended (cancelled, bus error, Wait without end).
+    bool Exchange(const char* what, const std::function<uint8_t()>& send, uint32_t& code, SampleEnd& end);
     void EndBatch();
     // Every end of a batch: the sampler is free for other programs again, then the observer hears of it.
     void Ended();
 
     // Shows the message, and the not-verified state when the sampler answered unexpectedly.
-    void Fail(const TransferMessage& message, uint32_t code, bool notVerified);
-    // A reply other than the one the step awaits; a Message Reject keeps the sampler's reason.
-    void FailReply(std::string (*plain)(uint32_t), std::string (*rejected)(uint32_t, uint16_t, uint16_t),
-                   uint32_t code);
-    // A SCSI command failed: the sampler may be gone, so it must be identified again.
-    void FailScsi(const std::string& what);
-    // Receives a reply; false when the sample ended (cancelled, bus error, Wait without end).
-    bool TakeReply(const std::string& what, uint32_t& code, SampleEnd& end);
+    void Fail(const std::string& text, SamplerError error, uint32_t code, bool notVerified);
+    void Fail(const SamplerResult& result, bool notVerified);
+    // The failure as the batch's result, without telling anyone yet.
+    void Record(const SamplerResult& result);
+    // A reply other than the one the step awaits, in the step's words (with the sampler's reason).
+    void FailReply(const char* step, std::string (*stepError)(uint32_t), uint32_t code,
+                   SamplerRequest request, const SampleEntry* header = nullptr);
     // Takes the sampler out of a half-sent sample; a failure is only traced.
     void AbortProcedure();
     void ReportProgress(bool newSample = false);
@@ -82,7 +82,7 @@ class CBatchTransfer {
     CScsiPort* m_pScsiPort = nullptr;
     bool m_running = false;
     BatchResult m_result;
-    std::unique_ptr<ScsiPortLocks> m_locks; // the sampler, for this program alone while the batch runs
+    std::unique_ptr<CSamplerConversation> m_conversation; // while the batch runs
 
     // Where an early-ended batch stopped: the next number and the paths of the entries left.
     int m_continueNumber = 0;
@@ -101,7 +101,6 @@ class CBatchTransfer {
     uint32_t m_wordCount = 0;
     uint8_t m_padWords = 0;
     bool m_inProcedure = false; // the sampler took the header and awaits the data
-    bool m_replyOwed = false;   // a reply was not fetched (Cancel or give-up during Wait)
     int32_t m_samplesDone = 0;
     int32_t m_samplesTotal = 0;
     std::string m_name;

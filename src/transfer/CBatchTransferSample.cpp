@@ -4,7 +4,8 @@
 
 #include "base/CancelToken.h"
 #include "base/CancellableSleep.h"
-#include "detect/CSamplerSearch.h"
+#include "conversation/CSamplerConversation.h"
+#include "conversation/ConversationTexts.h"
 #include "samples/CWaveFile.h"
 #include "samples/EntryLoop.h"
 #include "samples/LoopCheck.h"
@@ -12,6 +13,7 @@
 #include "scsi/CScsiPort.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 #include "smdi/SmdiReplies.h"
 #include "transfer/CBatchTransfer.h"
 #include "transfer/TransferTexts.h"
@@ -19,7 +21,6 @@
 namespace {
 
 constexpr uint32_t kPacketHeaderBytes = 14; // header and packet number
-constexpr uint32_t kMaxNameLength = 16;
 
 int32_t PacketCount(uint32_t words, uint32_t packetLength) {
     // A packet carries at most (length - 2) bytes in all, 14 of them header.
@@ -35,70 +36,42 @@ uint64_t DataOffset(const CWaveFile& file) {
 
 } // namespace
 
-void CBatchTransfer::FailScsi(const std::string& what) {
-    // The device may have gone or been replaced: nothing more goes to this address until a new search.
-    m_search.ForgetIdentification();
-    Fail({TransferTexts::ScsiError(what.c_str(), m_pScsiPort->LastErrorText()), BatchError::Scsi,
-          BatchAdvice::SearchAgain},
-         0, true);
+void CBatchTransfer::FailReply(const char* step, std::string (*stepError)(uint32_t), uint32_t code,
+                               SamplerRequest request, const SampleEntry* header) {
+    SamplerResult why;
+    m_conversation->Unexpected(step, code, m_reply, sizeof m_reply, request, why);
+    // The step's own words, with the sampler's reason when it gave one.
+    why.message = stepError(code);
+    if (why.rejection != 0 || why.rejectionSub != 0)
+        why.message += ConversationTexts::Reason(why.rejection, why.rejectionSub);
+    if (header != nullptr && IsRefusal(why.error) && why.error != SamplerError::BulkProtect) {
+        // A refused header whose loop does not fit is about the loop first; so is one refused as not
+        // supported while the file loops other than forward (sent as forward, the only loop it plays).
+        if (LoopDoesNotFit(*header)) {
+            why.error = SamplerError::LoopPoints;
+            why.message = TransferTexts::LoopRefused(header->m_strName, LoopProblem(*header), why.message);
+        } else if (why.error == SamplerError::UnsupportedFormat && why.rejection == 0x0002 &&
+                   header->m_nLoopMode != 1 && header->m_nFileLoopType != kLoopTypeForward) {
+            why.error = SamplerError::LoopType;
+        }
+        why.advice = SamplerAdviceFor(why.error);
+    }
+    Fail(why, true);
 }
 
-void CBatchTransfer::FailReply(std::string (*plain)(uint32_t),
-                               std::string (*rejected)(uint32_t, uint16_t, uint16_t), uint32_t code) {
-    uint16_t rejection = 0;
-    uint16_t subCode = 0;
-    if (code == SMDIM_MESSAGEREJECT && ParseRejectReply(m_reply, sizeof m_reply, rejection, subCode)) {
-        Fail({rejected(code, rejection, subCode), BatchError::Rejected, BatchAdvice::TryAgain}, code, true);
-        m_result.rejection = rejection;
-        m_result.rejectionSub = subCode;
-        return;
-    }
-    Fail({plain(code), code == SMDIM_MESSAGEREJECT ? BatchError::Rejected : BatchError::Unexpected,
-          BatchAdvice::TryAgain},
-         code, true);
-}
-
-bool CBatchTransfer::TakeReply(const std::string& what, uint32_t& code, SampleEnd& end) {
-    code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
-    if (code == SMDI_CANCELLED) {
-        m_replyOwed = true;
-        end = SampleEnd::Cancelled;
-        return false;
-    }
-    if (m_pScsiPort->LastRequest().SRB_Status != SS_COMP) {
-        FailScsi("reply to the " + what);
-        end = SampleEnd::Failed;
-        return false;
-    }
-    if (code == SMDI_WAIT_TIMEOUT) {
-        m_replyOwed = true;
-        Fail({TransferTexts::WaitGaveUp(what.c_str()), BatchError::WaitGaveUp, BatchAdvice::TryAgain}, code,
-             true);
-        end = SampleEnd::Failed;
-        return false;
-    }
-    return true;
+bool CBatchTransfer::Exchange(const char* what, const std::function<uint8_t()>& send, uint32_t& code,
+                              SampleEnd& end) {
+    SamplerResult why;
+    if (m_conversation->Exchange(what, send, m_reply, sizeof m_reply, code, why)) return true;
+    end = why.outcome == SamplerOutcome::Cancelled ? SampleEnd::Cancelled : SampleEnd::Failed;
+    if (end == SampleEnd::Failed) Fail(why, true);
+    return false;
 }
 
 void CBatchTransfer::AbortProcedure() {
     const bool inProcedure = m_inProcedure;
     m_inProcedure = false;
-    if (!inProcedure) return;
-    // A sampler that still owes a reply refuses every SEND; one that failed on the bus is no longer
-    // known to be the sampler. The next Master Identify ends the procedure in both cases.
-    if (m_replyOwed || !m_search.IsSamplerIdentified(*m_pScsiPort)) {
-        DebugTrace("Abort Procedure not sent\n");
-        return;
-    }
-    if (m_pScsiPort->SendAbortProcedure() != SS_COMP) {
-        DebugTracef("Abort Procedure failed: %s\n", m_pScsiPort->LastErrorText().c_str());
-        return;
-    }
-    const uint32_t code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
-    if (code == SMDI_CANCELLED || code == SMDI_WAIT_TIMEOUT) m_replyOwed = true;
-    if (code != SMDIM_ACK)
-        DebugTracef("Abort Procedure answered 0x%x: %s\n", unsigned(code),
-                    m_pScsiPort->LastErrorText().c_str());
+    if (inProcedure) m_conversation->Abort();
 }
 
 CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, int number) {
@@ -111,9 +84,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     {
         CWaveFile file;
         if (file.Open(entry.SendPath()) != 0) {
-            Fail({TransferTexts::CannotOpenFile(entry.m_strPath), BatchError::FileMissing,
-                  BatchAdvice::CheckFile},
-                 0, false);
+            Fail(TransferTexts::CannotOpenFile(entry.m_strPath), SamplerError::FileMissing, 0, false);
             return SampleEnd::Failed;
         }
         // Whole frames only: a stereo file with a lone last word sends length x channels words.
@@ -123,9 +94,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
         if (wordCount > UINT32_MAX || wordCount < entry.m_nPadWords || file.Channels() != entry.m_nChannels ||
             file.BitsPerSample() != 16 || file.m_pCursor == nullptr ||
             uint64_t(file.DataSize()) / 2 < audioWords || entry.m_nSampleRate == 0) {
-            Fail({TransferTexts::FileChanged(entry.m_strPath), BatchError::FileChanged,
-                  BatchAdvice::CheckFile},
-                 0, false);
+            Fail(TransferTexts::FileChanged(entry.m_strPath), SamplerError::FileChanged, 0, false);
             return SampleEnd::Failed;
         }
         m_wordCount = uint32_t(wordCount);
@@ -133,43 +102,28 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     }
     // The mapping is gone here: the packets read the file as it is when they go.
     if (!m_reader.Open(entry.SendPath(), dataOffset)) {
-        Fail(
-            {TransferTexts::CannotOpenFile(entry.m_strPath), BatchError::FileMissing, BatchAdvice::CheckFile},
-            0, false);
+        Fail(TransferTexts::CannotOpenFile(entry.m_strPath), SamplerError::FileMissing, 0, false);
         return SampleEnd::Failed;
     }
 
     uint32_t period = 1000000000u / entry.m_nSampleRate;
-    std::string name = entry.m_strName.substr(0, kMaxNameLength);
-    uint8_t status = m_pScsiPort->SendSampleHeader(
-        uint32_t(number), entry.m_nBitsPerSample, entry.m_nChannels, period, entry.m_nFrames,
-        entry.m_nLoopStart, entry.m_nLoopEnd, SamplerLoopControl(entry), entry.m_nRootKey,
-        uint32_t(uint16_t(HeaderFineCents(entry.m_dFineCents))), uint8_t(name.size()), name.c_str());
-    if (status != SS_COMP) {
-        FailScsi("Sample Header");
-        return SampleEnd::Failed;
-    }
-
+    std::string name = entry.m_strName.substr(0, kSamplerNameLength);
     uint32_t code = 0;
     SampleEnd end = SampleEnd::Failed;
-    if (!TakeReply("Sample Header", code, end)) return end;
+    if (!Exchange(
+            "Sample Header",
+            [&] {
+                return SendSampleHeader(*m_pScsiPort, uint32_t(number), entry.m_nBitsPerSample,
+                                        entry.m_nChannels, period, entry.m_nFrames, entry.m_nLoopStart,
+                                        entry.m_nLoopEnd, SamplerLoopControl(entry), entry.m_nRootKey,
+                                        uint32_t(uint16_t(HeaderFineCents(entry.m_dFineCents))),
+                                        uint8_t(name.size()), name.c_str());
+            },
+            code, end))
+        return end;
     if (code != SMDIM_TRANSFERACKNOWLEDGE) {
-        if (code != SMDIM_MESSAGEREJECT) {
-            Fail({TransferTexts::SampleHeaderError(code), BatchError::Unexpected, BatchAdvice::TryAgain},
-                 code, true);
-            return SampleEnd::Failed;
-        }
-        // The sampler's refusal of a header says what to do itself (bulk protection, the loop points).
-        uint16_t rejection = 0;
-        uint16_t subCode = 0;
-        const bool parsed = ParseRejectReply(m_reply, sizeof m_reply, rejection, subCode);
-        std::string text =
-            parsed ? TransferTexts::BulkProtect(rejection, subCode) : TransferTexts::BulkProtect();
-        if (LoopDoesNotFit(entry))
-            text = TransferTexts::LoopRefused(entry.m_strName, LoopProblem(entry), text);
-        Fail({text, BatchError::Rejected, BatchAdvice::None}, code, true);
-        m_result.rejection = rejection;
-        m_result.rejectionSub = subCode;
+        FailReply("Sample Header", TransferTexts::SampleHeaderError, code, SamplerRequest::SampleHeader,
+                  &entry);
         return SampleEnd::Failed;
     }
     m_inProcedure = true;
@@ -180,9 +134,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
         !SmdiReplyField24(m_reply, sizeof m_reply, 14, m_packetLength))
         m_packetLength = 0;
     if (m_packetLength < kSmdiMinPacketLength) {
-        Fail({TransferTexts::PacketLengthTooSmall(m_packetLength), BatchError::BadReply,
-              BatchAdvice::TryAgain},
-             code, true);
+        Fail(TransferTexts::PacketLengthTooSmall(m_packetLength), SamplerError::BadReply, code, true);
         AbortProcedure();
         return SampleEnd::Failed;
     }
@@ -191,17 +143,15 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
     m_packetCount = PacketCount(m_wordCount, m_packetLength);
     ReportProgress(true);
 
-    status = m_pScsiPort->SendBeginSampleTransfer(sampleNumber, m_packetLength);
-    if (status != SS_COMP) {
-        FailScsi("Begin Sample Transfer");
-        return SampleEnd::Failed;
-    }
-    if (!TakeReply("Begin Sample Transfer", code, end)) {
+    if (!Exchange(
+            "Begin Sample Transfer",
+            [&] { return SendBeginSampleTransfer(*m_pScsiPort, sampleNumber, m_packetLength); }, code, end)) {
         AbortProcedure();
         return end;
     }
     if (code != SMDIM_SENDNEXTPACKET) {
-        FailReply(TransferTexts::BeginTransferError, TransferTexts::BeginTransferError, code);
+        FailReply("Begin Sample Transfer", TransferTexts::BeginTransferError, code,
+                  SamplerRequest::InProcedure);
         AbortProcedure();
         return SampleEnd::Failed;
     }
@@ -227,49 +177,36 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
         const uint32_t first = m_wordIndex;
         const uint32_t readWords = first < dataWords ? std::min(maxWords, dataWords - first) : 0;
         if (readWords > 0 && !m_reader.Read(uint64_t(first) * 2, m_packetBytes.data(), readWords * 2)) {
-            Fail({TransferTexts::FileShrank(entry.m_strPath, uint64_t(first) * 2, uint64_t(dataWords) * 2),
-                  BatchError::FileShrank, BatchAdvice::CheckFile},
-                 0, false);
+            Fail(TransferTexts::FileShrank(entry.m_strPath, uint64_t(first) * 2, uint64_t(dataWords) * 2),
+                 SamplerError::FileShrank, 0, false);
             return SampleEnd::Failed;
         }
         uint32_t index = 0;
         const uint32_t count = m_wordCount - first;
         const uint8_t pad = first < dataWords ? m_padWords : uint8_t(count);
-        const uint8_t status = m_pScsiPort->SendDataPacket(m_packetNumber, m_packetLength, index, pad,
-                                                           readWords > 0 ? m_packetBytes.data() : nullptr,
-                                                           count, m_highBytePending);
-        m_wordIndex = first + index;
-        if (status != SS_COMP) {
-            FailScsi("Data Packet");
-            return SampleEnd::Failed;
-        }
-        if (m_packetPauseMs > 0) SleepUnlessCancelled(m_packetPauseMs, *m_pCancel);
-
-        const uint32_t code = m_pScsiPort->ReceiveMessage(m_reply, sizeof m_reply);
-        const bool received = m_pScsiPort->LastRequest().SRB_Status == SS_COMP;
+        uint32_t code = 0;
+        SampleEnd end = SampleEnd::Failed;
+        const bool answered = Exchange(
+            "Data Packet",
+            [&] {
+                const uint8_t status =
+                    SendDataPacket(*m_pScsiPort, m_packetNumber, m_packetLength, index, pad,
+                                   readWords > 0 ? m_packetBytes.data() : nullptr, count, m_highBytePending);
+                m_wordIndex = first + index;
+                if (status == SS_COMP && m_packetPauseMs > 0)
+                    SleepUnlessCancelled(m_packetPauseMs, *m_pCancel);
+                return status;
+            },
+            code, end);
+        if (!answered) return end;
         const bool complete = m_wordIndex >= m_wordCount;
-        if (code == SMDI_CANCELLED) {
-            m_replyOwed = true;
-            return SampleEnd::Cancelled;
-        }
-        if (!received) {
-            FailScsi("reply to a Data Packet");
-            return SampleEnd::Failed;
-        }
-        if (code == SMDI_WAIT_TIMEOUT) {
-            m_replyOwed = true;
-            Fail({TransferTexts::WaitGaveUp("Data Packet"), BatchError::WaitGaveUp, BatchAdvice::TryAgain},
-                 code, true);
-            return SampleEnd::Failed;
-        }
         if (code == SMDIM_ENDOFPROCEDURE) {
             m_inProcedure = false;
             // Only the end after the last packet means the sampler holds the whole sample.
             if (complete) return SampleEnd::Sent;
-            Fail({TransferTexts::EndedEarly(entry.m_strName, uint64_t(m_wordIndex) * 2,
-                                            uint64_t(m_wordCount) * 2),
-                  BatchError::EndedEarly, BatchAdvice::TryAgain},
-                 code, true);
+            Fail(TransferTexts::EndedEarly(entry.m_strName, uint64_t(m_wordIndex) * 2,
+                                           uint64_t(m_wordCount) * 2),
+                 SamplerError::EndedEarly, code, true);
             return SampleEnd::Failed;
         }
         // A sample that the sampler has just completed is not taken back into the list; any other
@@ -285,18 +222,16 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
         m_packetNumber = asked;
         DebugTracef("Ask for Next PaketNumber: %u\n", unsigned(m_packetNumber));
         if (code != SMDIM_SENDNEXTPACKET || !hasNumber) {
-            FailReply(TransferTexts::DataPacketError, TransferTexts::DataPacketError, code);
+            FailReply("Data Packet", TransferTexts::DataPacketError, code, SamplerRequest::InProcedure);
             return SampleEnd::Failed;
         }
         // The words already sent cannot be sent again: any other number would put data in the wrong place.
         if (complete) {
-            Fail({TransferTexts::NoMoreData(asked), BatchError::BadReply, BatchAdvice::TryAgain}, code, true);
+            Fail(TransferTexts::NoMoreData(asked), SamplerError::BadReply, code, true);
             return SampleEnd::Failed;
         }
         if (asked != expected) {
-            Fail({TransferTexts::UnexpectedPacketNumber(asked, expected), BatchError::BadReply,
-                  BatchAdvice::TryAgain},
-                 code, true);
+            Fail(TransferTexts::UnexpectedPacketNumber(asked, expected), SamplerError::BadReply, code, true);
             return SampleEnd::Failed;
         }
     }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/OperationProgress.h"
-#include "transfer/BatchCodes.h"
+#include "conversation/SamplerResult.h"
 
 enum class BatchOutcome {
     None,      // no batch has run
@@ -13,6 +13,13 @@ enum class BatchOutcome {
     Cancelled, // Cancel was honoured
     Failed,    // the sampler, the bus or a file stopped the batch (message says what)
     Refused,   // the batch did not start: no identified sampler, or nothing valid to send
+};
+
+// A text for the user, with what stopped the batch and what to do about it.
+struct TransferMessage {
+    std::string text; // what happened, without advice
+    SamplerError error = SamplerError::None;
+    SamplerAdvice advice = SamplerAdvice::None;
 };
 
 // One sample that reached the sampler.
@@ -25,8 +32,8 @@ struct SentSample {
 struct BatchResult {
     BatchOutcome outcome = BatchOutcome::None;
     std::string message; // what happened (no advice), empty for a complete or cancelled batch
-    BatchError error = BatchError::None;
-    BatchAdvice advice = BatchAdvice::None;
+    SamplerError error = SamplerError::None;
+    SamplerAdvice advice = SamplerAdvice::None;
     uint32_t code = 0;                        // the reply code that stopped it, when one did
     uint16_t rejection = 0, rejectionSub = 0; // of a Message Reject that holds them
     std::vector<SentSample> sent;

@@ -14,42 +14,10 @@ std::string WithCode(const char* what, uint32_t code) {
     return text;
 }
 
-// "\nThe sampler's reason: not enough sample memory (0020/0004)"
-std::string Reason(uint16_t rejection, uint16_t subCode) {
-    const char* reason = SmdiRejectReason(rejection, subCode);
-    char text[200];
-    std::snprintf(text, sizeof text, "\nThe sampler's reason: %s (%04x/%04x)",
-                  reason != nullptr ? reason : "unknown rejection", unsigned(rejection), unsigned(subCode));
-    return text;
-}
-
-std::string WithReason(const char* what, uint32_t code, uint16_t rejection, uint16_t subCode) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%s: 0x%x", what, unsigned(code));
-    return text + Reason(rejection, subCode);
-}
-
 } // namespace
-
-std::string CommunicationError(uint32_t code) {
-    return WithCode("Sampler Communication Error", code);
-}
-std::string BulkProtect() {
-    return "Please make sure that Bulk protect Switch is Off !";
-}
-std::string BulkProtect(uint16_t rejection, uint16_t subCode) {
-    // "Not appropriate now" is how a protected sampler refuses; any other code names its own cause.
-    if (rejection == 0x0002 && subCode == 0x0002) return BulkProtect();
-    return BulkProtect() + Reason(rejection, subCode);
-}
 
 std::string SampleHeaderError(uint32_t code) {
     return WithCode("Send Sample Header Error", code);
-}
-std::string LoopRefused(const std::string& name, const std::string& loopProblem,
-                        const std::string& samplerText) {
-    return "The sampler refused \"" + name + "\": its " + loopProblem +
-           ". Mend the loop points in the file and send it again.\n" + samplerText;
 }
 std::string BeginTransferError(uint32_t code) {
     return WithCode("Begin Sample Transfer Error", code);
@@ -57,11 +25,9 @@ std::string BeginTransferError(uint32_t code) {
 std::string DataPacketError(uint32_t code) {
     return WithCode("Data Packet Error", code);
 }
-std::string BeginTransferError(uint32_t code, uint16_t rejection, uint16_t subCode) {
-    return WithReason("Begin Sample Transfer Error", code, rejection, subCode);
-}
-std::string DataPacketError(uint32_t code, uint16_t rejection, uint16_t subCode) {
-    return WithReason("Data Packet Error", code, rejection, subCode);
+std::string LoopRefused(const std::string& name, const std::string& loopProblem,
+                        const std::string& samplerText) {
+    return "The sampler refused \"" + name + "\": its " + loopProblem + ".\n" + samplerText;
 }
 
 std::string PacketLengthTooSmall(uint32_t packetLength) {
@@ -87,16 +53,6 @@ std::string NoMoreData(uint32_t asked) {
     std::snprintf(text, sizeof text, "Data Packet Error: the sampler asked for packet %u after the last data",
                   unsigned(asked));
     return text;
-}
-
-std::string WaitGaveUp(const char* what) {
-    return std::string("Sampler Busy: the sampler kept answering Wait after the ") + what +
-           " and nothing more came.";
-}
-
-std::string ScsiError(const char* what, const std::string& detail) {
-    return std::string("SCSI Error during the ") + what + ": " +
-           (detail.empty() ? "the command failed" : detail);
 }
 
 std::string EndedEarly(const std::string& name, uint64_t bytesSent, uint64_t bytesTotal) {
@@ -140,14 +96,6 @@ std::string CannotOpenFile(const std::string& path) {
 
 std::string FileChanged(const std::string& path) {
     return "The file " + path + " has changed since it was added to the list.";
-}
-
-std::string NoSamplerIdentified() {
-    return "No sampler is verified at the current SCSI address, so nothing was sent.";
-}
-
-std::string SamplerInUse(const std::string& detail) {
-    return "Another program is talking to the sampler, so nothing was sent: " + detail;
 }
 
 std::string NothingToSend() {

@@ -187,7 +187,7 @@ TEST_F(CliJsonSchemaTest, EveryCommandOnEveryPathFollowsTheSchema) {
         {"receive, usage", Bus("receive", {"0"}), 2, "usage", "usage"},
         {"rename", Bus("rename", {"1", "Renamed"}), 0, "completed", nullptr},
         {"rename, usage", Bus("rename", {"0", "Renamed"}), 2, "usage", "usage"},
-        {"rename, no such number", Bus("rename", {"99", "Renamed"}), 1, "failed", "rejected"},
+        {"rename, no such number", Bus("rename", {"99", "Renamed"}), 1, "failed", "wrong-number"},
         {"rename, no sampler", {"rename", "1", "x", "--emulate", "0:0=disk"}, 1, "refused", "no-sampler"},
         {"probe", Bus("probe", {}), 0, "completed", nullptr},
         {"probe, no sampler", {"probe", "--emulate", "0:0=disk"}, 1, "refused", "no-sampler"},

@@ -162,7 +162,7 @@ TEST_F(CliSendTest, AFailedBatchNamesTheCauseAndWhatWasNotSent) {
     CliResult run = Cli({"send", files, "--emulate", "0:5=A3000+bulkprotect", "--emulate-dump", dump,
                          "--poll-delay", "0", "--json"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.err.find("Please make sure that Bulk protect Switch is Off !"), std::string::npos)
+    EXPECT_NE(run.err.find("(make sure that the sampler's Bulk protect switch is off"), std::string::npos)
         << run.err;
     auto r = nlohmann::json::parse(run.out);
     EXPECT_EQ(r["outcome"], "failed");
@@ -213,13 +213,35 @@ TEST_F(CliSendTest, FailuresAdviseInTheCliWords) {
         ASSERT_TRUE(r["advice_text"].is_string()) << json.out;
         EXPECT_NE(r["advice_text"].get<std::string>().find(c.advice), std::string::npos) << json.out;
     }
-    // A refused header says itself what to do; the advice code is there all the same, for scripts.
-    CliResult bulk =
-        Cli({"send", files, "--emulate", "0:5=A3000+bulkprotect", "--poll-delay", "0", "--json"});
-    auto r = nlohmann::json::parse(bulk.out);
-    EXPECT_EQ(r["error"], "rejected");
-    EXPECT_EQ(r["rejection"], "0002/0002");
-    EXPECT_TRUE(r["advice"].is_string()) << bulk.out;
+    // A refused header is advised by the sampler's reason: bulk protection only for "not appropriate now".
+    const struct {
+        const char* sampler;
+        const char* error;
+        const char* rejection;
+        const char* said;   // on standard error
+        const char* advice; // the JSON's advice_text begins so
+    } refusals[] = {
+        {"0:5=A3000+bulkprotect", "bulk-protect", "0002/0002", "message not appropriate now",
+         "make sure that the sampler's Bulk protect switch is off"},
+        {"0:5=A3000+memory=1000", "no-memory", "0020/0004", "not enough sample memory (0020/0004)",
+         "not enough sample memory: delete samples"},
+    };
+    for (const auto& c : refusals) {
+        SCOPED_TRACE(c.sampler);
+        CliResult text = Cli({"send", files, "--emulate", c.sampler, "--poll-delay", "0"});
+        EXPECT_NE(text.err.find(c.said), std::string::npos) << text.err;
+        EXPECT_NE(text.err.find(std::string("\n(") + c.advice), std::string::npos) << text.err;
+        EXPECT_EQ(text.err.find("Bulk protect", text.err.find(c.said)) != std::string::npos,
+                  std::string(c.error) == "bulk-protect")
+            << text.err;
+        CliResult json = Cli({"send", files, "--emulate", c.sampler, "--poll-delay", "0", "--json"});
+        auto r = nlohmann::json::parse(json.out);
+        EXPECT_EQ(r["error"], c.error);
+        EXPECT_EQ(r["rejection"], c.rejection);
+        ASSERT_TRUE(r["advice"].is_string()) << json.out;
+        ASSERT_TRUE(r["advice_text"].is_string()) << json.out;
+        EXPECT_EQ(r["advice_text"].get<std::string>().rfind(c.advice, 0), 0u) << json.out;
+    }
 
     // --append reads the sampler's memory first; its failure is advised as the memory commands advise.
     CliResult append = Cli({"send", files, "--append", "--emulate", "0:5=A3000+nak@headerrequest",

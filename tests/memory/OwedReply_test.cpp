@@ -22,7 +22,7 @@ class OwedReplyTest : public MemoryFixture {
         m_waits = 0;
         m_cancelAt = 2;
         const MemoryListResult first = ListSamplerMemory(Port(), *search, {}, cancel);
-        ASSERT_EQ(first.result.outcome, MemoryOutcome::Cancelled);
+        ASSERT_EQ(first.result.outcome, SamplerOutcome::Cancelled);
         ASSERT_TRUE(Sampler().ReplyWaiting());
         m_waits = 0;
     }
@@ -43,13 +43,13 @@ TEST_F(OwedReplyTest, TheNextListEndsAsTheDropOfTheOwedReplyEnds) {
         uint32_t waits;    // per Sample Header Request
         int cancelAt;      // Wait of the second list that Cancel comes at (0: none)
         uint32_t maxWaits; // of the port
-        MemoryOutcome outcome;
+        SamplerOutcome outcome;
         uint32_t code;
     };
     const Case cases[] = {
-        {"cancelled during the drop", 1000, 1, 30, MemoryOutcome::Cancelled, 0},
-        {"the drop runs out of Waits", 1000, 0, 3, MemoryOutcome::Failed, SMDI_WAIT_TIMEOUT},
-        {"the owed reply comes, then the list", 5, 0, 30, MemoryOutcome::Completed, 0},
+        {"cancelled during the drop", 1000, 1, 30, SamplerOutcome::Cancelled, 0},
+        {"the drop runs out of Waits", 1000, 0, 3, SamplerOutcome::Failed, SMDI_WAIT_TIMEOUT},
+        {"the owed reply comes, then the list", 5, 0, 30, SamplerOutcome::Completed, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -64,7 +64,7 @@ TEST_F(OwedReplyTest, TheNextListEndsAsTheDropOfTheOwedReplyEnds) {
         EXPECT_TRUE(search->IsSamplerIdentified(Port()));
         // Only the first Master Identify met the owed reply; no second one was refused.
         EXPECT_EQ(Refusals(), 1u);
-        EXPECT_EQ(second.samples.size(), c.outcome == MemoryOutcome::Completed ? 1u : 0u);
+        EXPECT_EQ(second.samples.size(), c.outcome == SamplerOutcome::Completed ? 1u : 0u);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "MemoryFixture.h"
 #include "StoredSample.h"
+#include "conversation/CSamplerConversation.h"
 #include "memory/CReceivedWaveFile.h"
-#include "memory/CSamplerExchange.h"
 #include "memory/SampleReceive.h"
 #include "memory/SamplerMemoryList.h"
 #include "samples/CSampleList.h"
@@ -126,7 +126,7 @@ TEST_F(SampleReceiveTest, EveryFaultEndsWithAMessageAndNoFile) {
         // Sample 1 arrives before the fault is reached at sample 2 only where the fault is in its packets.
         const bool packetFault = std::string(row.faults).find("next") != std::string::npos;
         ReceiveResult r = Receive({packetFault ? 2u : 1u});
-        EXPECT_EQ(r.result.outcome, MemoryOutcome::Failed);
+        EXPECT_EQ(r.result.outcome, SamplerOutcome::Failed);
         EXPECT_NE(r.result.message.find(row.says), std::string::npos) << r.result.message;
         EXPECT_TRUE(r.received.empty());
         EXPECT_TRUE(FilesIn(out.Path()).empty());
@@ -150,7 +150,7 @@ TEST_F(SampleReceiveTest, CancelDuringThePacketsLeavesNoFileAndTheSamplerReady) 
     ReceiveResult r = Receive({1, 2}, false, [&](const OperationProgress& p) {
         if (p.item == 2 && p.packet == 1) cancel.Cancel();
     });
-    EXPECT_EQ(r.result.outcome, MemoryOutcome::Cancelled);
+    EXPECT_EQ(r.result.outcome, SamplerOutcome::Cancelled);
     ASSERT_EQ(r.received.size(), 1u);
     EXPECT_EQ(FilesIn(out.Path()), (std::vector<std::string>{"001 loop.wav"}));
     cancel.Reset();
@@ -164,7 +164,7 @@ TEST_F(SampleReceiveTest, ExistingFilesStayUnlessReplacingIsAllowed) {
     SendTwo();
     kestrova::test::WriteFile(out.File("001 loop.wav"), {'m', 'i', 'n', 'e'});
     ReceiveResult r = Receive({1, 2});
-    EXPECT_EQ(r.result.outcome, MemoryOutcome::Failed);
+    EXPECT_EQ(r.result.outcome, SamplerOutcome::Failed);
     EXPECT_NE(r.result.message.find("exists already"), std::string::npos) << r.result.message;
     EXPECT_EQ(Bytes(out.File("001 loop.wav")), (std::vector<uint8_t>{'m', 'i', 'n', 'e'}));
     ASSERT_EQ(r.received.size(), 1u); // the other one still came
@@ -191,7 +191,7 @@ TEST_F(SampleReceiveTest, OddSamplesAreSkippedAndNamesMadeSafe) {
     odd.words = {1, -2, 3, -4, 5, -6, 7, -8, 9, -10};
     Sampler().SetStoredSamples({eight, odd});
     ReceiveResult r = Receive({1, 2, 3});
-    EXPECT_EQ(r.result.outcome, MemoryOutcome::Failed);
+    EXPECT_EQ(r.result.outcome, SamplerOutcome::Failed);
     ASSERT_EQ(r.skipped.size(), 2u);
     EXPECT_NE(r.skipped[0].find("8 bits per word"), std::string::npos) << r.skipped[0];
     EXPECT_NE(r.skipped[1].find("Number 2 holds no sample"), std::string::npos) << r.skipped[1];
@@ -213,16 +213,16 @@ TEST_F(SampleReceiveTest, ResultsAreCodesNotWords) {
     ReceiveOptions options;
     options.folder = folder;
     ReceiveResult r = ReceiveSamples(Port(), *search, {1, 2}, options, {}, cancel);
-    EXPECT_EQ(r.result.outcome, MemoryOutcome::Failed);
-    EXPECT_EQ(r.result.error, MemoryError::FileWrite) << r.result.message;
-    EXPECT_EQ(r.result.advice, MemoryAdvice::ChooseFolder);
+    EXPECT_EQ(r.result.outcome, SamplerOutcome::Failed);
+    EXPECT_EQ(r.result.error, SamplerError::FileWrite) << r.result.message;
+    EXPECT_EQ(r.result.advice, SamplerAdvice::ChooseFolder);
     EXPECT_TRUE(r.skipped.empty());
     EXPECT_TRUE(r.received.empty());
 
     SetFaults("+reject@next=1");
     r = Receive({1});
-    EXPECT_EQ(r.result.error, MemoryError::Rejected);
-    EXPECT_EQ(r.result.advice, MemoryAdvice::TryAgain);
+    EXPECT_EQ(r.result.error, SamplerError::Rejected);
+    EXPECT_EQ(r.result.advice, SamplerAdvice::TryAgain);
     EXPECT_EQ(r.result.message.find("Bulk protect"), std::string::npos) << r.result.message;
     EXPECT_EQ(r.result.message.find("Preferences"), std::string::npos) << r.result.message;
 }
@@ -306,7 +306,7 @@ TEST_F(SampleReceiveTest, AFolderAtASamplesNameIsSkippedInBothModes) {
         options.folder = folder.Path();
         options.overwrite = overwrite;
         ReceiveResult r = ReceiveSamples(Port(), *search, {1, 2}, options, {}, cancel);
-        EXPECT_EQ(r.result.error, MemoryError::Partial) << r.result.message;
+        EXPECT_EQ(r.result.error, SamplerError::Partial) << r.result.message;
         ASSERT_EQ(r.skipped.size(), 1u);
         EXPECT_NE(r.skipped[0].find("is a folder"), std::string::npos) << r.skipped[0];
         ASSERT_EQ(r.received.size(), 1u);
@@ -344,7 +344,7 @@ TEST_F(SampleReceiveTest, TheListAndTheReceiveHoldOneLock) {
     SendTwo();
     std::string inUse;
     {
-        CSamplerExchange exchange(Port(), *search, cancel);
+        CSamplerConversation exchange(Port(), *search, cancel);
         MemoryListResult l = ListSamplerMemory(exchange, {});
         ASSERT_TRUE(l.result.Completed()) << l.result.message;
         SamplerConfig config = Sampler().Config();

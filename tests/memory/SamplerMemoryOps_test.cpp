@@ -67,7 +67,7 @@ TEST_F(SamplerMemoryOpsTest, ListReadsEveryNumberUntilOutOfRangeAndSkipsGaps) {
 TEST_F(SamplerMemoryOpsTest, ListStopsAtTheHardBoundWhenOutOfRangeNeverComes) {
     MakeBus("A3000+samples=100000");
     MemoryListResult l = ListSamplerMemory(Port(), *search, {}, cancel);
-    EXPECT_EQ(l.result.outcome, MemoryOutcome::Failed);
+    EXPECT_EQ(l.result.outcome, SamplerOutcome::Failed);
     EXPECT_EQ(l.requests, kMemoryListMaxRequests);
     EXPECT_NE(l.result.message.find("65536"), std::string::npos) << l.result.message;
 }
@@ -80,7 +80,7 @@ TEST_F(SamplerMemoryOpsTest, ListFaultsEndWithAMessage) {
         HoldOneAndThree();
         SetFaults(faults);
         MemoryListResult l = ListSamplerMemory(Port(), *search, {}, cancel);
-        EXPECT_EQ(l.result.outcome, MemoryOutcome::Failed);
+        EXPECT_EQ(l.result.outcome, SamplerOutcome::Failed);
         EXPECT_FALSE(l.result.message.empty());
         EXPECT_TRUE(l.samples.empty());
     }
@@ -89,13 +89,13 @@ TEST_F(SamplerMemoryOpsTest, ListFaultsEndWithAMessage) {
 TEST_F(SamplerMemoryOpsTest, DeleteAndRenameChangeWhatTheSamplerHolds) {
     MakeBus("A3000+samples=8");
     HoldOneAndThree();
-    MemoryResult renamed = RenameSample(Port(), *search, 3, "Kick 16 chars ok", cancel);
+    SamplerResult renamed = RenameSample(Port(), *search, 3, "Kick 16 chars ok", cancel);
     ASSERT_TRUE(renamed.Completed()) << renamed.message;
     EXPECT_EQ(Held(), (std::vector<std::pair<uint32_t, std::string>>{{1, "s1"}, {3, "Kick 16 chars ok"}}));
 
     // Number 2 is empty and 9 out of range: reported, and number 1 still goes.
     DeleteResult d = DeleteSamples(Port(), *search, {2, 1, 9}, {}, cancel);
-    EXPECT_EQ(d.result.outcome, MemoryOutcome::Failed);
+    EXPECT_EQ(d.result.outcome, SamplerOutcome::Failed);
     EXPECT_EQ(d.deleted, (std::vector<uint32_t>{1}));
     ASSERT_EQ(d.skipped.size(), 2u);
     EXPECT_NE(d.skipped[0].find("no sample at that number (0020/0002)"), std::string::npos) << d.skipped[0];
@@ -108,37 +108,37 @@ TEST_F(SamplerMemoryOpsTest, RenameRejectsAndRefusals) {
         const char* faults;
         uint32_t number;
         const char* name;
-        MemoryOutcome outcome;
+        SamplerOutcome outcome;
         const char* says;
         bool sent; // a Sample Name went out
-        MemoryAdvice advice = MemoryAdvice::None;
+        SamplerAdvice advice = SamplerAdvice::None;
     };
     const Row rows[] = {
-        {"", 2, "x", MemoryOutcome::Failed, "no sample at that number", true},
-        {"", 200, "x", MemoryOutcome::Failed, "sample number out of range", true},
-        {"", 1, "seventeen chars!!", MemoryOutcome::Refused, "at most 16", false},
-        {"", 1, "", MemoryOutcome::Refused, "at least one character", false},
-        {"", 1, "tab\there", MemoryOutcome::Refused, "control characters", false},
-        {"", 1, "Caf\xc3\xa9", MemoryOutcome::Refused, "ASCII", false},
-        {"+reject@rename", 1, "x", MemoryOutcome::Failed, "not appropriate now", true,
-         MemoryAdvice::BulkProtect},
-        {"+vanish@rename", 1, "x", MemoryOutcome::Failed, "SCSI Error", false},
-        {"+wait=3@rename", 1, "x", MemoryOutcome::Completed, "", true},
+        {"", 2, "x", SamplerOutcome::Failed, "no sample at that number", true},
+        {"", 200, "x", SamplerOutcome::Failed, "sample number out of range", true},
+        {"", 1, "seventeen chars!!", SamplerOutcome::Refused, "at most 16", false},
+        {"", 1, "", SamplerOutcome::Refused, "at least one character", false},
+        {"", 1, "tab\there", SamplerOutcome::Refused, "control characters", false},
+        {"", 1, "Caf\xc3\xa9", SamplerOutcome::Refused, "ASCII", false},
+        {"+reject@rename", 1, "x", SamplerOutcome::Failed, "not appropriate now", true,
+         SamplerAdvice::BulkProtect},
+        {"+vanish@rename", 1, "x", SamplerOutcome::Failed, "SCSI Error", false},
+        {"+wait=3@rename", 1, "x", SamplerOutcome::Completed, "", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.faults) + " " + row.name);
         MakeBus("A3000");
         HoldOneAndThree();
         SetFaults(row.faults);
-        MemoryResult r = RenameSample(Port(), *search, row.number, row.name, cancel);
+        SamplerResult r = RenameSample(Port(), *search, row.number, row.name, cancel);
         EXPECT_EQ(r.outcome, row.outcome) << r.message;
         EXPECT_NE(r.message.find(row.says), std::string::npos) << r.message;
-        if (row.advice != MemoryAdvice::None) {
+        if (row.advice != SamplerAdvice::None) {
             EXPECT_EQ(r.advice, row.advice);
         }
         const auto messages = Sampler().MessagesReceived();
         EXPECT_EQ(std::count(messages.begin(), messages.end(), 0x01230000u), row.sent ? 1 : 0);
-        EXPECT_EQ(Held()[0].second, row.outcome == MemoryOutcome::Completed ? row.name : "s1");
+        EXPECT_EQ(Held()[0].second, row.outcome == SamplerOutcome::Completed ? row.name : "s1");
     }
 }
 
@@ -156,7 +156,7 @@ TEST_F(SamplerMemoryOpsTest, DeleteFaultsLeaveTheSampleWhereTheSamplerDidNotDele
         HoldOneAndThree();
         SetFaults(row.faults);
         DeleteResult d = DeleteSamples(Port(), *search, {1, 3}, {}, cancel);
-        EXPECT_EQ(d.result.outcome, MemoryOutcome::Failed);
+        EXPECT_EQ(d.result.outcome, SamplerOutcome::Failed);
         EXPECT_NE(d.result.message.find(row.says), std::string::npos) << d.result.message;
         EXPECT_TRUE(d.deleted.empty());
         EXPECT_EQ(Held().size(), row.held);
@@ -172,9 +172,9 @@ TEST_F(SamplerMemoryOpsTest, NothingIsSentWithoutAnIdentifiedSampler) {
     ReceiveOptions options;
     options.folder = out.Path();
     EXPECT_EQ(ReceiveSamples(Port(), *search, {1}, options, {}, cancel).result.outcome,
-              MemoryOutcome::Refused);
-    EXPECT_EQ(DeleteSamples(Port(), *search, {1}, {}, cancel).result.outcome, MemoryOutcome::Refused);
-    EXPECT_EQ(RenameSample(Port(), *search, 1, "x", cancel).outcome, MemoryOutcome::Refused);
+              SamplerOutcome::Refused);
+    EXPECT_EQ(DeleteSamples(Port(), *search, {1}, {}, cancel).result.outcome, SamplerOutcome::Refused);
+    EXPECT_EQ(RenameSample(Port(), *search, 1, "x", cancel).outcome, SamplerOutcome::Refused);
     EXPECT_TRUE(Sampler().MessagesReceived().empty());
     EXPECT_EQ(DiskWrites(), 0u);
 }
@@ -188,9 +188,9 @@ TEST_F(SamplerMemoryOpsTest, ASamplerHeldByAnotherProgramIsLeftAlone) {
     config.inUse = true;
     Sampler().SetConfig(config);
     MemoryListResult l = ListSamplerMemory(Port(), *search, {}, cancel);
-    EXPECT_EQ(l.result.outcome, MemoryOutcome::Refused);
+    EXPECT_EQ(l.result.outcome, SamplerOutcome::Refused);
     EXPECT_FALSE(l.result.message.empty());
-    EXPECT_EQ(DeleteSamples(Port(), *search, {1}, {}, cancel).result.outcome, MemoryOutcome::Refused);
+    EXPECT_EQ(DeleteSamples(Port(), *search, {1}, {}, cancel).result.outcome, SamplerOutcome::Refused);
     EXPECT_EQ(Sampler().MessagesReceived().size(), before);
     EXPECT_EQ(Held().size(), 2u);
 }
@@ -204,7 +204,7 @@ TEST_F(SamplerMemoryOpsTest, CancelBeforeTheNextNumberStopsTheList) {
             if (p.packet == 2) cancel.Cancel();
         },
         cancel);
-    EXPECT_EQ(l.result.outcome, MemoryOutcome::Cancelled);
+    EXPECT_EQ(l.result.outcome, SamplerOutcome::Cancelled);
     EXPECT_EQ(l.requests, 2u);
     EXPECT_EQ(l.samples.size(), 1u);
 }
@@ -238,24 +238,24 @@ TEST_F(SamplerMemoryOpsTest, CancelDuringTheWaitOfAChangeReportsWhatTheSamplerDi
     struct Row {
         const char* faults;
         bool rename;
-        MemoryOutcome outcome;
-        MemoryError error;
+        SamplerOutcome outcome;
+        SamplerError error;
         std::vector<uint32_t> deleted;
         const char* says;
     };
     const Row rows[] = {
-        {"+wait=3@delete", false, MemoryOutcome::Cancelled, MemoryError::None, {1}, ""},
+        {"+wait=3@delete", false, SamplerOutcome::Cancelled, SamplerError::None, {1}, ""},
         {"+wait=60@delete",
          false,
-         MemoryOutcome::Failed,
-         MemoryError::NotKnown,
+         SamplerOutcome::Failed,
+         SamplerError::NotKnown,
          {},
          "may have deleted sample 1"},
-        {"+wait=3@rename", true, MemoryOutcome::Completed, MemoryError::None, {}, ""},
+        {"+wait=3@rename", true, SamplerOutcome::Completed, SamplerError::None, {}, ""},
         {"+wait=60@rename",
          true,
-         MemoryOutcome::Failed,
-         MemoryError::NotKnown,
+         SamplerOutcome::Failed,
+         SamplerError::NotKnown,
          {},
          "may have renamed sample 1"},
     };
@@ -266,10 +266,10 @@ TEST_F(SamplerMemoryOpsTest, CancelDuringTheWaitOfAChangeReportsWhatTheSamplerDi
         SetFaults(row.faults);
         cancel.Reset();
         Port().m_waitSleep = [&](uint32_t) { cancel.Cancel(); };
-        MemoryResult r;
+        SamplerResult r;
         if (row.rename) {
             r = RenameSample(Port(), *search, 1, "New", cancel);
-            EXPECT_EQ(Held()[0].second, row.outcome == MemoryOutcome::Completed ? "New" : Held()[0].second);
+            EXPECT_EQ(Held()[0].second, row.outcome == SamplerOutcome::Completed ? "New" : Held()[0].second);
         } else {
             DeleteResult d = DeleteSamples(Port(), *search, {1, 3}, {}, cancel);
             r = d.result;

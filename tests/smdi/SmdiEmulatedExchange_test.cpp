@@ -6,6 +6,7 @@
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 namespace {
 
@@ -26,30 +27,30 @@ Outcome SendSample(CScsiPort& port, const Bytes& file, uint32_t wordCount, uint8
     uint8_t reply[128];
     auto step = [&](const char* name, uint8_t status, uint32_t expected) {
         out.sendStatus = status;
-        out.code = port.ReceiveMessage(reply, sizeof reply);
+        out.code = ReceiveMessage(port, reply, sizeof reply);
         if (status == SS_COMP && out.code == expected) return true;
         out.step = name;
         return false;
     };
-    if (!step("identify", port.SendMasterIdentify(), SMDIM_SLAVEIDENTIFY)) return out;
+    if (!step("identify", SendMasterIdentify(port), SMDIM_SLAVEIDENTIFY)) return out;
     const uint32_t frames = wordCount / channels;
     if (!step("header",
-              port.SendSampleHeader(1, 16, channels, 22675, frames, 0, loopEnd, 1, 60, 0, 4, "test"),
+              SendSampleHeader(port, 1, 16, channels, 22675, frames, 0, loopEnd, 1, 60, 0, 4, "test"),
               SMDIM_TRANSFERACKNOWLEDGE))
         return out;
     uint32_t number = 0;
     SmdiReplyField24(reply, sizeof reply, 11, number);
     SmdiReplyField24(reply, sizeof reply, 14, out.packetLength);
-    if (!step("begin", port.SendBeginSampleTransfer(number, out.packetLength), SMDIM_SENDNEXTPACKET))
+    if (!step("begin", SendBeginSampleTransfer(port, number, out.packetLength), SMDIM_SENDNEXTPACKET))
         return out;
     uint32_t packet = 0;
     SmdiReplyField24(reply, sizeof reply, 11, packet);
     uint32_t w = 0;
     bool high = true;
     for (uint32_t guard = 0; guard < wordCount * 2 + 2; ++guard) {
-        out.sendStatus = port.SendDataPacket(packet, out.packetLength, w, pad, file.data(), wordCount, high);
+        out.sendStatus = SendDataPacket(port, packet, out.packetLength, w, pad, file.data(), wordCount, high);
         ++out.packets;
-        out.code = port.ReceiveMessage(reply, sizeof reply);
+        out.code = ReceiveMessage(port, reply, sizeof reply);
         if (out.sendStatus != SS_COMP) break;
         if (out.code == SMDIM_ENDOFPROCEDURE) return out;
         if (out.code != SMDIM_SENDNEXTPACKET) break;

@@ -3,6 +3,7 @@
 
 #include "RecordingDriver.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 #include "smdi/SmdiReplies.h"
 
 namespace {
@@ -17,20 +18,20 @@ TEST(SmdiMemoryMessages, BytesAndCdbs) {
     };
     const Row rows[] = {
         {"Sample Header Request 0x012345",
-         [](CScsiPort& p) { return p.SendSampleHeaderRequest(0x012345); },
+         [](CScsiPort& p) { return SendSampleHeaderRequest(p, 0x012345); },
          {'S', 'M', 'D', 'I', 0x01, 0x20, 0x00, 0x00, 0x00, 0x00, 0x03, 0x01, 0x23, 0x45}},
         {"Send Next Packet 7",
-         [](CScsiPort& p) { return p.SendNextPacketRequest(7); },
+         [](CScsiPort& p) { return SendNextPacketRequest(p, 7); },
          {'S', 'M', 'D', 'I', 0x01, 0x03, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x07}},
         {"Delete Sample 2",
-         [](CScsiPort& p) { return p.SendDeleteSample(2); },
+         [](CScsiPort& p) { return SendDeleteSample(p, 2); },
          {'S', 'M', 'D', 'I', 0x01, 0x24, 0x00, 0x00, 0x00, 0x00, 0x03, 0x00, 0x00, 0x02}},
         {"Sample Name 3 \"Kick\"",
-         [](CScsiPort& p) { return p.SendSampleName(3, "Kick"); },
+         [](CScsiPort& p) { return SendSampleName(p, 3, "Kick"); },
          {'S', 'M', 'D', 'I', 0x01, 0x23, 0x00, 0x00, 0x00, 0x00, 0x08, // additional length 3 + 1 + 4
           0x00, 0x00, 0x03, 0x04, 'K', 'i', 'c', 'k'}},
         {"Abort Procedure",
-         [](CScsiPort& p) { return p.SendAbortProcedure(); },
+         [](CScsiPort& p) { return SendAbortProcedure(p); },
          {'S', 'M', 'D', 'I', 0x01, 0x05, 0x00, 0x00, 0x00, 0x00, 0x00}},
     };
     for (const Row& row : rows) {
@@ -45,7 +46,7 @@ TEST(SmdiMemoryMessages, BytesAndCdbs) {
 
 TEST(SmdiMemoryMessages, SampleNameSendsAtMostSixteenCharacters) {
     RecordingPort p;
-    p.port.SendSampleName(1, "abcdefghijklmnopqrstuvwxyz");
+    SendSampleName(p.port, 1, "abcdefghijklmnopqrstuvwxyz");
     ASSERT_EQ(p.driver->sends.size(), 1u);
     EXPECT_EQ(p.driver->sends[0].data.size(), 11u + 4 + 16);
     EXPECT_EQ(p.driver->sends[0].data[14], 16);
@@ -168,8 +169,8 @@ TEST(SmdiReplies, DataPacketsAndRejects) {
     Bytes reject = {'S', 'M', 'D', 'I', 0x00, 0x02, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x20, 0x00, 0x02};
     uint16_t code = 0, sub = 0;
     ASSERT_TRUE(ParseRejectReply(reject.data(), uint32_t(reject.size()), code, sub));
-    EXPECT_EQ(RejectionText(code, sub), "no sample at that number");
-    EXPECT_EQ(RejectionText(0x1234, 0x0001), "rejection 1234/0001");
+    EXPECT_EQ(RejectionText(code, sub), "no sample at that number (0020/0002)");
+    EXPECT_EQ(RejectionText(0x1234, 0x0001), "unknown rejection (1234/0001)");
     reject[10] = 2;
     EXPECT_FALSE(ParseRejectReply(reject.data(), uint32_t(reject.size()), code, sub));
 }

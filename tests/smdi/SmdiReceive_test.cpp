@@ -6,6 +6,7 @@
 #include "RecordingDriver.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(SmdiReceive, DecodesTheCodeTable) {
     for (const auto& c : cases) {
         trace.clear();
         p.driver->Queue(RecordingDriver::Message(c.id, c.subId));
-        EXPECT_EQ(p.port.ReceiveMessage(reply, sizeof reply), c.code) << c.text;
+        EXPECT_EQ(ReceiveMessage(p.port, reply, sizeof reply), c.code) << c.text;
         EXPECT_EQ(trace, c.text);
     }
     EXPECT_EQ(p.driver->receiveCdbs.at(0), (std::vector<uint8_t>{0x08, 0x00, 0x00, 0x00, 0x80, 0x00}));
@@ -62,7 +63,7 @@ TEST_F(SmdiReceive, TwoWaitsThenSendNextPacket) {
     p.driver->Queue(RecordingDriver::Message(0x0102, 0));
     p.driver->Queue(RecordingDriver::Message(0x0102, 0));
     p.driver->Queue(RecordingDriver::Message(0x0103, 0, {0x00, 0x00, 0x05}));
-    EXPECT_EQ(p.port.ReceiveMessage(reply, sizeof reply), SMDIM_SENDNEXTPACKET);
+    EXPECT_EQ(ReceiveMessage(p.port, reply, sizeof reply), SMDIM_SENDNEXTPACKET);
     EXPECT_EQ(p.sleeps, (std::vector<uint32_t>{2000, 2000}));
     EXPECT_EQ(trace, "SMDIM_WAIT\nSMDIM_WAIT\nSMDIM_SENDNEXTPACKET\n");
     uint32_t packet = 0;
@@ -73,7 +74,7 @@ TEST_F(SmdiReceive, TwoWaitsThenSendNextPacket) {
 TEST_F(SmdiReceive, EndlessWaitGivesUpAfterTheBound) {
     for (int i = 0; i < 40; ++i)
         p.driver->Queue(RecordingDriver::Message(0x0102, 0));
-    EXPECT_EQ(p.port.ReceiveMessage(reply, sizeof reply), SMDI_WAIT_TIMEOUT);
+    EXPECT_EQ(ReceiveMessage(p.port, reply, sizeof reply), SMDI_WAIT_TIMEOUT);
     EXPECT_EQ(p.sleeps.size(), 30u); // about a minute
     EXPECT_EQ(p.driver->receiveCdbs.size(), 31u);
     EXPECT_NE(SMDI_WAIT_TIMEOUT, SMDIM_UNKNOWN);
@@ -85,7 +86,7 @@ TEST_F(SmdiReceive, WaitCanBeCancelled) {
         p.driver->Queue(RecordingDriver::Message(0x0102, 0));
     int asked = 0;
     p.port.m_cancelWait = [&] { return ++asked >= 3; };
-    EXPECT_EQ(p.port.ReceiveMessage(reply, sizeof reply), SMDI_CANCELLED);
+    EXPECT_EQ(ReceiveMessage(p.port, reply, sizeof reply), SMDI_CANCELLED);
     EXPECT_LE(p.sleeps.size(), 2u);
     EXPECT_NE(SMDI_CANCELLED, SMDI_WAIT_TIMEOUT);
 }
@@ -104,16 +105,16 @@ TEST_F(SmdiReceive, UnreadableRepliesAreUnknown) {
         trace.clear();
         std::memcpy(reply, RecordingDriver::Message(0x0104, 0).data(), 11); // a stale End of Procedure
         p.driver->replies.push_back(c.reply);
-        EXPECT_EQ(p.port.ReceiveMessage(reply, sizeof reply), SMDIM_UNKNOWN) << c.what;
+        EXPECT_EQ(ReceiveMessage(p.port, reply, sizeof reply), SMDIM_UNKNOWN) << c.what;
         EXPECT_EQ(trace, "SMDIM_UNKNOWN\n") << c.what;
     }
     // A reply cut after the tag never shows the stale reply's code.
     std::memcpy(reply, RecordingDriver::Message(0x0104, 0).data(), 11);
     p.driver->Queue({'S', 'M', 'D', 'I'});
-    EXPECT_NE(p.port.ReceiveMessage(reply, sizeof reply), SMDIM_ENDOFPROCEDURE);
+    EXPECT_NE(ReceiveMessage(p.port, reply, sizeof reply), SMDIM_ENDOFPROCEDURE);
     // A buffer too short for the header is not sent at all.
-    EXPECT_EQ(p.port.ReceiveMessage(reply, 10), SMDIM_UNKNOWN);
-    EXPECT_EQ(p.port.ReceiveMessage(nullptr, 128), SMDIM_UNKNOWN);
+    EXPECT_EQ(ReceiveMessage(p.port, reply, 10), SMDIM_UNKNOWN);
+    EXPECT_EQ(ReceiveMessage(p.port, nullptr, 128), SMDIM_UNKNOWN);
     EXPECT_EQ(p.driver->receiveCdbs.size(), std::size(cases) + 1);
 }
 

@@ -1,6 +1,7 @@
 // The rejection code and sub-code of a Message Reject, read as hostile input.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -58,7 +59,7 @@ TEST(SmdiRejectTest, ReasonsOfTheProtocolAndNoneForOthers) {
     EXPECT_EQ(SmdiRejectReason(0xFFFF, 0xFFFF), nullptr);
 }
 
-// The receive path words a rejection through RejectionText, the batch through SmdiRejectReason: one text.
+// Every reader words a rejection through RejectionText: the protocol's reason and the codes.
 TEST(SmdiRejectTest, EveryReaderWordsARejectionAlike) {
     const uint16_t listed[][2] = {{0x0002, 0x0000}, {0x0002, 0x0002}, {0x0005, 0x0000}, {0x0011, 0x0000},
                                   {0x0020, 0x0000}, {0x0020, 0x0002}, {0x0020, 0x0004}, {0x0020, 0x0005},
@@ -67,7 +68,9 @@ TEST(SmdiRejectTest, EveryReaderWordsARejectionAlike) {
         SCOPED_TRACE(std::to_string(codes[0]) + "/" + std::to_string(codes[1]));
         const char* reason = SmdiRejectReason(codes[0], codes[1]);
         ASSERT_NE(reason, nullptr);
-        EXPECT_EQ(RejectionText(codes[0], codes[1]), reason);
+        char tail[16];
+        std::snprintf(tail, sizeof tail, " (%04x/%04x)", unsigned(codes[0]), unsigned(codes[1]));
+        EXPECT_EQ(RejectionText(codes[0], codes[1]), reason + std::string(tail));
     }
     EXPECT_STREQ(SmdiRejectReason(0x0022, 0x0001),
                  "Begin Sample Transfer names another sample than the header just sent");

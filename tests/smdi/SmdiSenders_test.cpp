@@ -3,6 +3,7 @@
 
 #include "RecordingDriver.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ using Bytes = std::vector<uint8_t>;
 
 TEST(SmdiSenders, MasterIdentify) {
     RecordingPort p;
-    EXPECT_EQ(p.port.SendMasterIdentify(), SS_COMP);
+    EXPECT_EQ(SendMasterIdentify(p.port), SS_COMP);
     ASSERT_EQ(p.driver->sends.size(), 1u);
     const Bytes message = {
         0x53, 0x4D, 0x44, 0x49, // "SMDI"
@@ -24,7 +25,7 @@ TEST(SmdiSenders, MasterIdentify) {
 
 TEST(SmdiSenders, SampleHeaderForAbc) {
     RecordingPort p;
-    EXPECT_EQ(p.port.SendSampleHeader(1, 16, 1, 22675, 1000, 0, 1000, 1, 60, 0, 3, "abc"), SS_COMP);
+    EXPECT_EQ(SendSampleHeader(p.port, 1, 16, 1, 22675, 1000, 0, 1000, 1, 60, 0, 3, "abc"), SS_COMP);
     const Bytes message = {
         0x53, 0x4D, 0x44, 0x49, // "SMDI"
         0x01, 0x21, 0x00, 0x00, // Sample Header
@@ -62,7 +63,7 @@ TEST(SmdiSenders, SampleHeaderNameLengths) {
     };
     for (const auto& c : cases) {
         RecordingPort p;
-        p.port.SendSampleHeader(2, 16, 2, 20833, 10, 0, 10, 0, 0x1FF, 0xABCDEF, c.nameLength, c.name);
+        SendSampleHeader(p.port, 2, 16, 2, 20833, 10, 0, 10, 0, 0x1FF, 0xABCDEF, c.nameLength, c.name);
         const Bytes& sent = p.driver->sends.at(0).data;
         ASSERT_EQ(sent.size(), c.total) << c.nameLength;
         EXPECT_EQ(sent[10], uint8_t(c.total - 11)) << "additional length 27 + n";
@@ -78,7 +79,7 @@ TEST(SmdiSenders, SampleHeaderNameLengths) {
 
 TEST(SmdiSenders, BeginSampleTransfer) {
     RecordingPort p;
-    p.port.SendBeginSampleTransfer(2, 4096);
+    SendBeginSampleTransfer(p.port, 2, 4096);
     const Bytes message = {
         0x53, 0x4D, 0x44, 0x49, 0x01, 0x22, 0x00, 0x00, // "SMDI", Begin Sample Transfer
         0x00, 0x00, 0x06,                               // additional length 6
@@ -92,10 +93,10 @@ TEST(SmdiSenders, BeginSampleTransfer) {
 TEST(SmdiSenders, SendersReturnTheRequestStatus) {
     RecordingPort p;
     p.driver->sendStatus = 2;
-    EXPECT_EQ(p.port.SendMasterIdentify(), SS_ERR);
-    EXPECT_EQ(p.port.SendBeginSampleTransfer(1, 2048), SS_ERR);
+    EXPECT_EQ(SendMasterIdentify(p.port), SS_ERR);
+    EXPECT_EQ(SendBeginSampleTransfer(p.port, 1, 2048), SS_ERR);
     p.port.m_target = 6; // nobody there
-    EXPECT_EQ(p.port.SendMasterIdentify(), SS_NO_DEVICE);
+    EXPECT_EQ(SendMasterIdentify(p.port), SS_NO_DEVICE);
 }
 
 // The file's little-endian words 0x0100 + i.
@@ -114,7 +115,7 @@ std::vector<Bytes> SendAll(RecordingPort& p, uint32_t packetLength, const Bytes&
     uint32_t w = 0;
     bool high = true;
     for (uint32_t k = 0; w < wordCount && k < 100000; ++k)
-        EXPECT_EQ(p.port.SendDataPacket(k, packetLength, w, pad, file.data(), wordCount, high), SS_COMP);
+        EXPECT_EQ(SendDataPacket(p.port, k, packetLength, w, pad, file.data(), wordCount, high), SS_COMP);
     EXPECT_TRUE(high);
     std::vector<Bytes> packets;
     for (auto& sent : p.driver->sends)
@@ -127,7 +128,7 @@ TEST(SmdiSenders, DataPacketInTheMiddleOfALongSample) {
     const Bytes file = FileWords(5000);
     uint32_t w = 100;
     bool high = true;
-    p.port.SendDataPacket(7, 4096, w, 0, file.data(), 5000, high);
+    SendDataPacket(p.port, 7, 4096, w, 0, file.data(), 5000, high);
     const Bytes& sent = p.driver->sends.at(0).data;
     ASSERT_EQ(sent.size(), 4094u);
     EXPECT_EQ(Bytes(sent.begin(), sent.begin() + 14),
@@ -196,7 +197,7 @@ TEST(SmdiSenders, DataPacketRefusesALengthThatCannotHoldOneByte) {
         RecordingPort p;
         uint32_t w = 0;
         bool high = true;
-        EXPECT_EQ(p.port.SendDataPacket(0, length, w, 0, file.data(), 4, high), SS_SMDI_NOT_SENT) << length;
+        EXPECT_EQ(SendDataPacket(p.port, 0, length, w, 0, file.data(), 4, high), SS_SMDI_NOT_SENT) << length;
         EXPECT_TRUE(p.driver->sends.empty());
         EXPECT_EQ(w, 0u);
         EXPECT_FALSE(p.port.LastErrorText().empty());
@@ -205,7 +206,7 @@ TEST(SmdiSenders, DataPacketRefusesALengthThatCannotHoldOneByte) {
     RecordingPort p;
     uint32_t w = 0;
     bool high = true;
-    EXPECT_EQ(p.port.SendDataPacket(0, 2048, w, 9, nullptr, 4, high), SS_COMP);
+    EXPECT_EQ(SendDataPacket(p.port, 0, 2048, w, 9, nullptr, 4, high), SS_COMP);
     EXPECT_EQ(p.driver->sends.at(0).data.size(), 22u);
     EXPECT_EQ(w, 4u);
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "TransferFixture.h"
+#include "conversation/ConversationTexts.h"
 #include "transfer/TransferTexts.h"
 
 namespace {
@@ -17,8 +18,8 @@ struct FailureCase {
     size_t remaining;             // entries left in the list of three
     bool notVerified;             // the Preferences page shows "Not Verified"
     bool identifiedAfter;         // the sampler may be used again without a new search
-    BatchError error;             // what stopped it, for code to decide on
-    BatchAdvice advice;           // what the user can do, worded by each front end
+    SamplerError error;           // what stopped it, for code to decide on
+    SamplerAdvice advice;         // what the user can do, worded by each front end
 };
 
 const FailureCase kFailures[] = {
@@ -29,8 +30,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::Rejected,
-     BatchAdvice::TryAgain},
+     SamplerError::Rejected,
+     SamplerAdvice::TryAgain},
     {"identify_unknown",
      "A3000+unknown@identify",
      "Sampler Communication Error: 0x3000000",
@@ -38,27 +39,26 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::Unexpected,
-     BatchAdvice::TryAgain},
+     SamplerError::Unexpected,
+     SamplerAdvice::TryAgain},
     {"bulk_protect",
      "A3000+bulkprotect",
-     "Please make sure that Bulk protect Switch is Off !",
+     "Send Sample Header Error: 0x20000\nThe sampler's reason: message not appropriate now (0002/0002)",
      {},
      3,
      true,
      true,
-     BatchError::Rejected,
-     BatchAdvice::None},
+     SamplerError::BulkProtect,
+     SamplerAdvice::BulkProtect},
     {"memory_full",
      "A3000+memory=1000",
-     "Please make sure that Bulk protect Switch is Off !\nThe sampler's reason: not enough sample memory "
-     "(0020/0004)",
+     "Send Sample Header Error: 0x20000\nThe sampler's reason: not enough sample memory (0020/0004)",
      {},
      3,
      true,
      true,
-     BatchError::Rejected,
-     BatchAdvice::None},
+     SamplerError::NoMemory,
+     SamplerAdvice::FreeMemory},
     {"header_nak",
      "A3000+nak@sampleheader",
      "Send Sample Header Error: 0x1010000",
@@ -66,8 +66,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::Unexpected,
-     BatchAdvice::TryAgain},
+     SamplerError::Unexpected,
+     SamplerAdvice::TryAgain},
     {"begin_abort",
      "A3000+abort@begin",
      "Begin Sample Transfer Error: 0x1050000",
@@ -75,8 +75,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::Unexpected,
-     BatchAdvice::TryAgain},
+     SamplerError::Unexpected,
+     SamplerAdvice::TryAgain},
     {"begin_unknown",
      "A3000+unknown@begin",
      "Begin Sample Transfer Error: 0x3000000",
@@ -84,8 +84,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::Unexpected,
-     BatchAdvice::TryAgain},
+     SamplerError::Unexpected,
+     SamplerAdvice::TryAgain},
     // Mended: the packet phase names the reply instead of stopping without a word.
     {"packet_nak",
      "A3000+nak@packet",
@@ -94,8 +94,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::Unexpected,
-     BatchAdvice::TryAgain},
+     SamplerError::Unexpected,
+     SamplerAdvice::TryAgain},
     {"packet_abort_second",
      "A3000+abort@1",
      "Data Packet Error: 0x1050000",
@@ -103,8 +103,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::Unexpected,
-     BatchAdvice::TryAgain},
+     SamplerError::Unexpected,
+     SamplerAdvice::TryAgain},
     // A Message Reject names the sampler's reason, as the header's does.
     {"packet_reject",
      "A3000+reject@packet",
@@ -113,8 +113,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::Rejected,
-     BatchAdvice::TryAgain},
+     SamplerError::Rejected,
+     SamplerAdvice::TryAgain},
     {"begin_reject",
      "A3000+reject@begin",
      "Begin Sample Transfer Error: 0x20000\nThe sampler's reason: message not appropriate now (0002/0002)",
@@ -122,8 +122,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::Rejected,
-     BatchAdvice::TryAgain},
+     SamplerError::Rejected,
+     SamplerAdvice::TryAgain},
     {"packet_unknown",
      "A3000+unknown@2",
      "Data Packet Error: 0x3000000",
@@ -131,8 +131,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::Unexpected,
-     BatchAdvice::TryAgain},
+     SamplerError::Unexpected,
+     SamplerAdvice::TryAgain},
     {"packet_length_zero",
      "A3000+packetlen=0",
      "Begin Sample Transfer Error: the sampler announced a packet length of 0 bytes, too short for one Data "
@@ -141,8 +141,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::BadReply,
-     BatchAdvice::TryAgain},
+     SamplerError::BadReply,
+     SamplerAdvice::TryAgain},
     {"packet_length_16",
      "A3000+packetlen=16",
      "Begin Sample Transfer Error: the sampler announced a packet length of 16 bytes, too short for one Data "
@@ -151,8 +151,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::BadReply,
-     BatchAdvice::TryAgain},
+     SamplerError::BadReply,
+     SamplerAdvice::TryAgain},
     {"wait_forever_packet",
      "A3000+wait=31@packet",
      "Sampler Busy: the sampler kept answering Wait after the Data Packet",
@@ -160,8 +160,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::WaitGaveUp,
-     BatchAdvice::TryAgain},
+     SamplerError::WaitGaveUp,
+     SamplerAdvice::TryAgain},
     {"wait_forever_identify",
      "A3000+wait=40@identify",
      "Sampler Busy: the sampler kept answering Wait after the Master Identify",
@@ -169,8 +169,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      true,
-     BatchError::WaitGaveUp,
-     BatchAdvice::TryAgain},
+     SamplerError::WaitGaveUp,
+     SamplerAdvice::TryAgain},
     {"vanished_in_packets",
      "A3000+vanish@2",
      "SCSI Error during the Data Packet",
@@ -178,8 +178,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      false,
-     BatchError::Scsi,
-     BatchAdvice::SearchAgain},
+     SamplerError::Scsi,
+     SamplerAdvice::SearchAgain},
     {"check_condition_header",
      "A3000+checkcondition@sampleheader",
      "SCSI Error during the Sample Header",
@@ -187,8 +187,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      false,
-     BatchError::Scsi,
-     BatchAdvice::SearchAgain},
+     SamplerError::Scsi,
+     SamplerAdvice::SearchAgain},
     {"timeout_begin",
      "A3000+timeout@begin",
      "SCSI Error during the Begin Sample Transfer",
@@ -196,8 +196,8 @@ const FailureCase kFailures[] = {
      3,
      true,
      false,
-     BatchError::Scsi,
-     BatchAdvice::SearchAgain},
+     SamplerError::Scsi,
+     SamplerAdvice::SearchAgain},
 };
 
 class FailureTest : public TransferFixture, public ::testing::WithParamInterface<FailureCase> {};
@@ -212,8 +212,7 @@ TEST_P(FailureTest, EndsWithItsTextAndKeepsEveryUntransferredEntry) {
     EXPECT_NE(host.last.outcome, BatchOutcome::Completed);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].rfind(c.message, 0), 0u) << host.messages[0];
-    if (std::string(c.message).find("Error: 0x") != std::string::npos ||
-        std::string(c.message).find("Bulk protect") != std::string::npos) {
+    if (std::string(c.message).find("Error: 0x") != std::string::npos) {
         EXPECT_EQ(host.messages[0], c.message);
     }
     // The core's text says what happened; what to do comes as a code that each front end words.
@@ -243,13 +242,15 @@ TEST_F(TransferFixture, AMessageRejectCarriesTheSamplersCodes) {
     const struct {
         const char* sampler;
         uint16_t rejection, sub;
-    } cases[] = {{"A3000+memory=1000", 0x0020, 0x0004}, {"A3000+reject@packet", 0x0002, 0x0002}};
+        SamplerError error;
+    } cases[] = {{"A3000+memory=1000", 0x0020, 0x0004, SamplerError::NoMemory},
+                 {"A3000+reject@packet", 0x0002, 0x0002, SamplerError::Rejected}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sampler);
         MakeBus(std::string("0:5=") + c.sampler);
         AddMono(1, 3000);
         Run();
-        EXPECT_EQ(host.last.error, BatchError::Rejected);
+        EXPECT_EQ(host.last.error, c.error);
         EXPECT_EQ(host.last.rejection, c.rejection);
         EXPECT_EQ(host.last.rejectionSub, c.sub);
         list.OnEraseAll();
@@ -291,8 +292,8 @@ TEST_F(TransferFixture, FailureAtALaterSampleLeavesExactlyTheEntriesNotTransferr
     EXPECT_EQ(host.last.outcome, BatchOutcome::Failed);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], TransferTexts::CannotOpenFile(paths[2]));
-    EXPECT_EQ(host.last.error, BatchError::FileMissing);
-    EXPECT_EQ(host.last.advice, BatchAdvice::CheckFile);
+    EXPECT_EQ(host.last.error, SamplerError::FileMissing);
+    EXPECT_EQ(host.last.advice, SamplerAdvice::CheckFile);
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"s3", "s4"}));
     EXPECT_EQ(ListNumbers(), (std::vector<int>{1, 2}));
     EXPECT_EQ(list.m_nNextNumber, 3);
@@ -313,8 +314,8 @@ TEST_F(TransferFixture, FileThatShrankAfterIntakeIsNotReadPastItsEnd) {
     Run();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0], TransferTexts::FileChanged(paths[1]));
-    EXPECT_EQ(host.last.error, BatchError::FileChanged);
-    EXPECT_EQ(host.last.advice, BatchAdvice::CheckFile);
+    EXPECT_EQ(host.last.error, SamplerError::FileChanged);
+    EXPECT_EQ(host.last.advice, SamplerAdvice::CheckFile);
     EXPECT_EQ(ListNames(), (std::vector<std::string>{"s2"}));
 }
 
@@ -404,9 +405,9 @@ TEST_F(TransferFixture, NoBatchWithoutASearch) {
     Run();
     EXPECT_EQ(host.last.outcome, BatchOutcome::Refused);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0], TransferTexts::NoSamplerIdentified());
-    EXPECT_EQ(host.last.error, BatchError::NoSampler);
-    EXPECT_EQ(host.last.advice, BatchAdvice::SearchAgain);
+    EXPECT_EQ(host.messages[0], ConversationTexts::NoSamplerIdentified());
+    EXPECT_EQ(host.last.error, SamplerError::NoSampler);
+    EXPECT_EQ(host.last.advice, SamplerAdvice::SearchAgain);
     EXPECT_EQ(DiskWrites(), 0u);
     EXPECT_TRUE(bus->FirstSampler()->MessagesReceived().empty());
     EXPECT_EQ(list.m_sampleList.size(), 2u);
@@ -438,7 +439,7 @@ TEST_F(TransferFixture, AVanishedSamplerMustBeFoundAgainBeforeTheNextBatch) {
     host.messages.clear();
     Run();
     EXPECT_EQ(host.last.outcome, BatchOutcome::Refused);
-    EXPECT_EQ(host.messages.front(), TransferTexts::NoSamplerIdentified());
+    EXPECT_EQ(host.messages.front(), ConversationTexts::NoSamplerIdentified());
     EXPECT_EQ(DiskWrites(), 0u);
 }
 
@@ -447,16 +448,16 @@ TEST_F(TransferFixture, InvalidOrEmptyListsDoNotStart) {
     Run();
     EXPECT_EQ(host.last.outcome, BatchOutcome::Refused);
     EXPECT_EQ(host.messages.back(), TransferTexts::NothingToSend());
-    EXPECT_EQ(host.last.error, BatchError::NothingToSend);
-    EXPECT_EQ(host.last.advice, BatchAdvice::FixList);
+    EXPECT_EQ(host.last.error, SamplerError::NothingToSend);
+    EXPECT_EQ(host.last.advice, SamplerAdvice::FixList);
     WavFile f;
     f.words = kestrova::test::Sine(300, 44100, 100);
     f.rate = 96000;
     AddWav("fast.wav", f);
     Run();
     EXPECT_EQ(host.messages.back(), TransferTexts::InvalidEntries());
-    EXPECT_EQ(host.last.error, BatchError::InvalidEntries);
-    EXPECT_EQ(host.last.advice, BatchAdvice::FixList);
+    EXPECT_EQ(host.last.error, SamplerError::InvalidEntries);
+    EXPECT_EQ(host.last.advice, SamplerAdvice::FixList);
     EXPECT_TRUE(bus->FirstSampler()->MessagesReceived().empty());
 }
 

@@ -5,6 +5,7 @@
 #include "scsi/CScsiPort.h"
 #include "scsi/LinuxSgDriver.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ TEST_F(EmulatedSgBusTest, SearchThenIdentifyThroughTheKernelInterface) {
     uint32_t address = 0;
     EXPECT_EQ(port->FindSampler(kProducts, kVendors, 3, address, range, step, false), 2);
     EXPECT_EQ(address, MakeScsiAddress(0, 0, 5, 0));
-    EXPECT_EQ(port->SendMasterIdentify(), SS_COMP) << port->LastErrorText();
+    EXPECT_EQ(SendMasterIdentify(*port), SS_COMP) << port->LastErrorText();
     uint8_t reply[256];
-    EXPECT_EQ(port->ReceiveMessage(reply, sizeof reply), SMDIM_SLAVEIDENTIFY) << port->LastErrorText();
+    EXPECT_EQ(ReceiveMessage(*port, reply, sizeof reply), SMDIM_SLAVEIDENTIFY) << port->LastErrorText();
     EXPECT_TRUE(emulated->Disks().at(0)->Writes().empty());
     auto calls = bus->Bridge()->SgIoCalls();
     ASSERT_GE(calls.size(), 2u);
@@ -71,10 +72,10 @@ TEST_F(EmulatedSgBusTest, NoMessageReachesADiskThatFailedVerification) {
     Build("0:0=disk");
     port->m_target = 0;
     EXPECT_EQ(port->VerifyDevice("Sampler A3000", "YAMAHA", 1, range, step), 0);
-    EXPECT_EQ(port->SendMasterIdentify(), SS_INVALID_HA);
+    EXPECT_EQ(SendMasterIdentify(*port), SS_INVALID_HA);
     uint32_t address = 0;
     EXPECT_EQ(port->FindSampler(kProducts, kVendors, 3, address, range, step, false), 0);
-    EXPECT_EQ(port->SendMasterIdentify(), SS_INVALID_HA);
+    EXPECT_EQ(SendMasterIdentify(*port), SS_INVALID_HA);
     EXPECT_TRUE(emulated->Disks().at(0)->Writes().empty());
     for (const auto& call : bus->Bridge()->SgIoCalls())
         EXPECT_EQ(call.cdb.at(0), 0x12); // INQUIRY only
@@ -84,7 +85,7 @@ TEST_F(EmulatedSgBusTest, SenseOfAFailedSendComesBackThroughSgIo) {
     Build("0:5=A3000+checkcondition@identify");
     port->m_target = 5;
     ASSERT_EQ(port->VerifyDevice("Sampler A3000", "YAMAHA", 1, range, step), 1);
-    EXPECT_EQ(port->SendMasterIdentify(), SS_ERR);
+    EXPECT_EQ(SendMasterIdentify(*port), SS_ERR);
     EXPECT_EQ(port->LastRequest().SRB_TargStat, 2);
     EXPECT_EQ(port->LastRequest().SenseArea[2] & 0x0F, 0x04); // HARDWARE ERROR
     EXPECT_NE(port->LastErrorText().find("HARDWARE ERROR"), std::string::npos) << port->LastErrorText();

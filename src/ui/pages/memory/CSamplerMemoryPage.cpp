@@ -38,7 +38,7 @@
 #include "ui/pages/memory/CReceiveOnDropData.h"
 #include "ui/pages/transfer/FileIntake.h"
 
-#include "ui/pages/memory/MemoryResultText.h"
+#include "ui/app/SamplerResultText.h"
 
 namespace {
 
@@ -382,14 +382,14 @@ void CSamplerMemoryPage::End() {
     emit operationFinished();
 }
 
-void CSamplerMemoryPage::Report(const MemoryResult& result, const QString& done) {
+void CSamplerMemoryPage::Report(const SamplerResult& result, const QString& done) {
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
-    if (result.outcome == MemoryOutcome::Completed) {
+    if (result.outcome == SamplerOutcome::Completed) {
         m_status->setText(done);
         return;
     }
-    if (result.outcome == MemoryOutcome::Cancelled) {
+    if (result.outcome == SamplerOutcome::Cancelled) {
         m_status->setText(done.isEmpty() ? QString("Cancelled.") : "Cancelled. " + done);
         return;
     }
@@ -461,7 +461,7 @@ void CSamplerMemoryPage::OnRefresh() {
             const QString kept = m_bListed ? QString(" The table shows what the sampler held at %1.")
                                                  .arg(m_listedAt.toString("HH:mm"))
                                            : QString();
-            if (list->result.outcome == MemoryOutcome::Cancelled) {
+            if (list->result.outcome == SamplerOutcome::Cancelled) {
                 Report(list->result, kept.trimmed());
                 return;
             }
@@ -661,7 +661,7 @@ void CSamplerMemoryPage::OnNameEdited(QTableWidgetItem* item) {
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
     Start([this, port, search, number, name](const CancelToken& cancel, const MemoryProgress&) {
-        auto renamed = std::make_shared<MemoryResult>(RenameSample(*port, *search, number, name, cancel));
+        auto renamed = std::make_shared<SamplerResult>(RenameSample(*port, *search, number, name, cancel));
         CancelToken none;
         auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, {}, none));
         return std::function<void()>([this, renamed, list, number] {

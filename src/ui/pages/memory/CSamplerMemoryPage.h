@@ -21,7 +21,7 @@ class QProgressBar;
 class QPushButton;
 class QTableWidgetItem;
 class QTemporaryDir;
-struct MemoryResult;
+struct SamplerResult;
 struct OperationProgress;
 
 // The "Sampler Memory" page: what the sampler holds, read with Refresh; Receive (the selected samples or
@@ -90,7 +90,7 @@ class CSamplerMemoryPage : public QWidget {
     void Start(Job job);
     void End();
     // The message of a result that did not complete, and the not-verified state when the sampler went.
-    void Report(const MemoryResult& result, const QString& done);
+    void Report(const SamplerResult& result, const QString& done);
 
     CKestrovaApp* m_pApp;
     std::shared_ptr<IFileChooser> m_pChooser;

@@ -77,14 +77,7 @@ void CConversionIntake::Run(std::vector<std::string> paths, std::vector<uint64_t
             progress.bytesDone = before + (total ? uint64_t(double(size) * double(done) / double(total)) : 0);
             const double seconds =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            if (seconds > 0.5) {
-                progress.bytesPerSecond = double(progress.bytesDone) / seconds;
-                progress.secondsLeft =
-                    progress.bytesPerSecond > 0
-                        ? double(progress.bytesTotal - std::min(progress.bytesDone, progress.bytesTotal)) /
-                              progress.bytesPerSecond
-                        : -1.0;
-            }
+            progress.MeasureRate(seconds);
             const OperationProgress copy = progress;
             QMetaObject::invokeMethod(
                 this, [this, copy, name] { ShowProgress(copy, name); }, Qt::QueuedConnection);

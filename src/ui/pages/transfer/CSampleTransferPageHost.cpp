@@ -18,10 +18,10 @@
 #include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/app/SamplerResultText.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
 #include "ui/pages/transfer/CSampleTransferPage.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
-#include "ui/pages/transfer/TransferMessageText.h"
 #include "ui/widgets/CSpinButtonCtrl.h"
 #include "ui/widgets/CValueEdit.h"
 

@@ -12,7 +12,7 @@
 #include "ui/app/CWaitSleepOnWorker.h"
 #include "ui/app/MessageBoxes.h"
 
-#include "ui/pages/memory/MemoryResultText.h"
+#include "ui/app/SamplerResultText.h"
 
 CTransferNumbering::CTransferNumbering(CKestrovaApp* app, QWidget* parent) : QWidget(parent), m_pApp(app) {
     setObjectName("transferNumbering");
@@ -85,7 +85,7 @@ void CTransferNumbering::Resolve(std::function<void(int32_t)> then, std::functio
                 cancel);
         },
         [this, list, then = std::move(then), failed = std::move(failed)] {
-            if (list->result.outcome == MemoryOutcome::Cancelled) {
+            if (list->result.outcome == SamplerOutcome::Cancelled) {
                 emit lookupStatus("Cancelled: nothing was sent.");
                 failed();
                 return;

@@ -1,4 +1,4 @@
-// The SMDI operations of CScsiPort: four senders and the reply receiver.
+// The SMDI messages the host sends through a CScsiPort, and the receiver of the sampler's replies.
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -9,6 +9,7 @@
 #include "scsi/CScsiPort.h"
 #include "scsi/DebugTrace.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 namespace {
 
@@ -43,28 +44,35 @@ uint8_t Transfer(CScsiPort& port, uint8_t opcode, uint8_t* data, uint32_t length
     return srb.SRB_Status;
 }
 
+// The messages of the sampler's memory that carry one number.
+uint8_t SendNumber(CScsiPort& port, uint16_t id, uint32_t number) {
+    uint8_t message[kSmdiHeaderLength + 3];
+    PutHeader(message, id, 0x0000, sizeof message);
+    PutBe24(message + kSmdiHeaderLength, number);
+    return Transfer(port, kSendOpcode, message, sizeof message);
+}
+
 } // namespace
 
-uint8_t CScsiPort::SendMasterIdentify() {
+uint8_t SendMasterIdentify(CScsiPort& port) {
     uint8_t message[kSmdiHeaderLength];
     PutHeader(message, 0x0001, 0x0000, sizeof message);
-    return Transfer(*this, kSendOpcode, message, sizeof message);
+    return Transfer(port, kSendOpcode, message, sizeof message);
 }
 
-uint8_t CScsiPort::SendAbortProcedure() {
+uint8_t SendAbortProcedure(CScsiPort& port) {
     uint8_t message[kSmdiHeaderLength];
     PutHeader(message, 0x0105, 0x0000, sizeof message);
-    return Transfer(*this, kSendOpcode, message, sizeof message);
+    return Transfer(port, kSendOpcode, message, sizeof message);
 }
 
-uint8_t CScsiPort::SendSampleHeader(uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs,
-                                    uint32_t length, uint32_t loopStart, uint32_t loopEnd,
-                                    uint8_t loopControl, uint16_t pitch, uint32_t fraction,
-                                    uint8_t nameLength, const char* name) {
+uint8_t SendSampleHeader(CScsiPort& port, uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs,
+                         uint32_t length, uint32_t loopStart, uint32_t loopEnd, uint8_t loopControl,
+                         uint16_t pitch, uint32_t fraction, uint8_t nameLength, const char* name) {
     // At most 16 characters, and never more than the caller's text holds.
     uint32_t n =
-        name == nullptr ? 0 : uint32_t(strnlen(name, std::min<uint32_t>(nameLength, kSmdiMaxNameLength)));
-    uint8_t message[38 + kSmdiMaxNameLength] = {};
+        name == nullptr ? 0 : uint32_t(strnlen(name, std::min<uint32_t>(nameLength, kSamplerNameLength)));
+    uint8_t message[38 + kSamplerNameLength] = {};
     const uint32_t total = 38 + n;
     PutHeader(message, 0x0121, 0x0000, total); // additional length 27 + n: the zero after the name counts
     PutBe24(message + 11, number);
@@ -82,25 +90,24 @@ uint8_t CScsiPort::SendSampleHeader(uint32_t number, uint8_t bits, uint8_t chann
     message[36] = uint8_t(n);
     if (n != 0) std::memcpy(message + 37, name, n);
     message[37 + n] = 0x00;
-    return Transfer(*this, kSendOpcode, message, total);
+    return Transfer(port, kSendOpcode, message, total);
 }
 
-uint8_t CScsiPort::SendBeginSampleTransfer(uint32_t number, uint32_t packetLength) {
+uint8_t SendBeginSampleTransfer(CScsiPort& port, uint32_t number, uint32_t packetLength) {
     uint8_t message[17];
     PutHeader(message, 0x0122, 0x0000, sizeof message);
     PutBe24(message + 11, number);
     PutBe24(message + 14, packetLength);
-    return Transfer(*this, kSendOpcode, message, sizeof message);
+    return Transfer(port, kSendOpcode, message, sizeof message);
 }
 
-uint8_t CScsiPort::SendDataPacket(uint32_t packetNumber, uint32_t packetLength, uint32_t& wordIndex,
-                                  uint8_t padWords, const uint8_t* sampleBytes, uint32_t wordCount,
-                                  bool& highByteFlag) {
+uint8_t SendDataPacket(CScsiPort& port, uint32_t packetNumber, uint32_t packetLength, uint32_t& wordIndex,
+                       uint8_t padWords, const uint8_t* sampleBytes, uint32_t wordCount, bool& highByteFlag) {
     // A length that cannot hold the header and one data byte within (length - 2), or that does not fit
     // the 24-bit fields, would overrun the message; no sampler can take such a packet.
     if (packetLength < kSmdiMinPacketLength || packetLength > kSmdiMaxLength) {
-        m_lastErrorText = "the sampler announced a packet length of " + std::to_string(packetLength) +
-                          " bytes, which cannot carry a data packet (17 to 16777215)";
+        port.SetLastErrorText("the sampler announced a packet length of " + std::to_string(packetLength) +
+                              " bytes, which cannot carry a data packet (17 to 16777215)");
         return SS_SMDI_NOT_SENT;
     }
     const uint32_t limit = packetLength - 2;
@@ -140,12 +147,12 @@ uint8_t CScsiPort::SendDataPacket(uint32_t packetNumber, uint32_t packetLength, 
 
     PutHeader(message.data(), 0x0110, 0x0000, pos);
     PutBe24(message.data() + 11, packetNumber);
-    return Transfer(*this, kSendOpcode, message.data(), pos);
+    return Transfer(port, kSendOpcode, message.data(), pos);
 }
 
-uint32_t CScsiPort::ReceiveMessage(uint8_t* reply, uint32_t length) {
+uint32_t ReceiveMessage(CScsiPort& port, uint8_t* reply, uint32_t length) {
     if (reply == nullptr || length < kSmdiHeaderLength) {
-        m_lastErrorText = "the reply buffer is shorter than an SMDI header";
+        port.SetLastErrorText("the reply buffer is shorter than an SMDI header");
         DebugTrace("SMDIM_UNKNOWN\n");
         return SMDIM_UNKNOWN;
     }
@@ -154,12 +161,12 @@ uint32_t CScsiPort::ReceiveMessage(uint8_t* reply, uint32_t length) {
     for (;;) {
         // Cleared first, so that a short reply never leaves an earlier reply's fields behind.
         std::memset(reply, 0, length);
-        if (Transfer(*this, kReceiveOpcode, reply, length) != SS_COMP) {
+        if (Transfer(port, kReceiveOpcode, reply, length) != SS_COMP) {
             DebugTrace("SMDIM_UNKNOWN\n");
             return SMDIM_UNKNOWN;
         }
         if (std::memcmp(reply, "SMDI", 4) != 0) {
-            m_lastErrorText = "the sampler's reply is not an SMDI message";
+            port.SetLastErrorText("the sampler's reply is not an SMDI message");
             DebugTrace("SMDIM_UNKNOWN\n");
             return SMDIM_UNKNOWN;
         }
@@ -173,21 +180,56 @@ uint32_t CScsiPort::ReceiveMessage(uint8_t* reply, uint32_t length) {
             return code;
         }
         DebugTrace("SMDIM_WAIT\n");
-        if (m_cancelWait && m_cancelWait()) {
-            m_lastErrorText = "cancelled while the sampler answered Wait";
+        if (port.m_cancelWait && port.m_cancelWait()) {
+            port.SetLastErrorText("cancelled while the sampler answered Wait");
             return SMDI_CANCELLED;
         }
-        if (++waits > m_maxWaits) {
-            m_lastErrorText = "the sampler answered Wait " + std::to_string(waits) + " times in a row";
+        if (++waits > port.m_maxWaits) {
+            port.SetLastErrorText("the sampler answered Wait " + std::to_string(waits) + " times in a row");
             return SMDI_WAIT_TIMEOUT;
         }
-        if (m_waitSleep)
-            m_waitSleep(kWaitMilliseconds);
+        if (port.m_waitSleep)
+            port.m_waitSleep(kWaitMilliseconds);
         else
             std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMilliseconds));
-        if (m_cancelWait && m_cancelWait()) {
-            m_lastErrorText = "cancelled while the sampler answered Wait";
+        if (port.m_cancelWait && port.m_cancelWait()) {
+            port.SetLastErrorText("cancelled while the sampler answered Wait");
             return SMDI_CANCELLED;
         }
     }
+}
+
+uint8_t SendSampleHeaderRequest(CScsiPort& port, uint32_t number) {
+    return SendNumber(port, 0x0120, number);
+}
+
+uint8_t SendNextPacketRequest(CScsiPort& port, uint32_t packetNumber) {
+    return SendNumber(port, 0x0103, packetNumber);
+}
+
+uint8_t SendDeleteSample(CScsiPort& port, uint32_t number) {
+    return SendNumber(port, 0x0124, number);
+}
+
+uint8_t SendSampleName(CScsiPort& port, uint32_t number, const std::string& name) {
+    const uint32_t n = uint32_t(std::min<size_t>(name.size(), kSamplerNameLength));
+    uint8_t body[4 + kSamplerNameLength];
+    PutBe24(body, number);
+    body[3] = uint8_t(n);
+    std::copy_n(name.data(), n, body + 4);
+    uint8_t message[kSmdiHeaderLength + 4 + kSamplerNameLength];
+    PutHeader(message, 0x0123, 0x0000, kSmdiHeaderLength + 4 + n);
+    std::memcpy(message + kSmdiHeaderLength, body, 4 + n);
+    return Transfer(port, kSendOpcode, message, kSmdiHeaderLength + 4 + n);
+}
+
+uint8_t SendMidiMessage(CScsiPort& port, const uint8_t* bytes, uint32_t count) {
+    if (bytes == nullptr || count == 0 || count > kSmdiMaxLength - kSmdiHeaderLength) {
+        port.SetLastErrorText("a Transmit MIDI Message carries one MIDI message of at least one byte");
+        return SS_SMDI_NOT_SENT;
+    }
+    std::vector<uint8_t> message(kSmdiHeaderLength + size_t(count));
+    PutHeader(message.data(), 0x0200, 0x0000, uint32_t(message.size()));
+    std::memcpy(message.data() + kSmdiHeaderLength, bytes, count);
+    return Transfer(port, kSendOpcode, message.data(), uint32_t(message.size()));
 }
