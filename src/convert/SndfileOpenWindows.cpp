@@ -9,3 +9,7 @@
 SNDFILE* OpenSndfileForReading(const std::string& path, SF_INFO& info) {
     return sf_wchar_open(WideFromUtf8(path).c_str(), SFM_READ, &info);
 }
+
+void CloseSndfile(SNDFILE* file) {
+    if (file) sf_close(file);
+}

@@ -195,7 +195,7 @@ void ReadLayout(SNDFILE* file, const SF_INFO& info, SourceFormat& f) {
 } // namespace
 
 CSndfileSource::~CSndfileSource() {
-    if (m_pFile) sf_close(static_cast<SNDFILE*>(m_pFile));
+    CloseSndfile(static_cast<SNDFILE*>(m_pFile));
 }
 
 bool CSndfileSource::Open(const std::string& path) {
@@ -207,7 +207,7 @@ bool CSndfileSource::Open(const std::string& path) {
     }
     if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG) {
         // libsndfile recognised it; libmpg123 decodes it to the end.
-        sf_close(file);
+        CloseSndfile(file);
         DescribeFormat(info.format, m_format);
         if (!m_mp3.Open(path)) {
             m_strError = m_mp3.Error();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ class CEmulatedMidiSide {
     std::vector<std::string> Problems() const { return m_problems; }
     // The SysEx messages taken in and acted on, in order (for tests).
     const std::vector<std::vector<uint8_t>>& Taken() const { return m_taken; }
+    // Called with a sample's number just before a dump replaces the sample stored under it.
+    std::function<void(uint32_t)> m_onReplace;
 
   private:
     void OnSysEx(const std::vector<uint8_t>& m);

@@ -21,7 +21,10 @@ constexpr uint8_t kUnitAttention = 0x06;
 CEmulatedSampler::CEmulatedSampler(uint8_t adapter, uint8_t path, uint8_t target, uint8_t lun,
                                    SamplerConfig config)
     : CEmulatedDevice(adapter, path, target, lun), m_config(std::move(config)),
-      m_midi(std::make_unique<CEmulatedMidiSide>(m_config, m_stored)) {}
+      m_midi(std::make_unique<CEmulatedMidiSide>(m_config, m_stored)) {
+    // A sample that arrives over MIDI replaces the stored one: a transfer that shares its words keeps them.
+    m_midi->m_onReplace = [this](uint32_t number) { ReleaseStored(number); };
+}
 
 std::vector<uint8_t> CEmulatedSampler::MidiExchange(const uint8_t* data, size_t size) {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -52,7 +55,31 @@ std::string CEmulatedSampler::Product() const {
 
 std::vector<EmulatedSample> CEmulatedSampler::ReceivedSamples() const {
     std::lock_guard<std::mutex> lock(m_mutex);
-    return m_received;
+    std::vector<EmulatedSample> received = m_received;
+    for (size_t i = 0; i < received.size(); ++i) {
+        if (!m_wordsInMemory[i]) continue;
+        for (const EmulatedSample& s : m_stored)
+            if (s.number == received[i].number) received[i].words = s.words;
+    }
+    return received;
+}
+
+void CEmulatedSampler::ReleaseStored(uint32_t number) {
+    auto stored = std::find_if(m_stored.begin(), m_stored.end(),
+                               [&](const EmulatedSample& s) { return s.number == number; });
+    if (stored == m_stored.end()) return;
+    for (size_t i = m_received.size(); i-- > 0;) {
+        if (m_wordsInMemory[i] && m_received[i].number == number) {
+            m_received[i].words = std::move(stored->words);
+            m_wordsInMemory[i] = false;
+            return;
+        }
+    }
+}
+
+void CEmulatedSampler::ReleaseAllStored() {
+    for (size_t i = 0; i < m_received.size(); ++i)
+        if (m_wordsInMemory[i]) ReleaseStored(m_received[i].number);
 }
 
 std::vector<EmulatedSample> CEmulatedSampler::StoredSamples() const {
@@ -84,6 +111,7 @@ void CEmulatedSampler::SetStoredSamples(std::vector<EmulatedSample> samples) {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::erase_if(
         samples, [&](const EmulatedSample& s) { return s.number == 0 || s.number > m_config.sampleNumbers; });
+    ReleaseAllStored();
     m_stored = std::move(samples);
 }
 

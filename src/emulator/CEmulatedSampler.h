@@ -123,7 +123,11 @@ class CEmulatedSampler : public CEmulatedDevice {
     uint32_t m_waitsLeft = 0;
     std::vector<bool> m_faultSpent; // per fault of m_config: a unit attention is raised once
 
+    // A transfer whose sample is still in the memory keeps no words of its own: one copy, not two.
+    void ReleaseStored(uint32_t number); // the stored sample leaves the memory: its words go to the record
+    void ReleaseAllStored();
     std::vector<EmulatedSample> m_received;
+    std::vector<bool> m_wordsInMemory; // per m_received: its words are those of the stored sample
     std::vector<EmulatedSample> m_stored;
     std::vector<std::string> m_problems;
     std::vector<uint32_t> m_messages;

@@ -130,6 +130,7 @@ void CEmulatedMidiSide::OnDataPacket(const std::vector<uint8_t>& m) {
 
 void CEmulatedMidiSide::FinishReceived() {
     m_sds = SdsPhase::Idle;
+    if (m_onReplace) m_onReplace(m_incoming.number);
     std::erase_if(m_stored, [&](const EmulatedSample& s) { return s.number == m_incoming.number; });
     m_stored.push_back(std::move(m_incoming));
     std::sort(m_stored.begin(), m_stored.end(),

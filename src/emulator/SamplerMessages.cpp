@@ -1,6 +1,8 @@
 // The SMDI procedures of the emulated sampler: identification, receiving a sample, abort and delete.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 
 #include "emulator/CEmulatedSampler.h"
 #include "emulator/SmdiWire.h"
@@ -13,6 +15,33 @@ namespace {
 constexpr uint32_t kMinPeriod = 1000000000u / 48001u;
 constexpr uint32_t kMaxPeriod = 1000000000u / 2000u;
 constexpr uint32_t kMinPacketLength = 17; // header, packet number and one data byte within length - 2
+
+// Reads 16-bit words high byte first, so that a vector takes a packet's words in one insert.
+class BigEndianWords {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = int16_t;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const int16_t*;
+    using reference = int16_t;
+
+    BigEndianWords() = default;
+    explicit BigEndianWords(const uint8_t* at) : m_at(at) {}
+    int16_t operator*() const { return int16_t(uint16_t(GetBe16(m_at))); }
+    BigEndianWords& operator++() {
+        m_at += 2;
+        return *this;
+    }
+    BigEndianWords operator++(int) {
+        BigEndianWords before = *this;
+        m_at += 2;
+        return before;
+    }
+    bool operator==(const BigEndianWords& other) const { return m_at == other.m_at; }
+
+  private:
+    const uint8_t* m_at = nullptr;
+};
 
 std::string Printable(const uint8_t* text, uint32_t length) {
     std::string name;
@@ -165,12 +194,14 @@ uint8_t CEmulatedSampler::OnBeginTransfer(const uint8_t* m, uint32_t length) {
         return 0;
     }
     // A sample already stored under this number is replaced once the transfer begins.
+    ReleaseStored(number);
     std::erase_if(m_stored, [&](const EmulatedSample& s) { return s.number == number; });
     m_current.packetLength = packetLength;
     m_current.packets = 0;
-    m_current.words.clear();
-    m_current.words.reserve(
-        size_t(std::min<uint64_t>(uint64_t(m_current.length) * m_current.channels, 1u << 20)));
+    // The whole sample, as the header announced it (held to the memory's size there): the words are
+    // stored where they arrive, never moved.
+    m_current.words = std::vector<int16_t>();
+    m_current.words.reserve(size_t(uint64_t(m_current.length) * m_current.channels));
     m_expectedBytes = uint64_t(m_current.length) * m_current.channels * 2;
     m_receivedBytes = 0;
     m_haveHighByte = false;
@@ -220,11 +251,10 @@ uint8_t CEmulatedSampler::OnDataPacket(const uint8_t* m, uint32_t length) {
         i = 1;
     }
     const uint32_t pairs = (dataBytes - i) / 2;
-    const size_t first = m_current.words.size();
-    m_current.words.resize(first + pairs);
-    int16_t* words = m_current.words.data() + first;
-    for (uint32_t k = 0; k < pairs; ++k, i += 2)
-        words[k] = int16_t(uint16_t(GetBe16(m + 14 + i)));
+    // Appended straight from the packet: no zero fill before the words are written.
+    m_current.words.insert(m_current.words.end(), BigEndianWords(m + 14 + i),
+                           BigEndianWords(m + 14 + i + size_t(2) * pairs));
+    i += 2 * pairs;
     for (; i < dataBytes; ++i) {
         const uint8_t byte = m[14 + i];
         if (!m_haveHighByte) {
@@ -264,8 +294,12 @@ void CEmulatedSampler::FinishSample() {
         std::snprintf(name, sizeof name, "SMDI %05u", unsigned(s.number % 100000));
         s.name = name;
     }
-    m_stored.push_back(s);
-    m_received.push_back(std::move(s));
+    // The record of the transfer shares the words with the memory until the sample leaves it.
+    std::vector<int16_t> words = std::move(s.words);
+    m_received.push_back(s);
+    m_wordsInMemory.push_back(true);
+    s.words = std::move(words);
+    m_stored.push_back(std::move(s));
 }
 
 uint8_t CEmulatedSampler::OnAbort(uint32_t length) {
@@ -287,6 +321,7 @@ uint8_t CEmulatedSampler::OnDeleteSample(const uint8_t* m, uint32_t length) {
     }
     const uint32_t number = GetBe24(m + 11);
     if (StoredOrReject(number, "Delete Sample") == nullptr) return 0;
+    ReleaseStored(number);
     std::erase_if(m_stored, [&](const EmulatedSample& s) { return s.number == number; });
     SetReply(0x0104, 0x0000);
     return 0;

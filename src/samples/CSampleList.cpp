@@ -1,6 +1,9 @@
 #include "samples/CSampleList.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "samples/CWaveFile.h"
 #include "samples/EntryLoop.h"
@@ -28,6 +31,10 @@ constexpr int kSecondsColumn = 11;
 CSampleList::CSampleList(ISampleListView* view, ISoundPlayer* player) : m_pView(view), m_pPlayer(player) {}
 
 void CSampleList::AddFiles(const std::vector<std::string>& paths) {
+    // Marks and counts go on from where they are when they still hold the list as it is.
+    const size_t first = m_sampleList.size();
+    const bool marksGoOn = m_pView && m_bDuplicatesCurrent && m_duplicates.Size() == first;
+    if (m_counts.entries != first) m_counts = Count(m_sampleList);
     for (const std::string& path : paths) {
         SampleEntry entry;
         entry.m_nNumber = m_nNextNumber;
@@ -62,10 +69,14 @@ void CSampleList::AddFiles(const std::vector<std::string>& paths) {
                 InvalidReasonAtIntake(path, converted.m_strWhyNot, converted.m_bUnreadable);
         InsertRow(entry);
         ++m_nNextNumber;
-        m_sampleList.push_back(entry);
+        m_counts.Add(entry);
+        m_sampleList.push_back(std::move(entry));
     }
-    MarkDuplicates();
-    UpdateCounts(false);
+    if (marksGoOn)
+        MarkAdded(first);
+    else
+        MarkDuplicates();
+    ShowCounts(false);
 }
 
 int CSampleList::ReadWaveInfo(SampleEntry& entry) {
@@ -219,35 +230,59 @@ void CSampleList::RebuildRows() {
 }
 
 void CSampleList::MarkDuplicates(bool clearOthers) {
-    if (!m_pView) return;
     constexpr int kNameColumn = 1;
-    const ListDuplicates duplicates = FindDuplicates(m_sampleList);
-    size_t position = 0;
-    for (const SampleEntry& entry : m_sampleList) {
-        std::string tip = ConvertedToolTip(entry);
-        const std::string note = DuplicateNote(duplicates, position);
-        if (!note.empty()) tip += (tip.empty() ? "" : "\n") + note;
-        if (!note.empty() || clearOthers) m_pView->SetCellTip(entry.m_nNumber - 1, kNameColumn, tip);
-        ++position;
+    m_bDuplicatesCurrent = false;
+    if (!m_pView) return;
+    m_duplicates.Clear();
+    std::vector<size_t> changed;
+    for (const SampleEntry& entry : m_sampleList)
+        m_duplicates.Add(entry, ConvertedToolTip(entry), changed);
+    m_bDuplicatesCurrent = true;
+    for (size_t position = 0; position < m_duplicates.Size(); ++position)
+        if (clearOthers || !m_duplicates.Note(position).empty())
+            m_pView->SetCellTip(m_duplicates.Row(position), kNameColumn, m_duplicates.Tip(position));
+}
+
+void CSampleList::MarkAdded(size_t first) {
+    constexpr int kNameColumn = 1;
+    std::vector<size_t> changed;
+    // Found from the end: the new entries are few, the list may be long.
+    auto it = std::prev(m_sampleList.end(), static_cast<std::ptrdiff_t>(m_sampleList.size() - first));
+    for (; it != m_sampleList.end(); ++it)
+        m_duplicates.Add(*it, ConvertedToolTip(*it), changed);
+    // An earlier entry can be named twice: once for its path, once for its name.
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    for (size_t position : changed)
+        m_pView->SetCellTip(m_duplicates.Row(position), kNameColumn, m_duplicates.Tip(position));
+}
+
+void CSampleList::Counts::Add(const SampleEntry& e) {
+    if (e.m_bValid == 1) {
+        ++valid;
+        kBytes += e.m_dKBytes;
+    } else {
+        ++invalid;
     }
+    ++entries;
+}
+
+CSampleList::Counts CSampleList::Count(const std::list<SampleEntry>& entries) {
+    Counts counts;
+    for (const SampleEntry& e : entries)
+        counts.Add(e);
+    return counts;
+}
+
+std::string CSampleList::CaptionFor(const Counts& counts) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)",
+                  counts.valid, counts.kBytes * 0.001, counts.invalid);
+    return buf;
 }
 
 std::string CSampleList::TransferCaption() const {
-    int valid = 0;
-    int invalid = 0;
-    double kBytes = 0.0;
-    for (const SampleEntry& e : m_sampleList) {
-        if (e.m_bValid == 1) {
-            ++valid;
-            kBytes += e.m_dKBytes;
-        } else {
-            ++invalid;
-        }
-    }
-    char buf[160];
-    std::snprintf(buf, sizeof buf, "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)", valid,
-                  kBytes * 0.001, invalid);
-    return buf;
+    return CaptionFor(Count(m_sampleList));
 }
 
 bool CSampleList::TransferEnabled() const {
@@ -260,10 +295,16 @@ bool CSampleList::TransferEnabled() const {
 }
 
 void CSampleList::UpdateCounts(bool initial) {
+    // Called after changes the list does not see: everything is counted again.
+    m_counts = Count(m_sampleList);
+    ShowCounts(initial);
+}
+
+void CSampleList::ShowCounts(bool initial) {
     m_nEraseRow = -1;
     if (!m_pView) return;
     if (!initial) m_pView->HideHints();
-    m_pView->SetTransferCaption(TransferCaption(), TransferEnabled());
+    m_pView->SetTransferCaption(CaptionFor(m_counts), m_counts.invalid == 0 && m_counts.valid > 0);
     m_pView->SetEraseButton("Erase Sample", false);
     m_pView->SetKeyHint("");
 }
@@ -274,6 +315,7 @@ void CSampleList::OnCellEdited(int row, int column, const std::string& text, Cel
     SampleEntry* entry = EntryAtRow(row);
     if (!entry) return;
     if (column == 1) {
+        m_bDuplicatesCurrent = false; // the name may now be another's
         // The cell shows what the sampler will get.
         if (entry->m_strName != SamplerName(text)) entry->m_bEdited = true;
         entry->m_strName = SamplerName(text);

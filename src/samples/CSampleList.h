@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "samples/ISampleListSink.h"
+#include "samples/ListDuplicates.h"
 #include "samples/SampleEntry.h"
 
 class ISampleConverter;
@@ -17,11 +18,15 @@ class CSampleList {
   public:
     explicit CSampleList(ISampleListView* view = nullptr, ISoundPlayer* player = nullptr);
 
-    void SetView(ISampleListView* view) { m_pView = view; }
+    void SetView(ISampleListView* view) {
+        m_pView = view;
+        m_bDuplicatesCurrent = false;
+    }
     void SetPlayer(ISoundPlayer* player) { m_pPlayer = player; }
     // nullptr: files are taken as Kestrova's WAV reader reads them, nothing is converted.
     void SetConverter(ISampleConverter* converter) { m_pConverter = converter; }
     ISampleConverter* Converter() const { return m_pConverter; }
+    bool HasView() const { return m_pView != nullptr; }
 
     // Intake and rows.
     void AddFiles(const std::vector<std::string>& paths);
@@ -62,6 +67,24 @@ class CSampleList {
     SampleEntry m_scratchEntry;
 
   private:
+    // What the Transfer caption counts, kept up to date while files are added.
+    struct Counts {
+        int valid = 0;
+        int invalid = 0;
+        double kBytes = 0.0;
+        size_t entries = 0; // how many entries of the list are counted
+        void Add(const SampleEntry& e);
+    };
+    static Counts Count(const std::list<SampleEntry>& entries);
+    static std::string CaptionFor(const Counts& counts);
+    void ShowCounts(bool initial);
+    // Marks the entries from `first` on, which intake just appended, through the index.
+    void MarkAdded(size_t first);
+
+    Counts m_counts;
+    // Valid while it holds the list as it is; a change it does not see makes intake build it anew.
+    DuplicateIndex m_duplicates;
+    bool m_bDuplicatesCurrent = false;
     ISampleListView* m_pView;
     ISoundPlayer* m_pPlayer;
     ISampleConverter* m_pConverter = nullptr;

@@ -131,7 +131,9 @@ bool CWaveWriter::Open(const std::string& path, uint32_t rate, uint16_t channels
     errno = 0;
     m_pFile = OpenUtf8File(path, exclusive ? "wbx" : "wb");
     if (!m_pFile) return Fail();
-    std::setvbuf(m_pFile, nullptr, _IOFBF, 1 << 18);
+    // Large sequential writes: a converted sample of many megabytes goes out in blocks of 1 MiB.
+    m_buffer.resize(size_t(1) << 20);
+    std::setvbuf(m_pFile, m_buffer.data(), _IOFBF, m_buffer.size());
     const std::vector<uint8_t> head = WaveHead(rate, channels, 0, 0);
     if (std::fwrite(head.data(), 1, head.size(), m_pFile) != head.size()) return Fail();
     return true;

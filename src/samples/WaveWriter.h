@@ -66,6 +66,7 @@ class CWaveWriter {
     bool Fail();
 
     std::FILE* m_pFile = nullptr;
+    std::vector<char> m_buffer; // the stream's buffer (given, since the C library may ignore a size alone)
     uint32_t m_nRate = 0;
     uint16_t m_nChannels = 0;
     uint64_t m_nBytes = 0;

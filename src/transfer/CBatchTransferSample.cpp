@@ -105,6 +105,8 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendSample(const SampleEntry& entry, i
         Fail(TransferTexts::CannotOpenFile(entry.m_strPath), SamplerError::FileMissing, 0, false);
         return SampleEnd::Failed;
     }
+    // A converted sample is the cache's own file: it is read in large blocks.
+    m_reader.ReadInBlocks(entry.IsConverted() ? uint64_t(m_wordCount - entry.m_nPadWords) * 2 : 0);
 
     uint32_t period = 1000000000u / entry.m_nSampleRate;
     std::string name = entry.m_strName.substr(0, kSamplerNameLength);
@@ -176,7 +178,7 @@ CBatchTransfer::SampleEnd CBatchTransfer::SendPackets(const SampleEntry& entry) 
         // Only this packet's words are read, each time from the file as it is now.
         const uint32_t first = m_wordIndex;
         const uint32_t readWords = first < dataWords ? std::min(maxWords, dataWords - first) : 0;
-        if (readWords > 0 && !m_reader.Read(uint64_t(first) * 2, m_packetBytes.data(), readWords * 2)) {
+        if (readWords > 0 && !m_reader.Take(uint64_t(first) * 2, m_packetBytes.data(), readWords * 2)) {
             Fail(TransferTexts::FileShrank(entry.m_strPath, uint64_t(first) * 2, uint64_t(dataWords) * 2),
                  SamplerError::FileShrank, 0, false);
             return SampleEnd::Failed;

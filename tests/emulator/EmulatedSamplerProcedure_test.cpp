@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "RawHost.h"
+#include "midi/SdsMessages.h"
 
 namespace {
 
@@ -169,15 +170,57 @@ TEST_F(SamplerProcedure, ChecksEverySampleHeaderField) {
 }
 
 TEST_F(SamplerProcedure, ReplacesASampleStoredUnderTheSameNumber) {
-    for (int round = 0; round < 2; ++round) {
-        ASSERT_EQ(host.Exchange(RawHost::Header(7, round == 0 ? "one" : "two", 2, 1, 22675, 0, 2)).Code(),
-                  kTransferAcknowledge);
-        ASSERT_EQ(host.Exchange(RawHost::Begin(7, 2048)).Code(), kSendNextPacket);
-        ASSERT_EQ(host.Exchange(RawHost::Packet(0, WireWords(2))).Code(), kEndOfProcedure);
+    // Each transfer keeps its own words, also once its sample left the memory (replaced, deleted, or the
+    // whole memory loaded anew).
+    const std::vector<std::vector<uint8_t>> wire = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}};
+    const std::vector<std::vector<int16_t>> words = {{0x0102, 0x0304}, {0x0506, 0x0708}, {0x090A, 0x0B0C}};
+    const uint32_t numbers[] = {7, 7, 8};
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(
+            host.Exchange(RawHost::Header(numbers[round], round == 0 ? "one" : "two", 2, 1, 22675, 0, 2))
+                .Code(),
+            kTransferAcknowledge);
+        ASSERT_EQ(host.Exchange(RawHost::Begin(numbers[round], 2048)).Code(), kSendNextPacket);
+        ASSERT_EQ(host.Exchange(RawHost::Packet(0, wire[round])).Code(), kEndOfProcedure);
     }
-    EXPECT_EQ(Sampler().ReceivedSamples().size(), 2u);
-    ASSERT_EQ(Sampler().StoredSamples().size(), 1u);
+    auto received = [&] {
+        std::vector<std::vector<int16_t>> out;
+        for (const EmulatedSample& s : Sampler().ReceivedSamples())
+            out.push_back(s.words);
+        return out;
+    };
+    EXPECT_EQ(received(), words);
+    ASSERT_EQ(Sampler().StoredSamples().size(), 2u);
     EXPECT_EQ(Sampler().StoredSamples()[0].name, "two");
+    EXPECT_EQ(Sampler().StoredSamples()[0].words, words[1]);
+    EXPECT_EQ(Sampler().StoredSamples()[1].words, words[2]);
+    ASSERT_EQ(host.Exchange(RawHost::Message(0x0124, 0x0000, {0, 0, 7})).Code(), kEndOfProcedure);
+    EXPECT_EQ(received(), words);
+    Sampler().SetStoredSamples({});
+    EXPECT_EQ(received(), words);
+    EXPECT_TRUE(Sampler().StoredSamples().empty());
+}
+
+TEST_F(SamplerProcedure, ASampleDumpedOverMidiLeavesTheTransferItReplacesWhole) {
+    ASSERT_EQ(host.Exchange(RawHost::Header(3, "smdi", 2, 1, 22675, 0, 2)).Code(), kTransferAcknowledge);
+    ASSERT_EQ(host.Exchange(RawHost::Begin(3, 2048)).Code(), kSendNextPacket);
+    ASSERT_EQ(host.Exchange(RawHost::Packet(0, {1, 2, 3, 4})).Code(), kEndOfProcedure);
+    // The same number (SDS counts from 0) as a sample dump of two other words.
+    sds::DumpHeader header;
+    header.sample = 2;
+    header.periodNs = 22675;
+    header.length = 2;
+    const std::vector<uint8_t> head = sds::EncodeDumpHeader(header);
+    Sampler().MidiExchange(head.data(), head.size());
+    const int16_t words[2] = {0x0506, 0x0708};
+    uint8_t data[sds::kPacketData] = {};
+    sds::PackWords16(words, 2, data);
+    const std::vector<uint8_t> packet = sds::EncodeDataPacket(0, 0, data);
+    Sampler().MidiExchange(packet.data(), packet.size());
+    ASSERT_EQ(Sampler().StoredSamples().size(), 1u);
+    EXPECT_EQ(Sampler().StoredSamples()[0].words, (std::vector<int16_t>{0x0506, 0x0708}));
+    ASSERT_EQ(Sampler().ReceivedSamples().size(), 1u);
+    EXPECT_EQ(Sampler().ReceivedSamples()[0].words, (std::vector<int16_t>{0x0102, 0x0304}));
 }
 
 // Abort Procedure drops what arrived of a sample; a new header over a half-received one is a host fault.

@@ -1,5 +1,8 @@
 #include "ui/pages/transfer/CSampleTransferPage.h"
 
+#include <iterator>
+#include <unordered_set>
+
 #include <QAction>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -534,13 +537,13 @@ void CSampleTransferPage::ShowConversionProblems() {
 void CSampleTransferPage::AddReadFiles(const std::vector<std::string>& paths) {
     m_listSamples->EndEdit(true);
     const std::list<SampleEntry> before = m_sampleList.m_sampleList;
+    // Looked up, not searched for: a drop of thousands of files on a long list.
+    std::unordered_set<std::string> listed;
+    for (const SampleEntry& e : before)
+        listed.insert(e.m_strPath);
     int again = 0;
-    for (const std::string& path : paths) {
-        bool there = false;
-        for (const SampleEntry& e : before)
-            there = there || e.m_strPath == path;
-        again += there ? 1 : 0;
-    }
+    for (const std::string& path : paths)
+        again += listed.count(path) != 0 ? 1 : 0;
     m_sampleList.AddFiles(paths);
     const int added = int(m_sampleList.m_sampleList.size() - before.size());
     KeepStep(before, added == 1 ? QStringLiteral("Add 1 File") : QStringLiteral("Add %1 Files").arg(added));
@@ -548,12 +551,11 @@ void CSampleTransferPage::AddReadFiles(const std::vector<std::string>& paths) {
     parts << (added == 1 ? QStringLiteral("1 file added") : QStringLiteral("%1 files added").arg(added));
     // The list skips a file it cannot read; the status line names them.
     QStringList unread;
-    for (const std::string& path : paths) {
-        bool found = false;
-        for (const SampleEntry& e : m_sampleList.m_sampleList)
-            found = found || e.m_strPath == path;
-        if (!found) unread << QFileInfo(QString::fromStdString(path)).fileName();
-    }
+    for (auto e = std::next(m_sampleList.m_sampleList.begin(), static_cast<std::ptrdiff_t>(before.size()));
+         e != m_sampleList.m_sampleList.end(); ++e)
+        listed.insert(e->m_strPath);
+    for (const std::string& path : paths)
+        if (listed.count(path) == 0) unread << QFileInfo(QString::fromStdString(path)).fileName();
     if (!unread.isEmpty())
         parts << (unread.size() == 1 ? QStringLiteral("1 file could not be read: %1").arg(unread.front())
                                      : QStringLiteral("%1 files could not be read: %2")

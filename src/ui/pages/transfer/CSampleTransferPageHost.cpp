@@ -59,7 +59,23 @@ class CPageTransferObserver : public ITransferObserver {
     }
     void OnNotVerified() override { m_worker.Report(m_notVerified); }
     void OnSampleSent(const SentSample&) override {
-        m_worker.Report([list = &m_page->SampleList()] { TakeUpSentEntry(*list); });
+        // Samples that arrive while the window is still busy with the last one leave the list together.
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_sentPending;
+            if (m_sentQueued) return;
+            m_sentQueued = true;
+        }
+        m_worker.Report([this] {
+            size_t sent = 0;
+            {
+                std::lock_guard lock(m_mutex);
+                sent = m_sentPending;
+                m_sentPending = 0;
+                m_sentQueued = false;
+            }
+            TakeUpSentEntries(m_page->SampleList(), sent);
+        });
     }
     void OnSamplerBusy(int) override {
         {
@@ -82,6 +98,8 @@ class CPageTransferObserver : public ITransferObserver {
     std::mutex m_mutex;
     TransferProgress m_progress;
     bool m_progressQueued = false;
+    size_t m_sentPending = 0;
+    bool m_sentQueued = false;
 };
 
 } // namespace
