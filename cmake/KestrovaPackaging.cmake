@@ -12,6 +12,9 @@ set(KESTROVA_MAINTAINER "The Kestrova developers <kestrova@users.noreply.github.
 # The udev rule goes where udev reads packaged rules: <prefix>/lib/udev/rules.d (not the multiarch LIBDIR).
 # doctor names the same path (KESTROVA_UDEV_RULE in src/scsi).
 install(FILES ${PROJECT_SOURCE_DIR}/res/udev/60-kestrova-sampler.rules DESTINATION lib/udev/rules.d COMPONENT cli)
+# The JSON documents' schema, for scripts (kestrova-cli(1) names it).
+install(FILES ${PROJECT_SOURCE_DIR}/res/schema/kestrova-cli.schema.json DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/kestrova
+        COMPONENT cli)
 if(KESTROVA_BUILD_GUI)
   install(FILES ${PROJECT_SOURCE_DIR}/res/io.github.kestrova.Kestrova.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo COMPONENT gui)
@@ -57,9 +60,15 @@ if(GZIP_EXECUTABLE)
   list(APPEND _cli_files ${_generated}/kestrova-cli.1.gz)
   install(FILES ${_generated}/kestrova-cli.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT cli)
 endif()
-# Where each shell looks for the completions of packaged programs.
+# Where each shell looks for completions: below /usr the folders of packaged programs, below another prefix
+# (/usr/local) the ones zsh and fish read for that prefix.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(_zsh_dir ${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions)
+else()
+  set(_zsh_dir ${CMAKE_INSTALL_DATAROOTDIR}/zsh/site-functions)
+endif()
 foreach(entry "bash|kestrova-cli|${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions"
-              "zsh|_kestrova-cli|${CMAKE_INSTALL_DATAROOTDIR}/zsh/vendor-completions"
+              "zsh|_kestrova-cli|${_zsh_dir}"
               "fish|kestrova-cli.fish|${CMAKE_INSTALL_DATAROOTDIR}/fish/vendor_completions.d")
   string(REPLACE "|" ";" entry "${entry}")
   list(GET entry 0 _shell)
@@ -108,9 +117,9 @@ set(CPACK_PACKAGE_CONTACT "${KESTROVA_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-# The packages hold what the build installs, where doctor looks for it: configure them with
-# -DCMAKE_INSTALL_PREFIX=/usr (scripts/package.sh does).
-set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
+# A Debian package installs below /usr, whatever prefix the build was configured with (doctor looks for the
+# udev rule there in a build for /usr; scripts/package.sh configures one).
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL cli)
 if(KESTROVA_BUILD_GUI)
@@ -132,6 +141,10 @@ manages the samples the sampler holds (list, receive, rename, delete). It
 checks the setup (kestrova-cli doctor), prints JSON for scripts, and comes
 with a udev rule that gives the user at the seat and the group audio
 access to the sampler, and with completions for bash, zsh and fish.")
+# A sampler connected before the install gets its access from the new rule at once, not at the next plug.
+configure_file(${PROJECT_SOURCE_DIR}/res/debian/postinst ${CMAKE_BINARY_DIR}/debian-cli/postinst COPYONLY)
+set(CPACK_DEBIAN_CLI_PACKAGE_CONTROL_EXTRA ${CMAKE_BINARY_DIR}/debian-cli/postinst)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME kestrova)
 set(CPACK_DEBIAN_GUI_PACKAGE_SECTION sound)
 # The icons and pictures are SVG: without the plugin the window has none, and --as-needed hides the

@@ -15,6 +15,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev libqt6svg6 libgl1-mesa-dev
   xvfb xauth imagemagick fonts-dejavu-core xdotool strace
   clang-format clang-tidy help2man lintian dpkg-dev appstream desktop-file-utils
+  python3-jsonschema zsh fish
 )
 missing=()
 for p in "${packages[@]}"; do

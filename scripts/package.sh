@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Builds the two Debian packages from BUILD_DIR (default: build, a Release build), installed below /usr:
+# Builds the two Debian packages in BUILD_DIR (default: build-package, a Release build of its own, so that
+# the developer's build keeps its prefix), installed below /usr:
 # kestrova-cli (no Qt) and kestrova (the desktop program). Unpacks them into a throwaway root, runs the
 # installed programs from there, checks the NAME line of every man page, and runs lintian on both
 # (errors, warnings and any hardening tag fail).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="${BUILD_DIR:-build}"
-# The packages hold what the build installs, where doctor looks for the udev rule.
-cmake -S . -B "$BUILD_DIR" -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+BUILD_DIR="${BUILD_DIR:-build-package}"
+# The packages hold what the build installs, where doctor looks for the udev rule. A build of /usr given
+# as BUILD_DIR is used as it is; the prefix of any other build is left alone.
+if [ -f "$BUILD_DIR/CMakeCache.txt" ]; then
+  prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$BUILD_DIR/CMakeCache.txt")
+  if [ "$prefix" != /usr ]; then
+    echo "$BUILD_DIR is a build for $prefix; the packages need one for /usr (leave BUILD_DIR out for a build of its own)" >&2
+    exit 1
+  fi
+else
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DKESTROVA_BUILD_TESTS=OFF -DKESTROVA_BUILD_BENCH=OFF >/dev/null
+fi
 cmake --build "$BUILD_DIR" -j"${JOBS:-$(nproc)}"
 rm -f "$BUILD_DIR"/kestrova_*_amd64.deb "$BUILD_DIR"/kestrova-cli_*_amd64.deb
 (cd "$BUILD_DIR" && cpack -G DEB >/dev/null)
@@ -15,6 +26,8 @@ cli_deb=$(ls "$BUILD_DIR"/kestrova-cli_*_amd64.deb)
 gui_deb=$(ls "$BUILD_DIR"/kestrova_*_amd64.deb)
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
+# The programs run from the packages write their settings and cache here, not into the builder's home.
+export XDG_CONFIG_HOME="$root/config" XDG_CACHE_HOME="$root/cache"
 
 echo "-- $cli_deb"
 dpkg -x "$cli_deb" "$root/cli"
@@ -24,6 +37,9 @@ test -f "$root/cli/usr/lib/udev/rules.d/60-kestrova-sampler.rules"
 test -f "$root/cli/usr/share/bash-completion/completions/kestrova-cli"
 test -f "$root/cli/usr/share/zsh/vendor-completions/_kestrova-cli"
 test -f "$root/cli/usr/share/fish/vendor_completions.d/kestrova-cli.fish"
+test -f "$root/cli/usr/share/kestrova/kestrova-cli.schema.json"
+# The postinst applies the rule to the devices already there and never fails the install.
+dpkg-deb --ctrl-tarfile "$cli_deb" | tar -xO ./postinst | grep -q "udevadm trigger --subsystem-match=scsi_generic"
 depends=$(dpkg-deb -f "$cli_deb" Depends)
 if grep -qi "qt" <<<"$depends"; then
   echo "kestrova-cli depends on Qt: $depends" >&2

@@ -21,9 +21,12 @@ CLI::Option* AddBusOptions(CLI::App* command, CliBusOptions& options) {
 }
 
 void AddIgnoredBusOptions(CLI::App* command) {
-    command->add_option("--emulate", "Accepted for scripts; this command reads files only and uses no bus");
-    command->add_option("--emulate-dump", "Accepted for scripts; this command sends nothing");
-    command->add_option("--emulate-memory", "Accepted for scripts; this command uses no sampler");
+    command->add_option("--emulate", "Accepted for scripts; this command reads files only and uses no bus")
+        ->type_name("BUS");
+    command->add_option("--emulate-dump", "Accepted for scripts; this command sends nothing")
+        ->type_name("DIR");
+    command->add_option("--emulate-memory", "Accepted for scripts; this command uses no sampler")
+        ->type_name("DIR");
 }
 
 std::shared_ptr<IScsiDriver> OpenBus(const CliBusOptions& options, std::string& error) {

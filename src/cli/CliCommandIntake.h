@@ -15,3 +15,13 @@ struct CliInstrumentOptions;
 IntakeReport AddCommandPaths(CSampleList& list, const std::vector<std::string>& paths,
                              CliConversion& conversion, const CliInstrumentOptions& instrument,
                              const std::string& command);
+
+// What the conversion did to the list's entries, on standard error as "kestrova-cli COMMAND: path: ...":
+// an entry left unconverted (and so invalid) and why, and what a conversion changed. Returns the notes
+// ("path: converted, ...").
+std::vector<std::string> ReportListConversion(const CSampleList& list, CliConversion& conversion,
+                                              const std::string& command);
+
+// The summary's words for the files named that gave no entry ("2 files could not be read: a, b"); "" for
+// none.
+std::string ProblemSummary(const std::vector<CliProblem>& problems);

@@ -4,10 +4,8 @@
 
 #include "cli/CliExitStatus.h"
 
-namespace {
-
 // "TEXT:BUS" -> "BUS", "INT:INT in [0 - 1000]" -> "INT": the check's name where it gave one.
-std::string ValueName(const std::string& type) {
+std::string CliValueName(const std::string& type) {
     const size_t colon = type.find(':');
     if (colon == std::string::npos) return type;
     const std::string check = type.substr(colon + 1);
@@ -16,6 +14,8 @@ std::string ValueName(const std::string& type) {
         upper = upper && (std::isupper(static_cast<unsigned char>(c)) || c == '_');
     return upper ? check : type.substr(0, colon);
 }
+
+namespace {
 
 CliOptionInfo OptionInfo(const CLI::Option& option) {
     CliOptionInfo info;
@@ -31,7 +31,7 @@ CliOptionInfo OptionInfo(const CLI::Option& option) {
         info.names.push_back("-" + s);
     for (const std::string& l : option.get_lnames())
         info.names.push_back("--" + l);
-    if (option.get_type_size() != 0) info.value = ValueName(option.get_type_name());
+    if (option.get_type_size() != 0) info.value = CliValueName(option.get_type_name());
     return info;
 }
 

@@ -22,6 +22,10 @@ struct CliCommandInfo {
     std::vector<CliOptionInfo> options;
 };
 
+// The name of an option's value as --help, the man page and the completions give it: the name set for it
+// or its check's ("BUS", "DIR", "NOTE"), else its type ("INT").
+std::string CliValueName(const std::string& type);
+
 // The visible commands in --help order (the hidden ones, completions and manpage, are left out).
 std::vector<CliCommandInfo> CliCommandTable(const CLI::App& app);
 // The options of the program itself (-q, -v, --help, --version).

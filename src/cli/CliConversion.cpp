@@ -27,12 +27,14 @@ void AddConvertOptions(CLI::App* command, CliConvertOptions& options) {
         ->add_option("--rate", options.rate,
                      "Send converted files at no more than HZ (2000-48000; default: the file's rate up to "
                      "48 kHz). Also resamples 16-bit WAV files above HZ")
-        ->check(CLI::Range(kMinTargetRate, kMaxTargetRate));
+        ->check(CLI::Range(kMinTargetRate, kMaxTargetRate))
+        ->type_name("HZ");
     command
         ->add_option("--mixdown", options.mixdown,
                      "Mix files of more than two channels down to mono or stereo by their speaker layout, "
                      "or average every channel alike into mono (for files that name no layout)")
-        ->check(CLI::IsMember({"mono", "stereo", "average"}));
+        ->check(CLI::IsMember({"mono", "stereo", "average"}))
+        ->type_name("MODE");
     command->add_flag("--normalize", options.normalize,
                       "Lower the level of a converted file that would clip (float files above full scale) "
                       "instead of clipping it");
@@ -135,14 +137,10 @@ std::string CliConversion::Notes(const std::string& path) const {
     return text;
 }
 
-nlohmann::json CliConversion::FileJson(const std::string& path, const SampleEntry* entry) const {
+nlohmann::ordered_json CliConversion::FileJson(const std::string& path, const SampleEntry* entry) const {
     if (entry && entry->IsConverted())
-        return {{"converted", true},
-                {"from", entry->m_strConvertedFrom},
+        return {{"from", entry->m_strConvertedFrom},
                 {"to", m_converter.LastResult(path).m_sample.m_strTo},
                 {"file", entry->m_strSendPath}};
-    nlohmann::json out = {{"converted", false}};
-    const std::string problem = WhySkipped(path);
-    if (!problem.empty()) out["problem"] = problem;
-    return out;
+    return nullptr;
 }

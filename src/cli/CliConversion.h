@@ -41,8 +41,9 @@ class CliConversion {
     std::string WhySkipped(const std::string& path) const;
     // What the conversion of this file changed ("" when nothing), with the option that avoids it.
     std::string Notes(const std::string& path) const;
-    // {"converted": true, "from": ..., "to": ..., "file": ...} or {"converted": false[, "problem": ...]}.
-    nlohmann::json FileJson(const std::string& path, const SampleEntry* entry) const;
+    // The entry's "converted": {"from": the source's format, "to": what is sent, "file": the cached WAV
+    // file}, or null.
+    nlohmann::ordered_json FileJson(const std::string& path, const SampleEntry* entry) const;
 
   private:
     // The list's converter: each file is prepared with the bar drawn.

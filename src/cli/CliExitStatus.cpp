@@ -5,8 +5,9 @@
 const std::vector<CliExitStatusRow>& CliExitStatuses() {
     static const std::vector<CliExitStatusRow> rows = {
         {kCliSuccess, "success: everything the command was asked to do was done"},
-        {kCliFailure, "failure: not all of it was done (the message on standard error says why; doctor: no "
-                      "sampler is ready; info and tune: no file could be read)"},
+        {kCliFailure, "failure: not all of it was done (the message on standard error says why; a file named "
+                      "that is missing, unreadable or refused counts; doctor: no sampler is ready), or the "
+                      "results could not be written"},
         {kCliUsageStatus,
          "usage error: an unknown command or option, a wrong value or options that cannot go "
          "together; nothing was read or sent"},

@@ -1,14 +1,17 @@
 #include "cli/CliInstrument.h"
 
 void AddInstrumentOptions(CLI::App* command, CliInstrumentOptions& options) {
-    command->add_option("--preset", options.preset,
-                        "The SoundFont 2 preset to take from a .sf2 bank: its name or BANK:PROGRAM "
-                        "(kestrova-cli info BANK.sf2 lists them)");
+    command
+        ->add_option("--preset", options.preset,
+                     "The SoundFont 2 preset to take from a .sf2 bank: its name or BANK:PROGRAM "
+                     "(kestrova-cli info BANK.sf2 lists them)")
+        ->type_name("PRESET");
     command
         ->add_option(
             "--sfz-layer", options.layer,
             "Where regions differ only by velocity, take layer N (1 the softest; default the loudest)")
-        ->check(CLI::Range(1, 127));
+        ->check(CLI::Range(1, 127))
+        ->type_name("N");
 }
 
 InstrumentOptions InstrumentOptionsFrom(const CliInstrumentOptions& options) {

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 
 #include "base/CancelToken.h"
 #include "base/Utf8Path.h"
@@ -26,34 +27,65 @@ bool IsWavName(const std::filesystem::path& path) {
     return ext == ".wav";
 }
 
-void Skip(IntakeReport& report, const std::string& path, const std::string& why) {
-    report.skipped.push_back(path + ": " + why);
-    report.skippedJson.push_back({{"path", path}, {"reason", why}});
+void Skip(IntakeReport& report, const std::string& path, const char* code, const std::string& why) {
+    report.problems.push_back({path, code, why, 0});
 }
 
-void AddOne(CSampleList& list, IntakeReport& report, const std::string& path,
-            const std::function<std::string(const std::string&)>& whySkipped, const CancelToken* cancel,
-            const InstrumentOptions& instrument) {
-    if (IsInstrumentFileName(path)) {
-        const InstrumentIntake intake = AddInstrument(list, path, instrument);
-        for (const std::string& problem : intake.m_problems) {
-            report.skipped.push_back(problem);
-            report.skippedJson.push_back({{"path", path}, {"reason", problem}});
+// The sound files waiting for the list, added in one call so that the list's work per change (the
+// duplicates, the counts) is done once per run.
+class FileRun {
+  public:
+    FileRun(CSampleList& list, IntakeReport& report,
+            const std::function<std::string(const std::string&)>& whySkipped, const CancelToken* cancel)
+        : m_list(list), m_report(report), m_whySkipped(whySkipped), m_cancel(cancel) {}
+
+    void Add(const std::string& path) { m_paths.push_back(path); }
+
+    void Flush() {
+        if (m_paths.empty()) return;
+        const size_t before = m_list.m_sampleList.size();
+        m_list.AddFiles(m_paths);
+        // The list adds the readable files in order and leaves the others out without a word.
+        auto at = std::next(m_list.m_sampleList.begin(), std::ptrdiff_t(before));
+        for (const std::string& path : m_paths) {
+            if (at != m_list.m_sampleList.end() && at->m_strPath == path) {
+                ++at;
+                continue;
+            }
+            if (m_cancel && m_cancel->IsCancelled()) {
+                Skip(m_report, path, "cancelled", "conversion cancelled; skipped");
+                continue;
+            }
+            const std::string why = m_whySkipped ? m_whySkipped(path) : "";
+            if (why.empty())
+                Skip(m_report, path, "unreadable", WhyNotReadable(path) + "; skipped");
+            else
+                Skip(m_report, path, "not-converted", why + "; skipped");
         }
-        report.notes.insert(report.notes.end(), intake.m_notes.begin(), intake.m_notes.end());
-        if (intake.m_nAdded == 0 && intake.m_problems.empty())
-            Skip(report, path, "the instrument holds no region");
+        m_paths.clear();
+    }
+
+  private:
+    CSampleList& m_list;
+    IntakeReport& m_report;
+    const std::function<std::string(const std::string&)>& m_whySkipped;
+    const CancelToken* m_cancel;
+    std::vector<std::string> m_paths;
+};
+
+void AddOne(CSampleList& list, IntakeReport& report, FileRun& run, const std::string& path,
+            const InstrumentOptions& instrument) {
+    if (!IsInstrumentFileName(path)) {
+        run.Add(path);
         return;
     }
-    size_t before = list.m_sampleList.size();
-    list.AddFiles({path});
-    if (list.m_sampleList.size() != before) return;
-    if (cancel && cancel->IsCancelled()) {
-        Skip(report, path, "conversion cancelled; skipped");
-        return;
-    }
-    const std::string why = whySkipped ? whySkipped(path) : "";
-    Skip(report, path, (why.empty() ? WhyNotReadable(path) : why) + "; skipped");
+    run.Flush();
+    const InstrumentIntake intake = AddInstrument(list, path, instrument);
+    for (const std::string& problem : intake.m_problems)
+        Skip(report, path, "instrument", problem);
+    report.notes.insert(report.notes.end(), intake.m_notes.begin(), intake.m_notes.end());
+    if (intake.m_nAdded == 0 && intake.m_problems.empty())
+        Skip(report, path, "instrument", "the instrument holds no region");
 }
 
 } // namespace
@@ -62,6 +94,7 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
                       const std::function<std::string(const std::string&)>& whySkipped,
                       const CancelToken* cancel, const InstrumentOptions& instrument) {
     IntakeReport report;
+    FileRun run(list, report, whySkipped, cancel);
     namespace fs = std::filesystem;
     auto cancelled = [cancel] { return cancel && cancel->IsCancelled(); };
     for (const std::string& path : paths) {
@@ -70,15 +103,15 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
         const fs::path where = PathFromUtf8(path);
         fs::file_status status = fs::status(where, ec);
         if (ec && ec != std::errc::no_such_file_or_directory) {
-            Skip(report, path, WhyNotReadable(path) + "; skipped");
+            Skip(report, path, "unreadable", WhyNotReadable(path) + "; skipped");
             continue;
         }
         if (ec || !fs::exists(status)) {
-            Skip(report, path, "no such file or folder; skipped");
+            Skip(report, path, "missing", "no such file or folder; skipped");
             continue;
         }
         if (!fs::is_directory(status)) {
-            AddOne(list, report, path, whySkipped, cancel, instrument);
+            AddOne(list, report, run, path, instrument);
             continue;
         }
         std::vector<std::string> files;
@@ -96,16 +129,18 @@ IntakeReport AddPaths(CSampleList& list, const std::vector<std::string>& paths, 
         }
         std::sort(unreadable.begin(), unreadable.end());
         for (const auto& file : unreadable)
-            Skip(report, file, WhyNotReadable(file) + "; skipped");
-        if (ec) Skip(report, path, "the folder cannot be read (" + ec.message() + "); skipped");
+            Skip(report, file, "unreadable", WhyNotReadable(file) + "; skipped");
+        if (ec) Skip(report, path, "unreadable", "the folder cannot be read (" + ec.message() + "); skipped");
         std::sort(files.begin(), files.end());
         if (files.empty() && unreadable.empty() && !ec)
-            Skip(report, path, anyAudio ? "the folder holds no audio file" : "the folder holds no .wav file");
+            Skip(report, path, "empty-folder",
+                 anyAudio ? "the folder holds no audio file" : "the folder holds no .wav file");
         for (const auto& file : files) {
             if (cancelled()) break;
-            AddOne(list, report, file, whySkipped, cancel, instrument);
+            AddOne(list, report, run, file, instrument);
         }
     }
+    run.Flush();
     return report;
 }
 
@@ -116,10 +151,12 @@ std::string InvalidReason(const SampleEntry& e) {
 std::string EntryLine(const SampleEntry& e) {
     char text[512];
     std::string reason = InvalidReason(e);
+    const std::string channels = e.m_nChannels == 1   ? "mono"
+                                 : e.m_nChannels == 2 ? "stereo"
+                                                      : std::to_string(e.m_nChannels) + " ch";
     std::snprintf(text, sizeof text, "%3d  %-16s  %5u Hz %-6s %5.2f s  key %-4s %s cents  %s",
-                  int(e.m_nNumber), e.m_strName.c_str(), unsigned(e.m_nSampleRate),
-                  e.m_nChannels == 2 ? "stereo" : "mono", e.m_dSeconds, NoteName(e.m_nRootKey).c_str(),
-                  SignedCentsText(e.m_dFineCents).c_str(),
+                  int(e.m_nNumber), e.m_strName.c_str(), unsigned(e.m_nSampleRate), channels.c_str(),
+                  e.m_dSeconds, NoteName(e.m_nRootKey).c_str(), SignedCentsText(e.m_dFineCents).c_str(),
                   reason.empty() ? "valid" : ("INVALID: " + reason).c_str());
     if (e.IsConverted()) return std::string(text) + " (converted from " + e.m_strConvertedFrom + ")";
     return text;
@@ -140,16 +177,6 @@ std::string ListReadyLine(const CSampleList& list) {
     char size[32];
     std::snprintf(size, sizeof size, "%.2f MB", kBytes * 0.001);
     return "Ready to send: " + all + " of " + all + " sample(s), " + size;
-}
-
-nlohmann::json EntryJson(const SampleEntry& e) {
-    std::string reason = InvalidReason(e);
-    return {
-        {"number", e.m_nNumber},   {"name", e.m_strName},          {"path", e.m_strPath},
-        {"rate", e.m_nSampleRate}, {"channels", e.m_nChannels},    {"bits", e.m_nBitsPerSample},
-        {"frames", e.m_nFrames},   {"root_key", e.m_nRootKey},     {"fine_cents", e.m_dFineCents},
-        {"low_key", e.m_nLowKey},  {"high_key", e.m_nHighKey},     {"valid", reason.empty()},
-        {"reason", reason},        {"converted", e.IsConverted()}, {"converted_from", e.m_strConvertedFrom}};
 }
 
 bool ParseNote(const std::string& text, int& key) {

@@ -7,11 +7,15 @@
 #include "samples/KeyAllocation.h"
 
 void AddListOptions(CLI::App* command, CliListOptions& options) {
-    command->add_option("--renumber", options.renumber,
-                        "Give root keys counting up from NOTE (0-127 or a name such as C3)");
-    command->add_option("--step", options.step, "With --renumber: keys between samples (1-24, default 1)");
+    command
+        ->add_option("--renumber", options.renumber,
+                     "Give root keys counting up from NOTE (0-127 or a name such as C3)")
+        ->type_name("NOTE");
+    command->add_option("--step", options.step, "With --renumber: keys between samples (1-24, default 1)")
+        ->type_name("N");
     command->add_flag("--white-keys", options.whiteKeys, "With --renumber: count over the white keys only");
-    command->add_option("--reset-all", options.resetAll, "Give every sample the root key NOTE");
+    command->add_option("--reset-all", options.resetAll, "Give every sample the root key NOTE")
+        ->type_name("NOTE");
     command->add_flag("--auto-tune", options.autoTune,
                       "Set root key and fine tune of every sample from its detected pitch");
     command->add_flag("--auto-map", options.autoMap, "Lay out key ranges around the root keys");

@@ -15,15 +15,6 @@ std::string LoopText(const SmdiSampleHeader& h) {
 
 } // namespace
 
-nlohmann::json SampleHeaderJson(const SmdiSampleHeader& h) {
-    return {{"number", h.number},    {"name", h.name},
-            {"bits", h.bits},        {"channels", h.channels},
-            {"rate", h.Rate()},      {"period", h.periodNs},
-            {"frames", h.length},    {"loop_start", h.loopStart},
-            {"loop_end", h.loopEnd}, {"loop_control", h.loopControl},
-            {"root_key", h.rootKey}, {"fine_tune", h.fineCents}};
-}
-
 std::string SampleHeaderTitle() {
     return "  No  Name              Frames     Rate  Ch Bits Loop              Root     Cents";
 }

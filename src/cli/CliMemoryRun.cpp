@@ -23,8 +23,10 @@ void AddMemoryCommandOptions(CLI::App* command, MemoryCommandOptions& options) {
 }
 
 CliMemoryRun::CliMemoryRun(const char* command, const MemoryCommandOptions& options)
-    : m_command(command), m_options(options), m_session(options.session), m_progressOut(stderr),
-      m_terminal(!CliQuiet() && CliIsTerminal(stderr)) {}
+    : m_json(command), m_command(command), m_options(options), m_session(options.session),
+      m_progressOut(stderr), m_terminal(!CliQuiet() && CliIsTerminal(stderr)) {
+    m_json["sampler"] = nullptr;
+}
 
 std::ostream& CliMemoryRun::Out() {
     EndBar();
@@ -48,19 +50,13 @@ CScsiPort& CliMemoryRun::Port() {
 bool CliMemoryRun::Start() {
     std::string error;
     if (!m_session.Open(error)) {
-        if (!m_session.StoppedWaiting()) return Fail(error), false;
-        std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(error, true) << "\n";
-        if (m_options.json) {
-            m_json["outcome"] = "cancelled";
-            m_json["message"] = error;
-            std::cout << JsonText(m_json) << "\n";
-        }
+        if (!m_session.StoppedWaiting()) return m_startStatus = Fail(m_session.Failure(error)), false;
+        m_startStatus = Fail(CliFailure(CliOutcome::Cancelled, "cancelled", error, "run-again"));
         std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
-        m_startStatus = 130;
         return false;
     }
     SearchOutcome found;
-    if (!m_session.Identify(false, found, error)) return Fail(error), false;
+    if (!m_session.Identify(false, found, error)) return Fail(m_session.Failure(error)), false;
     m_json["sampler"] = SamplerJson(m_session, found);
     Note() << "Sampler: " << SamplerLine(m_session, found) << "\n";
     CliTransferHost::InstallInterruptHandler();
@@ -140,28 +136,26 @@ void CliMemoryRun::EndBar() {
     }
 }
 
-int CliMemoryRun::Fail(const std::string& error) {
-    std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(error, true) << "\n";
-    if (m_options.json) {
-        m_json["outcome"] = "error";
-        m_json["message"] = error;
-        std::cout << JsonText(m_json) << "\n";
-    }
-    return 1;
+int CliMemoryRun::Fail(const CliResult& result) {
+    std::string text = result.message;
+    if (!result.adviceText.empty()) text += "\n(" + result.adviceText + ")";
+    std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
+    m_json.SetResult(result);
+    if (m_options.json) m_json.Print();
+    return result.ExitStatus();
 }
 
 int CliMemoryRun::UsageError(const std::string& error) {
-    Fail(error);
-    return 2;
+    return Fail(CliUsage(error));
 }
 
-int CliMemoryRun::Finish(const SamplerResult& done) {
+int CliMemoryRun::Finish(const SamplerResult& done, int doneCount) {
     EndBar();
     SamplerResult result = done;
     std::string dumpError, keepError;
     const bool dumped = m_session.WriteDump(dumpError);
     const CliSession::Kept kept = m_session.KeepMemory(keepError);
-    nlohmann::json problems = nlohmann::json::array();
+    const std::string& folder = m_options.session.emulateMemory;
     if (kept == CliSession::Kept::Failed) {
         // The change did not last: the next command finds the sampler as it was.
         result.outcome = SamplerOutcome::Failed;
@@ -170,19 +164,13 @@ int CliMemoryRun::Finish(const SamplerResult& done) {
         result.message = keepError;
         result.code = 0;
         for (const char* claim : {"deleted", "renamed"})
-            if (m_json.contains(claim)) m_json[claim] = nlohmann::json::array();
+            if (m_json.Json().contains(claim)) m_json[claim] = CliJson::array();
         m_held.str({});
-        problems.push_back(
-            {{"path", m_options.session.emulateMemory}, {"code", "memory-not-kept"}, {"message", keepError}});
-    } else if (kept == CliSession::Kept::KeptUnflushed) {
-        problems.push_back({{"path", m_options.session.emulateMemory},
-                            {"code", "memory-not-flushed"},
-                            {"message", keepError}});
+        m_json.AddProblem({folder, "memory-not-kept", keepError});
     }
     const std::vector<std::string> damaged = m_session.MemoryDamage();
     for (const std::string& line : damaged)
-        problems.push_back(
-            {{"path", m_options.session.emulateMemory}, {"code", "damaged-sample"}, {"message", line}});
+        m_json.AddProblem({folder, "damaged-sample", line});
     // A listing or backup that left a damaged sample out is not a whole one.
     if (!m_changes && !damaged.empty() && result.Completed()) {
         result.outcome = SamplerOutcome::Failed;
@@ -192,30 +180,26 @@ int CliMemoryRun::Finish(const SamplerResult& done) {
             (damaged.size() > 1 ? " (and " + std::to_string(damaged.size() - 1) + " more damaged sample(s))"
                                 : std::string());
     }
-    if (!problems.empty()) m_json["problems"] = problems;
     if (m_hold) {
         (m_options.json ? CliNotes() : std::cout) << m_held.str();
         m_hold = false;
     }
-    m_json["outcome"] = SamplerOutcomeName(result.outcome);
-    m_json["message"] = result.message;
-    if (result.code != 0) {
-        m_json["code"] = result.code;
-        m_json["reply"] = CliReplyJson(result.code);
-    }
-    if (result.error != SamplerError::None) m_json["error"] = SamplerErrorName(result.error);
-    if (result.advice != SamplerAdvice::None) m_json["advice"] = CliAdviceText(result.advice);
-    if (result.rejection != 0 || result.rejectionSub != 0) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%04x/%04x", unsigned(result.rejection),
-                      unsigned(result.rejectionSub));
-        m_json["rejection"] = text;
-    }
-    if (m_options.json) std::cout << JsonText(m_json) << "\n";
+    CliResult r = CliResultFromSampler(result);
+    // A command that changes the sampler did what it was asked beside a damaged sample it left alone.
+    const size_t notDone = m_json.ProblemCount() - (m_changes ? damaged.size() : 0);
+    if (r.Completed() && notDone > 0)
+        r = CliFailure(CliOutcome::Partial, "not-done",
+                       std::to_string(notDone) + " of the things asked for could not be done", "check-files");
+    if (r.outcome == CliOutcome::Partial && doneCount == 0) r.outcome = CliOutcome::Failed;
+    if (!dumped && r.outcome != CliOutcome::Cancelled)
+        r = CliFailure(CliOutcome::Failed, "not-written", dumpError, "choose-folder");
+    // Kept, but not yet on the disk for certain: said, and no failure.
+    if (kept == CliSession::Kept::KeptUnflushed) m_json.AddProblem({folder, "memory-not-flushed", keepError});
+    m_json.SetResult(r);
+    if (m_options.json) m_json.Print();
     if (!result.message.empty()) {
         std::string text = result.message;
-        if (const std::string advice = CliAdviceText(result.advice); !advice.empty())
-            text += "\n(" + advice + ")";
+        if (!r.adviceText.empty()) text += "\n(" + r.adviceText + ")";
         std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(text, true) << "\n";
     }
     if (result.code != 0 && result.outcome != SamplerOutcome::Cancelled)
@@ -223,9 +207,7 @@ int CliMemoryRun::Finish(const SamplerResult& done) {
     if (!dumped) std::cerr << "kestrova-cli " << m_command << ": " << dumpError << "\n";
     if (kept == CliSession::Kept::KeptUnflushed)
         std::cerr << "kestrova-cli " << m_command << ": " << PrintableText(keepError, true) << "\n";
-    if (result.outcome == SamplerOutcome::Cancelled) {
+    if (result.outcome == SamplerOutcome::Cancelled)
         std::cerr << "kestrova-cli " << m_command << ": cancelled\n";
-        return 130;
-    }
-    return result.Completed() && dumped ? 0 : 1;
+    return r.ExitStatus();
 }

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/CancelToken.h"
+#include "cli/CliDocument.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSession.h"
 #include "memory/SamplerMemoryResult.h"
@@ -51,14 +52,18 @@ class CliMemoryRun {
     // Prints a note for people on stderr (nothing under --quiet).
     std::ostream& Note();
 
-    // An error before anything was asked of the sampler.
-    int Fail(const std::string& error);
-    // Arguments that no sampler can take: the error (and the JSON object under --json), status 2.
+    // An error before anything was asked of the sampler: the result on standard error and in the
+    // document under --json; returns its exit status.
+    int Fail(const CliResult& result);
+    // Arguments that no sampler can take: the error (and the document under --json), status 2.
     int UsageError(const std::string& error);
-    // Keeps the emulated memory, prints the result (JSON or the message) and returns the exit status.
-    int Finish(const SamplerResult& result);
+    // Keeps the emulated memory, prints the result (the document or the message) and returns the exit
+    // status. The problems of the document make a completed result partial; `done` (the numbers done,
+    // -1 when not counted) of 0 makes a partial one failed.
+    int Finish(const SamplerResult& result, int done = -1);
 
-    nlohmann::json m_json = {{"schema", kCliJsonSchema}};
+    // The command's own keys go in here; the result's keys are set by Fail and Finish.
+    CliDocument m_json;
 
   private:
     void EndBar();

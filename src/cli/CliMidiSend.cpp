@@ -52,7 +52,7 @@ std::string Duration(double seconds) {
 } // namespace
 
 int SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<SampleEntry>& list, int startAt,
-                bool json, nlohmann::json& result) {
+                bool json, nlohmann::ordered_json& result) {
     std::ostream& out = json ? std::cerr : std::cout;
     auto fail = [&](const std::string& message) {
         std::cerr << "kestrova-cli send: " << PrintableText(message) << "\n";

@@ -13,4 +13,4 @@ class CliSession;
 // panel number startAt (line number startAt - 1) on. Mono 16-bit only (SDS carries one channel).
 // Fills result (sent, remaining, outcome ...); returns the exit status.
 int SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<SampleEntry>& list, int startAt,
-                bool json, nlohmann::json& result);
+                bool json, nlohmann::ordered_json& result);

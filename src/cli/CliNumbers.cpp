@@ -8,7 +8,8 @@ namespace {
 bool ReadNumber(const std::string& text, uint32_t& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return !text.empty() && ec == std::errc() && ptr == end && value <= 0xFFFFFF;
+    // The sampler's numbers start at 1.
+    return !text.empty() && ec == std::errc() && ptr == end && value >= 1 && value <= 0xFFFFFF;
 }
 
 } // namespace
@@ -30,9 +31,9 @@ bool ParseSampleNumbers(const std::vector<std::string>& args, std::vector<uint32
                                                       : ReadNumber(item.substr(0, dash), first) &&
                                                             ReadNumber(item.substr(dash + 1), last);
             if (!ok || last < first) {
-                error =
-                    "\"" + item +
-                    "\" is not a sample number or range (e.g. 3, 3-7 or 1,4,9-12; numbers up to 16777215)";
+                error = "\"" + item +
+                        "\" is not a sample number or range (e.g. 3, 3-7 or 1,4,9-12; numbers from 1 to "
+                        "16777215)";
                 return false;
             }
             if (uint64_t(last) - first + 1 > kMaxCliNumbers - numbers.size()) {

@@ -1,6 +1,9 @@
 #include "cli/CliOutput.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
 
 #include "samples/Utf8.h"
 
@@ -14,6 +17,33 @@ std::string JsonText(const nlohmann::ordered_json& document) {
 
 nlohmann::ordered_json AddressJson(int host, int channel, int target, int lun) {
     return {{"host", host}, {"channel", channel}, {"target", target}, {"lun", lun}};
+}
+
+int CliFinishOutput(int status) {
+    // The first failed write says why (ENOSPC, EPIPE, EIO); a later flush of the same stream may not.
+    errno = 0;
+    std::cout.flush();
+    int error = errno;
+    bool failed = std::fflush(stdout) != 0;
+    if (error == 0) error = errno;
+    failed = failed || std::ferror(stdout) != 0 || !std::cout.good();
+    if (!failed) {
+        errno = 0;
+        failed = std::fclose(stdout) != 0;
+        error = errno;
+    }
+    if (!failed) return status;
+    if (error == 0) {
+        // The write that failed was long ago and errno has moved on: try again to learn why (the results
+        // are incomplete already; one more line break cannot make them worse).
+        std::clearerr(stdout);
+        errno = 0;
+        if (std::fflush(stdout) == 0 && std::fputc('\n', stdout) != EOF) std::fflush(stdout);
+        error = errno;
+    }
+    std::cerr << "kestrova-cli: cannot write the results: " << std::strerror(error != 0 ? error : EIO)
+              << "\n";
+    return 1;
 }
 
 std::string JsonString(const std::string& text) {

@@ -10,9 +10,13 @@ std::string JsonText(const nlohmann::json& document);
 std::string JsonText(const nlohmann::ordered_json& document);
 // The version of the JSON documents' layout: every document carries it as "schema". It grows when a key
 // changes its meaning or type or goes away; new keys may come without it.
-inline constexpr int kCliJsonSchema = 1;
+inline constexpr int kCliJsonSchema = 2;
 // A SCSI address as every document gives it: {"host", "channel", "target", "lun"}.
 nlohmann::ordered_json AddressJson(int host, int channel, int target, int lun);
+
+// Flushes and closes standard output: a result that did not reach its file is a failure. Returns
+// `status`, or 1 after "kestrova-cli: cannot write the results: REASON" on standard error.
+int CliFinishOutput(int status);
 
 // One text as a JSON string, quotes included, by the same rules: for documents written piece by piece.
 std::string JsonString(const std::string& text);

@@ -13,7 +13,7 @@ const char* How(CliSession& session, const SearchOutcome& outcome) {
 
 } // namespace
 
-nlohmann::json SamplerJson(CliSession& session, const SearchOutcome& outcome) {
+nlohmann::ordered_json SamplerJson(CliSession& session, const SearchOutcome& outcome) {
     const SamplerModel& model = SamplerModelFor(outcome.model);
     const uint8_t* a = session.Search().m_address;
     return {{"model", model.shortName},

@@ -9,5 +9,5 @@
 class CliSession;
 
 // The identified sampler as JSON and as one line, for find and send.
-nlohmann::json SamplerJson(CliSession& session, const SearchOutcome& outcome);
+nlohmann::ordered_json SamplerJson(CliSession& session, const SearchOutcome& outcome);
 std::string SamplerLine(CliSession& session, const SearchOutcome& outcome);

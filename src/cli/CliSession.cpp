@@ -67,12 +67,14 @@ void AddSessionOptions(CLI::App* command, CliSessionOptions& options) {
         ->add_option("--emulate-dump", options.emulateDump,
                      "With --emulate: write what the emulated sampler received to DIR (one WAV file per "
                      "sample and DIR/manifest.json)")
+        ->type_name("DIR")
         ->needs(emulate);
     command
         ->add_option("--emulate-memory", options.emulateMemory,
                      "With --emulate: the emulated sampler starts with the samples kept in DIR (when "
                      "DIR/manifest.json exists) and keeps what it holds there at the end, so separate "
                      "commands work on one memory")
+        ->type_name("DIR")
         ->needs(emulate);
     command->add_flag("--no-wait", options.noWait,
                       "With --emulate-memory: when another command uses the folder, exit with status 1 "
@@ -97,6 +99,7 @@ CliSession::~CliSession() = default;
 bool CliSession::Open(std::string& error) {
     if (!m_options.emulateDump.empty() && m_options.bus.emulate.empty()) {
         error = "--emulate-dump needs --emulate: only the emulated sampler can show what it received";
+        m_errorCode = "usage";
         return false;
     }
     if (!m_options.emulateDump.empty() && !m_options.emulateMemory.empty() &&
@@ -157,6 +160,7 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
         outcome.model = m_search->VerifyAddress(*port, address[0], address[1], address[2], address[3]);
         if (outcome.model == 0 && !m_search->InUseError().empty()) {
             error = m_search->InUseError();
+            m_errorCode = "sampler-in-use";
             return false;
         }
         if (outcome.model == 0) {
@@ -179,6 +183,7 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
     if (outcome.model > 0) return true;
     if (!outcome.inUse.empty()) {
         error = outcome.inUse;
+        m_errorCode = "sampler-in-use";
         return false;
     }
     CScsiPort* port = GetScsiPort();
@@ -194,6 +199,15 @@ bool CliSession::Identify(bool listing, SearchOutcome& outcome, std::string& err
     return false;
 }
 
+CliResult CliSession::Failure(const std::string& message) const {
+    if (m_errorCode == "usage") return CliUsage(message);
+    const bool waitable = m_errorCode == "sampler-in-use" || m_errorCode == "memory-in-use";
+    const std::string advice = waitable                         ? "wait-for-other"
+                               : m_errorCode == "memory-folder" ? "check-file"
+                                                                : "search-again";
+    return CliFailure(CliOutcome::Refused, m_errorCode, message, advice);
+}
+
 std::string CliSession::AddressText() const {
     const uint8_t* a = m_search->m_address;
     char text[32];
@@ -204,6 +218,7 @@ std::string CliSession::AddressText() const {
 bool CliSession::LoadMemory(std::string& error) {
     if (!m_emulated) {
         error = "--emulate-memory needs --emulate: only the emulated sampler keeps its memory in a folder";
+        m_errorCode = "usage";
         return false;
     }
     CEmulatedSampler* sampler = m_emulated->FirstSampler();
@@ -225,6 +240,8 @@ bool CliSession::LoadMemory(std::string& error) {
         [](const std::string& line) { std::cerr << "kestrova-cli: --emulate-memory: " << line << "\n"; },
         why);
     if (!opened) {
+        // The lock not taken: another command holds the folder (with --no-wait, or waiting was stopped).
+        m_errorCode = m_memoryFolder->Locked() ? "memory-folder" : "memory-in-use";
         m_memoryFolder.reset();
         error = "--emulate-memory " + m_options.emulateMemory + ": " + why;
         return false;

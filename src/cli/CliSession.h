@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include "cli/CliBus.h"
+#include "cli/CliResult.h"
 #include "detect/CSamplerSearch.h"
 #include "detect/IPreferencesView.h"
 #include "detect/IScsiPortHolder.h"
@@ -67,6 +68,9 @@ class CliSession : public IScsiPortHolder {
     // The memory folder's damaged samples, one sentence each (none without a folder).
     std::vector<std::string> MemoryDamage() const;
     const CliSessionOptions& Options() const { return m_options; }
+    // After Open or Identify returned false: the refusal for scripts ("no-sampler", "sampler-in-use",
+    // "memory-in-use", "memory-folder", "usage") with its advice, and `message` as its words.
+    CliResult Failure(const std::string& message) const;
 
   private:
     bool LoadMemory(std::string& error);
@@ -82,5 +86,6 @@ class CliSession : public IScsiPortHolder {
     CNullPreferencesView m_view;
     std::unique_ptr<CSamplerSearch> m_search;
     std::unique_ptr<CSampleMemoryFolder> m_memoryFolder; // locked from Open to the end of the command
+    std::string m_errorCode = "no-sampler";
     bool m_stoppedWaiting = false;
 };

@@ -5,18 +5,20 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliDocument.h"
 #include "cli/CliOutput.h"
 
 int CliUsageError(const std::string& command, const std::string& text, bool json) {
     std::cerr << "kestrova-cli " << command << ": " << PrintableText(text) << "\n";
-    if (json) std::cout << CliUsageErrorJson(text) << "\n";
+    if (json) std::cout << CliUsageErrorJson(command, text) << "\n";
     return kCliUsageStatus;
 }
 
-std::string CliUsageErrorJson(const std::string& text) {
-    // The text may quote an argument that is not UTF-8.
-    return JsonText(nlohmann::ordered_json{
-        {"schema", kCliJsonSchema}, {"outcome", "error"}, {"error", "usage"}, {"message", text}});
+std::string CliUsageErrorJson(const std::string& command, const std::string& text) {
+    // The text may quote an argument that is not UTF-8: the document's text replaces such bytes.
+    CliDocument document(command.empty() ? "kestrova-cli" : command);
+    document.SetResult(CliUsage(text));
+    return document.Text();
 }
 
 bool CliArgumentsAskForJson(int argc, const char* const* argv) {

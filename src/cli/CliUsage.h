@@ -10,8 +10,8 @@ inline constexpr int kCliUsageStatus = 2;
 // output; returns kCliUsageStatus.
 int CliUsageError(const std::string& command, const std::string& text, bool json);
 
-// {"outcome": "error", "error": "usage", "message": text}.
-std::string CliUsageErrorJson(const std::string& text);
+// The command's document with the outcome "usage" (command "kestrova-cli" when none was named).
+std::string CliUsageErrorJson(const std::string& command, const std::string& text);
 
 // Whether --json is among the arguments (before a "--"): a parse error is reported as JSON then too.
 bool CliArgumentsAskForJson(int argc, const char* const* argv);

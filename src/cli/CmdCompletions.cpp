@@ -4,6 +4,7 @@
 
 #include "cli/CliCommand.h"
 #include "cli/CliCommandTable.h"
+#include "samples/NoteNames.h"
 
 namespace {
 
@@ -14,20 +15,62 @@ std::string Join(const std::vector<std::string>& words) {
     return out;
 }
 
-// The first sentence of a description, without the characters each shell's quoting would trip over.
-std::string Summary(const std::string& text, const std::string& drop) {
-    std::string out;
-    for (char c : text.substr(0, text.find(". "))) {
+// The first sentence of a description, on one line, punctuation kept (each shell quotes it its way).
+std::string Summary(const std::string& text) {
+    std::string out = text.substr(0, text.find(". "));
+    for (char& c : out)
         if (c == '\n') c = ' ';
-        if (drop.find(c) == std::string::npos) out += c;
-    }
     return out;
+}
+
+// `text` as one single-quoted word of sh, bash and zsh.
+std::string ShellQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// What a value completes to, by the name of the value.
+struct ValueCompletion {
+    enum Kind { None, Files, Dirs, Words } kind = None;
+    std::vector<std::string> words;
+};
+
+ValueCompletion CompletionOf(const std::string& value) {
+    if (value == "FILE" || value == "files" || value == "DEVICE") return {ValueCompletion::Files, {}};
+    if (value == "DIR") return {ValueCompletion::Dirs, {}};
+    if (value == "MODE") return {ValueCompletion::Words, {"mono", "stereo", "average"}};
+    if (value == "BUS") return {ValueCompletion::Words, {"A3000", "A4000", "A5000", "disk"}};
+    if (value == "HZ") return {ValueCompletion::Words, {"22050", "32000", "44100", "48000"}};
+    if (value == "SHELL") return {ValueCompletion::Words, {"bash", "zsh", "fish"}};
+    if (value == "NOTE") {
+        ValueCompletion notes{ValueCompletion::Words, {}};
+        for (int key = 0; key <= 127; ++key)
+            notes.words.push_back(NoteName(key));
+        return notes;
+    }
+    return {};
 }
 
 bool TakesFiles(const CliCommandInfo& command) {
     for (const auto& o : command.options)
-        if (o.positional && (o.value == "FILE" || o.value == "files")) return true;
+        if (o.positional && CompletionOf(o.value).kind == ValueCompletion::Files) return true;
     return false;
+}
+
+std::string BashReply(const ValueCompletion& c) {
+    switch (c.kind) {
+    case ValueCompletion::Files:
+        return "_kestrova_cli_reply files";
+    case ValueCompletion::Dirs:
+        return "_kestrova_cli_reply dirs";
+    case ValueCompletion::Words:
+        return "_kestrova_cli_reply words " + ShellQuoted(Join(c.words));
+    case ValueCompletion::None:
+        break;
+    }
+    return "COMPREPLY=()";
 }
 
 std::string Bash(const std::vector<CliCommandInfo>& table, const std::vector<CliOptionInfo>& global) {
@@ -37,52 +80,89 @@ std::string Bash(const std::vector<CliCommandInfo>& table, const std::vector<Cli
         top.push_back(c.name);
     for (const auto& o : global)
         top.insert(top.end(), o.names.begin(), o.names.end());
-    std::string s = "# bash completion for kestrova-cli (made by kestrova-cli completions bash)\n"
-                    "_kestrova_cli() {\n"
-                    "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
-                    "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
-                    "        case ${COMP_WORDS[i]} in -*) ;; *) command=${COMP_WORDS[i]}; break ;; esac\n"
-                    "    done\n"
-                    "    local options= valued=\n"
-                    "    case $command in\n"
-                    "    '') COMPREPLY=($(compgen -W '" +
-                    Join(top) + "' -- \"$cur\")); return ;;\n";
+    // mapfile: a file name is one reply whatever spaces or wildcards it holds.
+    std::string s =
+        "# bash completion for kestrova-cli (made by kestrova-cli completions bash)\n"
+        "_kestrova_cli_reply() {\n"
+        "    case $1 in\n"
+        "    files) compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -f -- \"$cur\") ;;\n"
+        "    dirs) compopt -o filenames 2>/dev/null; mapfile -t COMPREPLY < <(compgen -d -- \"$cur\") ;;\n"
+        "    words) mapfile -t COMPREPLY < <(compgen -W \"$2\" -- \"$cur\") ;;\n"
+        "    esac\n"
+        "}\n"
+        "_kestrova_cli() {\n"
+        "    local cur=${COMP_WORDS[COMP_CWORD]} prev=${COMP_WORDS[COMP_CWORD-1]} command= i\n"
+        "    COMPREPLY=()\n"
+        "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
+        "        case ${COMP_WORDS[i]} in -*) ;; *) command=${COMP_WORDS[i]}; break ;; esac\n"
+        "    done\n"
+        "    local options= files=\n"
+        "    case $command in\n"
+        "    '') _kestrova_cli_reply words " +
+        ShellQuoted(Join(top)) + "; return ;;\n";
     for (const auto& c : table) {
-        std::vector<std::string> options, valued;
+        std::vector<std::string> options;
         for (const auto& o : global)
             options.insert(options.end(), o.names.begin(), o.names.end());
+        std::string values;
         for (const auto& o : c.options) {
             if (o.positional) continue;
             options.insert(options.end(), o.names.begin(), o.names.end());
-            if (!o.value.empty()) valued.insert(valued.end(), o.names.begin(), o.names.end());
+            if (o.value.empty()) continue;
+            std::string names;
+            for (const auto& n : o.names)
+                names += (names.empty() ? "" : "|") + n;
+            values += "        " + names + ") " + BashReply(CompletionOf(o.value)) + "; return ;;\n";
         }
-        s += "    " + c.name + ") options='" + Join(options) + "' valued=' " + Join(valued) + " ' ;;\n";
+        s += "    " + c.name + ")\n        case $prev in\n" + values +
+             "        esac\n        options=" + ShellQuoted(Join(options)) +
+             (TakesFiles(c) ? " files=1" : "") + " ;;\n";
     }
     s += "    *) return ;;\n"
          "    esac\n"
-         "    case $valued in *\" $prev \"*) COMPREPLY=($(compgen -f -- \"$cur\")); return ;; esac\n"
          "    if [[ $cur == -* ]]; then\n"
-         "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
-         "    else\n"
-         "        COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+         "        _kestrova_cli_reply words \"$options\"\n"
+         "    elif [[ -n $files ]]; then\n"
+         "        _kestrova_cli_reply files\n"
          "    fi\n"
          "}\n"
-         "complete -o filenames -F _kestrova_cli kestrova-cli\n";
+         "complete -F _kestrova_cli kestrova-cli\n";
     return s;
 }
 
+// An _arguments description in brackets: backslashes and brackets escaped.
+std::string ZshDescription(const std::string& text) {
+    std::string out;
+    for (char c : Summary(text)) {
+        if (c == '\\' || c == '[' || c == ']') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::string ZshAction(const CliOptionInfo& o) {
+    const ValueCompletion c = CompletionOf(o.value);
+    switch (c.kind) {
+    case ValueCompletion::Files:
+        return ":" + o.value + ":_files";
+    case ValueCompletion::Dirs:
+        return ":" + o.value + ":_files -/";
+    case ValueCompletion::Words:
+        return ":" + o.value + ":(" + Join(c.words) + ")";
+    case ValueCompletion::None:
+        break;
+    }
+    return ":" + o.value + ": ";
+}
+
 std::string ZshSpec(const CliOptionInfo& o) {
-    const std::string text = "[" + Summary(o.description, "[]:'\\`$") + "]";
-    std::string value = o.value.empty() ? "" : ":" + o.value + ":_files";
-    if (o.names.size() == 1) return "'" + o.names[0] + text + value + "'";
-    return "'(" + Join(o.names) + ")'{" +
-           [&] {
-               std::string names;
-               for (const auto& n : o.names)
-                   names += (names.empty() ? "" : ",") + n;
-               return names;
-           }() +
-           "}'" + text + value + "'";
+    const std::string rest =
+        "[" + ZshDescription(o.description) + "]" + (o.value.empty() ? "" : ZshAction(o));
+    if (o.names.size() == 1) return ShellQuoted(o.names[0] + rest);
+    std::string names;
+    for (const auto& n : o.names)
+        names += (names.empty() ? "" : ",") + n;
+    return ShellQuoted("(" + Join(o.names) + ")") + "{" + names + "}" + ShellQuoted(rest);
 }
 
 std::string Zsh(const std::vector<CliCommandInfo>& table, const std::vector<CliOptionInfo>& global) {
@@ -90,7 +170,7 @@ std::string Zsh(const std::vector<CliCommandInfo>& table, const std::vector<CliO
         "#compdef kestrova-cli\n# zsh completion for kestrova-cli (made by kestrova-cli completions "
         "zsh)\n_kestrova-cli() {\n    local -a commands\n    commands=(\n";
     for (const auto& c : table)
-        s += "        '" + c.name + ":" + Summary(c.description, "'\\`$:") + "'\n";
+        s += "        " + ShellQuoted(c.name + ":" + Summary(c.description)) + "\n";
     s += "    )\n    local context state line\n    _arguments -C \\\n";
     for (const auto& o : global)
         s += "        " + ZshSpec(o) + " \\\n";
@@ -110,29 +190,42 @@ std::string Zsh(const std::vector<CliCommandInfo>& table, const std::vector<CliO
     return s;
 }
 
+// A fish string in single quotes: backslashes and quotes escaped.
+std::string FishQuoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\\' || c == '\'') out += '\\';
+        out += c;
+    }
+    return out + "'";
+}
+
 std::string Fish(const std::vector<CliCommandInfo>& table, const std::vector<CliOptionInfo>& global) {
     std::string s = "# fish completion for kestrova-cli (made by kestrova-cli completions fish)\n"
                     "complete -c kestrova-cli -f\n";
     auto option = [](const std::string& condition, const CliOptionInfo& o) {
-        std::string line = "complete -c kestrova-cli -n '" + condition + "'";
+        std::string line = "complete -c kestrova-cli -n " + FishQuoted(condition);
         for (const auto& n : o.names)
             line += n.rfind("--", 0) == 0 ? " -l " + n.substr(2) : " -s " + n.substr(1);
-        if (!o.value.empty()) line += " -r -F";
-        return line + " -d '" + Summary(o.description, "'\\") + "'\n";
+        if (!o.value.empty()) {
+            const ValueCompletion c = CompletionOf(o.value);
+            if (c.kind == ValueCompletion::Files) line += " -r -F";
+            if (c.kind == ValueCompletion::Dirs) line += " -r -f -a '(__fish_complete_directories)'";
+            if (c.kind == ValueCompletion::Words) line += " -r -f -a " + FishQuoted(Join(c.words));
+            if (c.kind == ValueCompletion::None) line += " -r -f";
+        }
+        return line + " -d " + FishQuoted(Summary(o.description)) + "\n";
     };
-    std::string commands;
-    for (const auto& c : table)
-        commands += (commands.empty() ? "" : " ") + c.name;
     for (const auto& o : global)
         s += option("true", o);
     for (const auto& c : table)
-        s += "complete -c kestrova-cli -n '__fish_use_subcommand' -a " + c.name + " -d '" +
-             Summary(c.description, "'\\") + "'\n";
+        s += "complete -c kestrova-cli -n '__fish_use_subcommand' -a " + c.name + " -d " +
+             FishQuoted(Summary(c.description)) + "\n";
     for (const auto& c : table) {
         const std::string condition = "__fish_seen_subcommand_from " + c.name;
         for (const auto& o : c.options)
             if (!o.positional) s += option(condition, o);
-        if (TakesFiles(c)) s += "complete -c kestrova-cli -n '" + condition + "' -F\n";
+        if (TakesFiles(c)) s += "complete -c kestrova-cli -n " + FishQuoted(condition) + " -F\n";
     }
     return s;
 }

@@ -24,11 +24,13 @@ int RunDelete(const DeleteCommandOptions& options) {
     DeleteResult result =
         DeleteSamples(run.Port(), run.Search(), numbers, run.Progress("deleting"), run.Cancel());
     run.m_json["deleted"] = result.deleted;
-    run.m_json["skipped"] = result.skipped;
+    for (size_t i = 0; i < result.skipped.size() && i < result.skippedNumbers.size(); ++i)
+        run.m_json.AddProblem(
+            {"", result.skippedNumbers[i].code, result.skipped[i], result.skippedNumbers[i].number});
     if (!options.memory.json)
         for (uint32_t n : result.deleted)
             run.Out() << "Deleted " << n << "\n";
-    return run.Finish(result.result);
+    return run.Finish(result.result, int(result.deleted.size()));
 }
 
 CliCommandRegistrar registrar{

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliCommand.h"
+#include "cli/CliDocument.h"
 #include "cli/CliMidiJson.h"
 #include "cli/CliOutput.h"
 #include "midi/PlatformMidiPorts.h"
@@ -28,7 +29,7 @@ const char* LevelName(SetupFindingLevel level) {
     return "ok";
 }
 
-nlohmann::ordered_json ToJson(const SetupReport& report, const std::vector<MidiPortInfo>& midi) {
+CliDocument ToJson(const SetupReport& report, const std::vector<MidiPortInfo>& midi) {
     nlohmann::ordered_json adapters = nlohmann::ordered_json::array();
     for (const auto& adapter : report.adapters) {
         nlohmann::ordered_json devices = nlohmann::ordered_json::array();
@@ -50,14 +51,18 @@ nlohmann::ordered_json ToJson(const SetupReport& report, const std::vector<MidiP
     nlohmann::ordered_json findings = nlohmann::ordered_json::array();
     for (const auto& f : report.findings)
         findings.push_back({{"level", LevelName(f.level)}, {"check", f.check}, {"text", f.text}});
-    return {{"schema", kCliJsonSchema},
-            {"sg_driver", {{"loaded", report.sgLoaded}, {"how", report.sgHow}}},
-            {"adapters", adapters},
-            {"sampler_found", report.samplerFound},
-            {"sampler_ready", report.samplerReady},
-            {"udev_rule", UdevRulePath()},
-            {"midi_ports", MidiPortsJson(midi)},
-            {"findings", findings}};
+    CliDocument document("doctor");
+    if (!report.samplerReady)
+        document.SetResult(CliFailure(CliOutcome::Failed, "no-sampler-ready",
+                                      "no sampler is ready yet: fix what the findings say", "check-setup"));
+    document["sg_driver"] = {{"loaded", report.sgLoaded}, {"how", report.sgHow}};
+    document["adapters"] = adapters;
+    document["sampler_found"] = report.samplerFound;
+    document["sampler_ready"] = report.samplerReady;
+    document["udev_rule"] = UdevRulePath();
+    document["midi_ports"] = MidiPortsJson(midi);
+    document["findings"] = findings;
+    return document;
 }
 
 int RunDoctor(const DoctorOptions& options) {
@@ -66,7 +71,7 @@ int RunDoctor(const DoctorOptions& options) {
     auto ports = CreatePlatformMidiPorts(options.sysRoot, options.devRoot);
     const std::vector<MidiPortInfo> midi = ports->List();
     if (options.json) {
-        std::cout << JsonText(ToJson(report, midi)) << "\n";
+        ToJson(report, midi).Print();
     } else {
         for (const auto& finding : report.findings) {
             const char* mark = finding.level == SetupFindingLevel::Ok        ? "[ok]   "
@@ -93,9 +98,11 @@ CliCommandRegistrar registrar{
          auto* command = app.add_subcommand(
              "doctor", "Check what a real sampler needs: the sg driver, adapters, devices, permissions");
          command->add_flag("--json", options->json, "Print the findings as JSON");
-         command->add_option("--sys-root", options->sysRoot, "Read sysfs from this folder (default /sys)");
-         command->add_option("--dev-root", options->devRoot,
-                             "Look for the nodes in this folder (default /dev)");
+         command->add_option("--sys-root", options->sysRoot, "Read sysfs from this folder (default /sys)")
+             ->type_name("DIR");
+         command
+             ->add_option("--dev-root", options->devRoot, "Look for the nodes in this folder (default /dev)")
+             ->type_name("DIR");
          command->footer("Status 0 only when a sampler is ready to use.");
          return std::function<int()>([options] { return RunDoctor(*options); });
      }}};

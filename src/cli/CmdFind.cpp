@@ -4,13 +4,13 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliCommand.h"
+#include "cli/CliDocument.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSampler.h"
 #include "cli/CliSession.h"
 #include "detect/CSamplerSearch.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/CScsiPort.h"
-#include "settings/ISettingsStore.h"
 
 namespace {
 
@@ -22,10 +22,16 @@ struct FindOptions {
 
 int RunFind(const FindOptions& options) {
     CliSession session(options.session);
+    CliDocument result("find");
+    result["found"] = false;
+    result["sampler"] = nullptr;
     std::string error;
     if (!session.Open(error)) {
+        const CliResult failed = session.Failure(error);
         std::cerr << "kestrova-cli find: " << error << "\n";
-        return 1;
+        result.SetResult(failed);
+        if (options.json) result.Print();
+        return failed.ExitStatus();
     }
     SearchOutcome outcome;
     bool found = session.Identify(options.listing, outcome, error);
@@ -36,19 +42,26 @@ int RunFind(const FindOptions& options) {
     // Found but not remembered: the next run would search every bus again, so say so.
     const std::string& settingsError = session.SettingsError();
     const bool remembered = found && settingsError.empty() && !session.SettingsFile().empty();
+    std::string dumpError;
+    const bool dumped =
+        !found || (session.WriteDump(dumpError) && session.KeepMemory(dumpError) == CliSession::Kept::Kept);
+    CliResult r;
+    if (!found)
+        r = session.Failure(error);
+    else if (!settingsError.empty())
+        r = CliFailure(CliOutcome::Failed, "not-remembered",
+                       "could not remember the sampler: " + settingsError, "check-file");
+    else if (!dumped)
+        r = CliFailure(CliOutcome::Failed, "memory-folder", dumpError, "check-file");
     if (options.json) {
-        nlohmann::json result = {{"schema", kCliJsonSchema}, {"found", found}};
-        if (found)
-            result["sampler"] = SamplerJson(session, outcome);
-        else
-            result["error"] = error;
+        result.SetResult(r);
+        result["found"] = found;
+        if (found) result["sampler"] = SamplerJson(session, outcome);
         result["settings"] = session.SettingsFile();
         result["remembered"] = remembered;
-        if (found && !settingsError.empty()) result["settings_error"] = settingsError;
-        result["detection"] = session.Settings().GetProfileString(kSettingsSection, CSamplerSearch::kStampKey,
-                                                                  CSamplerSearch::kNoDetection);
-        if (options.listing) result["listing"] = listingError.empty() ? "DeviceNames.txt" : "";
-        std::cout << JsonText(result) << "\n";
+        if (options.listing)
+            result["listing"] = listingError.empty() ? CliJson("DeviceNames.txt") : CliJson(nullptr);
+        result.Print();
     } else if (found) {
         std::cout << SamplerLine(session, outcome) << "\n";
         if (remembered) std::cout << "Remembered in " << PrintableText(session.SettingsFile()) << "\n";
@@ -57,20 +70,8 @@ int RunFind(const FindOptions& options) {
     }
     if (!listingError.empty())
         std::cerr << "kestrova-cli find: the device listing was not written: " << listingError << "\n";
-    if (!found) {
-        std::cerr << "kestrova-cli find: " << error << "\n";
-        return 1;
-    }
-    if (!settingsError.empty()) {
-        std::cerr << "kestrova-cli find: could not remember the sampler: " << PrintableText(settingsError)
-                  << "\n";
-        return 1;
-    }
-    if (!session.WriteDump(error) || session.KeepMemory(error) != CliSession::Kept::Kept) {
-        std::cerr << "kestrova-cli find: " << error << "\n";
-        return 1;
-    }
-    return 0;
+    if (!r.Completed()) std::cerr << "kestrova-cli find: " << PrintableText(r.message) << "\n";
+    return r.ExitStatus();
 }
 
 CliCommandRegistrar registrar{

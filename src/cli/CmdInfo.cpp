@@ -3,14 +3,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "base/Utf8Path.h"
 #include "cli/CliConversion.h"
+#include "cli/CliDocument.h"
 #include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
 #include "cli/CliOutput.h"
@@ -20,7 +24,6 @@
 #include "instrument/Sf2Reader.h"
 #include "samples/CSampleList.h"
 #include "samples/EntryNotes.h"
-#include "samples/ISampleListView.h"
 #include "samples/SampleEntry.h"
 
 namespace {
@@ -35,42 +38,14 @@ const std::vector<std::string>& Headers() {
     return headers;
 }
 
-// Takes the rows as the list fills them in. A row is complete when its last cell is set; nothing but the
-// widths of the columns is kept, so the memory does not grow with the number of files.
-class RowStreamView : public ISampleListView {
-  public:
-    explicit RowStreamView(std::function<void(const std::vector<std::string>&)> onRow)
-        : m_onRow(std::move(onRow)), m_row(Headers().size()) {}
-
-    void DeleteAllRows() override {}
-    int InsertRow(int row, const std::string& cell0) override {
-        std::fill(m_row.begin(), m_row.end(), std::string());
-        m_row[0] = cell0;
-        return row;
-    }
-    bool SetCell(int, int column, const std::string& text) override {
-        if (column < 0 || column >= static_cast<int>(m_row.size())) return false;
-        m_row[column] = text;
-        if (column + 1 == static_cast<int>(m_row.size())) m_onRow(m_row);
-        return true;
-    }
-    void HideHints() override {}
-    // The line `info` prints under the rows: the desktop program's Transfer button in the same words.
-    void ShowCounts(const ListCounts& counts) override {
-        char text[160];
-        std::snprintf(text, sizeof text, "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)",
-                      counts.valid, counts.kBytes * 0.001, counts.invalid);
-        m_strCaption = text;
-        m_bEnabled = counts.transferEnabled;
-    }
-
-    std::string m_strCaption;
-    bool m_bEnabled = false;
-
-  private:
-    std::function<void(const std::vector<std::string>&)> m_onRow;
-    std::vector<std::string> m_row;
-};
+// The line `info` prints under the rows: the desktop program's Transfer button in the same words.
+std::string TransferLine(const CSampleList& list) {
+    const ListCounts counts = list.Counts();
+    char text[160];
+    std::snprintf(text, sizeof text, "Transfer %d Sample(s) = %.2f MB to Device - %d Invalid Sample(s)",
+                  counts.valid, counts.kBytes * 0.001, counts.invalid);
+    return text;
+}
 
 // Display width of a UTF-8 text: one column per code point.
 size_t Width(const std::string& text) {
@@ -99,32 +74,17 @@ void PrintRow(const std::vector<std::string>& cells, const std::vector<size_t>& 
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
 
-// One entry with typed values, for scripts: the rows hold the cells as the window shows them.
-Json SampleJson(const SampleEntry& e) {
-    Json loop = nullptr;
-    if (e.m_nLoopMode != 1)
-        loop = Json{{"mode", e.m_nLoopMode == 0 ? std::string("forward")
-                                                : "control " + std::to_string(e.m_nLoopMode)},
-                    {"start", e.m_nLoopStart},
-                    {"end", e.m_nLoopEnd}};
-    Json converted = nullptr;
-    if (e.IsConverted()) converted = Json{{"from", e.m_strConvertedFrom}, {"to", e.SendPath()}};
-    const std::string reason = InvalidReason(e);
-    return {{"number", e.m_nNumber},        {"name", e.m_strName},
-            {"root_key", e.m_nRootKey},     {"note", e.m_strRootName},
-            {"fine_cents", e.m_dFineCents}, {"fine_steps", e.m_nFineSteps},
-            {"rate", e.m_nSampleRate},      {"channels", e.m_nChannels},
-            {"bits", e.m_nBitsPerSample},   {"loop", loop},
-            {"valid", e.m_bValid == 1},     {"invalid_reason", reason.empty() ? Json(nullptr) : Json(reason)},
-            {"seconds", e.m_dSeconds},      {"kbytes", e.m_dKBytes},
-            {"frames", e.m_nFrames},        {"low_key", e.m_nLowKey},
-            {"high_key", e.m_nHighKey},     {"path", e.m_strPath},
-            {"converted", converted}};
-}
-
 // The table needs the widest cell of every column before its first row: the list is read first, then
 // each entry's cells are made again as they are printed.
-void PrintTable(const CSampleList& list, const RowStreamView& view, const std::vector<size_t>& widths) {
+void PrintTable(const CSampleList& list) {
+    std::vector<size_t> widths;
+    for (const std::string& h : Headers())
+        widths.push_back(Width(h));
+    for (const SampleEntry& entry : list.m_sampleList) {
+        const std::vector<std::string> row = PrintableRow(CSampleList::CellTexts(entry));
+        for (size_t c = 0; c < row.size(); ++c)
+            widths[c] = std::max(widths[c], Width(row[c]));
+    }
     PrintRow(Headers(), widths);
     for (const SampleEntry& entry : list.m_sampleList) {
         PrintRow(PrintableRow(CSampleList::CellTexts(entry)), widths);
@@ -136,8 +96,9 @@ void PrintTable(const CSampleList& list, const RowStreamView& view, const std::v
                       << PrintableText(reason.empty() ? "the sampler cannot take it" : reason) << "\n";
         }
     }
-    std::cout << view.m_strCaption << "\n" << ListReadyLine(list);
-    if (!view.m_bEnabled && !list.m_sampleList.empty()) std::cout << " (send --skip-invalid leaves them out)";
+    std::cout << TransferLine(list) << "\n" << ListReadyLine(list);
+    if (!list.TransferEnabled() && !list.m_sampleList.empty())
+        std::cout << " (send --skip-invalid leaves them out)";
     std::cout << "\n";
 }
 
@@ -166,46 +127,127 @@ struct InfoOptions {
     CliInstrumentOptions instrument;
 };
 
-int RunInfo(const InfoOptions& options) {
-    std::vector<size_t> widths;
-    for (const std::string& h : Headers())
-        widths.push_back(Width(h));
-    size_t rows = 0;
-    RowStreamView view([&](const std::vector<std::string>& row) {
-        if (options.json) {
-            PrintJsonRow(row, rows == 0);
-        } else {
-            for (size_t c = 0; c < row.size(); ++c)
-                widths[c] = std::max(
-                    widths[c], Width(c == kNameColumn || c == kPathColumn ? PrintableText(row[c]) : row[c]));
+// The files[] items and the problems, in the order of the paths. Under --json the items are kept as text,
+// so that a long list of files costs its bytes and no more.
+class InfoFiles {
+  public:
+    explicit InfoFiles(bool json) : m_json(json) {}
+
+    // Whether the items are wanted: the text output has no use for them.
+    bool Wanted() const { return m_json; }
+    void Add(const Json& file) {
+        if (!m_json) return;
+        m_text += m_text.empty() ? "\n    " : ",\n    ";
+        m_text += CliJsonPart(file, 4);
+    }
+    void Problem(const std::string& path, const char* code, const std::string& message) {
+        m_problems.push_back({path, code, message, 0});
+    }
+    void Note(const std::string& path, const std::string& note) {
+        if (!m_json) return;
+        m_notes.push_back(Json{{"path", path}, {"note", note}});
+    }
+
+    // "files" and "notes", each on its line and indented by 2, with a comma after each.
+    std::string Keys() const {
+        return "  \"files\": [" + m_text + (m_text.empty() ? "],\n" : "\n  ],\n") +
+               "  \"notes\": " + CliJsonPart(m_notes, 2) + ",\n";
+    }
+    const std::vector<CliProblem>& Problems() const { return m_problems; }
+
+  private:
+    bool m_json;
+    std::string m_text;
+    Json m_notes = Json::array();
+    std::vector<CliProblem> m_problems;
+};
+
+// The sound files between two instruments go to the list in one call; each then gives its files[] item,
+// its notes and, when it gave no entry, its problem.
+void AddFileRun(CSampleList& list, const std::vector<std::string>& run, CliConversion& conversion,
+                InfoFiles& files) {
+    if (run.empty()) return;
+    const size_t before = list.m_sampleList.size();
+    list.AddFiles(run);
+    auto at = std::next(list.m_sampleList.begin(), std::ptrdiff_t(before));
+    for (const std::string& path : run) {
+        if (at != list.m_sampleList.end() && at->m_strPath == path) {
+            const SampleEntry& entry = *at++;
+            const std::string notConverted = entry.m_bValid != 1 ? conversion.WhySkipped(path) : "";
+            if (files.Wanted())
+                files.Add(Json{{"path", path},
+                               {"in_list", true},
+                               {"converted", conversion.FileJson(path, &entry)},
+                               {"not_converted", notConverted.empty() ? Json(nullptr) : Json(notConverted)}});
+            if (!notConverted.empty())
+                std::cerr << PrintableText(path) << ": not converted, " << notConverted << "\n";
+            std::string note = ReadNote(entry);
+            if (const std::string converted = conversion.Notes(path); !converted.empty())
+                note += (note.empty() ? "converted, " : "; converted, ") + converted;
+            if (!note.empty()) {
+                std::cerr << PrintableText(path) << ": " << note << "\n";
+                files.Note(path, note);
+            }
+            continue;
         }
-        ++rows;
-    });
-    CSampleList list(&view);
+        // The list skips unreadable files silently; name them here, with the check that failed.
+        if (files.Wanted()) files.Add(Json{{"path", path}, {"in_list", false}, {"converted", nullptr}});
+        const std::string converter = conversion.WhySkipped(path);
+        const std::string why = converter.empty() ? WhyNotReadable(path) : converter;
+        std::error_code ec;
+        const char* code = !converter.empty()                                 ? "not-converted"
+                           : !std::filesystem::exists(PathFromUtf8(path), ec) ? "missing"
+                                                                              : "unreadable";
+        files.Problem(path, code, why);
+        std::cerr << PrintableText(path) << ": skipped, " << why << "\n";
+    }
+    // Only a window keeps what the conversion reported beside the list.
+    conversion.Converter().TakeProblems();
+}
+
+int RunInfo(const InfoOptions& options) {
+    // No view: the rows' cells, their tips and the duplicates' marks are what a window shows. The rows
+    // are made from the entries when they are printed.
+    CSampleList list;
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
     if (options.json) {
-        const std::string head = "{\n  \"schema\": " + std::to_string(kCliJsonSchema) + ",\n  \"rows\": [";
-        std::fputs(head.c_str(), stdout);
+        const std::string head = CliDocumentHead("info");
+        std::fwrite(head.data(), 1, head.size(), stdout);
     }
 
-    Json notes = Json::array();
-    // Per file: whether it is converted, and how, or why not.
-    Json files = Json::array();
+    InfoFiles files(options.json);
     std::string presetText;
     bool listedPresets = false;
     const InstrumentOptions instrument = InstrumentOptionsFrom(options.instrument);
-    for (const std::string& path : options.files) {
+    // The sound files since the last instrument: [runStart, index). All of them are handed to the list
+    // as they are when no instrument breaks them up.
+    size_t runStart = 0;
+    size_t index = 0;
+    auto flush = [&] {
+        if (runStart == 0 && index == options.files.size())
+            AddFileRun(list, options.files, conversion, files);
+        else if (runStart < index)
+            AddFileRun(list,
+                       {options.files.begin() + std::ptrdiff_t(runStart),
+                        options.files.begin() + std::ptrdiff_t(index)},
+                       conversion, files);
+        runStart = index + 1;
+    };
+    for (; index < options.files.size(); ++index) {
+        const std::string& path = options.files[index];
         if (IsSoundFontFileName(path) && options.instrument.preset.empty()) {
+            flush();
             // A bank without a preset chosen: what it offers.
             const SoundFontListing listing = ListSoundFontPresets(path);
             Json presets = Json::array();
             if (!listing.m_bRead) {
                 std::cerr << PrintableText(path) << ": " << listing.m_strError << "\n";
+                files.Problem(path, "unreadable", listing.m_strError);
             } else {
                 for (const std::string& note : listing.m_notes) {
                     CliNotes() << PrintableText(path) << ": " << PrintableText(note) << "\n";
-                    notes.push_back(Json{{"path", path}, {"note", note}});
+                    files.Note(path, note);
                 }
                 listedPresets = true;
                 presetText += PrintableText(path) + ": " + std::to_string(listing.m_presets.size()) +
@@ -221,90 +263,72 @@ int RunInfo(const InfoOptions& options) {
                                            {"zones", p.m_nZones}});
                 }
             }
-            files.push_back(Json{{"path", path}, {"in_list", false}, {"presets", presets}});
-            if (!listing.m_bRead) files.back()["problem"] = listing.m_strError;
+            files.Add(Json{{"path", path}, {"in_list", false}, {"converted", nullptr}, {"presets", presets}});
             continue;
         }
         if (IsInstrumentFileName(path)) {
+            flush();
             const InstrumentIntake intake = AddInstrument(list, path, instrument);
-            for (const auto& line : intake.m_problems)
+            for (const auto& line : intake.m_problems) {
                 std::cerr << PrintableText(line) << "\n";
+                files.Problem(path, "instrument", line);
+            }
             for (const auto& line : intake.m_notes) {
                 CliNotes() << PrintableText(line) << "\n";
-                notes.push_back(Json{{"path", path}, {"note", line}});
+                files.Note(path, line);
             }
-            files.push_back(Json{{"path", path},
-                                 {"in_list", intake.m_nAdded > 0},
-                                 {"instrument", true},
-                                 {"regions", intake.m_nAdded},
-                                 {"problems", intake.m_problems}});
+            files.Add(Json{{"path", path},
+                           {"in_list", intake.m_nAdded > 0},
+                           {"converted", nullptr},
+                           {"regions", intake.m_nAdded}});
             continue;
         }
-        const size_t before = list.m_sampleList.size();
-        list.AddFiles({path});
-        if (list.m_sampleList.size() != before) {
-            const SampleEntry& entry = list.m_sampleList.back();
-            Json file = {{"path", path}, {"in_list", true}};
-            file.update(conversion.FileJson(path, &entry));
-            files.push_back(file);
-            if (entry.m_bValid != 1 && !conversion.WhySkipped(path).empty())
-                std::cerr << PrintableText(path) << ": not converted, " << conversion.WhySkipped(path)
-                          << "\n";
-            std::string note = ReadNote(entry);
-            if (const std::string converted = conversion.Notes(path); !converted.empty())
-                note += (note.empty() ? "converted, " : "; converted, ") + converted;
-            if (!note.empty()) {
-                std::cerr << PrintableText(path) << ": " << note << "\n";
-                notes.push_back(Json{{"path", path}, {"note", note}});
-            }
-            continue;
-        }
-        // The list skips unreadable files silently; name them here, with the check that failed.
-        Json file = {{"path", path}, {"in_list", false}};
-        file.update(conversion.FileJson(path, nullptr));
-        files.push_back(file);
-        const std::string why = conversion.WhySkipped(path);
-        std::cerr << PrintableText(path) << ": skipped, " << (why.empty() ? WhyNotReadable(path) : why)
-                  << "\n";
     }
-    // Every file named gives a line of the table's caption, even when none was read.
-    list.UpdateCounts(false);
+    flush();
+
+    CliResult result;
+    const bool any = !list.m_sampleList.empty() || listedPresets;
+    if (conversion.Cancelled()) {
+        std::cerr << "kestrova-cli info: cancelled\n";
+        result = CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled", "run-again");
+    } else if (!files.Problems().empty()) {
+        result = CliFailure(any ? CliOutcome::Partial : CliOutcome::Failed, "not-done",
+                            std::to_string(files.Problems().size()) + " of " +
+                                std::to_string(options.files.size()) + " file(s) could not be read",
+                            "check-files");
+    } else if (!any) {
+        result = CliFailure(CliOutcome::Failed, "nothing-to-send", "no file could be read", "check-files");
+    }
 
     if (options.json) {
-        std::string tail = rows ? "\n  ],\n" : "],\n";
-        tail += "  \"caption\": " + JsonString(view.m_strCaption) + ",\n";
-        tail += std::string("  \"transfer_enabled\": ") + (view.m_bEnabled ? "true" : "false");
-        tail += ",\n  \"samples\": ";
-        Json samples = Json::array();
-        for (const SampleEntry& e : list.m_sampleList)
-            samples.push_back(SampleJson(e));
-        for (char c : JsonText(samples)) {
-            tail += c;
-            if (c == '\n') tail += "  ";
+        std::fputs("  \"rows\": [", stdout);
+        bool firstRow = true;
+        for (const SampleEntry& e : list.m_sampleList) {
+            PrintJsonRow(CSampleList::CellTexts(e), firstRow);
+            firstRow = false;
         }
-        tail += ",\n  \"files\": ";
-        for (char c : JsonText(files)) {
-            tail += c;
-            if (c == '\n') tail += "  ";
+        std::string tail = firstRow ? "],\n" : "\n  ],\n";
+        tail += "  \"caption\": " + JsonString(TransferLine(list)) + ",\n";
+        tail += std::string("  \"transfer_enabled\": ") + (list.TransferEnabled() ? "true" : "false");
+        tail += ",\n  \"samples\": [";
+        std::fwrite(tail.data(), 1, tail.size(), stdout);
+        // One sample at a time: the document is never whole in memory.
+        bool first = true;
+        for (const SampleEntry& e : list.m_sampleList) {
+            std::string item = first ? "\n    " : ",\n    ";
+            item += CliJsonPart(SampleRowJson(e, conversion.FileJson(e.m_strPath, &e)), 4);
+            std::fwrite(item.data(), 1, item.size(), stdout);
+            first = false;
         }
-        if (!notes.empty()) {
-            tail += ",\n  \"notes\": ";
-            for (char c : JsonText(notes)) {
-                tail += c;
-                if (c == '\n') tail += "  ";
-            }
-        }
-        tail += "\n}\n";
+        tail = first ? "],\n" : "\n  ],\n";
+        tail += files.Keys();
+        tail += CliDocumentResultKeys(result, files.Problems()) + "\n}\n";
         std::fwrite(tail.data(), 1, tail.size(), stdout);
     } else {
         std::fputs(presetText.c_str(), stdout);
-        if (!list.m_sampleList.empty() || !listedPresets) PrintTable(list, view, widths);
+        if (!list.m_sampleList.empty() || !listedPresets) PrintTable(list);
     }
-    if (conversion.Cancelled()) {
-        std::cerr << "kestrova-cli info: cancelled\n";
-        return 130;
-    }
-    return list.m_sampleList.empty() && !listedPresets ? 1 : 0;
+    return result.ExitStatus();
 }
 
 CliCommandRegistrar registrar{

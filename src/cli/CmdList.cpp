@@ -14,9 +14,9 @@ int RunList(const MemoryCommandOptions& options) {
     if (!run.Start()) return run.StartStatus();
     MemoryListResult list =
         ListSamplerMemory(run.Port(), run.Search(), run.Progress("listing"), run.Cancel());
-    nlohmann::json samples = nlohmann::json::array();
+    CliJson samples = CliJson::array();
     for (const auto& h : list.samples)
-        samples.push_back(SampleHeaderJson(h));
+        samples.push_back(MemoryEntryJson(h));
     run.m_json["samples"] = samples;
     run.m_json["requests"] = list.requests;
     if (!options.json && list.result.Completed()) {

@@ -102,12 +102,19 @@ std::string ManPage(const CLI::App& app) {
       << "Every command that talks to a sampler takes \\fB\\-\\-emulate\\fR \\fIBUS\\fR instead of the "
          "adapters:\n"
       << Verbatim(EmulatorDescriptionHelp());
+    // Tagged paragraphs rather than a table: the meanings keep the page's width at 80 columns.
     s << ".SH EXIT STATUS\n"
-      << "The same for every command:\n"
-      << ".TS\nl l.\n";
+      << "The same for every command:\n";
     for (const auto& row : CliExitStatuses())
-        s << row.status << "\tT{\n" << Roff(row.meaning) << "\nT}\n";
-    s << ".TE\n";
+        s << ".TP 5\n.B " << row.status << "\n" << Roff(row.meaning) << "\n";
+    s << ".SH JSON\n"
+      << "With \\fB\\-\\-json\\fR every command prints one JSON object, success or failure; it starts with "
+         "\\fBschema\\fR (2), \\fBcommand\\fR, \\fBoutcome\\fR (completed, partial, cancelled, failed, "
+         "refused or usage), \\fBerror\\fR and \\fBadvice\\fR (codes, null when completed), "
+         "\\fBadvice_text\\fR, \\fBmessage\\fR and \\fBproblems\\fR (one {path, code, message} for each "
+         "thing asked for that was not done). The JSON Schema (draft 2020\\-12) of every document is "
+         "\\fI"
+      << Roff(KESTROVA_SCHEMA_FILE) << "\\fR.\n";
     s << ".SH EXAMPLES\n" << Verbatim(kExamples);
     s << ".SH FILES\n"
       << ".TP\n\\fI$XDG_CONFIG_HOME/Kestrova/Kestrova \\- SMDI over Scsi Pass\\-Through Interface "

@@ -45,7 +45,8 @@ int RunProbe(const ProbeCommandOptions& options) {
     if (!run.Start()) return 1;
     ToneFolder folder;
     if (options.write != 0 && folder.path.empty())
-        return run.Fail("no folder for the test tone could be made");
+        return run.Fail(CliFailure(CliOutcome::Failed, "not-written",
+                                   "no folder for the test tone could be made", "check-setup"));
     ProbeOptions probe;
     probe.writeNumber = options.write;
     ProbeReport report = RunSamplerProbe(

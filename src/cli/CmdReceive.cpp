@@ -5,6 +5,7 @@
 
 #include "base/Utf8Path.h"
 #include "cli/CliCommand.h"
+#include "cli/CliJsonTypes.h"
 #include "cli/CliMemoryJson.h"
 #include "cli/CliMemoryRun.h"
 #include "cli/CliMidiReceive.h"
@@ -34,15 +35,23 @@ int RunReceive(const ReceiveCommandOptions& options) {
     std::string error;
     if (!all && !ParseSampleNumbers(options.numbers, numbers, error))
         return run.UsageError(error + " (or give \"all\")");
+    if (!options.midi.port.empty() && all)
+        return run.UsageError("over MIDI the sampler lists nothing: give the sample numbers");
+    if (!options.midi.port.empty() && options.sfz)
+        return run.UsageError("--sfz needs the names and keys only SCSI brings; leave it out with --midi");
+    run.m_json["received"] = CliJson::array();
+    // The folder is made as mkdir -p makes it; one that cannot be made is said before the sampler is asked.
     std::error_code ec;
-    if (!std::filesystem::is_directory(PathFromUtf8(options.folder), ec))
-        return run.Fail("the folder " + options.folder +
-                        " does not exist; create it or give another with -o");
+    const std::filesystem::path folder = PathFromUtf8(options.folder);
+    if (!std::filesystem::is_directory(folder, ec)) {
+        std::filesystem::create_directories(folder, ec);
+        if (ec || !std::filesystem::is_directory(folder, ec))
+            return run.Fail(CliFailure(CliOutcome::Failed, "folder-missing",
+                                       "the folder " + options.folder + " cannot be created" +
+                                           (ec ? ": " + ec.message() : std::string()),
+                                       "choose-folder"));
+    }
     if (!options.midi.port.empty()) {
-        if (all) return run.UsageError("over MIDI the sampler lists nothing: give the sample numbers");
-        if (options.sfz)
-            return run.UsageError(
-                "--sfz needs the names and keys only SCSI brings; leave it out with --midi");
         return ReceiveOverSds(options.memory.session, options.midi, numbers, options.folder, options.force,
                               options.memory.json);
     }
@@ -56,7 +65,6 @@ int RunReceive(const ReceiveCommandOptions& options) {
             numbers.push_back(h.number);
         if (numbers.empty()) {
             run.Out() << "The sampler holds no sample; nothing to receive\n";
-            run.m_json["received"] = nlohmann::json::array();
             return run.Finish(list.result);
         }
     }
@@ -64,20 +72,21 @@ int RunReceive(const ReceiveCommandOptions& options) {
     receive.folder = options.folder;
     receive.overwrite = options.force;
     ReceiveResult result = ReceiveSamples(exchange, numbers, receive, run.Progress("receiving"));
-    nlohmann::json received = nlohmann::json::array();
+    CliJson received = CliJson::array();
     for (const auto& r : result.received) {
-        nlohmann::json item = SampleHeaderJson(r.header);
+        CliJson item = MemoryEntryJson(r.header);
         item["path"] = r.path;
         received.push_back(item);
         if (!options.memory.json)
             run.Out() << "Received " << r.header.number << ": " << PrintableText(r.path) << "\n";
     }
     run.m_json["received"] = received;
-    run.m_json["skipped"] = result.skipped;
+    for (size_t i = 0; i < result.skipped.size() && i < result.skippedNumbers.size(); ++i)
+        run.m_json.AddProblem(
+            {"", result.skippedNumbers[i].code, result.skipped[i], result.skippedNumbers[i].number});
     run.m_json["notes"] = result.notes;
     for (const auto& note : result.notes)
         run.Out() << "Note: " << PrintableText(note) << "\n";
-    bool sfzFailed = false;
     if (options.sfz && !result.received.empty()) {
         std::vector<BackupSample> samples;
         for (const auto& r : result.received)
@@ -89,13 +98,12 @@ int RunReceive(const ReceiveCommandOptions& options) {
             if (!options.memory.json) run.Out() << "Instrument: " << PrintableText(sfzPath) << "\n";
             if (!sfzNote.empty()) run.Out() << "Note: " << PrintableText(sfzNote) << "\n";
         } else {
-            run.m_json["instrument"] = "";
+            run.m_json["instrument"] = nullptr;
+            run.m_json.AddProblem({sfzPath, "not-written", sfzError});
             std::cerr << "kestrova-cli receive: " << PrintableText(sfzError) << "\n";
-            sfzFailed = true;
         }
     }
-    const int status = run.Finish(result.result);
-    return sfzFailed && status == 0 ? 1 : status;
+    return run.Finish(result.result, int(result.received.size()));
 }
 
 CliCommandRegistrar registrar{
@@ -105,7 +113,11 @@ CliCommandRegistrar registrar{
              "receive", "Receive samples from the sampler into 16-bit WAV files (\"NNN name.wav\")");
          command->add_option("numbers", options->numbers, "Sample numbers or ranges (3 3-7 1,4), or all")
              ->required();
-         command->add_option("-o,--output", options->folder, "The folder for the WAV files (default: here)");
+         command
+             ->add_option("-o,--output", options->folder,
+                          "The folder for the WAV files (default: here; made, with its parents, when it does "
+                          "not exist)")
+             ->type_name("DIR");
          command->add_flag("--force", options->force,
                            "Replace WAV files (and with --sfz the instrument) that exist already");
          command->add_flag(

@@ -21,8 +21,8 @@ int RunRename(const RenameCommandOptions& options) {
     uint32_t number = 0;
     const char* end = options.number.data() + options.number.size();
     auto [ptr, ec] = std::from_chars(options.number.data(), end, number);
-    if (options.number.empty() || ec != std::errc() || ptr != end || number > 0xFFFFFF)
-        return run.UsageError("\"" + options.number + "\" is not a sample number");
+    if (options.number.empty() || ec != std::errc() || ptr != end || number == 0 || number > 0xFFFFFF)
+        return run.UsageError("\"" + options.number + "\" is not a sample number (1 to 16777215)");
     if (std::string why = SampleNameProblem(options.name); !why.empty()) return run.UsageError(why);
     if (!run.Start()) return run.StartStatus();
     run.HoldResultLines();

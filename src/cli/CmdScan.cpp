@@ -5,6 +5,7 @@
 
 #include "cli/CliBus.h"
 #include "cli/CliCommand.h"
+#include "cli/CliDocument.h"
 #include "cli/CliExitStatus.h"
 #include "cli/CliOutput.h"
 #include "emulator/EmulatorDescription.h"
@@ -88,13 +89,23 @@ std::string DeviceLine(const ScannedDevice& d) {
     return line;
 }
 
+std::string AddressText(const ScsiDeviceInfo& info) {
+    return std::to_string(info.adapter) + ":" + std::to_string(info.path) + ":" +
+           std::to_string(info.target) + ":" + std::to_string(info.lun);
+}
+
 int RunScan(const ScanOptions& options) {
+    CliDocument document("scan");
+    document["devices"] = CliJson::array();
+    auto finish = [&](const CliResult& result, int status) {
+        if (!result.Completed()) std::cerr << "kestrova-cli scan: " << result.message << "\n";
+        document.SetResult(result);
+        if (options.json) document.Print();
+        return status;
+    };
     std::string error;
     auto driver = OpenBus(options.bus, error);
-    if (!driver) {
-        std::cerr << "kestrova-cli scan: " << error << "\n";
-        return 1;
-    }
+    if (!driver) return finish(CliFailure(CliOutcome::Failed, "no-adapter", error, "check-setup"), 1);
     CScsiPort port(driver);
     port.Rescan(0);
 
@@ -103,46 +114,49 @@ int RunScan(const ScanOptions& options) {
         devices.push_back(Question(port, record.info));
     port.ForgetCurrentAddress();
 
-    if (options.json) {
-        nlohmann::ordered_json list = nlohmann::ordered_json::array();
-        for (const auto& d : devices) {
-            list.push_back({{"address", AddressJson(d.info.adapter, d.info.path, d.info.target, d.info.lun)},
-                            {"node", PrintableIdentification(d.info.node.c_str(), d.info.node.size())},
-                            {"type", d.type},
-                            {"type_name", TypeName(d.type)},
-                            {"vendor", TrimRight(d.vendor)},
-                            {"product", TrimRight(d.product)},
-                            {"revision", TrimRight(d.revision)},
-                            {"accessible", d.info.accessible},
-                            {"error", d.error}});
-        }
-        std::cout << JsonText(nlohmann::ordered_json{{"schema", kCliJsonSchema}, {"devices", list}}) << "\n";
-    } else {
-        for (const auto& d : devices)
-            std::cout << DeviceLine(d);
+    CliJson list = CliJson::array();
+    for (const auto& d : devices) {
+        const std::string node = PrintableIdentification(d.info.node.c_str(), d.info.node.size());
+        list.push_back({{"address", AddressJson(d.info.adapter, d.info.path, d.info.target, d.info.lun)},
+                        {"node", node.empty() ? CliJson(nullptr) : CliJson(node)},
+                        {"type", d.type},
+                        {"type_name", TypeName(d.type)},
+                        {"vendor", TrimRight(d.vendor)},
+                        {"product", TrimRight(d.product)},
+                        {"revision", TrimRight(d.revision)},
+                        {"accessible", d.info.accessible},
+                        {"error", d.error.empty() ? CliJson(nullptr) : CliJson("no-answer")},
+                        {"message", d.error.empty() ? CliJson(nullptr) : CliJson(d.error)}});
+        if (!d.error.empty()) document.AddProblem({node, "no-answer", AddressText(d.info) + ": " + d.error});
+        if (!options.json) std::cout << DeviceLine(d);
     }
+    document["devices"] = list;
 
-    if (port.m_adapterCount == 0) {
-        std::cerr << "kestrova-cli scan: " << NoAdapterText(*driver, options.bus) << "\n";
-        return 1;
-    }
+    if (port.m_adapterCount == 0)
+        return finish(
+            CliFailure(CliOutcome::Failed, "no-adapter", NoAdapterText(*driver, options.bus), "check-setup"),
+            1);
     if (devices.empty()) {
         std::string why = BusDiscoveryError(*driver);
-        std::cerr << "kestrova-cli scan: " << int(port.m_adapterCount)
-                  << " SCSI adapter(s) found, but no device on "
-                  << "them" << (why.empty() ? "" : " (" + why + ")")
-                  << ": check that the sampler is switched on, its cable and its SCSI id\n";
-        return 1;
+        return finish(CliFailure(CliOutcome::Failed, "no-device",
+                                 std::to_string(int(port.m_adapterCount)) +
+                                     " SCSI adapter(s) found, but no device on them" +
+                                     (why.empty() ? "" : " (" + why + ")") +
+                                     ": check that the sampler is switched on, its cable and its SCSI id",
+                                 "check-setup"),
+                      1);
     }
-    int failed = 0;
-    for (const auto& d : devices) {
-        if (d.error.empty()) continue;
-        ++failed;
-        std::cerr << "kestrova-cli scan: " << int(d.info.adapter) << ":" << int(d.info.path) << ":"
-                  << int(d.info.target) << ":" << int(d.info.lun) << ": " << d.error << "\n";
-    }
+    for (const auto& d : devices)
+        if (!d.error.empty())
+            std::cerr << "kestrova-cli scan: " << AddressText(d.info) << ": " << d.error << "\n";
     // A device that could not be questioned (typically no permission on /dev/sg*) may be the sampler.
-    return failed != 0 ? kCliDeviceUnanswered : kCliSuccess;
+    if (document.ProblemCount() == 0) return finish(CliResult{}, kCliSuccess);
+    CliResult partial = CliFailure(
+        CliOutcome::Partial, "no-answer",
+        std::to_string(document.ProblemCount()) + " device(s) could not be questioned", "check-setup");
+    document.SetResult(partial);
+    if (options.json) document.Print();
+    return kCliDeviceUnanswered;
 }
 
 CliCommandRegistrar registrar{

@@ -11,6 +11,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliCommandIntake.h"
 #include "cli/CliConversion.h"
+#include "cli/CliDocument.h"
 #include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
 #include "cli/CliListOptions.h"
@@ -55,91 +56,67 @@ struct SendOptions {
     bool setRanges = false; // after the batch, key ranges and tuning by MIDI parameter change
 };
 
-const char* OutcomeName(BatchOutcome outcome) {
-    switch (outcome) {
-    case BatchOutcome::Completed:
-        return "completed";
-    case BatchOutcome::Cancelled:
-        return "cancelled";
-    case BatchOutcome::Failed:
-        return "failed";
-    case BatchOutcome::Refused:
-        return "refused";
-    case BatchOutcome::None:
-        break;
-    }
-    return "not started";
+// One failure before the batch: the error on standard error, and the document under --json.
+int Fail(const SendOptions& options, CliDocument& document, const CliResult& result) {
+    std::string text = result.message;
+    if (!result.adviceText.empty()) text += "\n(" + result.adviceText + ")";
+    std::cerr << "kestrova-cli send: " << PrintableText(text, true) << "\n";
+    document.SetResult(result);
+    if (options.json) document.Print();
+    return result.ExitStatus();
 }
 
 // The samples the batch would replace, and nothing sent: exit status 2, as for a usage error.
-int RefuseReplacing(const SendOptions& options, nlohmann::json& result,
+int RefuseReplacing(const SendOptions& options, CliDocument& document,
                     const std::vector<SmdiSampleHeader>& replaced) {
     std::string names;
-    nlohmann::json list = nlohmann::json::array();
+    CliJson held = CliJson::array();
     for (const SmdiSampleHeader& s : replaced) {
         names += (names.empty() ? "" : ", ") + std::to_string(s.number) + " (" + s.name + ")";
-        list.push_back({{"number", s.number}, {"name", s.name}});
+        held.push_back({{"number", s.number}, {"name", s.name}});
     }
-    const std::string error = "the sampler holds samples the batch would replace: " + names +
-                              "; nothing was sent. Send with --replace to replace them, or with --append "
-                              "to send after the last sample";
-    std::cerr << "kestrova-cli send: " << PrintableText(error) << "\n";
-    if (options.json) {
-        result["outcome"] = "refused";
-        result["error"] = "would_replace";
-        result["message"] = error;
-        result["replaced"] = list;
-        std::cout << JsonText(result) << "\n";
-    }
+    document["replaced"] = held;
+    Fail(options, document,
+         CliFailure(CliOutcome::Refused, "would-replace",
+                    "the sampler holds samples the batch would replace: " + names +
+                        "; nothing was sent. Send with --replace to replace them, or with --append to send "
+                        "after the last sample",
+                    ""));
     return 2;
 }
 
-// One error, on standard error, and as the JSON object when --json asked for one.
-int Fail(const SendOptions& options, nlohmann::json& result, const std::string& error) {
-    std::cerr << "kestrova-cli send: " << error << "\n";
-    if (options.json) {
-        result["outcome"] = "error";
-        result["message"] = error;
-        std::cout << JsonText(result) << "\n";
-    }
-    return 1;
-}
-
-nlohmann::json ListJson(const CSampleList& list) {
-    nlohmann::json entries = nlohmann::json::array();
+CliJson ListJson(const CSampleList& list, const CliConversion& conversion) {
+    CliJson entries = CliJson::array();
     for (const auto& e : list.m_sampleList)
-        entries.push_back(EntryJson(e));
+        entries.push_back(SampleRowJson(e, conversion.FileJson(e.m_strPath, &e)));
     return entries;
 }
 
 int RunSend(const SendOptions& options) {
     if (std::string usage = ListOptionsError(options.list); !usage.empty())
         return CliUsageError("send", usage, options.json);
-    nlohmann::json result = {{"schema", kCliJsonSchema}};
+    CliDocument result("send");
+    result["sampler"] = nullptr;
+    result["sent"] = CliJson::array();
+    result["left_out"] = CliJson::array();
     std::ostream& out = CliNotes();
 
     CSampleList list;
     CliConversion conversion(options.convert, stderr);
     conversion.Attach(list);
     IntakeReport intake = AddCommandPaths(list, options.paths, conversion, options.instrument, "send");
+    result.AddProblems(intake.problems);
     if (conversion.Cancelled()) {
         // Nothing was sent yet: Ctrl-C during a conversion ends the command there.
-        std::cerr << "kestrova-cli send: cancelled\n";
-        return 130;
+        return Fail(options, result,
+                    CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled", "run-again"));
     }
-    for (const auto& e : list.m_sampleList)
-        if (e.m_bValid != 1 && !conversion.WhySkipped(e.m_strPath).empty())
-            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": not converted, "
-                      << conversion.WhySkipped(e.m_strPath) << "\n";
-    for (const auto& e : list.m_sampleList)
-        if (const std::string notes = conversion.Notes(e.m_strPath); !notes.empty())
-            std::cerr << "kestrova-cli send: " << PrintableText(e.m_strPath) << ": converted, " << notes
-                      << "\n";
-    conversion.Converter().TakeProblems();
-    result["skipped"] = intake.skippedJson;
+    std::vector<std::string> notes = ReportListConversion(list, conversion, "send");
+    notes.insert(notes.begin(), intake.notes.begin(), intake.notes.end());
+    result["notes"] = notes;
     std::string error;
     ApplyListOptions(options.list, list);
-    result["list"] = ListJson(list);
+    result["remaining"] = ListJson(list, conversion);
     // As info says it: audio cut short, a loop that does not fit, was moved or is sent forward.
     for (const auto& e : list.m_sampleList)
         if (const std::string note = ReadNote(e); !note.empty())
@@ -154,41 +131,52 @@ int RunSend(const SendOptions& options) {
     for (const auto& e : list.m_sampleList)
         invalid += e.m_bValid ? 0 : 1;
     if (invalid > 0 && options.skipInvalid) {
+        CliJson leftOut = CliJson::array();
+        for (const auto& e : list.m_sampleList)
+            if (!e.m_bValid) leftOut.push_back(SampleRowJson(e, conversion.FileJson(e.m_strPath, &e)));
+        if (!options.json)
+            for (const auto& e : list.m_sampleList)
+                if (!e.m_bValid) std::cout << "Left out: " << PrintableText(e.m_strPath) << "\n";
+        result["left_out"] = leftOut;
         list.OnEraseInvalid();
         out << "Left out " << invalid << " invalid sample(s)\n";
     } else if (invalid > 0) {
-        return Fail(
-            options, result,
-            std::to_string(invalid) +
-                " sample(s) cannot go to the sampler (marked INVALID above); convert them to 16 bits, "
-                "mono or stereo, 2000 to 48001 Hz, or leave them out with --skip-invalid");
+        return Fail(options, result,
+                    CliFailure(CliOutcome::Refused, "invalid-entries",
+                               std::to_string(invalid) +
+                                   " sample(s) cannot go to the sampler (marked INVALID above); convert them "
+                                   "to 16 bits, mono or stereo, 2000 to 48001 Hz, or leave them out with "
+                                   "--skip-invalid",
+                               "fix-list"));
     }
-    if (list.m_sampleList.empty()) return Fail(options, result, "no WAV file to send");
+    if (list.m_sampleList.empty()) {
+        const std::string why = ProblemSummary(intake.problems);
+        return Fail(options, result,
+                    CliFailure(CliOutcome::Refused, "nothing-to-send",
+                               why.empty() ? "no WAV file to send" : "no WAV file to send: " + why,
+                               intake.problems.empty() ? "fix-list" : "check-files"));
+    }
     for (const auto& e : list.m_sampleList) {
         if (e.m_nRootKey <= 127) continue;
         const std::string key = std::to_string(e.m_nRootKey);
         return Fail(
             options, result,
-            options.list.autoTune
-                ? e.m_strPath + ": its detected pitch gives the root key " + key +
-                      ", which is no key from 0 to 127; send it without --auto-tune (with --reset-all "
-                      "NOTE or --renumber NOTE)"
-                : e.m_strPath + " has the root key " + key +
-                      ", which is no key from 0 to 127; give it one with --reset-all NOTE, --renumber "
-                      "NOTE or --auto-tune");
+            CliFailure(CliOutcome::Refused, "root-key",
+                       options.list.autoTune
+                           ? e.m_strPath + ": its detected pitch gives the root key " + key +
+                                 ", which is no key from 0 to 127; send it without --auto-tune (with "
+                                 "--reset-all NOTE or --renumber NOTE)"
+                           : e.m_strPath + " has the root key " + key +
+                                 ", which is no key from 0 to 127; give it one with --reset-all NOTE, "
+                                 "--renumber NOTE or --auto-tune",
+                       "fix-list"));
     }
 
     CliSession session(options.session);
     if (!session.Open(error)) {
-        if (!session.StoppedWaiting()) return Fail(options, result, error);
-        result["outcome"] = "cancelled";
-        std::cerr << "kestrova-cli send: " << error << "\n";
-        if (options.json) {
-            result["message"] = error;
-            std::cout << JsonText(result) << "\n";
-        }
+        if (!session.StoppedWaiting()) return Fail(options, result, session.Failure(error));
         std::cerr << "kestrova-cli send: cancelled\n";
-        return 130;
+        return Fail(options, result, CliFailure(CliOutcome::Cancelled, "cancelled", error, "run-again"));
     }
     // --midi without --set-ranges: the samples go by the Sample Dump Standard, and SCSI is not used.
     if (!options.midi.port.empty() && !options.setRanges) {
@@ -197,11 +185,11 @@ int RunSend(const SendOptions& options) {
                                  "--append needs SCSI to read what the sampler holds; give --start-at N "
                                  "with --midi",
                                  options.json);
-        result.erase("list");
-        return SendOverSds(session, options.midi, list.m_sampleList, options.startAt, options.json, result);
+        return SendOverSds(session, options.midi, list.m_sampleList, options.startAt, options.json,
+                           result.Json());
     }
     SearchOutcome found;
-    if (!session.Identify(false, found, error)) return Fail(options, result, error);
+    if (!session.Identify(false, found, error)) return Fail(options, result, session.Failure(error));
     result["sampler"] = SamplerJson(session, found);
     out << "Sampler: " << SamplerLine(session, found) << "\n";
     if (!session.SettingsError().empty())
@@ -218,18 +206,10 @@ int RunSend(const SendOptions& options) {
         // What the sampler holds decides where the batch begins, so nothing it holds is replaced.
         MemoryListResult listed = ListSamplerMemory(*held, {});
         if (!listed.result.Completed()) {
-            std::string text = std::string(options.append ? "--append" : "send") +
-                               " could not read what the sampler holds: " + listed.result.message;
-            if (listed.result.code != 0) {
-                text += "\n" + CliReplyText(listed.result.code);
-                result["code"] = listed.result.code;
-                result["reply"] = CliReplyJson(listed.result.code);
-            }
-            if (const std::string advice = CliAdviceText(listed.result.advice); !advice.empty()) {
-                result["advice"] = advice;
-                text += "\n(" + advice + ")";
-            }
-            return Fail(options, result, text);
+            CliResult failed = CliResultFromSampler(listed.result);
+            failed.message = std::string(options.append ? "--append" : "send") +
+                             " could not read what the sampler holds: " + listed.result.message;
+            return Fail(options, result, failed);
         }
         if (options.append) {
             startNumber = listed.samples.empty() ? 1 : int32_t(listed.samples.back().number) + 1;
@@ -237,10 +217,12 @@ int RunSend(const SendOptions& options) {
             if (startNumber > int32_t(kMemoryListLastNumber))
                 return Fail(
                     options, result,
-                    "--append: the sampler holds sample " + std::to_string(startNumber - 1) +
-                        ", the last number; no number comes after it. Delete samples it need not keep, or "
-                        "give --start-at a number that is free (kestrova-cli list shows them); nothing "
-                        "was sent");
+                    CliFailure(CliOutcome::Refused, "start-number",
+                               "--append: the sampler holds sample " + std::to_string(startNumber - 1) +
+                                   ", the last number; no number comes after it. Delete samples it need "
+                                   "not keep, or give --start-at a number that is free (kestrova-cli list "
+                                   "shows them); nothing was sent",
+                               "other-number"));
             out << "Sending after the last sample the sampler holds, from number " << startNumber << "\n";
         } else if (const auto replaced =
                        SamplesReplaced(listed.samples, 1, int64_t(list.m_sampleList.size()));
@@ -269,51 +251,48 @@ int RunSend(const SendOptions& options) {
     bool dumped = session.WriteDump(dumpError);
     const CliSession::Kept kept = session.KeepMemory(keepError);
 
-    nlohmann::json sent = nlohmann::json::array();
+    CliJson sent = CliJson::array();
     for (const auto& s : r.sent)
         sent.push_back({{"number", s.number}, {"name", s.name}, {"path", s.path}});
-    result["outcome"] = OutcomeName(r.outcome);
-    result["message"] = r.message;
-    if (r.code != 0) {
-        result["code"] = r.code;
-        result["reply"] = CliReplyJson(r.code);
+    CliResult outcome = CliResultFromBatch(r);
+    if (outcome.Completed() && !intake.problems.empty())
+        outcome = CliFailure(CliOutcome::Partial, "not-done",
+                             "Sent " + std::to_string(r.sent.size()) + " of " +
+                                 std::to_string(r.sent.size() + intake.problems.size()) + ": " +
+                                 ProblemSummary(intake.problems),
+                             "check-files");
+    if (outcome.Completed() && !dumped)
+        outcome = CliFailure(CliOutcome::Failed, "not-written", dumpError, "choose-folder");
+    if (outcome.Completed() && options.setRanges && !ranges.allReadBack)
+        outcome = CliFailure(CliOutcome::Partial, "not-done",
+                             "the key ranges and tuning were not all read back as set", "try-again");
+    const bool lost = kept == CliSession::Kept::Failed;
+    if (kept != CliSession::Kept::Kept)
+        result.AddProblem(
+            {session.Options().emulateMemory, lost ? "memory-not-kept" : "memory-not-flushed", keepError});
+    if (lost) {
+        // The samples did not last: the next command finds the sampler as it was.
+        outcome = CliFailure(CliOutcome::Failed, "file-write", keepError, "check-file");
+        sent = CliJson::array();
     }
-    if (r.error != SamplerError::None) result["error"] = SamplerErrorName(r.error);
-    if (r.advice != SamplerAdvice::None) result["advice"] = CliAdviceText(r.advice, "send again");
-    if (r.rejection != 0 || r.rejectionSub != 0) {
-        char text[16];
-        std::snprintf(text, sizeof text, "%04x/%04x", unsigned(r.rejection), unsigned(r.rejectionSub));
-        result["rejection"] = text;
-    }
+    result.SetResult(outcome);
     result["start_number"] = r.startNumber;
-    if (r.nextNumber > 0) result["continue_at"] = r.nextNumber;
+    result["continue_at"] = r.nextNumber > 0 && !lost ? CliJson(r.nextNumber) : CliJson(nullptr);
     result["sent"] = sent;
-    result["remaining"] = ListJson(list);
-    if (!session.Options().emulateDump.empty()) result["dump"] = dumped ? session.Options().emulateDump : "";
-    result.erase("list");
-    if (kept != CliSession::Kept::Kept) {
-        const bool lost = kept == CliSession::Kept::Failed;
-        result["problems"] =
-            nlohmann::json::array({{{"path", session.Options().emulateMemory},
-                                    {"code", lost ? "memory-not-kept" : "memory-not-flushed"},
-                                    {"message", keepError}}});
-        if (lost) {
-            // The samples did not last: the next command finds the sampler as it was.
-            result["outcome"] = "failed";
-            result["error"] = "file-write";
-            result["message"] = keepError;
-            result["sent"] = nlohmann::json::array();
-            result.erase("continue_at");
-        }
-    }
+    result["remaining"] = ListJson(list, conversion);
+    if (!session.Options().emulateDump.empty())
+        result["dump"] = dumped ? CliJson(session.Options().emulateDump) : CliJson(nullptr);
 
     if (options.json) {
-        std::cout << JsonText(result) << "\n";
-    } else if (kept == CliSession::Kept::Failed) {
+        result.Print();
+    } else if (lost) {
         std::cout << "Nothing was sent for good: " << PrintableText(keepError) << "\n";
     } else {
-        std::cout << "Sent " << r.sent.size() << " of " << (r.sent.size() + list.m_sampleList.size())
-                  << " sample(s) to the " << SamplerLine(session, found) << "\n";
+        const size_t asked = r.sent.size() + list.m_sampleList.size() + intake.problems.size();
+        std::cout << "Sent " << r.sent.size() << " of " << asked << " sample(s) to the "
+                  << SamplerLine(session, found);
+        if (!intake.problems.empty()) std::cout << ": " << ProblemSummary(intake.problems);
+        std::cout << "\n";
         for (const auto& s : r.sent)
             std::cout << "  sent as " << s.number << ": " << PrintableText(s.name) << " ("
                       << PrintableText(s.path) << ")\n";
@@ -345,9 +324,7 @@ int RunSend(const SendOptions& options) {
     if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
     if (kept != CliSession::Kept::Kept)
         std::cerr << "kestrova-cli send: " << PrintableText(keepError) << "\n";
-    if (r.outcome == BatchOutcome::Cancelled) return 130;
-    if (options.setRanges && !ranges.allReadBack) return 1;
-    return r.outcome == BatchOutcome::Completed && dumped && kept != CliSession::Kept::Failed ? 0 : 1;
+    return outcome.ExitStatus();
 }
 
 CliCommandRegistrar registrar{
@@ -370,12 +347,14 @@ CliCommandRegistrar registrar{
                  "--packet-pause,--poll-delay", options->packetPause,
                  "Milliseconds between a data packet and the fetch of its reply, 0 to 1000 (default: "
                  "the stored \"Pause between packets\", else 10; 0 = no pause)")
-             ->check(CLI::Range(0, kPacketPauseMax));
+             ->check(CLI::Range(0, kPacketPauseMax))
+             ->type_name("MS");
          command
              ->add_option("--start-at", options->startAt,
                           "Number of the first sample in the sampler (default 1); the summary of a batch "
                           "that stopped early names the number to continue at")
-             ->check(CLI::Range(1, 0xFFFFFF));
+             ->check(CLI::Range(1, 0xFFFFFF))
+             ->type_name("NUMBER");
          command
              ->add_flag("--append", options->append,
                         "Send from the first free number after the highest one the sampler holds "

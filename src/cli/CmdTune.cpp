@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliConversion.h"
+#include "cli/CliDocument.h"
 #include "cli/CliInstrument.h"
 #include "cli/CliOutput.h"
 #include "cli/CliReadProblem.h"
@@ -40,8 +41,8 @@ struct TuneOutcome {
 
 TuneOutcome Blank(const std::string& path) {
     TuneOutcome out;
-    out.result = Json{{"path", path},    {"frequency", nullptr}, {"note", nullptr},
-                      {"name", nullptr}, {"cents", nullptr},     {"steps", nullptr}};
+    out.result = Json{{"path", path},    {"frequency", nullptr},  {"key", nullptr},
+                      {"note", nullptr}, {"fine_cents", nullptr}, {"fine_steps", nullptr}};
     return out;
 }
 
@@ -98,10 +99,10 @@ void TuneEntry(const SampleEntry& entry, TuneOutcome& out) {
         return;
     }
     out.result["frequency"] = detection.frequency;
-    out.result["note"] = detection.match.note;
-    out.result["name"] = NoteName(detection.match.note);
-    out.result["cents"] = detection.match.cents;
-    out.result["steps"] = detection.fineSteps;
+    out.result["key"] = detection.match.note;
+    out.result["note"] = NoteName(detection.match.note);
+    out.result["fine_cents"] = detection.match.cents;
+    out.result["fine_steps"] = detection.fineSteps;
     return;
 }
 
@@ -114,17 +115,21 @@ void PrintText(const TuneOutcome& out) {
     }
     char line[160];
     std::snprintf(line, sizeof line, ": %.4f Hz, note %d (%s), %+.2f cents, %d steps",
-                  r["frequency"].get<double>(), r["note"].get<int>(), r["name"].get<std::string>().c_str(),
-                  r["cents"].get<double>(), r["steps"].get<int>());
+                  r["frequency"].get<double>(), r["key"].get<int>(), r["note"].get<std::string>().c_str(),
+                  r["fine_cents"].get<double>(), r["fine_steps"].get<int>());
     std::cout << PrintableText(path) << line << "\n";
 }
 
 int RunTune(const TuneOptions& options) {
     CliConversion conversion(options.convert, stderr);
+    CliDocument document("tune");
     Json results = Json::array();
     bool anyReadable = false;
     auto report = [&](const TuneOutcome& out) {
         anyReadable = anyReadable || out.readable;
+        if (!out.readable)
+            document.AddProblem({out.result["path"].get<std::string>(), "unreadable",
+                                 "the file could not be read (" + out.why + ")"});
         if (options.json) {
             results.push_back(out.result);
         } else {
@@ -140,8 +145,10 @@ int RunTune(const TuneOptions& options) {
         CSampleList list;
         conversion.Attach(list);
         const InstrumentIntake intake = AddInstrument(list, path, InstrumentOptionsFrom(options.instrument));
-        for (const auto& line : intake.m_problems)
+        for (const auto& line : intake.m_problems) {
             std::cerr << PrintableText(line) << "\n";
+            document.AddProblem({path, "instrument", line});
+        }
         for (const auto& line : intake.m_notes)
             std::cerr << PrintableText(line) << "\n";
         conversion.Converter().TakeProblems();
@@ -153,13 +160,20 @@ int RunTune(const TuneOptions& options) {
             report(out);
         }
     }
-    // nlohmann_json prints doubles so that they read back to the same value.
-    if (options.json) std::cout << JsonText(Json{{"schema", kCliJsonSchema}, {"results", results}}) << "\n";
+    CliResult result;
     if (conversion.Cancelled()) {
         std::cerr << "kestrova-cli tune: cancelled\n";
-        return 130;
+        result = CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled", "run-again");
+    } else if (document.ProblemCount() > 0) {
+        result =
+            CliFailure(anyReadable ? CliOutcome::Partial : CliOutcome::Failed, "not-done",
+                       std::to_string(document.ProblemCount()) + " file(s) could not be read", "check-files");
     }
-    return anyReadable ? 0 : 1;
+    document.SetResult(result);
+    document["results"] = results;
+    // nlohmann_json prints doubles so that they read back to the same value.
+    if (options.json) document.Print();
+    return result.ExitStatus();
 }
 
 CliCommandRegistrar registrar{

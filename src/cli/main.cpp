@@ -1,5 +1,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliExitStatus.h"
+#include "cli/CliHelpFormatter.h"
+#include "cli/CliOutput.h"
 #include "cli/CliPlatform.h"
 #include "cli/CliSignals.h"
 #include "cli/CliUsage.h"
@@ -38,7 +40,24 @@ std::string CommandList(CLI::App& app) {
 // The first word that is not an option names the command: say so when no command has that name.
 std::string UnknownCommandText(CLI::App& app, const std::vector<std::string>& arguments) {
     for (const std::string& word : arguments) {
-        if (!word.empty() && word[0] == '-') continue;
+        if (word == "--") return {};
+        if (!word.empty() && word[0] == '-') {
+            // Before the command only the program's own options may come.
+            const std::string name = word.substr(0, word.find('='));
+            bool known = app.get_option_no_throw(name) != nullptr;
+            // "-qv": short flags together.
+            if (!known && name.size() > 2 && name[1] != '-') {
+                known = true;
+                for (size_t i = 1; i < name.size(); ++i)
+                    known = known && app.get_option_no_throw(std::string("-") + name[i]) != nullptr;
+            }
+            if (!known)
+                return "'" + word +
+                       "' is not an option of kestrova-cli (kestrova-cli --help lists them); the "
+                       "commands are: " +
+                       CommandList(app);
+            continue;
+        }
         bool known = false;
         for (const CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; }))
             known = known || sub->check_name(word);
@@ -59,7 +78,7 @@ int Run(int argc, char** argv) {
     app.add_flag("-v,--verbose", verbose,
                  "Print the SCSI and SMDI trace on standard error (as KESTROVA_DEBUG=1 does)");
     app.fallthrough(); // -q and -v also after the command
-    app.footer("Run 'kestrova-cli COMMAND --help' for the options of a command.\n\n" + CliExitStatusText());
+    app.formatter(std::make_shared<CliHelpFormatter>());
 
     std::stable_sort(CliCommands().begin(), CliCommands().end(),
                      [](const CliCommand& a, const CliCommand& b) { return Rank(a.name) < Rank(b.name); });
@@ -71,6 +90,8 @@ int Run(int argc, char** argv) {
         sub->footer((own.empty() ? "" : own + "\n\n") + CliExitStatusText());
         runners[sub] = std::move(run);
     }
+    // After the commands: a subcommand takes over its parent's footer when it is made.
+    app.footer("Run 'kestrova-cli COMMAND --help' for the options of a command.\n\n" + CliExitStatusText());
 
     // CLI11 takes the arguments in reverse order, without the program's name.
     std::vector<std::string> arguments = CliArguments(argc, argv);
@@ -78,7 +99,7 @@ int Run(int argc, char** argv) {
     const bool json = CliArgumentsAskForJson(argc, argv);
     if (std::string unknown = UnknownCommandText(app, arguments); !unknown.empty()) {
         std::cerr << "kestrova-cli: " << unknown << "\n";
-        if (json) std::cout << CliUsageErrorJson(unknown) << "\n";
+        if (json) std::cout << CliUsageErrorJson("", unknown) << "\n";
         return kCliUsageStatus;
     }
     try {
@@ -94,13 +115,15 @@ int Run(int argc, char** argv) {
         // Every usage error is status 2, whatever number the parser gives it.
         std::string text = e.what();
         std::string help = "kestrova-cli --help";
+        std::string command;
         auto parsed = app.get_subcommands();
-        if (!parsed.empty()) help = "kestrova-cli " + parsed.front()->get_name() + " --help";
+        if (!parsed.empty()) command = parsed.front()->get_name();
+        if (!command.empty()) help = "kestrova-cli " + command + " --help";
         if (parsed.empty() && app.get_subcommands([](CLI::App* s) { return s->parsed(); }).empty() &&
             dynamic_cast<const CLI::RequiredError*>(&e) != nullptr)
             text = "give a command: " + CommandList(app);
         std::cerr << "kestrova-cli: " << text << "\n(" << help << " lists the options)\n";
-        if (json) std::cout << CliUsageErrorJson(text) << "\n";
+        if (json) std::cout << CliUsageErrorJson(command, text) << "\n";
         return kCliUsageStatus;
     }
     SetCliQuiet(quiet);
@@ -118,12 +141,13 @@ int main(int argc, char** argv) {
     StartCliSignalThread(); // before any other thread, so that every one inherits the blocked signals
     PrepareCliConsole();
     // Nothing may end the program without a word: out of memory, or a fault the commands did not expect.
+    int status = 1;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const std::exception& e) {
         std::cerr << "kestrova-cli: " << e.what() << "\n";
     } catch (...) {
         std::cerr << "kestrova-cli: unexpected failure\n";
     }
-    return 1;
+    return CliFinishOutput(status);
 }

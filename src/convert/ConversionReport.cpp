@@ -10,10 +10,14 @@ std::vector<std::string> WarningTexts(const ConversionWarnings& w) {
                         " (the file is cut short); only the audio up to its end is converted");
     if (w.m_nNonFinite)
         texts.push_back(std::to_string(w.m_nNonFinite) +
-                        " samples are not numbers (NaN or infinite) and were replaced by silence");
+                        (w.m_nNonFinite == 1
+                             ? " sample is not a number (NaN or infinite) and was replaced by silence"
+                             : " samples are not numbers (NaN or infinite) and were replaced by "
+                               "silence"));
     if (w.m_nClipped)
         texts.push_back(std::to_string(w.m_nClipped) + " of " + std::to_string(w.m_nSamples) +
-                        " samples lie above full scale and were clipped");
+                        (w.m_nClipped == 1 ? " samples lies above full scale and was clipped"
+                                           : " samples lie above full scale and were clipped"));
     if (w.m_dNormaliseDb < 0.0) {
         char text[96];
         std::snprintf(text, sizeof text, "its level was lowered by %.1f dB so that nothing clips",

@@ -60,6 +60,8 @@ class CSampleMemoryFolder {
     Saved Save(const std::vector<EmulatedSample>& samples, std::string& error);
 
     const std::string& Dir() const { return m_dir; }
+    // Whether this process holds the folder's lock.
+    bool Locked() const { return m_lock != nullptr; }
 
   private:
     // What the folder holds for a number (as loaded or last saved).

@@ -36,9 +36,10 @@ class CReceiver {
         return false;
     }
     // The number is left out and the others go on; the sampler's procedure is ended properly.
-    bool Skip(const std::string& text, bool abort) {
+    bool Skip(uint32_t number, const char* code, const std::string& text, bool abort) {
         if (abort) m_exchange.Abort();
         m_out.skipped.push_back(text);
+        m_out.skippedNumbers.push_back({number, code});
         return true;
     }
     bool FileFailed(WaveFileError error, uint32_t number, const std::string& why, bool abort);
@@ -71,7 +72,8 @@ bool CReceiver::FileFailed(WaveFileError error, uint32_t number, const std::stri
     case WaveFileError::TooLong:
     case WaveFileError::NameTooLong:
         // That name's or that sample's problem only.
-        return Skip("Sample " + std::to_string(number) + ": " + why + ".", abort);
+        return Skip(number, error == WaveFileError::Exists ? "exists" : "not-written",
+                    "Sample " + std::to_string(number) + ": " + why + ".", abort);
     case WaveFileError::None:
         return true;
     case WaveFileError::Folder:
@@ -106,7 +108,8 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
                               SamplerRequest::Reads, rejected);
         // An empty or missing number is that number's problem only.
         if (rejected.error == SamplerError::WrongNumber)
-            return Skip("Number " + std::to_string(number) +
+            return Skip(number, "empty",
+                        "Number " + std::to_string(number) +
                             " holds no sample: " + RejectionText(rejected.rejection, rejected.rejectionSub) +
                             "; nothing was written for it.",
                         false);
@@ -127,14 +130,16 @@ bool CReceiver::Receive(uint32_t number, int32_t item, int32_t items) {
                     "The sampler's Sample Header for " + sample + " cannot be read: " + why + ".", code);
     }
     if (header.bits != 16 || (header.channels != 1 && header.channels != 2) || header.periodNs == 0)
-        return Skip("Sample " + std::to_string(number) + " (\"" + header.name + "\") has " +
+        return Skip(number, "format",
+                    "Sample " + std::to_string(number) + " (\"" + header.name + "\") has " +
                         std::to_string(header.bits) + " bits per word, " + std::to_string(header.channels) +
                         " channel(s) and a period of " + std::to_string(header.periodNs) +
                         " ns; Kestrova receives 16-bit mono or stereo samples only, so nothing was "
                         "written for it.",
                     true);
     if (header.length == 0)
-        return Skip("Sample " + std::to_string(number) + " (\"" + header.name +
+        return Skip(number, "empty",
+                    "Sample " + std::to_string(number) + " (\"" + header.name +
                         "\") holds no audio (0 frames); nothing was written for it.",
                     true);
     // Loop points count frames from 0 and the end is the loop's last frame. One past the last frame is

@@ -29,6 +29,7 @@ struct ReceiveResult {
     // One sentence for each number that was not received while the others went on (an empty number, a
     // format Kestrova does not receive, a file that exists, a folder at the file's name).
     std::vector<std::string> skipped;
+    std::vector<MemorySkip> skippedNumbers; // the same, for code
     // What was received but not as the sampler described it (a loop that does not fit the sample).
     std::vector<std::string> notes;
 };

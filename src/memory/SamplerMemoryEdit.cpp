@@ -50,6 +50,7 @@ DeleteResult DeleteSamples(CScsiPort& port, CSamplerSearch& search, const std::v
         // An empty or missing number is that number's problem only.
         if (why.error == SamplerError::WrongNumber) {
             out.skipped.push_back(why.message);
+            out.skippedNumbers.push_back({number, "empty"});
             continue;
         }
         out.result = why;

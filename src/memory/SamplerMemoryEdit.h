@@ -15,6 +15,7 @@ struct DeleteResult {
     std::vector<uint32_t> deleted;
     std::vector<std::string>
         skipped; // a number the sampler rejected (empty, out of range), one sentence each
+    std::vector<MemorySkip> skippedNumbers; // the same, for code
 };
 
 // Delete Sample for each number, each answered by End of Procedure; a rejected number is reported and

@@ -38,12 +38,26 @@ std::string ShellWord(const std::string& word) {
 }
 
 // udev reads packaged rules from /usr/lib (and /lib) only; one below another prefix must be copied.
-std::string RuleAdvice() {
+std::string RuleAdvice(bool installed) {
     const std::string rule = UdevRulePath();
+    if (installed)
+        return "the udev rule " + rule +
+               " is installed but has not reached this device yet: sudo udevadm trigger "
+               "--subsystem-match=scsi_generic --action=change";
     const bool read = rule.rfind("/usr/lib/udev/", 0) == 0 || rule.rfind("/lib/udev/", 0) == 0;
     return "install the udev rule " + rule + " (it comes with the kestrova-cli package" +
            (read ? std::string() : "; udev reads it only from /etc/udev/rules.d, so copy it there") +
            "), then: sudo udevadm control --reload && sudo udevadm trigger";
+}
+
+// The group the udev rule gives a sampler's node to. No other group is advised: the group of a node
+// the rule has not reached may be "disk", whose members may read and write every disk.
+constexpr const char* kSamplerGroup = "audio";
+
+// A node that is, or may be, a sampler's: a processor-type device (or one that does not say its type).
+// Only these are checked for access; Kestrova never needs a disk.
+bool MayBeSampler(const SetupDevice& device) {
+    return device.type == 3 || device.type < 0;
 }
 
 void CheckNode(SetupDevice& device, const SetupIdentity& identity) {
@@ -53,11 +67,11 @@ void CheckNode(SetupDevice& device, const SetupIdentity& identity) {
     device.group = identity.groupName ? identity.groupName(st.st_gid) : std::to_string(st.st_gid);
     const unsigned mode = st.st_mode;
     device.mayOpen = identity.mayReadWrite && identity.mayReadWrite(device.node);
-    if (device.mayOpen) return;
-    // A node of the group root with no group access is not for joining: the udev rule is the way.
-    const bool groupMayWrite = (mode & 0060) == 0060 && device.group != "root";
+    if (device.mayOpen || !MayBeSampler(device)) return;
+    // Only the rule's own group is for joining; any other node is the rule's to give.
+    const bool groupMayWrite = (mode & 0060) == 0060 && device.group == kSamplerGroup;
     if (!groupMayWrite) {
-        device.joinCommand = RuleAdvice();
+        device.joinCommand = RuleAdvice(identity.udevRuleInstalled);
         return;
     }
     const bool listed = std::find(identity.memberOf.begin(), identity.memberOf.end(), device.group) !=
@@ -115,6 +129,9 @@ SetupIdentity SetupIdentity::OfThisProcess() {
     identity.mayReadWrite = [](const std::string& node) {
         return faccessat(AT_FDCWD, node.c_str(), R_OK | W_OK, AT_EACCESS) == 0;
     };
+    struct stat st {};
+    identity.udevRuleInstalled =
+        stat(UdevRulePath(), &st) == 0 || stat("/etc/udev/rules.d/60-kestrova-sampler.rules", &st) == 0;
     return identity;
 }
 
@@ -200,8 +217,11 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
                 (adapter.usb ? " (USB)" : "") + ", " + std::to_string(adapter.devices.size()) + " device(s)");
         for (const auto& device : adapter.devices) {
             add(SetupFindingLevel::Ok, "device", "  " + Describe(device));
-            // 3. May this user open the node?
-            if (device.node.empty()) {
+            // 3. May this user open the node? Asked of samplers only: a disk's node is none of ours.
+            if (!MayBeSampler(device)) {
+                add(SetupFindingLevel::Ok, "permission",
+                    "  " + device.Address() + ": not a sampler (not a processor-type device); not checked");
+            } else if (device.node.empty()) {
                 if (report.sgLoaded)
                     add(SetupFindingLevel::Problem, "permission",
                         "  " + device.Address() +

@@ -58,6 +58,9 @@ struct SetupIdentity {
     // Whether this process may read and write the node, as the kernel decides it (ACLs of the seat
     // included); the mode bits alone are not the answer.
     std::function<bool(const std::string& node)> mayReadWrite;
+    // Whether the udev rule is where udev reads it (then a node it has not reached yet needs a trigger,
+    // not an install).
+    bool udevRuleInstalled = false;
     static SetupIdentity OfThisProcess();
 };
 

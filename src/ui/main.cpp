@@ -53,7 +53,23 @@ bool AsksForHelpOrVersion(int argc, char** argv) {
 
 } // namespace
 
+// A wrong option is said before the window system is asked for: without a display the program would
+// end in Qt's abort instead.
+bool ArgumentsParse(int argc, char** argv) {
+    QCommandLineParser parser;
+    Options options;
+    Describe(parser, options);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (parser.parse(arguments)) return true;
+    std::fprintf(stderr, "kestrova: %s\n(kestrova --help lists the options)\n",
+                 qPrintable(parser.errorText()));
+    return false;
+}
+
 int main(int argc, char** argv) {
+    if (!ArgumentsParse(argc, argv)) return 1;
     if (AsksForHelpOrVersion(argc, argv)) {
         QCoreApplication core(argc, argv);
         QCommandLineParser parser;

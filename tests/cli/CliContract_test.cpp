@@ -40,7 +40,7 @@ class CliContractTest : public ::testing::Test {
         EXPECT_NE(start, std::string::npos) << help;
         std::istringstream lines(help.substr(start + 13));
         for (std::string line; std::getline(lines, line) && !line.empty();)
-            names.push_back(line.substr(2, line.find(' ', 2) - 2));
+            if (line.size() > 2 && line[2] != ' ') names.push_back(line.substr(2, line.find(' ', 2) - 2));
         return names;
     }
 };
@@ -57,6 +57,11 @@ TEST_F(CliContractTest, EveryHelpShowsTheOneExitStatusTable) {
         const CliRun help = Cli({command, "--help"});
         EXPECT_EQ(help.status, 0) << command;
         EXPECT_NE(help.out.find(table), std::string::npos) << command << ":\n" << help.out;
+        // Once, and no line past 100 columns.
+        EXPECT_EQ(help.out.find("Exit status:"), help.out.rfind("Exit status:")) << command;
+        std::istringstream lines(help.out);
+        for (std::string line; std::getline(lines, line);)
+            EXPECT_LE(line.size(), 100u) << command << ": " << line;
     }
 }
 
@@ -140,7 +145,7 @@ TEST_F(CliContractTest, CompletionsAndManPageHoldEveryCommandAndOption) {
     const CliRun man = Cli({"manpage"});
     for (const CliRun* r : {&bash, &zsh, &fish, &man})
         ASSERT_EQ(r->status, 0) << r->err;
-    EXPECT_NE(bash.out.find("complete -o filenames -F _kestrova_cli kestrova-cli"), std::string::npos);
+    EXPECT_NE(bash.out.find("complete -F _kestrova_cli kestrova-cli"), std::string::npos);
     EXPECT_EQ(zsh.out.rfind("#compdef kestrova-cli\n", 0), 0u);
     EXPECT_EQ(Cli({"completions", "tcsh"}).status, 2);
     // Hidden: for packagers, not in --help.
@@ -151,7 +156,7 @@ TEST_F(CliContractTest, CompletionsAndManPageHoldEveryCommandAndOption) {
     const std::regex option(R"(^\s+(?:-\w,)?(--[a-z][a-z-]*))");
     for (const std::string& command : Commands()) {
         EXPECT_NE(man.out.find(".SS \"" + command + "\""), std::string::npos) << command;
-        EXPECT_NE(bash.out.find("    " + command + ") options="), std::string::npos) << command;
+        EXPECT_NE(bash.out.find("    " + command + ")\n        case $prev in"), std::string::npos) << command;
         EXPECT_NE(zsh.out.find("'" + command + ":"), std::string::npos) << command;
         EXPECT_NE(fish.out.find("-a " + command + " "), std::string::npos) << command;
         std::istringstream help(Cli({command, "--help"}).out);

@@ -46,8 +46,10 @@ TEST(CliFolderIntakeTest, UnreadableEntriesOfAFolderAreReportedLikeNamedFiles) {
     for (const auto& args : {byFolder, byName}) {
         SCOPED_TRACE(args[1]);
         ProgramRun run = RunProgram(KESTROVA_CLI_PATH, args, {{{"XDG_CONFIG_HOME", home.Path()}}, {}});
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_NE(run.out.find("Sent 1 of 1 sample(s)"), std::string::npos) << run.out;
+        // The four that could not be read are not done: status 1, and the summary counts them.
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.out.find("Sent 1 of 5 sample(s)"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(": 4 files could not be read: "), std::string::npos) << run.out;
         for (const auto& [path, why] : expected)
             EXPECT_NE(run.err.find(std::string("kestrova-cli send: ").append(path).append(": ").append(why)),
                       std::string::npos)

@@ -247,7 +247,7 @@ TEST_F(CliInstrumentTest, ReceiveWritesAnInstrumentOfTheBackup) {
     EXPECT_EQ(kept.status, 1);
     EXPECT_NE(kept.err.find("exists already; give --force to replace it"), std::string::npos) << kept.err;
     EXPECT_EQ(Slurp(again + "/again.sfz"), "mine");
-    EXPECT_EQ(nlohmann::json::parse(kept.out)["instrument"], "");
+    EXPECT_EQ(nlohmann::json::parse(kept.out)["instrument"], nullptr);
     CliResult replaced = withSampler({"receive", "1", "-o", again, "--sfz", "--force", "--json"});
     ASSERT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_EQ(nlohmann::json::parse(replaced.out)["instrument"], again + "/again.sfz");
@@ -260,7 +260,7 @@ TEST_F(CliInstrumentTest, TuneAnalysesEachRegionOfAnInstrument) {
     ASSERT_EQ(run.status, 0) << run.err;
     auto results = nlohmann::json::parse(run.out)["results"];
     ASSERT_EQ(results.size(), 1u);
-    EXPECT_EQ(results[0]["note"], 69);
+    EXPECT_EQ(results[0]["key"], 69);
     EXPECT_EQ(results[0]["region"], "Tone");
     EXPECT_EQ(results[0]["path"], files + "/a440.wav");
 }

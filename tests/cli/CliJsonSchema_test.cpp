@@ -1,10 +1,16 @@
-// The JSON contract of kestrova-cli: each command's document against a small description of its keys and
-// their types, so that a script written against "schema": 1 keeps working.
+// The JSON contract of kestrova-cli: every command on its success and on each of its failure paths, each
+// document checked against res/schema/kestrova-cli.schema.json (the file the package installs) and each
+// exit status against the table; and every command that prints fails on a full disk.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include <map>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -18,50 +24,12 @@ namespace {
 
 using nlohmann::json;
 
-// The type a key must have: "number", "integer", "string", "bool", "array", "object", "address" (the one
-// address object), or "a|b" for either.
-using Shape = std::map<std::string, std::string>;
-
-bool HasType(const json& value, const std::string& type) {
-    if (type == "number") return value.is_number();
-    if (type == "integer") return value.is_number_integer();
-    if (type == "string") return value.is_string();
-    if (type == "bool") return value.is_boolean();
-    if (type == "array") return value.is_array();
-    if (type == "object") return value.is_object();
-    if (type == "null") return value.is_null();
-    if (type == "address") {
-        if (!value.is_object() || value.size() != 4) return false;
-        for (const char* key : {"host", "channel", "target", "lun"})
-            if (!value.contains(key) || !value[key].is_number_integer()) return false;
-        return true;
-    }
-    const size_t bar = type.find('|');
-    return bar != std::string::npos &&
-           (HasType(value, type.substr(0, bar)) || HasType(value, type.substr(bar + 1)));
-}
-
-void ExpectShape(const json& object, const Shape& shape, const std::string& where) {
-    ASSERT_TRUE(object.is_object()) << where << ": " << object.dump();
-    for (const auto& [key, type] : shape) {
-        ASSERT_TRUE(object.contains(key)) << where << " has no \"" << key << "\": " << object.dump();
-        EXPECT_TRUE(HasType(object[key], type))
-            << where << "." << key << " is not " << type << ": " << object[key].dump();
-    }
-}
-
-const Shape kSampler = {
-    {"model", "string"}, {"name", "string"}, {"address", "address"}, {"how", "string"}, {"emulated", "bool"}};
-const Shape kHeader = {{"number", "integer"},   {"name", "string"},     {"bits", "integer"},
-                       {"channels", "integer"}, {"rate", "integer"},    {"frames", "integer"},
-                       {"root_key", "integer"}, {"fine_tune", "number"}};
-
 struct Case {
     const char* name;
-    std::vector<std::string> args; // after the command's emulated bus and memory
-    Shape top;
-    const char* listKey; // a list whose items have the shape below, or nullptr
-    Shape item;
+    std::vector<std::string> args; // --json is added
+    int status;
+    const char* outcome;
+    const char* error; // nullptr: null (completed)
 };
 
 class CliJsonSchemaTest : public ::testing::Test {
@@ -69,147 +37,240 @@ class CliJsonSchemaTest : public ::testing::Test {
     kestrova::test::TempDir home;
     std::string files = home.File("files");
     std::string memory = home.File("memory");
+    std::string docs = home.File("docs");
+    std::string tone = files + "/tone.wav";
+    std::string deep = files + "/deep.wav";
+    std::string missing = files + "/missing.wav";
 
     void SetUp() override {
         mkdir(files.c_str(), 0700);
+        mkdir(docs.c_str(), 0700);
         kestrova::test::WavLayout layout;
         layout.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 2000));
         layout.withSmpl = true;
         layout.unityNote = 60;
         layout.loopCount = 1;
-        layout.loopEnd = 2000;
-        kestrova::test::WriteFile(files + "/tone.wav", kestrova::test::BuildWav(layout));
+        layout.loopEnd = 1999;
+        kestrova::test::WriteFile(tone, kestrova::test::BuildWav(layout));
+        layout.bitsPerSample = 24;
+        layout.data.assign(size_t(300) * 3, 0);
+        kestrova::test::WriteFile(deep, kestrova::test::BuildWav(layout));
+        kestrova::test::WavLayout longer;
+        longer.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 40000));
+        kestrova::test::WriteFile(files + "/long.wav", kestrova::test::BuildWav(longer));
     }
 
-    kestrova::test::ProgramRun Cli(const std::vector<std::string>& args) {
-        return kestrova::test::RunProgram(KESTROVA_CLI_PATH, args, {{{"XDG_CONFIG_HOME", home.Path()}}, {}});
+    kestrova::test::ProgramRun Cli(const std::vector<std::string>& args,
+                                   const std::function<void()>& inChild = {}) {
+        return kestrova::test::RunProgram(
+            KESTROVA_CLI_PATH, args,
+            {{{"XDG_CONFIG_HOME", home.Path()}, {"XDG_CACHE_HOME", home.File("cache")}}, inChild});
     }
-    std::vector<std::string> Bus(const char* command) {
-        return {command, "--emulate", "0:5=A3000+samples=16", "--emulate-memory", memory};
+    std::vector<std::string> Bus(const char* command, std::vector<std::string> args) {
+        std::vector<std::string> out = {command, "--emulate", "0:5=A3000+samples=16", "--emulate-memory",
+                                        memory};
+        out.insert(out.end(), args.begin(), args.end());
+        return out;
     }
 
-    void Check(const std::vector<std::string>& args, const Case& c) {
+    // Runs the case, checks its status, outcome and error, and keeps its document for the schema.
+    void Run(const Case& c) {
         SCOPED_TRACE(c.name);
+        std::vector<std::string> args = c.args;
+        args.push_back("--json");
         const auto run = Cli(args);
+        EXPECT_EQ(run.status, c.status) << run.err;
         const json doc = json::parse(run.out, nullptr, false);
         ASSERT_FALSE(doc.is_discarded()) << run.out << run.err;
-        EXPECT_EQ(doc.value("schema", 0), 1) << run.out;
-        ExpectShape(doc, c.top, c.name);
-        if (c.listKey == nullptr) return;
-        ASSERT_TRUE(doc[c.listKey].is_array()) << doc.dump();
-        ASSERT_FALSE(doc[c.listKey].empty()) << c.name << " lists nothing: " << doc.dump();
-        for (const json& item : doc[c.listKey])
-            ExpectShape(item, c.item, std::string(c.name) + "." + c.listKey + "[]");
+        ASSERT_TRUE(doc.is_object()) << run.out;
+        const auto ordered = nlohmann::ordered_json::parse(run.out);
+        ASSERT_GE(ordered.size(), 2u);
+        EXPECT_EQ(ordered.begin().key(), "schema");
+        EXPECT_EQ(std::next(ordered.begin()).key(), "command");
+        EXPECT_EQ(doc.value("schema", 0), 2);
+        EXPECT_EQ(doc.value("outcome", ""), c.outcome) << run.out;
+        if (c.error == nullptr) {
+            EXPECT_TRUE(doc["error"].is_null()) << run.out;
+            EXPECT_TRUE(doc["advice"].is_null()) << run.out;
+        } else {
+            EXPECT_EQ(doc["error"], c.error) << run.out;
+            EXPECT_TRUE(doc["advice"].is_string()) << run.out;
+        }
+        m_names.push_back(docs + "/" + std::to_string(m_names.size()) + ".json");
+        std::ofstream(m_names.back()) << run.out;
+        m_cases.push_back(c.name);
     }
+
+    // Every kept document against the schema, by Debian's validator.
+    void Validate() {
+        std::vector<std::string> args = {KESTROVA_VALIDATE_DOCUMENTS, KESTROVA_SCHEMA};
+        args.insert(args.end(), m_names.begin(), m_names.end());
+        const auto run = kestrova::test::RunProgram(KESTROVA_PYTHON3, args);
+        std::string legend;
+        for (size_t i = 0; i < m_cases.size(); ++i)
+            legend += std::to_string(i) + ".json: " + m_cases[i] + "\n";
+        EXPECT_EQ(run.status, 0) << run.out << run.err << legend;
+        // The check itself: a document of the first schema's kind fails it.
+        const std::string old = docs + "/old.json";
+        std::ofstream(old) << R"({"schema": 1, "outcome": "error", "error": "usage", "message": "x"})";
+        EXPECT_EQ(
+            kestrova::test::RunProgram(KESTROVA_PYTHON3, {KESTROVA_VALIDATE_DOCUMENTS, KESTROVA_SCHEMA, old})
+                .status,
+            1);
+    }
+
+    std::vector<std::string> m_names;
+    std::vector<std::string> m_cases;
 };
 
-TEST_F(CliJsonSchemaTest, EveryCommandMatchesItsDescription) {
-    const std::string tone = files + "/tone.wav";
-    // send first: the later commands find the sample in the emulated memory.
-    const Case memoryCases[] = {
-        {"send",
-         {tone},
-         {{"outcome", "string"}, {"sampler", "object"}, {"sent", "array"}, {"remaining", "array"}},
-         "sent",
-         {{"number", "integer"}, {"name", "string"}, {"path", "string"}}},
-        {"list",
-         {},
-         {{"outcome", "string"}, {"sampler", "object"}, {"samples", "array"}},
-         "samples",
-         kHeader},
-        {"receive",
-         {"1", "-o", home.Path()},
-         {{"outcome", "string"}, {"received", "array"}, {"skipped", "array"}},
-         "received",
-         {{"number", "integer"}, {"path", "string"}}},
-        {"rename",
-         {"1", "Renamed"},
-         {{"outcome", "string"}, {"number", "integer"}, {"name", "string"}},
-         nullptr,
-         {}},
-        {"delete", {"1"}, {{"outcome", "string"}, {"deleted", "array"}, {"skipped", "array"}}, nullptr, {}},
-        {"find",
-         {},
-         {{"found", "bool"}, {"sampler", "object"}, {"settings", "string"}, {"remembered", "bool"}},
-         nullptr,
-         {}},
+TEST_F(CliJsonSchemaTest, EveryCommandOnEveryPathFollowsTheSchema) {
+    const std::string held = home.File("held");
+    const std::vector<Case> cases = {
+        // send
+        {"send", Bus("send", {tone, tone}), 0, "completed", nullptr},
+        {"send, a file missing", Bus("send", {tone, missing}), 1, "partial", "not-done"},
+        {"send, every file missing", Bus("send", {missing}), 1, "refused", "nothing-to-send"},
+        {"send, invalid", Bus("send", {deep, "--no-convert"}), 1, "refused", "invalid-entries"},
+        {"send --skip-invalid", Bus("send", {"--append", tone, deep, "--no-convert", "--skip-invalid"}), 0,
+         "completed", nullptr},
+        {"send, no sampler", {"send", tone, "--emulate", "0:0=disk"}, 1, "refused", "no-sampler"},
+        {"send, sampler in use", {"send", tone, "--emulate", "A3000+inuse"}, 1, "refused", "sampler-in-use"},
+        {"send, failed",
+         {"send", tone, "--emulate", "0:5=A3000+nak@1", "--poll-delay", "0"},
+         1,
+         "failed",
+         "unexpected-reply"},
+        {"send, partial",
+         {"send", tone, files + "/long.wav", "--emulate", "0:5=A3000+nak@5", "--poll-delay", "0"},
+         1,
+         "partial",
+         "unexpected-reply"},
+        {"send, usage", {"send", tone, "--bogus"}, 2, "usage", "usage"},
+        // save
+        {"save", {"save", tone, "-o", home.File("kit.sfz")}, 0, "completed", nullptr},
+        {"save, a file missing",
+         {"save", tone, missing, "-o", home.File("kit.sfz")},
+         1,
+         "partial",
+         "not-done"},
+        {"save, unwritable", {"save", tone, "-o", home.File("no/such/kit.sfz")}, 1, "failed", "not-written"},
+        {"save, usage", {"save", tone, "-o", home.File("kit.txt")}, 2, "usage", "usage"},
+        // info and tune
+        {"info", {"info", tone, deep}, 0, "completed", nullptr},
+        {"info, a file missing", {"info", tone, missing}, 1, "partial", "not-done"},
+        {"info, nothing read", {"info", missing}, 1, "failed", "not-done"},
+        {"info, usage", {"info", tone, "--mixdown", "5.1"}, 2, "usage", "usage"},
+        {"tune", {"tune", tone}, 0, "completed", nullptr},
+        {"tune, a file missing", {"tune", tone, missing}, 1, "partial", "not-done"},
+        {"tune, usage", {"tune"}, 2, "usage", "usage"},
+        // scan and find
+        {"scan", {"scan", "--emulate", "0:0=disk,0:5=A3000"}, 0, "completed", nullptr},
+        {"scan, usage", {"scan", "--emulate", ""}, 2, "usage", "usage"},
+        {"find", Bus("find", {}), 0, "completed", nullptr},
+        {"find, no sampler", {"find", "--emulate", "0:0=disk"}, 1, "refused", "no-sampler"},
+        {"find, in use", {"find", "--emulate", "A3000+inuse"}, 1, "refused", "sampler-in-use"},
+        // the memory
+        {"list", Bus("list", {}), 0, "completed", nullptr},
+        {"list, no sampler", {"list", "--emulate", "0:0=disk"}, 1, "refused", "no-sampler"},
+        {"list, in use", {"list", "--emulate", "A3000+inuse"}, 1, "refused", "sampler-in-use"},
+        {"list, failed",
+         {"list", "--emulate", "0:5=A3000+nak@headerrequest"},
+         1,
+         "failed",
+         "unexpected-reply"},
+        {"receive", Bus("receive", {"1", "2", "-o", home.File("new/backup")}), 0, "completed", nullptr},
+        {"receive, files exist", Bus("receive", {"1", "-o", home.File("new/backup")}), 1, "failed",
+         "not-done"},
+        {"receive, an empty number", Bus("receive", {"1", "9", "-o", home.File("again")}), 1, "partial",
+         "not-done"},
+        {"receive, no folder", Bus("receive", {"1", "-o", tone + "/sub"}), 1, "failed", "folder-missing"},
+        {"receive, usage", Bus("receive", {"0"}), 2, "usage", "usage"},
+        {"rename", Bus("rename", {"1", "Renamed"}), 0, "completed", nullptr},
+        {"rename, usage", Bus("rename", {"0", "Renamed"}), 2, "usage", "usage"},
+        {"rename, no such number", Bus("rename", {"99", "Renamed"}), 1, "failed", "wrong-number"},
+        {"rename, no sampler", {"rename", "1", "x", "--emulate", "0:0=disk"}, 1, "refused", "no-sampler"},
+        {"probe", Bus("probe", {}), 0, "completed", nullptr},
+        {"probe, no sampler", {"probe", "--emulate", "0:0=disk"}, 1, "refused", "no-sampler"},
+        {"delete", Bus("delete", {"1"}), 0, "completed", nullptr},
+        {"delete, an empty number", Bus("delete", {"2", "9"}), 1, "partial", "not-done"},
+        {"delete, nothing there", Bus("delete", {"9"}), 1, "failed", "not-done"},
+        {"delete, usage", Bus("delete", {"3-1"}), 2, "usage", "usage"},
+        {"unknown command", {"bogus"}, 2, "usage", "usage"},
     };
-    for (const Case& c : memoryCases) {
-        std::vector<std::string> args = Bus(c.name);
-        args.insert(args.end(), c.args.begin(), c.args.end());
-        args.push_back("--json");
-        Check(args, c);
-        const auto doc = json::parse(Cli(args).out, nullptr, false);
-        if (doc.contains("sampler")) ExpectShape(doc["sampler"], kSampler, std::string(c.name) + ".sampler");
+    for (const Case& c : cases)
+        Run(c);
+
+    // The memory folder held by another command: refused at once with --no-wait.
+    const int fd = ::open((memory + "/.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    Run({"list, memory in use", Bus("list", {"--no-wait"}), 1, "refused", "memory-in-use"});
+    Run({"send, memory in use", Bus("send", {tone, "--no-wait"}), 1, "refused", "memory-in-use"});
+    ::close(fd);
+
+    kestrova::test::FakeSysfs ready;
+    ready.LoadSg();
+    ready.AddHost(1, "aic7xxx");
+    ready.AddDevice(1, 0, 5, 0, 3, "YAMAHA", "Sampler A3000", 0, 0666);
+    Run({"doctor",
+         {"doctor", "--sys-root", ready.Sys(), "--dev-root", ready.Dev()},
+         0,
+         "completed",
+         nullptr});
+    kestrova::test::FakeSysfs none;
+    none.LoadSg();
+    Run({"doctor, no sampler",
+         {"doctor", "--sys-root", none.Sys(), "--dev-root", none.Dev()},
+         1,
+         "failed",
+         "no-sampler-ready"});
+
+    Validate();
+}
+
+// A result that did not reach standard output is a failure: a full disk is said, and the status is 1.
+TEST_F(CliJsonSchemaTest, EveryCommandThatPrintsFailsOnAFullDisk) {
+    ASSERT_EQ(Cli({"send", tone, "--emulate", "0:5=A3000+samples=16", "--emulate-memory", memory}).status, 0);
+    const std::vector<std::vector<std::string>> commands = {
+        {"--help"},
+        {"version"},
+        {"send", "--help"},
+        {"info", tone},
+        {"info", tone, "--json"},
+        {"tune", tone},
+        {"tune", tone, "--json"},
+        {"scan", "--emulate", "A3000"},
+        {"scan", "--emulate", "A3000", "--json"},
+        {"doctor"},
+        {"doctor", "--json"},
+        {"find", "--emulate", "A3000"},
+        {"find", "--emulate", "A3000", "--json"},
+        {"save", tone, "-o", home.File("full.sfz")},
+        Bus("send", {tone}),
+        Bus("send", {tone, "--json"}),
+        Bus("list", {}),
+        Bus("list", {"--json"}),
+        Bus("receive", {"1", "-o", home.File("full"), "--force"}),
+        Bus("receive", {"1", "-o", home.File("full"), "--force", "--json"}),
+        Bus("rename", {"1", "Full", "--json"}),
+        Bus("probe", {"--json"}),
+        {"completions", "bash"},
+        {"manpage"},
+    };
+    for (const auto& args : commands) {
+        std::string name;
+        for (const auto& a : args)
+            name += a + " ";
+        SCOPED_TRACE(name);
+        const auto run = Cli(args, [] {
+            const int full = ::open("/dev/full", O_WRONLY);
+            if (full >= 0) ::dup2(full, 1);
+        });
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("kestrova-cli: cannot write the results: No space left on device"),
+                  std::string::npos)
+            << run.err;
     }
-
-    const Case fileCases[] = {
-        {"info",
-         {"info", tone, "--json"},
-         {{"rows", "array"}, {"samples", "array"}, {"files", "array"}, {"caption", "string"}},
-         "samples",
-         {{"number", "integer"},
-          {"name", "string"},
-          {"root_key", "integer"},
-          {"note", "string"},
-          {"fine_cents", "number"},
-          {"fine_steps", "integer"},
-          {"rate", "integer"},
-          {"channels", "integer"},
-          {"bits", "integer"},
-          {"loop", "null|object"},
-          {"valid", "bool"},
-          {"invalid_reason", "null|string"},
-          {"seconds", "number"},
-          {"kbytes", "number"},
-          {"frames", "integer"},
-          {"low_key", "integer"},
-          {"high_key", "integer"},
-          {"path", "string"},
-          {"converted", "null|object"}}},
-        {"tune", {"tune", tone, "--json"}, {{"results", "array"}}, "results", {{"path", "string"}}},
-        {"scan",
-         {"scan", "--emulate", "0:0=disk,0:5=A3000", "--json"},
-         {{"devices", "array"}},
-         "devices",
-         {{"address", "address"},
-          {"node", "string"},
-          {"type", "integer"},
-          {"type_name", "string"},
-          {"vendor", "string"},
-          {"product", "string"},
-          {"revision", "string"},
-          {"accessible", "bool"},
-          {"error", "string"}}},
-        {"usage error",
-         {"send", "--no-such-option", "--json"},
-         {{"outcome", "string"}, {"error", "string"}, {"message", "string"}},
-         nullptr,
-         {}},
-    };
-    for (const Case& c : fileCases)
-        Check(c.args, c);
-
-    // The loop of the test file, typed.
-    const json info = json::parse(Cli({"info", tone, "--json"}).out);
-    ExpectShape(info["samples"][0]["loop"], {{"mode", "string"}, {"start", "integer"}, {"end", "integer"}},
-                "info.samples[].loop");
-
-    kestrova::test::FakeSysfs tree;
-    tree.LoadSg();
-    tree.AddHost(1, "aic7xxx");
-    tree.AddDevice(1, 0, 5, 0, 3, "YAMAHA", "Sampler A3000", 0, 0666);
-    Check({"doctor", "--json", "--sys-root", tree.Sys(), "--dev-root", tree.Dev()},
-          {"doctor",
-           {},
-           {{"adapters", "array"}, {"findings", "array"}, {"sampler_ready", "bool"}, {"udev_rule", "string"}},
-           "adapters",
-           {{"host", "integer"}, {"driver", "string"}, {"devices", "array"}}});
-    const json doctor =
-        json::parse(Cli({"doctor", "--json", "--sys-root", tree.Sys(), "--dev-root", tree.Dev()}).out);
-    ExpectShape(doctor["adapters"][0]["devices"][0],
-                {{"address", "address"}, {"node", "string"}, {"may_open", "bool"}},
-                "doctor.adapters[].devices[]");
 }
 
 // An entry the sampler cannot take says why, in the table under its row and in the JSON.

@@ -199,7 +199,8 @@ TEST_F(CliMemoryFolderTest, AFailedSaveIsAFailedCommand) {
     };
     const auto before = names();
 
-    CliResult sent = Cli({"send", "--append", files + "/hat.wav", "--json"}, 1000);
+    // Below the sample's file (about 4 KB), above the document on standard output (a file too).
+    CliResult sent = Cli({"send", "--append", files + "/hat.wav", "--json"}, 3000);
     EXPECT_EQ(sent.status, 1) << sent.err;
     EXPECT_EQ(Json(sent)["outcome"], "failed");
     EXPECT_TRUE(Json(sent)["sent"].empty());

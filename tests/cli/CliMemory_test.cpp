@@ -106,7 +106,12 @@ TEST_F(CliMemoryTest, RoundTripOnOneMemoryFolder) {
     // Deleting what is gone is not "all done".
     CliResult gone = Cli({"delete", "1", "--json"});
     EXPECT_EQ(gone.status, 1);
+    // The one number asked for holds no sample: nothing was done.
     EXPECT_EQ(Json(gone)["outcome"], "failed");
+    EXPECT_EQ(Json(gone)["error"], "not-done");
+    ASSERT_EQ(Json(gone)["problems"].size(), 1u);
+    EXPECT_EQ(Json(gone)["problems"][0]["number"], 1);
+    EXPECT_EQ(Json(gone)["problems"][0]["code"], "empty");
     EXPECT_NE(Json(gone)["message"].get<std::string>().find("no sample at that number"), std::string::npos);
 }
 
@@ -125,7 +130,7 @@ TEST_F(CliMemoryTest, ABatchOverHeldSamplesIsRefusedWithoutReplace) {
         << refused.err;
     const nlohmann::json doc = Json(refused);
     EXPECT_EQ(doc["outcome"], "refused");
-    EXPECT_EQ(doc["error"], "would_replace");
+    EXPECT_EQ(doc["error"], "would-replace");
     EXPECT_EQ(doc["replaced"], nlohmann::json::parse(R"([{"number": 1, "name": "lead"}])"));
     EXPECT_EQ(Listed(), held);
 
@@ -166,6 +171,9 @@ TEST_F(CliMemoryTest, AMemoryFolderInUseIsWaitedForOrRefused) {
     const std::string inUse =
         "memory folder " + memory + " is in use by process " + std::to_string(::getpid());
     EXPECT_NE(refused.err.find(inUse), std::string::npos) << refused.err;
+    EXPECT_EQ(Json(refused)["outcome"], "refused");
+    EXPECT_EQ(Json(refused)["error"], "memory-in-use");
+    EXPECT_EQ(Json(refused)["advice"], "wait-for-other");
 
     std::thread release([fd] {
         std::this_thread::sleep_for(std::chrono::milliseconds(700));
@@ -202,7 +210,8 @@ TEST_F(CliMemoryTest, UsageErrorsUnderJsonPrintTheErrorObject) {
         {"receive", "all,3"},   {"receive", "1-99999999"},
         {"delete", "3-1"},      {"rename", "1", "seventeen chars!!"},
         {"rename", "1", ""},    {"rename", "1", "Caf\xc3\xa9"},
-        {"rename", "x1", "ok"},
+        {"rename", "x1", "ok"}, {"rename", "0", "ok"},
+        {"receive", "0"},       {"delete", "0-2"},
     };
     for (auto args : rows) {
         SCOPED_TRACE(args[0] + " " + args[1]);
@@ -211,7 +220,9 @@ TEST_F(CliMemoryTest, UsageErrorsUnderJsonPrintTheErrorObject) {
         EXPECT_EQ(r.status, 2) << r.err;
         const nlohmann::json j = nlohmann::json::parse(r.out, nullptr, false);
         ASSERT_FALSE(j.is_discarded()) << r.out;
-        EXPECT_EQ(j["outcome"], "error");
+        EXPECT_EQ(j["outcome"], "usage");
+        EXPECT_EQ(j["error"], "usage");
+        EXPECT_EQ(j["command"], args[0]);
         EXPECT_FALSE(j["message"].get<std::string>().empty());
     }
     EXPECT_FALSE(std::filesystem::exists(memory + "/manifest.json"));

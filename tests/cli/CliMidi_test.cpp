@@ -102,7 +102,7 @@ TEST_F(CliMidiTest, AnAutoMappedKitReachesTheSamplerOverMidiOrScsiAndIsReadBack)
         EXPECT_EQ(status, 0) << doc.dump(2);
         EXPECT_EQ(doc["outcome"], "completed");
         const auto& ranges = doc["ranges"];
-        EXPECT_EQ(ranges["schema"], 1);
+        EXPECT_EQ(ranges["schema"], 2);
         EXPECT_EQ(ranges["outcome"], "completed");
         EXPECT_EQ(ranges["transport"], c.transport);
         ASSERT_EQ(ranges["samples"].size(), 4u);
@@ -143,7 +143,8 @@ TEST_F(CliMidiTest, WhereRangesCannotBeSetNothingIsChangedAndTheStatusSaysSo) {
         int status = -1;
         const auto doc = Send(c.emulate, c.extra, status);
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(doc["outcome"], "completed"); // the samples themselves arrived
+        // The samples themselves arrived, the key ranges not: part of it was done.
+        EXPECT_EQ(doc["outcome"], "partial");
         EXPECT_EQ(doc["ranges"]["outcome"], "failed");
         EXPECT_NE(doc["ranges"]["message"].get<std::string>().find(c.message), std::string::npos)
             << doc["ranges"].dump(2);
@@ -221,7 +222,7 @@ TEST_F(CliMidiTest, PortsAndCheckSayWhatTheyFound) {
     CliResult ports = Cli({"midi", "ports", "--emulate", "0:5=A4000,1:2=A3000", "--json"});
     ASSERT_EQ(ports.status, 0) << ports.err;
     const auto list = nlohmann::json::parse(ports.out);
-    EXPECT_EQ(list["schema"], 1);
+    EXPECT_EQ(list["schema"], 2);
     EXPECT_EQ(list["outcome"], "completed");
     ASSERT_EQ(list["ports"].size(), 2u);
     EXPECT_EQ(list["ports"][0]["id"], "emu:0:5");

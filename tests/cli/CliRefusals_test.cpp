@@ -73,9 +73,11 @@ TEST_F(CliRefusalsTest, EachRefusalHasOneErrorAndOneAdviceInEveryCommand) {
             const std::string advice =
                 protect && !c.writes ? "check the sampler, then try again" : refusal.advice;
             EXPECT_EQ(r["error"], error);
+            // The advice: a code for scripts, its words in advice_text and on standard error.
             ASSERT_TRUE(r["advice"].is_string()) << run.out;
-            EXPECT_EQ(r["advice"].get<std::string>().rfind(advice, 0), 0u) << run.out;
-            EXPECT_NE(run.err.find("\n(" + r["advice"].get<std::string>() + ")"), std::string::npos)
+            ASSERT_TRUE(r["advice_text"].is_string()) << run.out;
+            EXPECT_EQ(r["advice_text"].get<std::string>().rfind(advice, 0), 0u) << run.out;
+            EXPECT_NE(run.err.find("\n(" + r["advice_text"].get<std::string>() + ")"), std::string::npos)
                 << run.err;
             EXPECT_EQ(run.err.find("Preferences"), std::string::npos) << run.err;
         }

@@ -44,7 +44,8 @@ TEST(CliScanTest, JsonHasEveryFieldInOrder) {
     for (const auto& item : device.items())
         keys.push_back(item.key());
     EXPECT_EQ(keys, (std::vector<std::string>{"address", "node", "type", "type_name", "vendor", "product",
-                                              "revision", "accessible", "error"}));
+                                              "revision", "accessible", "error", "message"}));
+    EXPECT_TRUE(device["error"].is_null());
     EXPECT_EQ(device["address"]["target"], 5);
     EXPECT_EQ(device["type_name"], "process");
     EXPECT_EQ(device["product"], "Sampler A4000");

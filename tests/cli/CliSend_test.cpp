@@ -106,7 +106,9 @@ TEST_F(CliSendTest, FindDoesNotClaimToRememberWhatItCannotWrite) {
         auto r = nlohmann::json::parse(json.out);
         EXPECT_EQ(r["found"], true);
         EXPECT_EQ(r["remembered"], false);
-        EXPECT_NE(r["settings_error"].get<std::string>().find("could not be written"), std::string::npos);
+        EXPECT_EQ(r["outcome"], "failed");
+        EXPECT_EQ(r["error"], "not-remembered");
+        EXPECT_NE(r["message"].get<std::string>().find("could not be written"), std::string::npos);
 
         CliResult send =
             Cli({"send", files, "--emulate", "A3000", "--emulate-dump", dump, "--poll-delay", "0"});
@@ -182,12 +184,14 @@ TEST_F(CliSendTest, FailuresAdviseInTheCliWords) {
     Wav("a.wav", 3000);
     const struct {
         const char* sampler;
-        const char* error;  // the JSON's error
-        const char* advice; // part of the advice, on standard error and in the JSON
+        const char* error;      // the JSON's error
+        const char* adviceCode; // the JSON's advice
+        const char* advice;     // part of the advice's words, on standard error and in the JSON
     } cases[] = {
-        {"0:5=A3000+nak@1", "unexpected-reply", "check the sampler, then send again"},
-        {"0:5=A3000+reject@packet", "rejected", "check the sampler, then send again"},
-        {"0:5=A3000+vanish@1", "scsi", "run kestrova-cli find to search for the sampler again"},
+        {"0:5=A3000+nak@1", "unexpected-reply", "try-again", "check the sampler, then send again"},
+        {"0:5=A3000+reject@packet", "rejected", "try-again", "check the sampler, then send again"},
+        {"0:5=A3000+vanish@1", "scsi", "search-again",
+         "run kestrova-cli find to search for the sampler again"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sampler);
@@ -205,8 +209,9 @@ TEST_F(CliSendTest, FailuresAdviseInTheCliWords) {
         auto r = nlohmann::json::parse(json.out);
         EXPECT_EQ(r["outcome"], "failed");
         EXPECT_EQ(r["error"], c.error);
-        ASSERT_TRUE(r["advice"].is_string()) << json.out;
-        EXPECT_NE(r["advice"].get<std::string>().find(c.advice), std::string::npos) << json.out;
+        EXPECT_EQ(r["advice"], c.adviceCode) << json.out;
+        ASSERT_TRUE(r["advice_text"].is_string()) << json.out;
+        EXPECT_NE(r["advice_text"].get<std::string>().find(c.advice), std::string::npos) << json.out;
     }
     // A refused header is advised by the sampler's reason: bulk protection only for "not appropriate now".
     const struct {
@@ -214,7 +219,7 @@ TEST_F(CliSendTest, FailuresAdviseInTheCliWords) {
         const char* error;
         const char* rejection;
         const char* said;   // on standard error
-        const char* advice; // the JSON's advice begins so
+        const char* advice; // the JSON's advice_text begins so
     } refusals[] = {
         {"0:5=A3000+bulkprotect", "bulk-protect", "0002/0002", "message not appropriate now",
          "make sure that the sampler's Bulk protect switch is off"},
@@ -234,7 +239,8 @@ TEST_F(CliSendTest, FailuresAdviseInTheCliWords) {
         EXPECT_EQ(r["error"], c.error);
         EXPECT_EQ(r["rejection"], c.rejection);
         ASSERT_TRUE(r["advice"].is_string()) << json.out;
-        EXPECT_EQ(r["advice"].get<std::string>().rfind(c.advice, 0), 0u) << json.out;
+        ASSERT_TRUE(r["advice_text"].is_string()) << json.out;
+        EXPECT_EQ(r["advice_text"].get<std::string>().rfind(c.advice, 0), 0u) << json.out;
     }
 
     // --append reads the sampler's memory first; its failure is advised as the memory commands advise.
@@ -244,7 +250,9 @@ TEST_F(CliSendTest, FailuresAdviseInTheCliWords) {
     EXPECT_NE(append.err.find("--append could not read what the sampler holds"), std::string::npos)
         << append.err;
     EXPECT_NE(append.err.find("\n(check the sampler, then try again)"), std::string::npos) << append.err;
-    EXPECT_EQ(nlohmann::json::parse(append.out)["advice"], "check the sampler, then try again") << append.out;
+    EXPECT_EQ(nlohmann::json::parse(append.out)["advice"], "try-again") << append.out;
+    EXPECT_EQ(nlohmann::json::parse(append.out)["advice_text"], "check the sampler, then try again")
+        << append.out;
 }
 
 TEST_F(CliSendTest, RefusesWhatItCannotDoWithoutSendingAnything) {
@@ -318,7 +326,7 @@ TEST_F(CliSendTest, UsageErrorsExitTwoAndAnswerJsonWithJson) {
             if (!json) continue;
             auto r = nlohmann::json::parse(run.out, nullptr, false);
             ASSERT_TRUE(r.is_object()) << run.out;
-            EXPECT_EQ(r["outcome"], "error");
+            EXPECT_EQ(r["outcome"], "usage");
             EXPECT_EQ(r["error"], "usage");
             EXPECT_NE(r["message"].get<std::string>().find(c.error), std::string::npos) << run.out;
         }

@@ -56,19 +56,23 @@ TEST_F(CliConvert, InfoJsonSaysForEachFileWhetherAndHowItIsConverted) {
     const std::string six = Make("six.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 6, 480);
 
     auto run = Cli({"info", "--json", hi, flac, six});
-    ASSERT_EQ(run.status, 0) << run.err;
+    // The six-channel file cannot be sent as it is: not done, status 1.
+    ASSERT_EQ(run.status, 1) << run.err;
     Json out = Json::parse(run.out);
     ASSERT_EQ(out["rows"].size(), 2u);
     EXPECT_EQ(out["rows"][0]["kHz"], "48.0");
     EXPECT_EQ(out["rows"][0]["Bit"], "24\u219216");
     EXPECT_EQ(out["rows"][0]["V"], "+");
-    EXPECT_EQ(out["files"][0]["converted"], true);
-    EXPECT_EQ(out["files"][0]["from"], "24-bit 96 kHz stereo WAV");
-    EXPECT_EQ(out["files"][0]["to"], "16-bit 48 kHz stereo");
-    EXPECT_EQ(out["files"][1]["from"], "16-bit 44.1 kHz mono FLAC");
+    EXPECT_EQ(out["files"][0]["converted"]["from"], "24-bit 96 kHz stereo WAV");
+    EXPECT_EQ(out["files"][0]["converted"]["to"], "16-bit 48 kHz stereo");
+    EXPECT_EQ(out["samples"][0]["converted"], out["files"][0]["converted"]);
+    EXPECT_EQ(out["files"][1]["converted"]["from"], "16-bit 44.1 kHz mono FLAC");
     EXPECT_EQ(out["files"][2]["in_list"], false);
-    EXPECT_EQ(out["files"][2]["converted"], false);
-    EXPECT_NE(out["files"][2]["problem"].get<std::string>().find("6 channels"), std::string::npos);
+    EXPECT_TRUE(out["files"][2]["converted"].is_null());
+    ASSERT_EQ(out["problems"].size(), 1u);
+    EXPECT_EQ(out["problems"][0]["path"], six);
+    EXPECT_EQ(out["problems"][0]["code"], "not-converted");
+    EXPECT_NE(out["problems"][0]["message"].get<std::string>().find("6 channels"), std::string::npos);
     EXPECT_NE(run.err.find(six + ": skipped, cannot be sent: it has 6 channels"), std::string::npos)
         << run.err;
 
@@ -78,7 +82,7 @@ TEST_F(CliConvert, InfoJsonSaysForEachFileWhetherAndHowItIsConverted) {
     out = Json::parse(run.out);
     EXPECT_EQ(out["rows"][0]["kHz"], "22.1");
     EXPECT_EQ(out["rows"][1]["C"], "2");
-    EXPECT_EQ(out["files"][1]["to"], "16-bit 22.05 kHz stereo");
+    EXPECT_EQ(out["files"][1]["converted"]["to"], "16-bit 22.05 kHz stereo");
 
     // Off: as before, the 24-bit file is invalid and the FLAC file is no WAV file.
     run = Cli({"info", "--json", "--no-convert", hi, flac});
@@ -86,7 +90,7 @@ TEST_F(CliConvert, InfoJsonSaysForEachFileWhetherAndHowItIsConverted) {
     ASSERT_EQ(out["rows"].size(), 1u);
     EXPECT_EQ(out["rows"][0]["V"], "-");
     EXPECT_EQ(out["rows"][0]["Bit"], "24");
-    EXPECT_EQ(out["files"][0]["converted"], false);
+    EXPECT_TRUE(out["files"][0]["converted"].is_null());
 
     EXPECT_EQ(Cli({"info", "--rate", "96000", hi}).status, 2);
     EXPECT_EQ(Cli({"info", "--mixdown", "5.1", hi}).status, 2);
@@ -133,9 +137,9 @@ TEST_F(CliConvert, TuneAnalysesWhatWouldBeSent) {
     const std::string flac = Make("a440.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 96000, 1, 96000);
     auto run = Cli({"tune", "--json", flac});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(Json::parse(run.out)["results"][0]["note"], 69);
+    EXPECT_EQ(Json::parse(run.out)["results"][0]["key"], 69);
     run = Cli({"tune", "--json", "--no-convert", flac});
-    EXPECT_TRUE(Json::parse(run.out)["results"][0]["note"].is_null());
+    EXPECT_TRUE(Json::parse(run.out)["results"][0]["key"].is_null());
 }
 
 // What a conversion changed is said, with the option that avoids it.
@@ -161,12 +165,12 @@ TEST_F(CliConvert, ClippingIsSaidAndNormalizeLowersTheLevelInstead) {
     const std::string six = Make("six.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, 48000, 6, 480);
     run = Cli({"info", "--json", "--mixdown", "stereo", six});
     Json out = Json::parse(run.out);
-    EXPECT_EQ(out["files"][0]["converted"], false);
-    EXPECT_NE(out["files"][0]["problem"].get<std::string>().find("--mixdown average"), std::string::npos);
+    EXPECT_TRUE(out["files"][0]["converted"].is_null());
+    EXPECT_NE(out["files"][0]["not_converted"].get<std::string>().find("--mixdown average"),
+              std::string::npos);
     run = Cli({"info", "--json", "--mixdown", "average", six});
     out = Json::parse(run.out);
-    EXPECT_EQ(out["files"][0]["converted"], true) << run.err;
-    EXPECT_EQ(out["files"][0]["to"], "16-bit 48 kHz mono");
+    EXPECT_EQ(out["files"][0]["converted"]["to"], "16-bit 48 kHz mono") << run.err;
 }
 
 // Ctrl-C while a file is converted stops the conversion and leaves nothing in the cache.

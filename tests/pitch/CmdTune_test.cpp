@@ -55,21 +55,25 @@ TEST_F(TuneCommand, JsonInTheOrderGivenWithNullsWhereNothingWasDetected) {
     const std::string missing = m_dir.File("missing.wav");
     const CliRun run =
         RunCli(m_dir, "tune --json " + Quoted(a) + " " + Quoted(missing) + " " + Quoted(silence));
-    ASSERT_EQ(run.status, 0) << run.out;
+    // The missing file is not done: status 1, named in problems[]; silence is read, and has no pitch.
+    ASSERT_EQ(run.status, 1) << run.out;
     const auto json = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_FALSE(json.is_discarded()) << run.out;
+    EXPECT_EQ(json["outcome"], "partial");
+    ASSERT_EQ(json["problems"].size(), 1u) << json["problems"];
+    EXPECT_EQ(json["problems"][0]["path"], missing);
     const auto& results = json.at("results");
     ASSERT_EQ(results.size(), 3u);
 
     EXPECT_EQ(results[0]["path"], a);
     EXPECT_EQ(results[0]["frequency"].get<double>(), 440.0848388671875);
-    EXPECT_EQ(results[0]["note"], 69);
-    EXPECT_EQ(results[0]["name"], "A3");
-    EXPECT_NEAR(results[0]["cents"].get<double>(), -0.334, 0.0005);
-    EXPECT_EQ(results[0]["steps"], 0);
+    EXPECT_EQ(results[0]["key"], 69);
+    EXPECT_EQ(results[0]["note"], "A3");
+    EXPECT_NEAR(results[0]["fine_cents"].get<double>(), -0.334, 0.0005);
+    EXPECT_EQ(results[0]["fine_steps"], 0);
     for (int i : {1, 2}) {
         EXPECT_EQ(results[i]["path"], i == 1 ? missing : silence);
-        for (const char* key : {"frequency", "note", "name", "cents", "steps"}) {
+        for (const char* key : {"frequency", "key", "note", "fine_cents", "fine_steps"}) {
             EXPECT_TRUE(results[i][key].is_null()) << i << " " << key;
         }
     }
@@ -82,8 +86,8 @@ TEST_F(TuneCommand, CentsPrintedToFullPrecision) {
     ASSERT_EQ(run.status, 0);
     const auto json = nlohmann::json::parse(run.out);
     // 1200 log2(p / f) computed as in the detector, printed so that it reads back to the same double.
-    EXPECT_NEAR(json["results"][0]["cents"].get<double>(), -20.886769, 1e-6);
-    EXPECT_EQ(json["results"][0]["steps"], -18);
+    EXPECT_NEAR(json["results"][0]["fine_cents"].get<double>(), -20.886769, 1e-6);
+    EXPECT_EQ(json["results"][0]["fine_steps"], -18);
 }
 
 TEST_F(TuneCommand, TextLinesAndExitStatus) {
@@ -106,7 +110,7 @@ TEST_F(TuneCommand, JsonOfAFileNameThatIsNotUtf8) {
     const auto json = nlohmann::json::parse(run.out, nullptr, false);
     ASSERT_FALSE(json.is_discarded()) << run.out;
     EXPECT_EQ(json["results"][0]["path"], m_dir.File("tone\xEF\xBF\xBD.wav")); // U+FFFD in its place
-    EXPECT_EQ(json["results"][0]["note"], 69);
+    EXPECT_EQ(json["results"][0]["key"], 69);
 }
 
 TEST_F(TuneCommand, SaysWhyAFileWasNotAnalysed) {
@@ -131,7 +135,8 @@ TEST_F(TuneCommand, SaysWhyAFileWasNotAnalysed) {
     for (const auto& c : cases)
         args.append(" ").append(Quoted(c.path)); // " " + text trips GCC 12's -Wrestrict at -O3
     const CliRun run = RunCli(m_dir, args);
-    EXPECT_EQ(run.status, 0) << run.out; // the WAV files were read, though not analysed
+    // The WAV files were read, though not analysed; the folder and the file of no channels were not.
+    EXPECT_EQ(run.status, 1) << run.out;
     const std::string errors = Stderr();
     for (const auto& c : cases)
         EXPECT_NE(errors.find(c.message), std::string::npos) << errors;

@@ -65,8 +65,13 @@ TEST(CliInfoTest, JsonRowsCaptionAndSkippedFiles) {
     RunResult r = RunCli("info --json '" + dir.File("Pad.wav") + "' '" + dir.File("Text.wav") + "' '" +
                              dir.File("Tuned.wav") + "'",
                          err);
-    ASSERT_EQ(r.status, 0) << r.out;
+    // A file named that could not be read is not done: status 1, and the problem names it.
+    ASSERT_EQ(r.status, 1) << r.out;
     nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["outcome"], "partial");
+    ASSERT_EQ(j["problems"].size(), 1u) << j["problems"];
+    EXPECT_EQ(j["problems"][0]["path"], dir.File("Text.wav"));
+    EXPECT_EQ(j["problems"][0]["code"], "unreadable");
     ASSERT_EQ(j["rows"].size(), 2u);
     const auto& pad = j["rows"][0];
     EXPECT_EQ(pad["Nr."], "1");

@@ -150,6 +150,42 @@ TEST(LinuxSetupCheckTest, PermissionLineNamesTheWayIn) {
     }
 }
 
+// A disk's node is not Kestrova's: no advice for it, and never the group disk (root's equal for every
+// disk) for the sampler either; the rule gives access, installed or, when it is, triggered.
+TEST(LinuxSetupCheckTest, OnlySamplersAreCheckedAndTheDiskGroupIsNeverAdvised) {
+    for (bool installed : {false, true}) {
+        SCOPED_TRACE(installed ? "rule installed" : "no rule");
+        FakeSysfs tree;
+        tree.LoadSg();
+        tree.AddHost(0, "aic7xxx");
+        tree.AddDevice(0, 0, 0, 0, 0, "ATA", "Disk", 0, 0660);
+        tree.AddDevice(0, 0, 5, 0, 3, "YAMAHA", "Sampler A3000", 1, 0660);
+        SetupIdentity ada = Ada(false);
+        ada.groupName = [](unsigned) { return std::string("disk"); };
+        ada.udevRuleInstalled = installed;
+        const SetupReport report = RunSetupCheck(tree.Sys(), tree.Dev(), ada);
+        EXPECT_FALSE(report.samplerReady);
+        const std::string permission = Texts(report, "permission");
+        EXPECT_EQ(permission.find("usermod"), std::string::npos) << permission;
+        EXPECT_NE(permission.find("0:0:0:0: not a sampler"), std::string::npos) << permission;
+        for (const auto& f : report.findings) {
+            if (f.level == SetupFindingLevel::Problem) {
+                EXPECT_EQ(f.text.find(tree.Dev() + "/sg0"), std::string::npos) << f.text;
+            }
+        }
+        EXPECT_TRUE(report.adapters[0].devices[0].joinCommand.empty());
+        const std::string& sampler = report.adapters[0].devices[1].joinCommand;
+        if (installed) {
+            EXPECT_NE(sampler.find("sudo udevadm trigger --subsystem-match=scsi_generic --action=change"),
+                      std::string::npos)
+                << sampler;
+            EXPECT_EQ(sampler.find("install"), sampler.find("installed")) << sampler;
+        } else {
+            EXPECT_NE(sampler.find("install the udev rule"), std::string::npos) << sampler;
+        }
+    }
+}
+
 TEST(LinuxSetupCheckTest, NoSamplerGivesTheRescanOfEachAdapterAndTheReminders) {
     FakeSysfs tree;
     tree.LoadSg();

@@ -98,7 +98,7 @@ TEST_F(CliScanOverSgTest, JsonNamesNodeAndAccess) {
     EXPECT_EQ(sampler["vendor"], "YAMAHA");
     EXPECT_EQ(sampler["product"], "Sampler A3000");
     EXPECT_EQ(sampler["accessible"], true);
-    EXPECT_EQ(sampler["error"], "");
+    EXPECT_TRUE(sampler["error"].is_null());
 }
 
 TEST_F(CliScanOverSgTest, NodeWithoutPermissionNamesTheGroupAndFails) {
