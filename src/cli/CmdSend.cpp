@@ -209,6 +209,7 @@ int RunSend(const SendOptions& options) {
             CliResult failed = CliResultFromSampler(listed.result);
             failed.message = std::string(options.append ? "--append" : "send") +
                              " could not read what the sampler holds: " + listed.result.message;
+            if (listed.result.code != 0) failed.message += "\n" + CliReplyText(listed.result.code);
             return Fail(options, result, failed);
         }
         if (options.append) {

@@ -128,7 +128,8 @@ TEST_F(CliJsonSchemaTest, EveryCommandOnEveryPathFollowsTheSchema) {
     const std::vector<Case> cases = {
         // send
         {"send", Bus("send", {tone, tone}), 0, "completed", nullptr},
-        {"send, a file missing", Bus("send", {tone, missing}), 1, "partial", "not-done"},
+        {"send, a file missing", Bus("send", {"--replace", tone, missing}), 1, "partial", "not-done"},
+        {"send over held samples", Bus("send", {tone}), 2, "refused", "would-replace"},
         {"send, every file missing", Bus("send", {missing}), 1, "refused", "nothing-to-send"},
         {"send, invalid", Bus("send", {deep, "--no-convert"}), 1, "refused", "invalid-entries"},
         {"send --skip-invalid", Bus("send", {"--append", tone, deep, "--no-convert", "--skip-invalid"}), 0,
