@@ -102,15 +102,18 @@ TEST_F(CliReadmeExamplesTest, EveryExampleRunsAsWritten) {
                 continue;
             // scan asks the bus only: no memory to keep.
             const bool scan = example.rfind("kestrova-cli scan", 0) == 0;
-            // A send as numbers 1, 2, 3 ... goes to an empty sampler: over held samples it asks for --replace.
-            const bool fresh = example.rfind("kestrova-cli send", 0) == 0 && example.find("--append") == std::string::npos &&
+            // A send as numbers 1, 2, 3 ... goes to an empty sampler: over held samples it asks for
+            // --replace.
+            const bool fresh = example.rfind("kestrova-cli send", 0) == 0 &&
+                               example.find("--append") == std::string::npos &&
                                example.find("--start-at") == std::string::npos &&
                                example.find("--replace") == std::string::npos;
-            const std::string command =
-                KESTROVA_CLI_PATH + example.substr(std::string("kestrova-cli").size()) +
-                (scan    ? std::string(" --emulate 0:5=A3000")
-                 : fresh ? " --emulate 0:5=A3000+samples=128 --emulate-memory " + dir + "/fresh" + std::to_string(ran)
-                         : bus);
+            const std::string command = KESTROVA_CLI_PATH +
+                                        example.substr(std::string("kestrova-cli").size()) +
+                                        (scan    ? std::string(" --emulate 0:5=A3000")
+                                         : fresh ? " --emulate 0:5=A3000+samples=128 --emulate-memory " +
+                                                       dir + "/fresh" + std::to_string(ran)
+                                                 : bus);
             const ProgramRun run = Shell(dir, command);
             EXPECT_EQ(run.status, 0) << run.out << run.err;
             ++ran;
