@@ -116,6 +116,6 @@ int ReceiveOverSds(const CliSessionOptions& sessionOptions, const CliMidiOptions
     result["received"] = received;
     const size_t problems = result.ProblemCount();
     if (problems == 0) return finish({});
-    return finish(CliFailure(problems == numbers.size() ? CliOutcome::Failed : CliOutcome::Partial, "not-done",
-                             "not every sample asked for was received", "try-again"));
+    return finish(CliFailure(problems == numbers.size() ? CliOutcome::Failed : CliOutcome::Partial,
+                             "not-done", "not every sample asked for was received", "try-again"));
 }

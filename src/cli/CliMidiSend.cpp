@@ -51,8 +51,8 @@ std::string Duration(double seconds) {
 
 } // namespace
 
-CliResult SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<SampleEntry>& list, int startAt,
-                      bool json, CliDocument& result) {
+CliResult SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<SampleEntry>& list,
+                      int startAt, bool json, CliDocument& result) {
     std::ostream& out = json ? std::cerr : std::cout;
     const int first = startAt > 0 ? startAt : 1;
     if (first - 1 + int(list.size()) - 1 > kMaxLineNumber)
@@ -137,6 +137,7 @@ CliResult SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list
                           "try-again");
     if (!dumped) return CliFailure(CliOutcome::Failed, "memory-folder", dumpError, "try-again");
     CliResult done;
-    if (unconfirmed) done.message = "sent in open loop: the sampler did not answer, so nothing confirms arrival";
+    if (unconfirmed)
+        done.message = "sent in open loop: the sampler did not answer, so nothing confirms arrival";
     return done;
 }

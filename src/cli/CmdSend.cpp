@@ -164,8 +164,8 @@ int RunSend(const SendOptions& options) {
                                  "--append needs SCSI to read what the sampler holds; give --start-at N "
                                  "with --midi",
                                  options.json);
-        const CliResult sds = SendOverSds(session, options.midi, list.m_sampleList, options.startAt,
-                                          options.json, result);
+        const CliResult sds =
+            SendOverSds(session, options.midi, list.m_sampleList, options.startAt, options.json, result);
         result["remaining"] = ListJson(list, conversion);
         if (!sds.Completed()) return Fail(options, result, sds);
         if (!sds.message.empty()) std::cerr << "kestrova-cli send: " << sds.message << "\n";
