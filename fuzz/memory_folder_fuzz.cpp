@@ -88,10 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             changed.erase(changed.begin());
             std::erase_if(expected, [&](const auto& h) { return std::get<0>(h) == gone; });
         }
+        // A damaged entry that lacked its name may read whole once it has one: the rename is its own.
+        uint32_t renamedUnreadable = 0;
         if (!changed.empty()) {
             changed.front().name = "renamed";
+            bool readable = false;
             for (auto& h : expected)
-                if (std::get<0>(h) == changed.front().number) std::get<1>(h) = "renamed";
+                if (std::get<0>(h) == changed.front().number) std::get<1>(h) = "renamed", readable = true;
+            if (!readable) renamedUnreadable = changed.front().number;
         }
         EmulatedSample added;
         added.number = 0xFFFFFF;
@@ -112,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::vector<EmulatedSample> reloaded;
             Check(again.Load(reloaded, error, CSampleMemoryFolder::Read::Everything));
             Held now = Readable(reloaded);
+            std::erase_if(now, [&](const auto& h) {
+                return renamedUnreadable != 0 && std::get<0>(h) == renamedUnreadable && std::get<1>(h) == "renamed";
+            });
             // A renamed sample whose file could not be read fails the save instead; the others are as told.
             Check(now == expected);
         }

@@ -79,3 +79,7 @@ std::string MidiHex(const std::vector<uint8_t>& bytes) {
     }
     return text;
 }
+
+nlohmann::ordered_json MidiSamplerJson(const MidiIdentifyResult& identity) {
+    return {{"model", MidiModelName(identity.model)}, {"identity", MidiIdentityJson(identity)}};
+}

@@ -14,6 +14,8 @@
 nlohmann::ordered_json MidiPortJson(const MidiPortInfo& port);
 nlohmann::ordered_json MidiPortsJson(const std::vector<MidiPortInfo>& ports);
 nlohmann::ordered_json MidiIdentityJson(const MidiIdentifyResult& identity);
+// A sampler identified on a MIDI port: {"model", "identity"} (a document's "sampler" with --midi).
+nlohmann::ordered_json MidiSamplerJson(const MidiIdentifyResult& identity);
 // One object per sample: number, name, outcome (read-back, no-answer, refused, not-documented), text,
 // reason, read_back {low, high, root, fine} (null where no answer came).
 nlohmann::ordered_json MidiRangesJson(const RangeEditResult& result);

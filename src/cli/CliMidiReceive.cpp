@@ -6,6 +6,8 @@
 
 #include "base/ByteOrder.h"
 #include "cli/CliCancel.h"
+#include "cli/CliDocument.h"
+#include "cli/CliJsonTypes.h"
 #include "cli/CliMidiJson.h"
 #include "cli/CliOutput.h"
 #include "memory/CReceivedWaveFile.h"
@@ -44,59 +46,76 @@ std::string WriteWave(const std::string& path, uint32_t number, const SdsSample&
 int ReceiveOverSds(const CliSessionOptions& sessionOptions, const CliMidiOptions& midi,
                    const std::vector<uint32_t>& numbers, const std::string& folder, bool overwrite,
                    bool json) {
-    nlohmann::json result = {{"schema", kCliJsonSchema}, {"transport", "sds"}};
+    CliDocument result("receive");
+    result["transport"] = "sds";
+    result["sampler"] = nullptr;
+    result["received"] = CliJson::array();
     std::ostream& out = json ? std::cerr : std::cout;
-    auto finish = [&](const char* outcome, const std::string& message, int status) {
-        result["outcome"] = outcome;
-        result["message"] = message;
-        if (!message.empty()) std::cerr << "kestrova-cli receive: " << PrintableText(message) << "\n";
-        if (json) std::cout << JsonText(result) << "\n";
-        return status;
+    auto finish = [&](const CliResult& end) {
+        if (!end.message.empty()) {
+            std::string text = end.message;
+            if (!end.adviceText.empty()) text += "\n(" + end.adviceText + ")";
+            std::cerr << "kestrova-cli receive: " << PrintableText(text, true) << "\n";
+        }
+        result.SetResult(end);
+        if (json) result.Print();
+        return end.ExitStatus();
     };
     for (uint32_t n : numbers)
         if (n == 0 || n > kMaxPanelNumber)
-            return finish("error", "SDS numbers samples 1 to 16384 (0 to 16383 on the line)", 2);
+            return finish(CliUsage("SDS numbers samples 1 to 16384 (0 to 16383 on the line)"));
     CliSession session(sessionOptions);
     std::string error;
-    if (!session.Open(error)) return finish("failed", error, 1);
+    if (!session.Open(error)) return finish(session.Failure(error));
     CliMidiLink cable;
-    if (!OpenMidiLink(session.EmulatedBus(), midi, cable, error)) return finish("failed", error, 1);
+    if (!OpenMidiLink(session.EmulatedBus(), midi, cable, error))
+        return finish(CliFailure(CliOutcome::Failed, "no-sampler", error, "check-setup"));
     result["port"] = MidiPortJson(cable.info);
+    result["sampler"] = MidiSamplerJson(cable.identity);
     out << "Sampler on MIDI port " << PrintableText(cable.info.id) << ": "
         << PrintableText(cable.identity.message) << "\n";
     ArmCliCancel();
-    nlohmann::json received = nlohmann::json::array(), skipped = nlohmann::json::array();
+    CliJson received = CliJson::array();
     for (uint32_t n : numbers) {
         SdsSample sample;
         const SdsResult r = ReceiveSds(*cable.link, uint16_t(n - 1), sample, CliCancelToken(), {});
         if (r.outcome == SdsOutcome::Cancelled) {
             result["received"] = received;
-            result["skipped"] = skipped;
-            return finish("cancelled", "cancelled: the sampler was sent SDS Cancel", 130);
+            return finish(CliFailure(CliOutcome::Cancelled, "cancelled",
+                                     "cancelled: the sampler was sent SDS Cancel", "run-again"));
         }
         if (r.outcome != SdsOutcome::Completed) {
-            skipped.push_back({{"number", n}, {"reason", r.message}});
+            result.AddProblem({"", "not-received", r.message, n});
             out << "Not received " << n << " (SDS number " << (n - 1) << "): " << PrintableText(r.message)
                 << "\n";
             continue;
         }
         const std::string path = folder + "/" + ReceivedFileName(n, "");
         if (const std::string why = WriteWave(path, n, sample, overwrite); !why.empty()) {
-            skipped.push_back({{"number", n}, {"reason", why}});
+            result.AddProblem({path, "not-written", why, n});
             out << "Not written " << n << ": " << PrintableText(why) << "\n";
             continue;
         }
-        received.push_back(
-            {{"number", n},
-             {"path", path},
-             {"rate", sample.rate},
-             {"frames", sample.words.size()},
-             {"loop", sample.looped ? nlohmann::json{{"start", sample.loopStart}, {"end", sample.loopEnd}}
-                                    : nlohmann::json(nullptr)}});
+        // The same entry as a sample received over SCSI: SDS carries no name, root or fine tune.
+        SmdiSampleHeader header;
+        header.number = n;
+        header.bits = 16;
+        header.channels = 1;
+        header.periodNs = sample.rate == 0 ? 0 : uint32_t(1000000000u / sample.rate);
+        header.length = uint32_t(sample.words.size());
+        header.loopControl = sample.looped ? 0 : 1;
+        header.loopStart = sample.loopStart;
+        header.loopEnd = sample.loopEnd;
+        header.rootKey = 60;
+        CliJson entry = MemoryEntryJson(header);
+        entry["rate"] = sample.rate;
+        entry["path"] = path;
+        received.push_back(entry);
         out << "Received " << n << " by SDS: " << PrintableText(path) << "\n";
     }
     result["received"] = received;
-    result["skipped"] = skipped;
-    return finish(skipped.empty() ? "completed" : "failed",
-                  skipped.empty() ? "" : "not every sample asked for was received", skipped.empty() ? 0 : 1);
+    const size_t problems = result.ProblemCount();
+    if (problems == 0) return finish({});
+    return finish(CliFailure(problems == numbers.size() ? CliOutcome::Failed : CliOutcome::Partial,
+                             "not-done", "not every sample asked for was received", "try-again"));
 }

@@ -51,27 +51,20 @@ std::string Duration(double seconds) {
 
 } // namespace
 
-int SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<SampleEntry>& list, int startAt,
-                bool json, nlohmann::ordered_json& result) {
+CliResult SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<SampleEntry>& list,
+                      int startAt, bool json, CliDocument& result) {
     std::ostream& out = json ? std::cerr : std::cout;
-    auto fail = [&](const std::string& message) {
-        std::cerr << "kestrova-cli send: " << PrintableText(message) << "\n";
-        result["outcome"] = "failed";
-        result["message"] = message;
-        if (json) std::cout << JsonText(result) << "\n";
-        return 1;
-    };
     const int first = startAt > 0 ? startAt : 1;
     if (first - 1 + int(list.size()) - 1 > kMaxLineNumber)
-        return fail("SDS numbers samples 0 to 16383 (panel 1 to 16384): the list does not fit from " +
-                    std::to_string(first));
+        return CliUsage("SDS numbers samples 0 to 16383 (panel 1 to 16384): the list does not fit from " +
+                        std::to_string(first));
     CliMidiLink cable;
     std::string error;
-    if (!OpenMidiLink(session.EmulatedBus(), midi, cable, error)) return fail(error);
     result["transport"] = "sds";
+    if (!OpenMidiLink(session.EmulatedBus(), midi, cable, error))
+        return CliFailure(CliOutcome::Failed, "no-sampler", error, "check-setup");
     result["port"] = MidiPortJson(cable.info);
-    result["sampler"] = {{"model", MidiModelName(cable.identity.model)},
-                         {"identity", MidiIdentityJson(cable.identity)}};
+    result["sampler"] = MidiSamplerJson(cable.identity);
     out << "Sampler on MIDI port " << PrintableText(cable.info.id) << ": "
         << PrintableText(cable.identity.message) << "\n";
     uint64_t totalWords = 0;
@@ -134,21 +127,17 @@ int SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list<Sampl
     const bool dumped =
         session.WriteDump(dumpError) && session.KeepMemory(dumpError) != CliSession::Kept::Failed;
     result["sent"] = sent;
-    nlohmann::json remaining = nlohmann::json::array();
-    for (const auto& e : list)
-        remaining.push_back(e.m_strPath);
-    result["remaining"] = remaining;
-    result["outcome"] = cancelled ? "cancelled" : !stopped.empty() ? "failed" : "completed";
-    result["message"] = cancelled          ? "cancelled: the sampler was sent SDS Cancel"
-                        : !stopped.empty() ? stopped
-                        : unconfirmed
-                            ? "sent in open loop: the sampler did not answer, so nothing confirms arrival"
-                            : "";
+    // The caller puts the entries left as sample rows into "remaining".
     if (!list.empty() && !sent.empty()) result["continue_at"] = number;
-    if (json) std::cout << JsonText(result) << "\n";
-    if (!stopped.empty()) std::cerr << "kestrova-cli send: " << stopped << "\n";
-    if (cancelled) std::cerr << "kestrova-cli send: cancelled\n";
-    if (!dumped) std::cerr << "kestrova-cli send: " << dumpError << "\n";
-    if (cancelled) return 130;
-    return stopped.empty() && dumped ? 0 : 1;
+    if (cancelled)
+        return CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled: the sampler was sent SDS Cancel",
+                          "run-again");
+    if (!stopped.empty())
+        return CliFailure(sent.empty() ? CliOutcome::Failed : CliOutcome::Partial, "not-done", stopped,
+                          "try-again");
+    if (!dumped) return CliFailure(CliOutcome::Failed, "memory-folder", dumpError, "try-again");
+    CliResult done;
+    if (unconfirmed)
+        done.message = "sent in open loop: the sampler did not answer, so nothing confirms arrival";
+    return done;
 }

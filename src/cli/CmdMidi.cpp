@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/CliCommand.h"
+#include "cli/CliDocument.h"
 #include "cli/CliMidi.h"
 #include "cli/CliMidiJson.h"
 #include "cli/CliOutput.h"
@@ -41,13 +42,11 @@ int RunPorts(const PortsOptions& options) {
     auto ports = CliMidiPorts(emulated, options.sysRoot, options.devRoot);
     const auto list = ports->List();
     if (options.json) {
-        const nlohmann::ordered_json items = MidiPortsJson(list);
-        std::cout << JsonText(
-                         nlohmann::ordered_json{{"schema", kCliJsonSchema},
-                                                {"outcome", "completed"},
-                                                {"ports", items},
-                                                {"message", list.empty() ? ports->DiscoveryError() : ""}})
-                  << "\n";
+        CliDocument document("midi ports");
+        document["ports"] = MidiPortsJson(list);
+        // No port is no failure: the list is what there is.
+        if (list.empty()) document["message"] = ports->DiscoveryError();
+        document.Print();
         return 0;
     }
     if (list.empty()) std::cout << "No MIDI port: " << PrintableText(ports->DiscoveryError()) << "\n";
@@ -62,15 +61,12 @@ int RunPorts(const PortsOptions& options) {
 }
 
 int RunCheck(const CheckOptions& options) {
-    nlohmann::ordered_json json = {{"schema", kCliJsonSchema}};
-    auto fail = [&](const std::string& error) {
-        std::cerr << "kestrova-cli midi check: " << PrintableText(error) << "\n";
-        if (options.json) {
-            json["outcome"] = "failed";
-            json["message"] = error;
-            std::cout << JsonText(json) << "\n";
-        }
-        return 1;
+    CliDocument json("midi check");
+    auto fail = [&](const CliResult& result) {
+        std::cerr << "kestrova-cli midi check: " << PrintableText(result.message) << "\n";
+        json.SetResult(result);
+        if (options.json) json.Print();
+        return result.ExitStatus();
     };
     std::string name16;
     if (!options.sample.empty() && !yamaha::ObjectName(options.sample, ' ', name16))
@@ -80,15 +76,17 @@ int RunCheck(const CheckOptions& options) {
                              options.json);
     CliSession session(options.session);
     std::string error;
-    if (!session.Open(error)) return fail(error);
+    if (!session.Open(error)) return fail(session.Failure(error));
     CliMidiLink midi;
-    if (!OpenMidiLink(session.EmulatedBus(), options.midi, midi, error, false)) return fail(error);
+    if (!OpenMidiLink(session.EmulatedBus(), options.midi, midi, error, false))
+        return fail(CliFailure(CliOutcome::Failed, "no-answer", error, "check-setup"));
     json["port"] = MidiPortJson(midi.info);
     json["identity"] = MidiIdentityJson(midi.identity);
     std::ostream& out = options.json ? std::cerr : std::cout;
     out << "Port: " << PrintableText(midi.info.id) << " (" << PrintableText(midi.info.name) << ")\n";
     out << "Identity: " << PrintableText(midi.identity.message) << "\n";
-    if (!midi.identity.Identified()) return fail(midi.identity.message);
+    if (!midi.identity.Identified())
+        return fail(CliFailure(CliOutcome::Refused, "no-sampler", midi.identity.message, "check-setup"));
 
     // The read asks for the name of the sample selected (read only); with --sample that sample is
     // selected first, and its key range is read too.
@@ -96,7 +94,7 @@ int RunCheck(const CheckOptions& options) {
     if (!options.sample.empty()) {
         if (!midi.link->Send(yamaha::EncodeObjectSelect(midi.link->Device(), name16, yamaha::kTypeSample),
                              error))
-            return fail(error);
+            return fail(CliFailure(CliOutcome::Failed, "no-answer", error, "check-setup"));
         out << "Selected: \"" << PrintableText(options.sample) << "\"\n";
     }
     std::vector<std::pair<const char*, yamaha::ParameterNumber>> asked = {{"name", {0, 2, 0, 0, 0, 0}}};
@@ -107,7 +105,7 @@ int RunCheck(const CheckOptions& options) {
     }
     for (const auto& [what, number] : asked) {
         const std::vector<uint8_t> reply = ReadObjectParameter(*midi.link, number, 1000, error);
-        if (!error.empty()) return fail(error);
+        if (!error.empty()) return fail(CliFailure(CliOutcome::Failed, "no-answer", error, "check-setup"));
         reads.push_back({{"parameter", what},
                          {"answer", reply.empty() ? nullptr : nlohmann::ordered_json(MidiHex(reply))}});
         out << "Read " << what << ": " << (reply.empty() ? "no answer within 1 s" : MidiHex(reply)) << "\n";
@@ -117,9 +115,7 @@ int RunCheck(const CheckOptions& options) {
     json["notes"] = notes;
     for (const auto& note : notes)
         out << "Note: " << PrintableText(note) << "\n";
-    json["outcome"] = "completed";
-    json["message"] = "the sampler answered its identity request";
-    if (options.json) std::cout << JsonText(json) << "\n";
+    if (options.json) json.Print();
     return 0;
 }
 

@@ -185,8 +185,14 @@ int RunSend(const SendOptions& options) {
                                  "--append needs SCSI to read what the sampler holds; give --start-at N "
                                  "with --midi",
                                  options.json);
-        return SendOverSds(session, options.midi, list.m_sampleList, options.startAt, options.json,
-                           result.Json());
+        const CliResult sds =
+            SendOverSds(session, options.midi, list.m_sampleList, options.startAt, options.json, result);
+        result["remaining"] = ListJson(list, conversion);
+        if (!sds.Completed()) return Fail(options, result, sds);
+        if (!sds.message.empty()) std::cerr << "kestrova-cli send: " << sds.message << "\n";
+        result.SetResult(sds);
+        if (options.json) result.Print();
+        return 0;
     }
     SearchOutcome found;
     if (!session.Identify(false, found, error)) return Fail(options, result, session.Failure(error));
