@@ -117,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(again.Load(reloaded, error, CSampleMemoryFolder::Read::Everything));
             Held now = Readable(reloaded);
             std::erase_if(now, [&](const auto& h) {
-                return renamedUnreadable != 0 && std::get<0>(h) == renamedUnreadable && std::get<1>(h) == "renamed";
+                return renamedUnreadable != 0 && std::get<0>(h) == renamedUnreadable &&
+                       std::get<1>(h) == "renamed";
             });
             // A renamed sample whose file could not be read fails the save instead; the others are as told.
             Check(now == expected);

@@ -1,6 +1,5 @@
 #include "cli/CliProbeReport.h"
 
-
 #include "cli/CliVersion.h"
 #include "probe/ProbeQuestions.h"
 #include "probe/ProbeReportText.h"

@@ -169,7 +169,8 @@ class WinMmConnection : public IMidiConnection {
 
   private:
     static void CALLBACK Callback(HMIDIIN in, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR) {
-        auto* self = reinterpret_cast<WinMmConnection*>(instance);
+        // WinMM hands our pointer and its buffers back as DWORD_PTR.
+        auto* self = reinterpret_cast<WinMmConnection*>(instance); // NOLINT(performance-no-int-to-ptr)
         std::lock_guard<std::mutex> lock(self->m_mutex);
         if (message == MIM_DATA) {
             const uint8_t status = uint8_t(param1 & 0xFF);
@@ -177,7 +178,7 @@ class WinMmConnection : public IMidiConnection {
             for (size_t i = 0; i < length; ++i)
                 self->Push(uint8_t((param1 >> (8 * i)) & 0xFF));
         } else if (message == MIM_LONGDATA) {
-            auto* h = reinterpret_cast<MIDIHDR*>(param1);
+            auto* h = reinterpret_cast<MIDIHDR*>(param1); // NOLINT(performance-no-int-to-ptr)
             for (DWORD i = 0; i < h->dwBytesRecorded && i < h->dwBufferLength; ++i)
                 self->Push(uint8_t(h->lpData[i]));
             if (!self->m_closing) Api().inAdd(in, h, sizeof *h);

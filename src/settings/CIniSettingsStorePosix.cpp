@@ -20,8 +20,8 @@ namespace {
 
 constexpr size_t kMaxFileSize = 1 << 20; // a settings file of ours is a few hundred bytes
 
-// A key's (or group's) text with what would carry its line on (quotes, line breaks, backslashes) written as the
-// %XX escapes of the same characters; every other byte stays, so the key reads back the same.
+// A key's (or group's) text with what would carry its line on (quotes, line breaks, backslashes) written as
+// the %XX escapes of the same characters; every other byte stays, so the key reads back the same.
 std::string KeyTextOnOneLine(const std::string& key) {
     std::string out;
     for (char c : key) {
@@ -201,7 +201,8 @@ void CIniSettingsStore::StandAlone(Line& line) {
     const bool text = !line.header && !line.key.empty() && ValueOf(line, value);
     if (line.header) {
         const size_t close = trimmed.find(']');
-        const std::string name = trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+        const std::string name =
+            trimmed.substr(1, close == std::string::npos ? std::string::npos : close - 1);
         forms.push_back("[" + name + "]");
         forms.push_back("[" + KeyTextOnOneLine(name) + "]");
         forms.push_back("[" + IniHeaderOf(line.section) + "]");

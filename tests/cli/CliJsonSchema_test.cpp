@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -30,7 +31,30 @@ struct Case {
     int status;
     const char* outcome;
     const char* error; // nullptr: null (completed)
+    std::function<void()> inChild = {};
 };
+
+// In the program's process before exec: a helper process that presses Ctrl-C once the program handles
+// it (its SIGINT is caught or blocked for the signal thread, as /proc says), a moment later, so that the
+// command is under way.
+void CtrlCOnceCaught() {
+    const pid_t program = ::getpid();
+    if (::fork() != 0) return;
+    const std::string status = "/proc/" + std::to_string(program) + "/status";
+    for (int i = 0; i < 400; ++i) {
+        std::ifstream in(status);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("SigCgt:", 0) != 0 && line.rfind("SigBlk:", 0) != 0) continue;
+            if ((std::stoull(line.substr(7), nullptr, 16) >> (SIGINT - 1)) & 1) {
+                ::usleep(300000);
+                ::kill(program, SIGINT);
+                ::_exit(0);
+            }
+        }
+        ::usleep(25000);
+    }
+    ::_exit(0);
+}
 
 class CliJsonSchemaTest : public ::testing::Test {
   protected:
@@ -78,7 +102,7 @@ class CliJsonSchemaTest : public ::testing::Test {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = c.args;
         args.push_back("--json");
-        const auto run = Cli(args);
+        const auto run = Cli(args, c.inChild);
         EXPECT_EQ(run.status, c.status) << run.err;
         const json doc = json::parse(run.out, nullptr, false);
         ASSERT_FALSE(doc.is_discarded()) << run.out << run.err;
@@ -215,6 +239,20 @@ TEST_F(CliJsonSchemaTest, EveryCommandOnEveryPathFollowsTheSchema) {
     };
     for (const Case& c : cases)
         Run(c);
+
+    // Ctrl-C while the sampler answers Wait, to a batch and to a memory command.
+    Run({"send, cancelled",
+         {"send", tone, "--emulate", "0:5=A3000+wait=100000@sampleheader"},
+         130,
+         "cancelled",
+         "cancelled",
+         CtrlCOnceCaught});
+    Run({"list, cancelled",
+         {"list", "--emulate", "0:5=A3000+wait=100000@headerrequest"},
+         130,
+         "cancelled",
+         "cancelled",
+         CtrlCOnceCaught});
 
     // The memory folder held by another command: refused at once with --no-wait.
     const int fd = ::open((memory + "/.lock").c_str(), O_RDWR | O_CLOEXEC);

@@ -233,8 +233,10 @@ TEST(IniSettingsStoreTest, ASavedKeyReadsBackWhateverTheFileHeld) {
         "junk \"line\n[Settings]\nHaId=1\n",
         "[Settings]\nNote=\"@Variant(x\n",
         // The key's or the group's own text opens the quote, in bytes that are no UTF-8.
-        "[Settings]\n\xf2" "ab\"c=1\nHaId=1\n",
-        "[Gr\"\xf2" "oup]\nA=1\n[Settings]\nHaId=1\n",
+        "[Settings]\n\xf2"
+        "ab\"c=1\nHaId=1\n",
+        "[Gr\"\xf2"
+        "oup]\nA=1\n[Settings]\nHaId=1\n",
         "[Settings]\nK\"ey=tab\tend\t\n",
     };
     TempDir dir;
