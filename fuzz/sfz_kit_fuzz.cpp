@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzFolder.h"
+#include "instrument/SfzOverwrite.h"
 #include "instrument/SfzReader.h"
 #include "samples/WaveWriter.h"
 
@@ -60,6 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const InstrumentRegion& region : content.m_regions)
         if (region.m_nLowKey > region.m_nHighKey || region.m_nLowKey < 0 || region.m_nHighKey > 127)
             std::abort();
+    // The check before a save over the file: what rewriting it would lose.
+    const SfzOverwrite overwrite = CheckSfzOverwrite(kit + "/kit.sfz");
+    if (!overwrite.exists || overwrite.regions < 0) std::abort();
     fs::remove_all(kit, ec);
     return 0;
 }
