@@ -84,15 +84,7 @@ bool CliConversion::CBarConverter::Convert(const std::string& path, const Sample
     } else {
         result = m_owner.m_converter.Prepare(path, &CliCancelToken());
     }
-    if (!result.m_bConverted) {
-        if (result.m_bNeeded) {
-            out.m_strWhyNot = result.m_strProblem;
-            out.m_bUnreadable = result.m_eError == ConversionError::Unreadable;
-        }
-        return false;
-    }
-    out = result.m_sample;
-    return true;
+    return TakeConversion(result, out);
 }
 
 namespace {

@@ -180,6 +180,10 @@ bool CSampleConverter::Convert(const std::string& path, const SampleEntry* wave,
         }
     }
     if (!found) result = Run(path, wave, nullptr, {});
+    return TakeConversion(result, out);
+}
+
+bool TakeConversion(const ConversionResult& result, ConvertedSample& out) {
     if (!result.m_bConverted) {
         if (result.m_bNeeded) {
             out.m_strWhyNot = result.m_strProblem;

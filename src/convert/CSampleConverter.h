@@ -37,6 +37,10 @@ struct ConversionNotice {
     ConversionWarnings m_warnings;
 };
 
+// The list's side of a conversion: the converted file, or why the entry stays invalid; false when the
+// file was not converted.
+bool TakeConversion(const ConversionResult& result, ConvertedSample& out);
+
 // Converts files the sampler cannot take into 16-bit WAV files in the cache, for the list.
 // Prepare may run on a worker thread while the list lives on another; Convert then finds the result.
 class CSampleConverter : public ISampleConverter {
