@@ -33,7 +33,12 @@ CMainFrame::CMainFrame(CKestrovaApp* app, QWidget* parent) : QMainWindow(parent)
     new CFocusRing(this);
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() {
+    // QWidget's destructor deletes the pages after this body, and a page hidden on the way still signals:
+    // nothing may reach the window by then.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 void CMainFrame::setupUi() {
     setObjectName("mainFrame");
