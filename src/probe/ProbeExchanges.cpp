@@ -7,6 +7,7 @@
 #include "scsi/CScsiPort.h"
 #include "scsi/ScsiWaitHooks.h"
 #include "smdi/SmdiCodes.h"
+#include "smdi/SmdiPort.h"
 
 std::string ProbeHex(const uint8_t* bytes, size_t count) {
     std::string text;
@@ -64,4 +65,18 @@ std::string ProbeInquiry(CScsiPort& port, uint8_t allocation, uint8_t* bytes) {
         return ProbeHex(bytes, size_t(got > 0 ? got : 0));
     }
     return {};
+}
+
+void ProbePacketLength(CSamplerConversation& exchange, uint32_t number, uint32_t asked, ProbeReport& report) {
+    uint8_t reply[128] = {};
+    report.packetAsked = asked;
+    if (ProbeTimedExchange(
+            exchange, "Begin Sample Transfer",
+            [&] { return SendBeginSampleTransfer(exchange.Port(), number, asked); }, reply, sizeof reply,
+            report.beginTransfer) &&
+        report.beginTransfer.code == SMDIM_TRANSFERACKNOWLEDGE) {
+        uint32_t length = 0;
+        if (SmdiReplyField24(reply, sizeof reply, 14, length)) report.packetAcknowledged = length;
+    }
+    exchange.Abort();
 }

@@ -20,3 +20,8 @@ bool ProbeTimedExchange(CSamplerConversation& exchange, const char* what,
 
 // INQUIRY of the current device with the given allocation length; the bytes in hex, or "" when it failed.
 std::string ProbeInquiry(CScsiPort& port, uint8_t allocation, uint8_t* bytes);
+
+// Right after the Sample Header of `number`: a Begin Sample Transfer asking for `asked` bytes a packet,
+// and the length the sampler acknowledges; Abort Procedure ends it. Sending a sample to the host changes
+// nothing on the sampler.
+void ProbePacketLength(CSamplerConversation& exchange, uint32_t number, uint32_t asked, ProbeReport& report);

@@ -73,7 +73,7 @@ template <typename T> void Compare(ProbeReport& report, const char* what, T sent
 }
 
 // The header of the test sample as the sampler holds it, against what was sent.
-void CheckHeader(CSamplerConversation& exchange, const ProbeTone& tone, ProbeReport& report) {
+void CheckHeader(CSamplerConversation& exchange, const ProbeTone& tone, uint32_t longPacket, ProbeReport& report) {
     uint8_t reply[128] = {};
     CScsiPort& port = exchange.Port();
     if (!ProbeTimedExchange(
@@ -98,6 +98,8 @@ void CheckHeader(CSamplerConversation& exchange, const ProbeTone& tone, ProbeRep
     Compare<uint32_t>(report, "loop control", 0, h.loopControl);
     Compare<int>(report, "root key", tone.rootKey, h.rootKey);
     Compare<int>(report, "fine tune", tone.fineCents, h.fineCents);
+    // A sampler that held nothing gave no packet length yet: the test sample's own transfer asks.
+    if (report.packetAcknowledged == 0) ProbePacketLength(exchange, report.writeNumber, longPacket, report);
     report.nameBack = h.name;
     if (h.name != tone.name)
         report.differences.push_back("name: sent \"" + tone.name + "\", read back \"" + h.name + "\"");
@@ -218,7 +220,7 @@ void ProbeWriteTestTone(IScsiPortHolder& ports, CSamplerSearch& search, const Pr
         SamplerResult opened;
         if (progress) progress("Reading the test tone back");
         if (exchange.Open(opened)) {
-            CheckHeader(exchange, tone, report);
+            CheckHeader(exchange, tone, options.longPacket, report);
             if (!exchange.Cancelled()) CheckAudio(exchange, tone, folder, report);
         }
         for (int pause : options.pausesMs) {

@@ -98,17 +98,7 @@ void ReadMemory(CSamplerConversation& exchange, const ProbeOptions& options, Pro
             report.heldHeader) ||
         report.heldHeader.code != SMDIM_SAMPLEHEADER)
         return;
-    // Sending a sample to us changes nothing on the sampler; Abort Procedure ends it after the answer.
-    report.packetAsked = options.longPacket;
-    if (ProbeTimedExchange(
-            exchange, "Begin Sample Transfer",
-            [&] { return SendBeginSampleTransfer(port, report.heldNumber, options.longPacket); }, reply,
-            sizeof reply, report.beginTransfer) &&
-        report.beginTransfer.code == SMDIM_TRANSFERACKNOWLEDGE) {
-        uint32_t length = 0;
-        if (SmdiReplyField24(reply, sizeof reply, 14, length)) report.packetAcknowledged = length;
-    }
-    exchange.Abort();
+    ProbePacketLength(exchange, report.heldNumber, options.longPacket, report);
 }
 
 } // namespace

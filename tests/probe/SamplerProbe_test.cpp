@@ -137,6 +137,18 @@ TEST_F(SamplerProbeTest, WritesOnlyToAnEmptyNumberOfTheSampler) {
     EXPECT_EQ(Sampler().MessagesReceived().size(), messages);
 }
 
+// A sampler that holds nothing grants its packet length to the test sample's transfer.
+TEST_F(SamplerProbeTest, AnEmptySamplerGivesItsPacketLengthWithTheTestTone) {
+    MakeBus("A4000");
+    const ProbeReport r = Probe(5);
+    ASSERT_EQ(r.end, ProbeEnd::Completed) << r.message;
+    EXPECT_EQ(r.heldNumber, 0u);
+    EXPECT_EQ(r.packetAcknowledged, 4096u);
+    EXPECT_EQ(Answer(r, "smdi.packet-length"), "asked for 65536 bytes, acknowledged 4096");
+    EXPECT_TRUE(r.goneChecked);
+    EXPECT_TRUE(Sampler().StoredSamples().empty());
+}
+
 // Cancel at each step of the write: the test tone is deleted again and the memory is as it was.
 TEST_F(SamplerProbeTest, ACancelledProbeLeavesNoTestSampleBehind) {
     for (const char* at : {"Sending the test tone to sample 7", "Reading the test tone back",
