@@ -73,7 +73,8 @@ template <typename T> void Compare(ProbeReport& report, const char* what, T sent
 }
 
 // The header of the test sample as the sampler holds it, against what was sent.
-void CheckHeader(CSamplerConversation& exchange, const ProbeTone& tone, uint32_t longPacket, ProbeReport& report) {
+void CheckHeader(CSamplerConversation& exchange, const ProbeTone& tone, uint32_t longPacket,
+                 ProbeReport& report) {
     uint8_t reply[128] = {};
     CScsiPort& port = exchange.Port();
     if (!ProbeTimedExchange(
