@@ -52,6 +52,7 @@ bool ApplyRegion(SampleEntry& entry, const InstrumentRegion& region, bool source
     entry.m_nHighKey = static_cast<uint16_t>(region.m_nHighKey);
     if (!region.m_strName.empty()) entry.m_strName = SamplerName(region.m_strName);
     entry.m_strOrigin = region.m_strOrigin;
+    entry.m_strShownPath = region.m_strShownPath;
 
     const uint32_t frames = AudioFrames(entry);
     const bool fileLoops = entry.m_nLoopMode != 1;

@@ -27,6 +27,9 @@ struct InstrumentRegion {
     uint32_t m_nLoopEnd = 0; // the loop's last frame, as everywhere
     std::string m_strWhere;  // "kit.sfz:12", for messages
     std::string m_strOrigin; // the bank and preset the sample was taken out of ("": none)
+    // What the list's Path cell shows for a sample that lives only in the cache: "bank.sf2 › preset ›
+    // sample" ("": the file's path).
+    std::string m_strShownPath;
 };
 
 // Far more regions than the sampler has samples: a file with more is read up to here.

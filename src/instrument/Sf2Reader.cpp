@@ -161,6 +161,7 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
         }
         c.m_region.m_strSample = file;
         c.m_region.m_strOrigin = origin;
+        c.m_region.m_strShownPath = name + " \u203A " + preset.m_strName + " \u203A " + left->m_strSampleName;
         content.m_regions.push_back(std::move(c.m_region));
     }
     if (zones == 0)

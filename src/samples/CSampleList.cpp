@@ -162,7 +162,7 @@ std::vector<std::string> CSampleList::CellTexts(const SampleEntry& e) {
     cells.push_back(FormatReal(e.m_dKBytes, 1));
     cells.push_back(FormatInt(e.m_nLowKey));
     cells.push_back(FormatInt(e.m_nHighKey));
-    cells.push_back(e.m_strPath);
+    cells.push_back(e.m_strShownPath.empty() ? e.m_strPath : e.m_strShownPath);
     return cells;
 }
 

@@ -43,6 +43,9 @@ struct SampleEntry {
     bool m_bEdited = false; // a name or key was typed, allocated or tuned since intake
     std::string
         m_strOrigin; // what the sample was taken out of: "bank B.sf2, preset 0:0 \"Piano\"" ("": a file)
+    // What the Path cell shows instead of m_strPath when the file is only the cache's: the bank, preset and
+    // sample a SoundFont zone came from ("": the path).
+    std::string m_strShownPath;
 
     bool IsConverted() const { return !m_strSendPath.empty(); }
     // The file whose audio goes to the sampler.

@@ -72,6 +72,8 @@ TEST_F(KitStandsAloneTest, APresetSavedAsSfzOpensTheSameAfterTheCacheIsGone) {
     CSampleList opened;
     ASSERT_TRUE(AddInstrument(opened, bankPath, options).m_problems.empty());
     ASSERT_EQ(opened.m_sampleList.size(), 3u);
+    // The Path cell names where a zone came from, not the cache's file.
+    EXPECT_EQ(CSampleList::CellTexts(opened.m_sampleList.front()).back(), "bank.sf2 \u203A Kit \u203A Kick");
     fs::create_directories(dir.File("kit"));
     const std::string sfz = dir.File("kit/Drums.sfz");
     std::string error;
