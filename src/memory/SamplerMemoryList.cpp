@@ -6,12 +6,14 @@
 #include "smdi/SmdiPort.h"
 
 MemoryListResult ListSamplerMemory(CScsiPort& port, CSamplerSearch& search, const MemoryProgress& progress,
-                                   const CancelToken& cancel) {
+                                   const CancelToken& cancel,
+                                   const std::function<void(const SmdiSampleHeader&)>& found) {
     CSamplerConversation exchange(port, search, cancel);
-    return ListSamplerMemory(exchange, progress);
+    return ListSamplerMemory(exchange, progress, found);
 }
 
-MemoryListResult ListSamplerMemory(CSamplerConversation& exchange, const MemoryProgress& progress) {
+MemoryListResult ListSamplerMemory(CSamplerConversation& exchange, const MemoryProgress& progress,
+                                   const std::function<void(const SmdiSampleHeader&)>& found) {
     MemoryListResult list;
     if (!exchange.Open(list.result)) return list;
     CScsiPort& port = exchange.Port();
@@ -42,6 +44,7 @@ MemoryListResult ListSamplerMemory(CSamplerConversation& exchange, const MemoryP
                 return list;
             }
             answered = true;
+            if (found) found(header);
             list.samples.push_back(std::move(header));
         } else if (code == SMDIM_MESSAGEREJECT && ParseRejectReply(reply, sizeof reply, rejection, sub) &&
                    rejection == 0x0020 && sub == 0x0002) {

@@ -43,9 +43,18 @@ TEST_F(SamplerMemoryOpsTest, ListReadsEveryNumberUntilOutOfRangeAndSkipsGaps) {
     Sampler().SetStoredSamples(kept);
 
     std::vector<int32_t> asked;
+    // Each sample is handed over as its header arrives, before the list ends, so a window can show it.
+    std::vector<uint32_t> found;
+    std::vector<size_t> askedWhenFound;
     MemoryListResult l = ListSamplerMemory(
-        Port(), *search, [&](const OperationProgress& p) { asked.push_back(p.packet); }, cancel);
+        Port(), *search, [&](const OperationProgress& p) { asked.push_back(p.packet); }, cancel,
+        [&](const SmdiSampleHeader& h) {
+            found.push_back(h.number);
+            askedWhenFound.push_back(asked.size());
+        });
     ASSERT_TRUE(l.result.Completed()) << l.result.message;
+    EXPECT_EQ(found, (std::vector<uint32_t>{1, 3}));
+    EXPECT_EQ(askedWhenFound, (std::vector<size_t>{1, 3}));
     // 0 is out of range (numbers begin at 1), 1 to 8 are asked for, 9 is out of range.
     EXPECT_EQ(l.requests, 10u);
     ASSERT_EQ(l.samples.size(), 2u);

@@ -237,37 +237,52 @@ void CSamplerMemoryPage::FillTable() {
     m_table->setSortingEnabled(false);
     m_table->clearContents();
     m_table->setRowCount(int(m_samples.size()));
-    const auto right = Qt::AlignRight;
-    for (int row = 0; row < int(m_samples.size()); ++row) {
-        const SmdiSampleHeader& h = m_samples[size_t(row)];
-        const double seconds = h.Rate() ? double(h.length) / h.Rate() : 0.0;
-        QTableWidgetItem* number = Cell(QString::number(h.number), h.number, false, right);
-        number->setData(kNumberRole, h.number);
-        m_table->setItem(row, ColNumber, number);
-        m_table->setItem(row, ColName, Cell(Name(h.name), Name(h.name), true));
-        m_table->setItem(
-            row, ColLength,
-            Cell(QString("%1 (%2 s)").arg(h.length).arg(seconds, 0, 'f', 2), h.length, false, right));
-        m_table->setItem(row, ColRate, Cell(QString("%1 Hz").arg(h.Rate()), h.Rate(), false, right));
-        m_table->setItem(row, ColChannels,
-                         Cell(h.channels == 2   ? "stereo"
-                              : h.channels == 1 ? "mono"
-                                                : QString::number(h.channels),
-                              h.channels));
-        // Unlooped samples sort before looped ones, these by where the loop starts.
-        m_table->setItem(row, ColLoop,
-                         Cell(LoopText(h), h.loopControl == 0 ? double(h.loopStart) : -1.0 - h.loopControl));
-        m_table->setItem(
-            row, ColRoot,
-            Cell(QString("%1 %2").arg(h.rootKey).arg(QString::fromStdString(NoteName(h.rootKey))),
-                 h.rootKey));
-        m_table->setItem(row, ColFine, Cell(FineText(h.fineCents), h.fineCents, false, right));
-    }
+    for (int row = 0; row < int(m_samples.size()); ++row)
+        SetRow(row, m_samples[size_t(row)]);
     m_table->setSortingEnabled(true);
     m_table->resizeColumnsToContents();
     m_table->horizontalHeader()->setSectionResizeMode(ColName, QHeaderView::Stretch);
     m_bFilling = false;
     UpdateControls();
+}
+
+void CSamplerMemoryPage::SetRow(int row, const SmdiSampleHeader& h) {
+    const auto right = Qt::AlignRight;
+    const double seconds = h.Rate() ? double(h.length) / h.Rate() : 0.0;
+    QTableWidgetItem* number = Cell(QString::number(h.number), h.number, false, right);
+    number->setData(kNumberRole, h.number);
+    m_table->setItem(row, ColNumber, number);
+    m_table->setItem(row, ColName, Cell(Name(h.name), Name(h.name), true));
+    m_table->setItem(
+        row, ColLength,
+        Cell(QString("%1 (%2 s)").arg(h.length).arg(seconds, 0, 'f', 2), h.length, false, right));
+    m_table->setItem(row, ColRate, Cell(QString("%1 Hz").arg(h.Rate()), h.Rate(), false, right));
+    m_table->setItem(row, ColChannels,
+                     Cell(h.channels == 2   ? "stereo"
+                          : h.channels == 1 ? "mono"
+                                            : QString::number(h.channels),
+                          h.channels));
+    // Unlooped samples sort before looped ones, these by where the loop starts.
+    m_table->setItem(row, ColLoop,
+                     Cell(LoopText(h), h.loopControl == 0 ? double(h.loopStart) : -1.0 - h.loopControl));
+    m_table->setItem(
+        row, ColRoot,
+        Cell(QString("%1 %2").arg(h.rootKey).arg(QString::fromStdString(NoteName(h.rootKey))),
+             h.rootKey));
+    m_table->setItem(row, ColFine, Cell(FineText(h.fineCents), h.fineCents, false, right));
+}
+
+void CSamplerMemoryPage::AddFoundRow(const SmdiSampleHeader& header) {
+    // Only a first Refresh fills the table as it goes: a later one keeps the last whole table until it ends.
+    if (m_bListed) return;
+    m_samples.push_back(header);
+    m_bFilling = true;
+    m_table->setSortingEnabled(false);
+    const int row = m_table->rowCount();
+    m_table->setRowCount(row + 1);
+    SetRow(row, header);
+    m_table->setSortingEnabled(true);
+    m_bFilling = false;
 }
 
 void CSamplerMemoryPage::TakeList(std::vector<SmdiSampleHeader> samples) {

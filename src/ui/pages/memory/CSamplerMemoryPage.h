@@ -72,6 +72,9 @@ class CSamplerMemoryPage : public QWidget {
     void setupConnections();
     void UpdateControls();
     void FillTable();
+    void SetRow(int row, const SmdiSampleHeader& header);
+    // A sample the Refresh running now has found.
+    void AddFoundRow(const SmdiSampleHeader& header);
     // A new list read from the sampler; the table shows it.
     void TakeList(std::vector<SmdiSampleHeader> samples);
     void MarkStale();

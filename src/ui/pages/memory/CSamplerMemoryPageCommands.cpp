@@ -170,10 +170,18 @@ void CSamplerMemoryPage::OnProgress(const OperationProgress& p) {
 
 void CSamplerMemoryPage::OnRefresh() {
     if (!Begin(Operation::Listing, "Reading the sampler's memory...")) return;
+    if (!m_bListed) {
+        // What an earlier, unfinished first Refresh showed goes: this one fills the table anew.
+        m_samples.clear();
+        FillTable();
+    }
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();
     Start([this, port, search](const CancelToken& cancel, const MemoryProgress& progress) {
-        auto list = std::make_shared<MemoryListResult>(ListSamplerMemory(*port, *search, progress, cancel));
+        auto list = std::make_shared<MemoryListResult>(
+            ListSamplerMemory(*port, *search, progress, cancel, [this](const SmdiSampleHeader& h) {
+                m_worker.Report([this, h] { AddFoundRow(h); });
+            }));
         return std::function<void()>([this, list] {
             if (list->result.Completed()) {
                 TakeList(std::move(list->samples));
@@ -199,6 +207,10 @@ void CSamplerMemoryPage::OnRefresh() {
                 }
                 Report(list->result, kept.trimmed());
                 return;
+            }
+            if (!m_bListed && !m_samples.empty()) {
+                m_age->setText(QString("incomplete: reading the memory failed"));
+                m_age->setVisible(true);
             }
             Report(list->result, "Reading the sampler's memory failed: " +
                                      QString::fromStdString(list->result.message) + kept);
