@@ -267,8 +267,7 @@ void CSamplerMemoryPage::SetRow(int row, const SmdiSampleHeader& h) {
                      Cell(LoopText(h), h.loopControl == 0 ? double(h.loopStart) : -1.0 - h.loopControl));
     m_table->setItem(
         row, ColRoot,
-        Cell(QString("%1 %2").arg(h.rootKey).arg(QString::fromStdString(NoteName(h.rootKey))),
-             h.rootKey));
+        Cell(QString("%1 %2").arg(h.rootKey).arg(QString::fromStdString(NoteName(h.rootKey))), h.rootKey));
     m_table->setItem(row, ColFine, Cell(FineText(h.fineCents), h.fineCents, false, right));
 }
 
