@@ -8,7 +8,10 @@
 #include "detect/IScsiPortHolder.h"
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
+#include "samples/CSampleList.h"
 #include "settings/CMemorySettingsStore.h"
+#include "transfer/ITransferObserver.h"
+#include "transfer/TransferListUpdate.h"
 
 // An emulated bus whose sampler a search has found, as the programs have it before a batch or a receive.
 class BenchSampler : public IScsiPortHolder {
@@ -35,4 +38,19 @@ class BenchSampler : public IScsiPortHolder {
     CMemorySettingsStore m_store;
     CNullPreferencesView m_view;
     std::unique_ptr<CSamplerSearch> m_search;
+};
+
+// Keeps the list as a page would and shows nothing.
+class BenchObserver : public ITransferObserver {
+  public:
+    explicit BenchObserver(CSampleList& list) : m_list(list) {}
+    void OnStateChanged(TransferState) override {}
+    void OnProgress(const TransferProgress&) override {}
+    void OnMessage(const TransferMessage&) override {}
+    void OnNotVerified() override {}
+    void OnSampleSent(const SentSample&) override { TakeUpSentEntry(m_list); }
+    void OnBatchEnded(const BatchResult&) override { FinishBatchList(m_list); }
+
+  private:
+    CSampleList& m_list;
 };

@@ -127,21 +127,6 @@ struct ViewedList {
     CSampleList list;
 };
 
-// Keeps the list as a page would and shows nothing.
-class BatchObserver : public ITransferObserver {
-  public:
-    explicit BatchObserver(CSampleList& list) : m_list(list) {}
-    void OnStateChanged(TransferState) override {}
-    void OnProgress(const TransferProgress&) override {}
-    void OnMessage(const TransferMessage&) override {}
-    void OnNotVerified() override {}
-    void OnSampleSent(const SentSample&) override { TakeUpSentEntry(m_list); }
-    void OnBatchEnded(const BatchResult&) override { FinishBatchList(m_list); }
-
-  private:
-    CSampleList& m_list;
-};
-
 std::string g_configHome;
 double g_childSeconds = 0.0; // processor time of the commands run so far
 
@@ -275,7 +260,7 @@ std::vector<Measure> Measures(Files& files, const std::string& scratch) {
                        };
                        auto batch = std::make_shared<Batch>(files.First(n));
                        return std::function<bool()>([batch] {
-                           BatchObserver observer(batch->list);
+                           BenchObserver observer(batch->list);
                            CancelToken cancel;
                            CBatchTransfer transfer(batch->list, batch->sampler, batch->sampler.Search());
                            transfer.m_packetPauseMs = 0;

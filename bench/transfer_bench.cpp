@@ -19,21 +19,6 @@ namespace {
 
 constexpr uint32_t kBytes = 32u << 20;
 
-// Keeps the list as a page would and shows nothing.
-class BenchObserver : public ITransferObserver {
-  public:
-    explicit BenchObserver(CSampleList& list) : m_list(list) {}
-    void OnStateChanged(TransferState) override {}
-    void OnProgress(const TransferProgress&) override {}
-    void OnMessage(const TransferMessage&) override {}
-    void OnNotVerified() override {}
-    void OnSampleSent(const SentSample&) override { TakeUpSentEntry(m_list); }
-    void OnBatchEnded(const BatchResult&) override { FinishBatchList(m_list); }
-
-  private:
-    CSampleList& m_list;
-};
-
 void BM_Send32MB(benchmark::State& state) {
     kestrova::test::TempDir dir;
     const std::string path = dir.File("big.wav");

@@ -1,5 +1,5 @@
 // The completion scripts as each shell runs them: bash's completion function, fish's own completer, and
-// the specs zsh's _arguments receives. File names keep their spaces and quotes, an option's value offers
+// the lines zsh's _arguments receives. File names keep their spaces and quotes, an option's value offers
 // that option's values, and the descriptions keep their punctuation.
 #include <gtest/gtest.h>
 
@@ -95,14 +95,14 @@ TEST_F(CliCompletionsTest, FishOffersFilesValuesAndKeepsPunctuation) {
 }
 
 TEST_F(CliCompletionsTest, ZshArgumentsGetTheSpecsWithPunctuationAndValues) {
-    // _arguments replaced by one that prints what it is given: the specs after zsh's own quoting.
+    // _arguments replaced by one that prints what it is given: its lines after zsh's own quoting.
     const ProgramRun run =
         Shell("zsh", "_arguments() { if [[ $1 == -C ]]; then state=argument; else print -rl -- "
                      "\"$@\"; fi }; _describe() {}; words=(send x); source ./completion.zsh");
     ASSERT_EQ(run.status, 0) << run.err;
-    const std::vector<std::string> specs = Lines(run.out);
-    auto has = [&](const std::string& spec) {
-        return std::find(specs.begin(), specs.end(), spec) != specs.end();
+    const std::vector<std::string> arguments = Lines(run.out);
+    auto has = [&](const std::string& line) {
+        return std::find(arguments.begin(), arguments.end(), line) != arguments.end();
     };
     EXPECT_TRUE(has("--device[The sampler's device, /dev/sgN or H:C:T:L (adapter:channel:target:lun); it is "
                     "checked with INQUIRY instead of searching every bus]:DEVICE:_files"))
