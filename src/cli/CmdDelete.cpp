@@ -33,7 +33,7 @@ int RunDelete(const DeleteCommandOptions& options) {
     return run.Finish(result.result, int(result.deleted.size()));
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar deleteCommand{
     {"delete", [](CLI::App& app) {
          auto options = std::make_shared<DeleteCommandOptions>();
          auto* command =

@@ -74,7 +74,7 @@ int RunFind(const FindOptions& options) {
     return r.ExitStatus();
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar findCommand{
     {"find", [](CLI::App& app) {
          auto options = std::make_shared<FindOptions>();
          auto* command = app.add_subcommand(

@@ -32,7 +32,7 @@ int RunList(const MemoryCommandOptions& options) {
     return run.Finish(list.result);
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar listCommand{
     {"list", [](CLI::App& app) {
          auto options = std::make_shared<MemoryCommandOptions>();
          auto* command = app.add_subcommand("list", "List the samples the sampler holds");

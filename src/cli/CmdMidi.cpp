@@ -119,7 +119,7 @@ int RunCheck(const CheckOptions& options) {
     return 0;
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar midiCommand{
     {"midi", [](CLI::App& app) {
          auto ports = std::make_shared<PortsOptions>();
          auto check = std::make_shared<CheckOptions>();

@@ -84,7 +84,7 @@ int RunProbe(const ProbeCommandOptions& options) {
     return run.Finish(result);
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar probeCommand{
     {"probe", [](CLI::App& app) {
          auto options = std::make_shared<ProbeCommandOptions>();
          auto* command = app.add_subcommand(

@@ -106,7 +106,7 @@ int RunReceive(const ReceiveCommandOptions& options) {
     return run.Finish(result.result, int(result.received.size()));
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar receiveCommand{
     {"receive", [](CLI::App& app) {
          auto options = std::make_shared<ReceiveCommandOptions>();
          auto* command = app.add_subcommand(

@@ -34,7 +34,7 @@ int RunRename(const RenameCommandOptions& options) {
     return run.Finish(result);
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar renameCommand{
     {"rename", [](CLI::App& app) {
          auto options = std::make_shared<RenameCommandOptions>();
          auto* command =

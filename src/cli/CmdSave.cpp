@@ -87,7 +87,7 @@ int RunSave(const SaveOptions& options) {
     return outcome.ExitStatus();
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar saveCommand{
     {"save", [](CLI::App& app) {
          auto options = std::make_shared<SaveOptions>();
          auto* command = app.add_subcommand(

@@ -159,7 +159,7 @@ int RunScan(const ScanOptions& options) {
     return kCliDeviceUnanswered;
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar scanCommand{
     {"scan", [](CLI::App& app) {
          auto options = std::make_shared<ScanOptions>();
          auto* command = app.add_subcommand("scan", "List every SCSI device on every adapter (INQUIRY only)");

@@ -334,7 +334,7 @@ int RunSend(const SendOptions& options) {
     return outcome.ExitStatus();
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar sendCommand{
     {"send", [](CLI::App& app) {
          auto options = std::make_shared<SendOptions>();
          auto* command = app.add_subcommand("send", "Send WAV files, instruments (.sfz, .sf2) or every .wav "

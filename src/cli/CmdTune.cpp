@@ -176,7 +176,7 @@ int RunTune(const TuneOptions& options) {
     return result.ExitStatus();
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar tuneCommand{
     {"tune", [](CLI::App& app) {
          auto options = std::make_shared<TuneOptions>();
          CLI::App* sub =

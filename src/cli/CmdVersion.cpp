@@ -4,11 +4,11 @@
 #include <iostream>
 
 namespace {
-CliCommandRegistrar registrar{{"version", [](CLI::App& app) {
-                                   app.add_subcommand("version", "Print the program version");
-                                   return std::function<int()>([] {
-                                       std::cout << CliVersionText() << "\n";
-                                       return 0;
-                                   });
-                               }}};
+CliCommandRegistrar versionCommand{{"version", [](CLI::App& app) {
+                                        app.add_subcommand("version", "Print the program version");
+                                        return std::function<int()>([] {
+                                            std::cout << CliVersionText() << "\n";
+                                            return 0;
+                                        });
+                                    }}};
 } // namespace

@@ -13,12 +13,8 @@ uint32_t Be32(const uint8_t* p) {
     return uint32_t(p[3]) | uint32_t(p[2]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[0]) << 24;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // A hostile file may chain chunks without end: the walk stops after this many.
-constexpr int kMaxChunks = 4096;
+constexpr int kMaxAiffChunks = 4096;
 
 } // namespace
 
@@ -31,7 +27,7 @@ int AiffSustainPlayMode(const std::string& path) {
         (std::memcmp(head + 8, "AIFF", 4) != 0 && std::memcmp(head + 8, "AIFC", 4) != 0))
         return -1;
     uint64_t pos = 12;
-    for (int i = 0; i < kMaxChunks; ++i) {
+    for (int i = 0; i < kMaxAiffChunks; ++i) {
         uint8_t chunk[8];
         if (std::fseek(file.get(), long(pos), SEEK_SET) != 0) return -1;
         if (std::fread(chunk, 1, 8, file.get()) != 8) return -1;

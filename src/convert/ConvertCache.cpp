@@ -44,10 +44,6 @@ std::string NotePath(const std::string& wave) {
     return wave.substr(0, wave.size() - 4) + ".txt";
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 void WriteNote(const std::string& path, const ConversionWarnings& w) {
     std::error_code ec;
     if (!w.Any()) {

@@ -10,12 +10,8 @@
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // A hostile file may chain chunks without end: the walk stops after this many.
-constexpr int kMaxChunks = 4096;
+constexpr int kMaxLengthChunks = 4096;
 
 } // namespace
 
@@ -43,7 +39,7 @@ uint64_t DeclaredFrames(const std::string& path) {
                std::fread(out, 1, count, f) == count;
     };
     // The end of the file is where a read comes short.
-    CChunkWalk walk(read, UINT64_MAX, aiff, 12, kMaxChunks);
+    CChunkWalk walk(read, UINT64_MAX, aiff, 12, kMaxLengthChunks);
     uint32_t blockAlign = 0;
     for (ChunkHeader chunk; walk.Next(chunk);) {
         if (riff && chunk.Is("fmt ") && chunk.size >= 16) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "emulator/SmdiWire.h"
+#include "scsi/ScsiSense.h"
 
 using namespace smdiwire;
 
@@ -12,7 +13,6 @@ namespace {
 
 constexpr uint8_t kReceive6 = 0x08;
 constexpr uint8_t kSend6 = 0x0A;
-constexpr uint8_t kIllegalRequest = 0x05;
 constexpr uint8_t kHardwareError = 0x04;
 constexpr uint8_t kUnitAttention = 0x06;
 
@@ -123,11 +123,11 @@ void CEmulatedSampler::SetConfig(const SamplerConfig& config) {
 
 ScsiCommandResult CEmulatedSampler::ExecuteOther(const ScsiCommand& command) {
     const uint8_t opcode = command.cdb[0];
-    if (opcode != kSend6 && opcode != kReceive6) return CheckCondition(kIllegalRequest, 0x20);
+    if (opcode != kSend6 && opcode != kReceive6) return CheckCondition(kSenseKeyIllegalRequest, 0x20);
     // Only the opcode and the 24-bit length may be set.
     if (command.cdb[1] != 0 || command.cdb[5] != 0) {
         Problem("CDB byte 1 or 5 is not zero");
-        return CheckCondition(kIllegalRequest, 0x24);
+        return CheckCondition(kSenseKeyIllegalRequest, 0x24);
     }
     return opcode == kSend6 ? Send(command) : Receive(command);
 }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "base/LowerCase.h"
+
 namespace {
 
 std::string Trim(const std::string& text) {
@@ -11,12 +13,6 @@ std::string Trim(const std::string& text) {
     if (begin == std::string::npos) return "";
     size_t end = text.find_last_not_of(" \t\r\n");
     return text.substr(begin, end - begin + 1);
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
 }
 
 std::vector<std::string> Split(const std::string& text, char separator) {
@@ -46,7 +42,7 @@ bool ParseHex(const std::string& text, uint64_t& value) {
 }
 
 bool ParseModel(const std::string& name, EmulatedModel& model) {
-    std::string lower = Lower(name);
+    std::string lower = LowerCase(name);
     if (lower == "a3000")
         model = EmulatedModel::A3000;
     else if (lower == "a4000")
@@ -90,7 +86,7 @@ bool ParseWhere(const std::string& text, FaultWhere& where) {
 }
 
 bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& error) {
-    std::string text = Lower(Trim(raw));
+    std::string text = LowerCase(Trim(raw));
     std::string name = text;
     std::string where;
     if (size_t at = text.find('@'); at != std::string::npos) {
@@ -233,7 +229,7 @@ bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out,
     for (const std::string& rawItem : Split(text, ',')) {
         std::string item = Trim(rawItem);
         if (item.empty()) continue;
-        if (Lower(item).rfind("adapters=", 0) == 0) {
+        if (LowerCase(item).rfind("adapters=", 0) == 0) {
             uint64_t count = 0;
             if (!ParseNumber(item.substr(9), 16, count) || count == 0) {
                 error = "\"" + item + "\": adapters needs a number from 1 to 16";

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/LowerCase.h"
 #include "base/Utf8Path.h"
 #include "convert/ConvertCache.h"
 #include "instrument/Sf2Bank.h"
@@ -13,12 +14,6 @@
 using namespace sf2bank;
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 std::string PresetText(const PresetHeader& p) {
     return std::to_string(p.m_nBank) + ":" + std::to_string(p.m_nProgram) + " \"" + p.m_strName + "\"";
@@ -89,7 +84,7 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
         const std::string number = std::to_string(p.m_nBank) + ":" + std::to_string(p.m_nProgram);
         if (options.m_strPreset.empty()
                 ? count == 1
-                : (options.m_strPreset == number || Lower(options.m_strPreset) == Lower(p.m_strName)))
+                : (options.m_strPreset == number || LowerCase(options.m_strPreset) == LowerCase(p.m_strName)))
             chosen = i;
     }
     if (chosen == count) {

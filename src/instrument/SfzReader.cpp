@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "base/LowerCase.h"
 #include "base/Utf8Path.h"
 #include "instrument/VelocityLayers.h"
 
@@ -29,12 +30,6 @@ bool ParseReal(const std::string& text, double& value) {
     char* stop = nullptr;
     value = std::strtod(text.c_str(), &stop);
     return stop == text.c_str() + text.size() && std::isfinite(value);
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 // Opcodes that become part of the entry. Velocity ranges choose a layer but are still said to be
@@ -100,13 +95,13 @@ std::string FindIgnoringCase(const std::string& path) {
             at /= part;
             continue;
         }
-        const std::string lower = Lower(Utf8FromPath(part));
+        const std::string lower = LowerCase(Utf8FromPath(part));
         bool found = false;
         size_t looked = 0;
         for (fs::directory_iterator it(at.empty() ? fs::path(".") : at, ec), end; !ec && it != end && !found;
              it.increment(ec)) {
             if (++looked > 100000) break;
-            if (Lower(Utf8FromPath(it->path().filename())) == lower) {
+            if (LowerCase(Utf8FromPath(it->path().filename())) == lower) {
                 at /= it->path().filename();
                 found = true;
             }
@@ -154,7 +149,7 @@ class CRegionReader {
     InstrumentContent& m_content;
 };
 
-std::string SamplePath(const std::string& folder, const SfzRegion& region, const std::string& sample) {
+std::string RegionSamplePath(const std::string& folder, const SfzRegion& region, const std::string& sample) {
     std::string file = sample;
     std::replace(file.begin(), file.end(), '\\', '/');
     fs::path path = PathFromUtf8(file);
@@ -187,8 +182,8 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
     }
     // Kestrova's own comment holds the name whole where the opcode could not.
     auto whole = region.m_kestrova.find("sample");
-    out.m_strSample =
-        SamplePath(folder, region, whole != region.m_kestrova.end() ? whole->second : sample->m_strValue);
+    out.m_strSample = RegionSamplePath(folder, region,
+                                       whole != region.m_kestrova.end() ? whole->second : sample->m_strValue);
     if (std::error_code ec; !fs::exists(PathFromUtf8(out.m_strSample), ec)) {
         if (std::string other = FindIgnoringCase(out.m_strSample); !other.empty()) {
             if (tally.m_nCaseMatched++ == 0)
@@ -231,7 +226,7 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
         out.m_nRootKey = 60;
     }
     if (const SfzValue* center = reader.Find({"pitch_keycenter"})) {
-        if (Lower(center->m_strValue) != "sample") {
+        if (LowerCase(center->m_strValue) != "sample") {
             bool rootSet = false;
             if (!reader.Key({"pitch_keycenter"}, int(offset), rootSet, out.m_nRootKey)) return false;
             out.m_bRootSet = true;
@@ -275,7 +270,7 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
     }
 
     if (const SfzValue* v = reader.Find({"loop_mode", "loopmode"})) {
-        const std::string mode = Lower(v->m_strValue);
+        const std::string mode = LowerCase(v->m_strValue);
         if (mode == "no_loop" || mode == "one_shot")
             out.m_eLoop = InstrumentRegion::Loop::None;
         else if (mode == "loop_continuous" || mode == "loop_sustain")
@@ -288,7 +283,7 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
     }
     if (const SfzValue* v = reader.Find({"loop_type", "looptype"});
         v && out.m_eLoop != InstrumentRegion::Loop::None) {
-        const std::string type = Lower(v->m_strValue);
+        const std::string type = LowerCase(v->m_strValue);
         if (type == "backward") out.m_eLoop = InstrumentRegion::Loop::Backward;
     }
     const SfzValue* start = reader.Find({"loop_start", "loopstart"});

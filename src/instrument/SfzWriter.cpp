@@ -27,7 +27,7 @@ std::string ForwardSlashes(std::string path) {
 // A sample path as the SFZ file names it, with '/': relative to its folder when the sample lies near it
 // (below it, or at most two folders up), so that the instrument's folder can move as a whole; a sample
 // further away (the cache of converted files) by its full path.
-std::string SamplePath(const std::string& sample, const fs::path& folder) {
+std::string SamplePathFrom(const std::string& sample, const fs::path& folder) {
     std::error_code ec;
     const fs::path file = fs::absolute(PathFromUtf8(sample), ec).lexically_normal();
     if (!ec && !folder.empty() && file.root_name() == folder.root_name()) {
@@ -131,11 +131,11 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
     for (const SampleEntry& e : entries) {
         const size_t at = index++;
         out << "\n<region>\n";
-        const std::string sample = SamplePath(e.SendPath(), folder);
+        const std::string sample = SamplePathFrom(e.SendPath(), folder);
         // What other players cannot read back as it is goes into the comment as well, whole.
         std::string facts;
         // The source as the sample is named: relative to the SFZ file's folder where it lies near it.
-        if (e.IsConverted()) facts += " source=" + Quoted(SamplePath(e.m_strPath, folder));
+        if (e.IsConverted()) facts += " source=" + Quoted(SamplePathFrom(e.m_strPath, folder));
         if (!e.m_strOrigin.empty()) facts += " from=" + Quoted(e.m_strOrigin);
         if (NeedsComment(sample)) facts += " sample=" + Quoted(sample);
         if (NeedsComment(e.m_strName)) facts += " name=" + Quoted(e.m_strName);
@@ -167,7 +167,7 @@ bool SaveSfz(const std::list<SampleEntry>& entries, const std::string& sfzPath, 
         // A sample the kit gets a copy of is named safely; any other name is written as it is, and a line
         // that would mean something else to every player (and to us) is not written.
         if (IsCacheMadeFile(e.m_strPath) || (e.IsConverted() && IsCacheMadeFile(e.SendPath()))) continue;
-        const std::string sample = SamplePath(e.SendPath(), folder);
+        const std::string sample = SamplePathFrom(e.SendPath(), folder);
         if (const std::string why = WhyNoValue(sample); !why.empty()) {
             error = "the sample " + sample + " cannot be named in an SFZ file (";
             error += why;

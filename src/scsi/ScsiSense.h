@@ -11,6 +11,7 @@ inline constexpr uint8_t ScsiStatusCode(uint8_t status) {
     return uint8_t(status & 0x7E);
 }
 inline constexpr uint8_t kScsiCheckCondition = 0x02;
+inline constexpr uint8_t kSenseKeyIllegalRequest = 0x05;
 inline constexpr uint8_t kSenseKeyUnitAttention = 0x06;
 
 // "CHECK CONDITION", "BUSY", ... or "status 0x%02x".
