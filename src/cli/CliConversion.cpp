@@ -1,5 +1,6 @@
 #include "cli/CliConversion.h"
 
+#include <CLI/CLI.hpp>
 #include <cctype>
 #include <cmath>
 #include <iostream>

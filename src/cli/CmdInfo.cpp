@@ -1,6 +1,7 @@
 #include "cli/CliBus.h"
 #include "cli/CliCommand.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>

@@ -1,6 +1,7 @@
 #include "cli/CliBus.h"
 #include "cli/CliCommand.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <memory>

@@ -1,6 +1,7 @@
 #include "cli/CliCommand.h"
 #include "cli/CliVersion.h"
 
+#include <CLI/CLI.hpp>
 #include <iostream>
 
 namespace {
