@@ -32,6 +32,10 @@ endif()
 # name that a neighbour redefines or overloads) shows in the builds that compile every file alone: the
 # default build, CI's sanitizer build of the core and the CLI, and, for the widget code, a unity build
 # with KESTROVA_UNITY_QT=OFF.
+# Sixteen files a batch: a tenth less work than CMake's eight on this code, with enough batches for the cores.
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
 option(KESTROVA_UNITY_QT "In a unity build, batch the desktop program's and the widget tests' sources too" ON)
 if(NOT KESTROVA_UNITY_QT)
   set(KESTROVA_QT_UNITY_BUILD OFF)
