@@ -31,7 +31,8 @@ std::vector<Walked> Walk(const std::vector<uint8_t>& bytes, bool bigEndian = fal
     return out;
 }
 
-void PutChunk(std::vector<uint8_t>& b, const char* id, uint32_t size, bool bigEndian = false, bool pad = true) {
+void PutChunk(std::vector<uint8_t>& b, const char* id, uint32_t size, bool bigEndian = false,
+              bool pad = true) {
     const size_t at = b.size();
     b.resize(at + 8 + size + (pad ? (size & 1u) : 0), 0x01);
     std::memcpy(b.data() + at, id, 4);
