@@ -23,7 +23,7 @@ void CSampleTransferPage::UpdateRangeChoice() {
     const std::string model = SamplerShortName();
     const RangeAvailability availability =
         RangesAvailable(model, !m_pApp->MidiChoice().port.empty(), m_pApp->SmdiMidi());
-    m_grpSend->EnableSetRanges(availability == RangeAvailability::Available && m_model.Controls().tools);
+    m_grpSend->EnableSetRanges(m_model.Controls().tools, availability == RangeAvailability::Available);
     if (availability != RangeAvailability::Available)
         m_grpSend->ShowRangesNote(RangeAvailabilityText(availability, model));
     else if (m_rangeStep)

@@ -109,11 +109,13 @@ void CSendGroup::EnableTransfer(bool enabled) {
 }
 
 bool CSendGroup::SetRangesChecked() const {
-    return m_chkSetRanges->isEnabled() && m_chkSetRanges->isChecked();
+    return m_chkSetRanges->isChecked();
 }
 
-void CSendGroup::EnableSetRanges(bool enabled) {
-    m_chkSetRanges->setEnabled(enabled);
+void CSendGroup::EnableSetRanges(bool enabled, bool possible) {
+    m_chkSetRanges->setEnabled(enabled && possible);
+    // What cannot be done does not look chosen.
+    if (!possible) m_chkSetRanges->setChecked(false);
 }
 
 void CSendGroup::ShowRangesNote(const QString& text) {

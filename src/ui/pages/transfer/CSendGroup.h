@@ -39,7 +39,8 @@ class CSendGroup : public QWidget {
     void ShowSamplerBusy();
     // "Set key ranges": enabled as the page says; why not (or how the last step went) beside it.
     bool SetRangesChecked() const;
-    void EnableSetRanges(bool enabled);
+    // enabled: the page's tools may be used now; possible: the step can be done at all.
+    void EnableSetRanges(bool enabled, bool possible);
     void ShowRangesNote(const QString& text);
     // In the page's Tab order: the numbering's controls, Set key ranges, Transfer, Cancel.
     std::vector<QWidget*> FocusChain() const;
