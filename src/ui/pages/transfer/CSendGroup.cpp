@@ -75,11 +75,8 @@ void CSendGroup::setupUi() {
     m_ctlRangesNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_ctlRangesNote->setFixedHeight(2 * m_ctlRangesNote->fontMetrics().lineSpacing());
     m_ctlRangesNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // Beside where the samples go: the page keeps its height.
     auto* rangesRow = new QHBoxLayout;
     rangesRow->setSpacing(8);
-    rangesRow->addWidget(m_pNumbering);
-    rangesRow->addSpacing(16);
     rangesRow->addWidget(m_chkSetRanges);
     rangesRow->addWidget(m_ctlRangesNote, 1);
 
@@ -96,6 +93,7 @@ void CSendGroup::setupUi() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
+    layout->addWidget(m_pNumbering);
     layout->addLayout(rangesRow);
     layout->addLayout(bars);
 }

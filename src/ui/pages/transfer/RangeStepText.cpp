@@ -63,8 +63,7 @@ QString RangeAvailabilityText(RangeAvailability availability, const std::string&
         return "Key ranges: the " + Q(model) + "'s MIDI numbers for them are not documented, so nothing is "
                                                "sent to set them.";
     case RangeAvailability::NeedsPort:
-        return "Key ranges: the sampler does not take MIDI over SCSI; choose its MIDI port on the Preferences "
-               "page.";
+        return "Key ranges: the sampler takes no MIDI over SCSI; choose its MIDI port on the Preferences page.";
     }
     return {};
 }
