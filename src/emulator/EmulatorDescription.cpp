@@ -309,6 +309,7 @@ const char* EmulatorDescriptionHelp() {
            "           protectedits, crossing=clamp, smdimidi, sds-openloop, sds-allcall, sds-noallcall,\n"
            "           sdsname=plain, sds-nak=K (the other reading of what the MIDI documents leave open)\n"
            "  WHERE    identify, sampleheader, begin, packet (every data packet) or a packet number;\n"
-           "           headerrequest[=K] (of sample K), next (every Send Next Packet) or next=K, rename, delete\n"
+           "           headerrequest[=K] (of sample K), next (every Send Next Packet) or next=K, rename, "
+           "delete\n"
            "  Example  0:5=A3000+wait=2+nak@3,0:0=disk\n";
 }

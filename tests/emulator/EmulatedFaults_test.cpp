@@ -119,8 +119,8 @@ TEST(EmulatedFaults, LoseFourFramesOfASampleNotLoopedWhole) {
 TEST(EmulatorDescription, ParsesAddressesModelsAndFaults) {
     EmulatorDescription d;
     std::string error;
-    ASSERT_TRUE(
-        ParseEmulatorDescription(" A3000 , disk, 1:2:3:4=A5000+wait=3@7+packetlen=0+abort@headerrequest=9, adapters=4", d, error))
+    ASSERT_TRUE(ParseEmulatorDescription(
+        " A3000 , disk, 1:2:3:4=A5000+wait=3@7+packetlen=0+abort@headerrequest=9, adapters=4", d, error))
         << error;
     ASSERT_EQ(d.devices.size(), 3u);
     EXPECT_EQ(d.devices[0].target, 5);
