@@ -39,11 +39,13 @@ std::string EndMessage(const RangeStepResult& step, const std::string& scsiModel
         return "nothing was set: the sampler does not take MIDI over SCSI, so give its MIDI port with --midi "
                "PORT (kestrova-cli midi ports lists them)";
     case RangeStepEnd::PortUnusable:
-        return step.error + (step.portsListed == 0 && !emulated ? "; to try it without a sampler, add --emulate A4000"
-                                                                : "");
+        return step.error + (step.portsListed == 0 && !emulated
+                                 ? "; to try it without a sampler, add --emulate A4000"
+                                 : "");
     case RangeStepEnd::OtherModel:
         return "the sampler on MIDI port " + step.port.id + " is an " + MidiModelName(step.identity.model) +
-               " but the one on SCSI an " + scsiModel + ": nothing was set (is the MIDI cable on another sampler?)";
+               " but the one on SCSI an " + scsiModel +
+               ": nothing was set (is the MIDI cable on another sampler?)";
     case RangeStepEnd::PortFailed:
         return step.error;
     case RangeStepEnd::Cancelled:
@@ -94,8 +96,8 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
     } else if (r.transport == RangeTransport::Midi) {
         json["transport"] = "midi";
         json["port"] = MidiPortJson(r.port);
-        out << "Key ranges go over MIDI port " << PrintableText(r.port.id) << " (" << PrintableText(r.port.name)
-            << ")\n";
+        out << "Key ranges go over MIDI port " << PrintableText(r.port.id) << " ("
+            << PrintableText(r.port.name) << ")\n";
     }
     if (r.wanted == 0 || r.end == RangeStepEnd::NotDocumented || r.transport != RangeTransport::None)
         json["samples"] = MidiRangesJson(r.edits);

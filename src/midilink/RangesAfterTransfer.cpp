@@ -77,7 +77,8 @@ bool OpenPort(const RangeStepRequest& request, RangeStepResult& out, PortLink& p
     port.link = std::make_unique<CMidiLink>(*port.connection, request.device);
     out.identity = IdentifyOverMidi(*port.link);
     if (!out.identity.Identified()) {
-        out.error = "MIDI port " + out.port.id + ": " + out.identity.message + "; nothing was sent to change it";
+        out.error =
+            "MIDI port " + out.port.id + ": " + out.identity.message + "; nothing was sent to change it";
         return false;
     }
     return true;

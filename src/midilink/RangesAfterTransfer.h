@@ -29,13 +29,13 @@ RangeAvailability RangesAvailable(const std::string& scsiModel, bool portChosen,
 MidiSamplerModel MidiModelFromName(const std::string& shortName);
 
 struct RangeStepRequest {
-    std::string scsiModel;            // short name of the identified SCSI sampler ("A4000")
-    IMidiPorts* ports = nullptr;      // null, or where port is looked up
-    std::string port;                 // the MIDI port for when SCSI does not carry MIDI; empty: none
-    uint8_t device = 0;               // the sampler's MIDI device number as its SysEx carries it
+    std::string scsiModel;       // short name of the identified SCSI sampler ("A4000")
+    IMidiPorts* ports = nullptr; // null, or where port is looked up
+    std::string port;            // the MIDI port for when SCSI does not carry MIDI; empty: none
+    uint8_t device = 0;          // the sampler's MIDI device number as its SysEx carries it
     SmdiMidiTaken smdi = SmdiMidiTaken::Untried; // Refused: not tried again on this sampler
-    std::list<SampleEntry> listed;    // the list as the batch took it
-    std::vector<SentSample> sent;     // what the batch sent
+    std::list<SampleEntry> listed;               // the list as the batch took it
+    std::vector<SentSample> sent;                // what the batch sent
     int replyTimeoutMs = 500;
 };
 

@@ -80,7 +80,7 @@ QString Note(SampleTransferTestApp& t) {
 
 class MidiKeyRangesTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void thePortIsChosenAndKept();
     void storedChoicesAreReadWithCare();
     void theKitsRangesReachTheSampler_data();
@@ -146,11 +146,18 @@ void MidiKeyRangesTest::theKitsRangesReachTheSampler_data() {
     QTest::addColumn<QString>("bus");
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("way");
-    QTest::newRow("A4000, port") << "0:5=A4000" << "emu:0:5" << "over MIDI port emu:0:5";
-    QTest::newRow("A5000, port") << "0:5=A5000" << "emu:0:5" << "over MIDI port emu:0:5";
-    QTest::newRow("A4000 takes MIDI over SCSI") << "0:5=A4000+smdimidi" << "" << "over SCSI";
-    QTest::newRow("A5000 over SCSI, other readings")
-        << "0:5=A5000+smdimidi+namepad=zero+replyselect" << "emu:0:5" << "over SCSI";
+    QTest::newRow("A4000, port") << "0:5=A4000"
+                                 << "emu:0:5"
+                                 << "over MIDI port emu:0:5";
+    QTest::newRow("A5000, port") << "0:5=A5000"
+                                 << "emu:0:5"
+                                 << "over MIDI port emu:0:5";
+    QTest::newRow("A4000 takes MIDI over SCSI") << "0:5=A4000+smdimidi"
+                                                << ""
+                                                << "over SCSI";
+    QTest::newRow("A5000 over SCSI, other readings") << "0:5=A5000+smdimidi+namepad=zero+replyselect"
+                                                     << "emu:0:5"
+                                                     << "over SCSI";
 }
 
 void MidiKeyRangesTest::theKitsRangesReachTheSampler() {
@@ -223,8 +230,8 @@ void MidiKeyRangesTest::whatCannotBeSetIsSaidAndNothingIsSent_data() {
     QTest::addColumn<bool>("ticked");  // the box can be ticked
     QTest::addColumn<QString>("said"); // in the note (not ticked) or the report
     QTest::newRow("A3000") << "0:5=A3000" << false << "the A3000's MIDI numbers for them are not documented";
-    QTest::newRow("nothing on the port") << "0:5=A4000+midi-unplugged" << true
-                                         << "Nothing was set: MIDI port emu:0:5: no identity reply";
+    QTest::newRow("nothing on the port")
+        << "0:5=A4000+midi-unplugged" << true << "Nothing was set: MIDI port emu:0:5: no identity reply";
     QTest::newRow("another device number") << "0:5=A4000+midi-device=5" << true << "no identity reply";
 }
 

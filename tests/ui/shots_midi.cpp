@@ -12,7 +12,8 @@ namespace {
 
 void Fill(SampleTransferTestApp& t) {
     std::vector<std::string> paths;
-    const std::pair<const char*, uint32_t> drums[] = {{"Kick", 36}, {"Snare", 38}, {"HatClosed", 42}, {"Crash", 49}};
+    const std::pair<const char*, uint32_t> drums[] = {
+        {"Kick", 36}, {"Snare", 38}, {"HatClosed", 42}, {"Crash", 49}};
     for (const auto& [name, root] : drums) {
         kestrova::test::WavLayout layout;
         layout.data = kestrova::test::Pcm16(kestrova::test::Sine(220.0 + root, 44100, 6000));
@@ -80,7 +81,8 @@ const ShotRegistrar midiShots[] = {
     ShotRegistrar({"midi-transfer-after-dark", [](const QString& f) { return Transfer(f, true, false); }}),
     ShotRegistrar({"midi-transfer-needs-port", [](const QString& f) { return NeedsPort(f, false); }}),
     ShotRegistrar({"midi-transfer-needs-port-dark", [](const QString& f) { return NeedsPort(f, true); }}),
-    ShotRegistrar({"midi-transfer-needs-port-small", [](const QString& f) { return NeedsPort(f, false, true); }}),
+    ShotRegistrar(
+        {"midi-transfer-needs-port-small", [](const QString& f) { return NeedsPort(f, false, true); }}),
 };
 
 } // namespace

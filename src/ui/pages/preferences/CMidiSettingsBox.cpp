@@ -85,12 +85,14 @@ void CMidiSettingsBox::ShowHint() {
     for (const auto& p : m_ports)
         if (p.id == chosen && !p.accessible) hint = QString::fromStdString(p.accessError);
     if (hint.isEmpty() && m_ports.empty())
-        hint = m_discoveryError.empty() ? QString("No MIDI port was found.")
-                                        : "No MIDI port was found: " + QString::fromStdString(m_discoveryError);
+        hint = m_discoveryError.empty()
+                   ? QString("No MIDI port was found.")
+                   : "No MIDI port was found: " + QString::fromStdString(m_discoveryError);
     if (hint.isEmpty())
-        hint = chosen.empty() ? QString("Key ranges go over SCSI where the sampler takes MIDI there; choose a "
-                                        "port for when it does not.")
-                              : QString("Key ranges go over SCSI where the sampler takes MIDI there, else over "
-                                        "this port.");
+        hint = chosen.empty()
+                   ? QString("Key ranges go over SCSI where the sampler takes MIDI there; choose a "
+                             "port for when it does not.")
+                   : QString("Key ranges go over SCSI where the sampler takes MIDI there, else over "
+                             "this port.");
     m_pHint->setText(hint);
 }

@@ -18,12 +18,12 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "midi/IMidiPorts.h"
 #include "scsi/CScsiPort.h"
 #include "settings/PacketPauseSetting.h"
 #include "settings/qt/CQtSettingsStore.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/DesktopOpener.h"
-#include "midi/IMidiPorts.h"
 #include "ui/app/MessageBoxes.h"
 #include "ui/dialogs/CProbeDialog.h"
 #include "ui/pages/preferences/CConversionSettingsBox.h"
@@ -161,7 +161,6 @@ void CPreferencesPage::setupTransferSettings(QVBoxLayout* layout) {
     layout->addLayout(boxes);
 }
 
-
 QGroupBox* CPreferencesPage::setupDeviceGroup() {
     m_pDeviceGroup = new QGroupBox(ThisDeviceGroup().title, this);
     m_pDeviceGroup->setObjectName("deviceGroup");
@@ -201,7 +200,6 @@ QGroupBox* CPreferencesPage::setupDeviceGroup() {
     return m_pDeviceGroup;
 }
 
-
 QGroupBox* CPreferencesPage::setupModelGroup() {
     m_pModelGroup = new QGroupBox("Ax000", this);
     m_pModelGroup->setObjectName("modelGroup");
@@ -214,7 +212,6 @@ QGroupBox* CPreferencesPage::setupModelGroup() {
     modelLayout->addWidget(m_pBulkPicture);
     return m_pModelGroup;
 }
-
 
 void CPreferencesPage::setupConnections() {
     connect(m_pSearchButton, &QPushButton::clicked, this, [this] {

@@ -10,9 +10,9 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include "midilink/RangesAfterTransfer.h"
 #include "samples/ISampleListSink.h"
 #include "samples/ISampleListView.h"
-#include "midilink/RangesAfterTransfer.h"
 #include "transfer/CBatchTransfer.h"
 #include "transfer/ITransferObserver.h"
 #include "transferpage/CTransferPageModel.h"

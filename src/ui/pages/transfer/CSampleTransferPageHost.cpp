@@ -193,11 +193,11 @@ void CSampleTransferPage::StartBatch(int32_t start) {
             RunRangeStep(*ranges, result);
             held.Release();
         },
-                 [this] {
-                     m_waitHooks.reset();
-                     if (m_grpSend->ShowsTransfer()) m_listSamples->setFocus(Qt::OtherFocusReason);
-                     emit transferFinished();
-                 });
+        [this] {
+            m_waitHooks.reset();
+            if (m_grpSend->ShowsTransfer()) m_listSamples->setFocus(Qt::OtherFocusReason);
+            emit transferFinished();
+        });
     UpdateUndoActions(); // nothing is undone under a running batch
 }
 

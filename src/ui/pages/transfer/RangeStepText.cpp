@@ -39,7 +39,8 @@ QString EndText(const RangeStepResult& step, const std::string& model) {
 }
 
 QString SampleLine(const RangeReport& r) {
-    QString line = QString("%1 %2: %3").arg(r.wanted.number).arg(Q(r.wanted.name), RangeOutcomeWords(r.outcome));
+    QString line =
+        QString("%1 %2: %3").arg(r.wanted.number).arg(Q(r.wanted.name), RangeOutcomeWords(r.outcome));
     if (r.outcome == RangeOutcome::ReadBack)
         line += QString(" (keys %1 to %2, root %3, fine %4)")
                     .arg(r.value[0])
@@ -60,10 +61,12 @@ QString RangeAvailabilityText(RangeAvailability availability, const std::string&
     case RangeAvailability::NoSampler:
         return "Key ranges: search for the sampler on the Preferences page first.";
     case RangeAvailability::NotDocumented:
-        return "Key ranges: the " + Q(model) + "'s MIDI numbers for them are not documented, so nothing is "
-                                               "sent to set them.";
+        return "Key ranges: the " + Q(model) +
+               "'s MIDI numbers for them are not documented, so nothing is "
+               "sent to set them.";
     case RangeAvailability::NeedsPort:
-        return "Key ranges: the sampler takes no MIDI over SCSI; choose its MIDI port on the Preferences page.";
+        return "Key ranges: the sampler takes no MIDI over SCSI; choose its MIDI port on the Preferences "
+               "page.";
     }
     return {};
 }
