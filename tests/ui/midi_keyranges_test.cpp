@@ -32,7 +32,7 @@ std::string WriteDrum(SampleTransferTestApp& t, const std::string& file, const D
     layout.withSmpl = true;
     layout.unityNote = d.root;
     layout.pitchFraction = d.fraction;
-    const std::string path = t.FilePath(file);
+    std::string path = t.FilePath(file);
     kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
     return path;
 }
