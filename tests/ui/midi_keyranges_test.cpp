@@ -208,6 +208,7 @@ void MidiKeyRangesTest::withoutMidiOverScsiThePortIsNeeded() {
     QVERIFY(t.Bus()->FirstSampler()->MidiTaken().empty());
     // Now known: the box says why it is off, until a port is chosen.
     auto* box = t.Find<QCheckBox>("chkSetRanges");
+    QVERIFY(!box->isChecked());
     QVERIFY(!box->isEnabled());
     QVERIFY2(Note(t).contains("choose its MIDI port"), qPrintable(Note(t)));
     ChoosePort(t, "emu:0:5");
@@ -255,6 +256,7 @@ void MidiKeyRangesTest::whatCannotBeSetIsSaidAndNothingIsSent() {
         const QString report = TransferWithRanges(t);
         QVERIFY2(report.contains(said), qPrintable(report));
         QCOMPARE(t.m_boxes->m_shown.last().icon, QMessageBox::Warning);
+        QVERIFY2(Note(t).startsWith("Key ranges: nothing was set: MIDI port emu:0:5"), qPrintable(Note(t)));
     }
     QCOMPARE(t.Bus()->FirstSampler()->StoredSamples().size(), size_t(4));
     QVERIFY(t.Bus()->FirstSampler()->MidiTaken().empty());

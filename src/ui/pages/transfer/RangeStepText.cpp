@@ -93,7 +93,11 @@ QString RangeStepSummary(const RangeStepResult& step, const std::string& model) 
         return QString("Key ranges of %1 sample(s) set and read back.").arg(readBack);
     if (step.end == RangeStepEnd::NotDocumented)
         return RangeAvailabilityText(RangeAvailability::NotDocumented, model);
-    if (step.edits.samples.empty()) return "Key ranges: " + EndText(step, model);
+    if (step.edits.samples.empty()) {
+        QString end = EndText(step, model);
+        if (!end.isEmpty()) end[0] = end[0].toLower();
+        return "Key ranges: " + end;
+    }
     return QString("Key ranges: %1 of %2 sample(s) set and read back.").arg(readBack).arg(step.wanted);
 }
 
