@@ -35,7 +35,7 @@ bool ChoosePort(SampleTransferTestApp& t, const QString& id) {
     return true;
 }
 
-bool Preferences(const QString& file, bool dark) {
+bool MidiPreferences(const QString& file, bool dark) {
     DarkPalette palette(dark);
     SampleTransferTestApp t("0:5=A4000");
     if (!t.Start() || !ChoosePort(t, "emu:0:5")) return false;
@@ -73,8 +73,8 @@ bool NeedsPort(const QString& file, bool dark, bool small = false) {
 }
 
 const ShotRegistrar midiShots[] = {
-    ShotRegistrar({"midi-preferences", [](const QString& f) { return Preferences(f, false); }}),
-    ShotRegistrar({"midi-preferences-dark", [](const QString& f) { return Preferences(f, true); }}),
+    ShotRegistrar({"midi-preferences", [](const QString& f) { return MidiPreferences(f, false); }}),
+    ShotRegistrar({"midi-preferences-dark", [](const QString& f) { return MidiPreferences(f, true); }}),
     ShotRegistrar({"midi-transfer-ticked", [](const QString& f) { return Transfer(f, false, true); }}),
     ShotRegistrar({"midi-transfer-ticked-dark", [](const QString& f) { return Transfer(f, true, true); }}),
     ShotRegistrar({"midi-transfer-after", [](const QString& f) { return Transfer(f, false, false); }}),
