@@ -8,7 +8,6 @@
 #include "scsi/CScsiPort.h"
 #include "scsi/ScsiWaitHooks.h"
 #include "transfer/TransferListUpdate.h"
-#include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/MessageBoxes.h"
 #include "ui/app/SamplerResultText.h"
