@@ -169,11 +169,10 @@ std::string SamplePath(const std::string& folder, const SfzRegion& region, const
     return Utf8FromPath((PathFromUtf8(folder) / path).lexically_normal());
 }
 
-// false when the region cannot become an entry (the reason is said).
-bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentContent& content,
-                InstrumentRegion& out, SfzTally& tally) {
-    CRegionReader reader(region, content);
-    out.m_strWhere = region.m_strWhere;
+// The file the region plays, and the source it was converted from; false when it has none the sampler
+// can take.
+bool ReadSample(const SfzRegion& region, const std::string& folder, CRegionReader& reader,
+                InstrumentContent& content, InstrumentRegion& out, SfzTally& tally) {
     const SfzValue* sample = reader.Find({"sample"});
     if (!sample || sample->m_strValue.empty()) {
         content.m_problems.push_back(region.m_strWhere + ": the region has no sample=; it is left out");
@@ -203,7 +202,13 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
         out.m_strSource =
             Utf8FromPath(path.is_absolute() ? path : (PathFromUtf8(folder) / path).lexically_normal());
     }
+    return true;
+}
 
+// The key range and the root key, moved by note_offset and octave_offset; false when a key cannot be
+// read or the range is the other way round.
+bool ReadKeys(const SfzRegion& region, CRegionReader& reader, InstrumentContent& content,
+              InstrumentRegion& out) {
     long long offset = 0;
     for (const char* name : {"note_offset", "octave_offset"}) {
         const SfzValue* v = reader.Find({name});
@@ -245,6 +250,11 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
                                      " is the other way round (lokey above hikey); the region is left out");
         return false;
     }
+    return true;
+}
+
+// Velocities, transpose and tune: a value that cannot be read is said and not used.
+void ReadPlaying(CRegionReader& reader, InstrumentRegion& out) {
     for (auto [name, low] : {std::pair<const char*, bool>{"lovel", true}, {"hivel", false}}) {
         const SfzValue* v = reader.Find({name});
         long long value = 0;
@@ -256,7 +266,6 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
         }
         (low ? out.m_nLowVelocity : out.m_nHighVelocity) = int(value);
     }
-
     if (const SfzValue* v = reader.Find({"transpose"})) {
         long long value = 0;
         if (!ParseInt(v->m_strValue, value) || value < -127 || value > 127)
@@ -273,7 +282,10 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
             out.m_dFineCents = value;
         }
     }
+}
 
+// The loop's mode, direction and points; what cannot be read leaves the file's loop as it is.
+void ReadLoop(CRegionReader& reader, InstrumentRegion& out) {
     if (const SfzValue* v = reader.Find({"loop_mode", "loopmode"})) {
         const std::string mode = Lower(v->m_strValue);
         if (mode == "no_loop" || mode == "one_shot")
@@ -293,23 +305,31 @@ bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentCo
     }
     const SfzValue* start = reader.Find({"loop_start", "loopstart"});
     const SfzValue* end = reader.Find({"loop_end", "loopend"});
-    if (start || end) {
-        long long first = 0, last = 0;
-        const bool good = start && end && ParseInt(start->m_strValue, first) &&
-                          ParseInt(end->m_strValue, last) && first >= 0 && last >= first &&
-                          last < 0xFFFFFFFFll;
-        if (!good) {
-            reader.Problem(
-                start ? *start : *end,
-                "the loop needs both loop_start and loop_end, as frame numbers with the start first; "
-                "the file's loop is kept");
-        } else {
-            out.m_bLoopPointsSet = true;
-            out.m_nLoopStart = uint32_t(first);
-            out.m_nLoopEnd = uint32_t(last);
-            // Without loop_mode the sample's own loop decides whether it loops (the points then move it).
-        }
+    if (!start && !end) return;
+    long long first = 0, last = 0;
+    const bool good = start && end && ParseInt(start->m_strValue, first) && ParseInt(end->m_strValue, last) &&
+                      first >= 0 && last >= first && last < 0xFFFFFFFFll;
+    if (!good) {
+        reader.Problem(start ? *start : *end,
+                       "the loop needs both loop_start and loop_end, as frame numbers with the start first; "
+                       "the file's loop is kept");
+        return;
     }
+    out.m_bLoopPointsSet = true;
+    out.m_nLoopStart = uint32_t(first);
+    out.m_nLoopEnd = uint32_t(last);
+    // Without loop_mode the sample's own loop decides whether it loops (the points then move it).
+}
+
+// false when the region cannot become an entry (the reason is said).
+bool ReadRegion(const SfzRegion& region, const std::string& folder, InstrumentContent& content,
+                InstrumentRegion& out, SfzTally& tally) {
+    CRegionReader reader(region, content);
+    out.m_strWhere = region.m_strWhere;
+    if (!ReadSample(region, folder, reader, content, out, tally) || !ReadKeys(region, reader, content, out))
+        return false;
+    ReadPlaying(reader, out);
+    ReadLoop(reader, out);
     if (const SfzValue* label = reader.Find({"region_label"})) out.m_strName = label->m_strValue;
     if (auto name = region.m_kestrova.find("name"); name != region.m_kestrova.end())
         out.m_strName = name->second;
