@@ -61,6 +61,92 @@ std::map<std::string, std::string> Ambiguous(const std::list<SampleEntry>& liste
     return refused;
 }
 
+// The A3000's object-edit numbers are not documented: nothing goes out for it at all. True when the
+// model is one of those (the samples then say so).
+bool LayoutNotDocumented(const std::string& scsiModel, const std::vector<RangeWanted>& wanted,
+                         nlohmann::ordered_json& json, std::ostream& out) {
+    for (MidiSamplerModel m : {MidiSamplerModel::A3000, MidiSamplerModel::A4000, MidiSamplerModel::A5000}) {
+        if (scsiModel != MidiModelName(m) || SampleLayout(m) != nullptr) continue;
+        RangeEditResult result;
+        for (const auto& w : wanted) {
+            RangeReport r;
+            r.wanted = w;
+            r.outcome = RangeOutcome::NotDocumented;
+            r.reason = "the " + scsiModel +
+                       "'s object-edit parameter numbers are not documented, so nothing was sent";
+            out << "  " << w.number << " " << PrintableText(w.name) << ": " << RangeOutcomeText(r.outcome)
+                << " (" << r.reason << ")\n";
+            result.samples.push_back(r);
+        }
+        json["samples"] = MidiRangesJson(result);
+        return true;
+    }
+    return false;
+}
+
+// Over SCSI when the sampler takes Transmit MIDI Message; asked once, with an identity request. Null
+// when it does not, or gave no identity.
+CMidiLink* LinkOverScsi(CSmdiMidiConnection& smdi, const CliMidiOptions& midi,
+                        std::unique_ptr<CMidiLink>& owned, MidiSamplerModel& model,
+                        nlohmann::ordered_json& json, std::ostream& out) {
+    std::string error;
+    const auto tried = smdi.Try(EncodeIdentityRequest(uint8_t(midi.device)), error);
+    if (tried != CSmdiMidiConnection::Probe::Accepted) {
+        json["smdi"] = error;
+        out << "Key ranges: " << PrintableText(error) << "\n";
+        return nullptr;
+    }
+    owned = std::make_unique<CMidiLink>(smdi, uint8_t(midi.device));
+    const MidiIdentifyResult id = IdentifyOverMidi(*owned);
+    if (!id.Identified()) {
+        json["smdi"] = "accepted, but no identity reply came back: " + id.message;
+        return nullptr;
+    }
+    model = id.model;
+    json["transport"] = "smdi";
+    out << "Key ranges go over SCSI (the sampler takes Transmit MIDI Message)\n";
+    return owned.get();
+}
+
+// The MIDI port instead, once the sampler there is the same model as the one on SCSI; null with why.
+CMidiLink* LinkOverCable(CliSession& session, const CliMidiOptions& midi, const std::string& scsiModel,
+                         CliMidiLink& cable, MidiSamplerModel& model, nlohmann::ordered_json& json,
+                         std::ostream& out, std::string& why) {
+    if (midi.port.empty()) {
+        why = "nothing was set: the sampler does not take MIDI over SCSI, so give its MIDI port with --midi "
+              "PORT (kestrova-cli midi ports lists them)";
+        return nullptr;
+    }
+    if (!OpenMidiLink(session.EmulatedBus(), midi, cable, why)) return nullptr;
+    if (scsiModel != MidiModelName(cable.identity.model)) {
+        why = "the sampler on MIDI port " + cable.info.id + " is an " + MidiModelName(cable.identity.model) +
+              " but the one on SCSI an " + scsiModel +
+              ": nothing was set (is the MIDI cable on another sampler?)";
+        return nullptr;
+    }
+    model = cable.identity.model;
+    json["transport"] = "midi";
+    json["port"] = MidiPortJson(cable.info);
+    out << "Key ranges go over MIDI port " << PrintableText(cable.info.id) << " ("
+        << PrintableText(cable.info.name) << ")\n";
+    return cable.link.get();
+}
+
+// Each sample's outcome, a line each; true when every one was set and read back.
+bool ReportRanges(const RangeEditResult& result, size_t wanted, std::ostream& out) {
+    bool allReadBack = !result.cancelled && result.portError.empty() && result.samples.size() == wanted;
+    for (const auto& r : result.samples) {
+        allReadBack = allReadBack && r.outcome == RangeOutcome::ReadBack;
+        out << "  " << r.wanted.number << " " << PrintableText(r.wanted.name) << ": "
+            << RangeOutcomeText(r.outcome);
+        if (!r.reason.empty()) out << " (" << PrintableText(r.reason) << ")";
+        out << "\n";
+    }
+    for (const auto& note : result.notes)
+        out << "  note: " << PrintableText(note) << "\n";
+    return allReadBack;
+}
+
 } // namespace
 
 MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& found, const CliMidiOptions& midi,
@@ -80,28 +166,12 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
         step.allReadBack = true;
         return finish("completed", "");
     }
-    // The A3000's object-edit numbers are not documented: nothing goes out for it at all.
     const std::string scsiModel = SamplerModelFor(found.model).shortName;
-    for (MidiSamplerModel m : {MidiSamplerModel::A3000, MidiSamplerModel::A4000, MidiSamplerModel::A5000}) {
-        if (scsiModel != MidiModelName(m) || SampleLayout(m) != nullptr) continue;
-        RangeEditResult result;
-        for (const auto& w : wanted) {
-            RangeReport r;
-            r.wanted = w;
-            r.outcome = RangeOutcome::NotDocumented;
-            r.reason = "the " + scsiModel +
-                       "'s object-edit parameter numbers are not documented, so nothing was sent";
-            out << "  " << w.number << " " << PrintableText(w.name) << ": " << RangeOutcomeText(r.outcome)
-                << " (" << r.reason << ")\n";
-            result.samples.push_back(r);
-        }
-        json["samples"] = MidiRangesJson(result);
+    if (LayoutNotDocumented(scsiModel, wanted, json, out))
         return finish("failed", "the " + scsiModel +
                                     "'s MIDI layout for key ranges is not documented: nothing was sent");
-    }
     // One conversation for the list and the MIDI messages over SCSI: its lock lasts through both.
     CSamplerConversation conversation(*session.GetScsiPort(), session.Search(), CliCancelToken());
-    std::string error;
     const MemoryListResult memory = ListSamplerMemory(conversation, {});
     if (!memory.result.Completed())
         return finish("failed", "what the sampler holds could not be read, so no name was used: " +
@@ -112,61 +182,19 @@ MidiRangeStep SetRangesAfterBatch(CliSession& session, const SearchOutcome& foun
         for (const auto& h : memory.samples)
             if (int(h.number) == w.number) w.name = h.name.substr(0, kSmdiNameLength);
 
-    // Over SCSI when the sampler takes Transmit MIDI Message; asked once, with an identity request.
     CSmdiMidiConnection smdi(conversation);
     std::unique_ptr<CMidiLink> smdiLink;
     CliMidiLink cable;
-    CMidiLink* link = nullptr;
     MidiSamplerModel model = MidiSamplerModel::Unknown;
-    const auto tried = smdi.Try(EncodeIdentityRequest(uint8_t(midi.device)), error);
-    if (tried == CSmdiMidiConnection::Probe::Accepted) {
-        smdiLink = std::make_unique<CMidiLink>(smdi, uint8_t(midi.device));
-        const MidiIdentifyResult id = IdentifyOverMidi(*smdiLink);
-        if (id.Identified()) {
-            link = smdiLink.get();
-            model = id.model;
-            json["transport"] = "smdi";
-            out << "Key ranges go over SCSI (the sampler takes Transmit MIDI Message)\n";
-        } else {
-            json["smdi"] = "accepted, but no identity reply came back: " + id.message;
-        }
-    } else {
-        json["smdi"] = error;
-        out << "Key ranges: " << PrintableText(error) << "\n";
-    }
-    if (link == nullptr) {
-        if (midi.port.empty())
-            return finish("failed",
-                          "nothing was set: the sampler does not take MIDI over SCSI, so give its MIDI port "
-                          "with --midi PORT (kestrova-cli midi ports lists them)");
-        if (!OpenMidiLink(session.EmulatedBus(), midi, cable, error)) return finish("failed", error);
-        if (scsiModel != MidiModelName(cable.identity.model))
-            return finish("failed", "the sampler on MIDI port " + cable.info.id + " is an " +
-                                        MidiModelName(cable.identity.model) + " but the one on SCSI an " +
-                                        scsiModel +
-                                        ": nothing was set (is the MIDI cable on another sampler?)");
-        link = cable.link.get();
-        model = cable.identity.model;
-        json["transport"] = "midi";
-        json["port"] = MidiPortJson(cable.info);
-        out << "Key ranges go over MIDI port " << PrintableText(cable.info.id) << " ("
-            << PrintableText(cable.info.name) << ")\n";
-    }
+    CMidiLink* link = LinkOverScsi(smdi, midi, smdiLink, model, json, out);
+    std::string error;
+    if (link == nullptr) link = LinkOverCable(session, midi, scsiModel, cable, model, json, out, error);
+    if (link == nullptr) return finish("failed", error);
     const RangeEditResult result =
         SetSampleRanges(*link, model, wanted, CliCancelToken(), 500, Ambiguous(listed, memory));
     json["samples"] = MidiRangesJson(result);
     json["notes"] = result.notes;
-    step.allReadBack =
-        !result.cancelled && result.portError.empty() && result.samples.size() == wanted.size();
-    for (const auto& r : result.samples) {
-        step.allReadBack = step.allReadBack && r.outcome == RangeOutcome::ReadBack;
-        out << "  " << r.wanted.number << " " << PrintableText(r.wanted.name) << ": "
-            << RangeOutcomeText(r.outcome);
-        if (!r.reason.empty()) out << " (" << PrintableText(r.reason) << ")";
-        out << "\n";
-    }
-    for (const auto& note : result.notes)
-        out << "  note: " << PrintableText(note) << "\n";
+    step.allReadBack = ReportRanges(result, wanted.size(), out);
     if (result.cancelled) return finish("cancelled", "cancelled: the samples not listed were not touched");
     if (!result.portError.empty()) return finish("failed", result.portError);
     return finish(step.allReadBack ? "completed" : "failed",
