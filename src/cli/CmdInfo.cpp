@@ -1,4 +1,3 @@
-#include "cli/CliBus.h"
 #include "cli/CliCommand.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Utf8Path.h"
+#include "cli/CliCommandIntake.h"
 #include "cli/CliConversion.h"
 #include "cli/CliDocument.h"
 #include "cli/CliInstrument.h"
@@ -120,12 +120,7 @@ void PrintJsonRow(const std::vector<std::string>& row, bool first) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-struct InfoOptions {
-    bool json = false;
-    std::vector<std::string> files;
-    CliConvertOptions convert;
-    CliInstrumentOptions instrument;
-};
+using InfoOptions = CliFileCommandOptions;
 
 // The files[] items and the problems, in the order of the paths. Under --json the items are kept as text,
 // so that a long list of files costs its bytes and no more.
@@ -366,15 +361,9 @@ CliCommandRegistrar registrar{
     {"info", [](CLI::App& app) {
          auto options = std::make_shared<InfoOptions>();
          CLI::App* sub = app.add_subcommand("info", "Show the transfer list rows the WAV files would become");
-         sub->add_flag("--json", options->json, "Print the rows as JSON");
-         AddIgnoredBusOptions(sub);
-         AddConvertOptions(sub, options->convert);
-         AddInstrumentOptions(sub, options->instrument);
-         sub->add_option(
-                "FILE", options->files,
-                "WAV files (or other audio files to convert) and instruments (.sfz, .sf2), in list order; "
-                "a .sf2 bank without --preset lists its presets")
-             ->required();
+         AddFileCommandOptions(sub, *options, "Print the rows as JSON",
+                               "WAV files (or other audio files to convert) and instruments (.sfz, .sf2), in "
+                               "list order; a .sf2 bank without --preset lists its presets");
          return std::function<int()>([options] { return RunInfo(*options); });
      }}};
 
