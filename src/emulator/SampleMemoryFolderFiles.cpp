@@ -61,19 +61,6 @@ class CRunningChecksum {
     uint64_t m_hash = 0xcbf29ce484222325ull;
 };
 
-class CFileCloser {
-  public:
-    explicit CFileCloser(std::FILE* file) : m_file(file) {}
-    ~CFileCloser() {
-        if (m_file != nullptr) std::fclose(m_file);
-    }
-    CFileCloser(const CFileCloser&) = delete;
-    CFileCloser& operator=(const CFileCloser&) = delete;
-
-  private:
-    std::FILE* m_file;
-};
-
 } // namespace
 
 std::string MemoryFileChecksum(const std::vector<uint8_t>& bytes) {
@@ -133,10 +120,7 @@ struct SampleData {
 };
 
 bool FindSampleData(std::FILE* file, uint64_t size, uint32_t channels, SampleData& data, std::string& why) {
-    auto read = [file](uint64_t pos, uint8_t* out, size_t count) {
-        return pos <= uint64_t(0x7FFFFFFF) && std::fseek(file, long(pos), SEEK_SET) == 0 &&
-               std::fread(out, 1, count, file) == count;
-    };
+    const CChunkWalk::Reader read = CChunkWalk::FileReader(file);
     uint8_t head[12];
     if (!read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
         why = "is not a WAV file";
@@ -201,20 +185,19 @@ bool ReadSampleFile(const std::filesystem::path& path, uint32_t channels, const 
     dataOffset = dataWords = 0;
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(path, ec);
-    std::FILE* file = ec ? nullptr : OpenUtf8File(Utf8FromPath(path), "rb");
-    if (file == nullptr) {
+    UniqueFile file(ec ? nullptr : OpenUtf8File(Utf8FromPath(path), "rb"));
+    if (!file) {
         why = "cannot be read";
         return false;
     }
-    CFileCloser closer(file);
     SampleData data;
-    if (!FindSampleData(file, size, channels, data, why)) return false;
+    if (!FindSampleData(file.get(), size, channels, data, why)) return false;
     CRunningChecksum sum(checksum);
     std::vector<int16_t> scratch;
     std::vector<int16_t>& words = kept != nullptr ? *kept : scratch;
     if (kept != nullptr) words.resize(size_t(data.bytes / 2));
-    if (!ReadThrough(file, size, data, kept != nullptr ? reinterpret_cast<uint8_t*>(words.data()) : nullptr,
-                     sum)) {
+    if (!ReadThrough(file.get(), size, data,
+                     kept != nullptr ? reinterpret_cast<uint8_t*>(words.data()) : nullptr, sum)) {
         why = "cannot be read";
         words.clear();
         return false;
@@ -247,15 +230,14 @@ bool CheckMemorySampleFile(const std::filesystem::path& path, uint32_t channels,
 }
 
 std::string MemoryFileChecksumOnDisk(const std::filesystem::path& path) {
-    std::FILE* file = OpenUtf8File(Utf8FromPath(path), "rb");
-    if (file == nullptr) return {};
-    CFileCloser closer(file);
+    UniqueFile file(OpenUtf8File(Utf8FromPath(path), "rb"));
+    if (!file) return {};
     std::vector<uint8_t> block(kBlock);
     uint32_t crc = 0;
     size_t got = 0;
-    while ((got = std::fread(block.data(), 1, block.size(), file)) > 0)
+    while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0)
         crc = Crc32cExtend(crc, block.data(), got);
-    return std::ferror(file) != 0 ? std::string() : CrcText(crc);
+    return std::ferror(file.get()) != 0 ? std::string() : CrcText(crc);
 }
 
 bool MemoryFolderStep() {
