@@ -249,6 +249,7 @@ CEmulatedSampler::Kind CEmulatedSampler::Classify(const uint8_t* message, uint32
         if (length >= 14) packet = GetBe24(message + 11);
         return Kind::DataPacket;
     case 0x01200000:
+        if (length >= 14) packet = GetBe24(message + 11);
         return Kind::HeaderRequest;
     case 0x01030000:
         if (length >= 14) packet = GetBe24(message + 11);
@@ -278,6 +279,8 @@ bool CEmulatedSampler::Matches(const FaultWhere& where, Kind kind, uint32_t pack
         return kind == Kind::DataPacket && packet == where.packet;
     case FaultPoint::HeaderRequest:
         return kind == Kind::HeaderRequest;
+    case FaultPoint::HeaderRequestOf:
+        return kind == Kind::HeaderRequest && packet == where.packet;
     case FaultPoint::AnyNextPacket:
         return kind == Kind::SendNextPacket;
     case FaultPoint::NextPacket:

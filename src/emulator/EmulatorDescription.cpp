@@ -73,7 +73,10 @@ bool ParseWhere(const std::string& text, FaultWhere& where) {
         where.point = FaultPoint::AnyPacket;
     else if (text == "headerrequest")
         where.point = FaultPoint::HeaderRequest;
-    else if (text == "next")
+    else if (text.rfind("headerrequest=", 0) == 0 && ParseNumber(text.substr(14), 0xFFFFFF, packet)) {
+        where.point = FaultPoint::HeaderRequestOf;
+        where.packet = uint32_t(packet);
+    } else if (text == "next")
         where.point = FaultPoint::AnyNextPacket;
     else if (text.rfind("next=", 0) == 0 && ParseNumber(text.substr(5), 0xFFFFFF, packet)) {
         where.point = FaultPoint::NextPacket;
@@ -208,7 +211,7 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
             return bad("needs a place, e.g. @3 or @sampleheader");
     } else if (!ParseWhere(where, fault.where)) {
         return bad("unknown place (identify, sampleheader, begin, packet, a packet number, headerrequest, "
-                   "next, next=K, rename or delete)");
+                   "headerrequest=K, next, next=K, rename or delete)");
     }
     config.faults.push_back(fault);
     return true;
@@ -323,6 +326,7 @@ const char* EmulatorDescriptionHelp() {
            "           protectedits, crossing=clamp, smdimidi, sds-openloop, sds-allcall, sds-noallcall,\n"
            "           sdsname=plain, sds-nak=K (the other reading of what the MIDI documents leave open)\n"
            "  WHERE    identify, sampleheader, begin, packet (every data packet) or a packet number;\n"
-           "           headerrequest, next (every Send Next Packet) or next=K, rename, delete\n"
+           "           headerrequest[=K] (of sample K), next (every Send Next Packet) or next=K, rename, "
+           "delete\n"
            "  Example  0:5=A3000+wait=2+nak@3,0:0=disk\n";
 }

@@ -56,6 +56,7 @@ enum class FaultPoint {
     AnyPacket,
     Packet,
     HeaderRequest,
+    HeaderRequestOf, // the Sample Header Request of one sample number
     AnyNextPacket,
     NextPacket,
     SampleName,
@@ -64,7 +65,7 @@ enum class FaultPoint {
 
 struct FaultWhere {
     FaultPoint point = FaultPoint::Everywhere;
-    uint32_t packet = 0; // for FaultPoint::Packet and FaultPoint::NextPacket
+    uint32_t packet = 0; // for FaultPoint::Packet, NextPacket and HeaderRequestOf (the sample number)
 };
 
 enum class FaultKind {

@@ -119,8 +119,8 @@ TEST(EmulatedFaults, LoseFourFramesOfASampleNotLoopedWhole) {
 TEST(EmulatorDescription, ParsesAddressesModelsAndFaults) {
     EmulatorDescription d;
     std::string error;
-    ASSERT_TRUE(
-        ParseEmulatorDescription(" A3000 , disk, 1:2:3:4=A5000+wait=3@7+packetlen=0, adapters=4", d, error))
+    ASSERT_TRUE(ParseEmulatorDescription(
+        " A3000 , disk, 1:2:3:4=A5000+wait=3@7+packetlen=0+abort@headerrequest=9, adapters=4", d, error))
         << error;
     ASSERT_EQ(d.devices.size(), 3u);
     EXPECT_EQ(d.devices[0].target, 5);
@@ -133,10 +133,12 @@ TEST(EmulatorDescription, ParsesAddressesModelsAndFaults) {
     EXPECT_EQ(third.target, 3);
     EXPECT_EQ(third.lun, 4);
     EXPECT_EQ(third.config.packetLength, 0u);
-    ASSERT_EQ(third.config.faults.size(), 1u);
+    ASSERT_EQ(third.config.faults.size(), 2u);
     EXPECT_EQ(third.config.faults[0].count, 3u);
     EXPECT_EQ(third.config.faults[0].where.point, FaultPoint::Packet);
     EXPECT_EQ(third.config.faults[0].where.packet, 7u);
+    EXPECT_EQ(third.config.faults[1].where.point, FaultPoint::HeaderRequestOf);
+    EXPECT_EQ(third.config.faults[1].where.packet, 9u);
     EXPECT_EQ(d.adapters, 4);
 
     const char* bad[] = {"",
@@ -148,6 +150,7 @@ TEST(EmulatorDescription, ParsesAddressesModelsAndFaults) {
                          "A3000+packetlen=16777216",
                          "A3000+frobnicate@3",
                          "A3000+nak@nowhere",
+                         "A3000+nak@headerrequest=x",
                          "disk+nak@1",
                          "0:x=A3000",
                          "adapters=0"};

@@ -290,6 +290,29 @@ class SamplerMemoryPageTest : public QObject {
         QVERIFY(!Child<QLabel>("memoryTableAge")->isVisible());
     }
 
+    // A first Refresh that stalls after two samples (Wait for ever at the header of sample 3) shows both
+    // while it still runs; Cancel keeps them, marked incomplete.
+    void aStalledFirstRefreshShowsWhatItFoundSoFar() {
+        SamplerFault stall;
+        stall.kind = FaultKind::Wait;
+        stall.count = 1000;
+        stall.where.point = FaultPoint::HeaderRequestOf;
+        stall.where.packet = 3;
+        SamplerConfig config = Sampler().Config();
+        config.faults.push_back(stall);
+        Sampler().SetConfig(config);
+        Click("btnMemoryRefresh");
+        QVERIFY(QTest::qWaitFor([&] { return Status().contains("Sampler busy (Wait)"); }, 10000));
+        QVERIFY(Page()->IsBusy());
+        QCOMPARE(Names(), (QStringList{"1 Kick", "2 Snare"}));
+        Click("btnMemoryCancel");
+        QVERIFY(WaitIdle());
+        QCOMPARE(Names(), (QStringList{"1 Kick", "2 Snare"}));
+        QVERIFY(Child<QLabel>("memoryTableAge")->isVisible());
+        QVERIFY2(Child<QLabel>("memoryTableAge")->text().startsWith("incomplete"),
+                 qPrintable(Child<QLabel>("memoryTableAge")->text()));
+    }
+
     // A sampler that answers Wait for ever: the page says so, Cancel says "Cancelled", and the next
     // Refresh, which finds the abandoned reply still owed, is cancelled as cleanly: no SCSI error, no
     // second Master Identify refused, the sampler still the one found.
