@@ -195,10 +195,6 @@ void CKestrovaApp::SetPacketPause(int milliseconds) {
     WritePacketPause(Settings(), m_nPacketPause);
 }
 
-QString CKestrovaApp::GetPrivateFormat() {
-    return QStringLiteral("application/x-kestrova");
-}
-
 void CKestrovaApp::WriteEmulatorDump() {
     if (!m_pEmulatedBus) return;
     std::string error;

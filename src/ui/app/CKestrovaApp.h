@@ -131,9 +131,6 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     const QString& LastProbeReport() const { return m_strLastProbeReport; }
     void SetLastProbeReport(const QString& report) { m_strLastProbeReport = report; }
 
-    // MIME type of the list's own drag gesture (the private clipboard format "Kestrova").
-    static QString GetPrivateFormat();
-
     const KestrovaAppOptions& Options() const { return m_options; }
     // What the setup check finds, or nothing when the bus is not this computer's.
     std::optional<SetupReport> CheckSetup() const;
