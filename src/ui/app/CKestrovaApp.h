@@ -81,7 +81,6 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
 
     // Builds the main window with its pages (once; a second call returns the same window). Not shown.
     CMainFrame* CreateMainWindow();
-    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
     // The current port, possibly null (no search yet).
     CScsiPort* GetScsiPort() override { return m_pScsiPort.get(); }
