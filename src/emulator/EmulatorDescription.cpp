@@ -1,24 +1,10 @@
 #include "emulator/EmulatorDescription.h"
+#include "base/AsciiText.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <utility>
 
 namespace {
-
-std::string Trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
-}
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -47,7 +33,7 @@ bool ParseHex(const std::string& text, uint64_t& value) {
 }
 
 bool ParseModel(const std::string& name, EmulatedModel& model) {
-    std::string lower = Lower(name);
+    std::string lower = AsciiLower(name);
     if (lower == "a3000")
         model = EmulatedModel::A3000;
     else if (lower == "a4000")
@@ -181,7 +167,7 @@ bool ParseFaultKind(const std::string& name, const std::string& value, SamplerFa
 }
 
 bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& error) {
-    std::string text = Lower(Trim(raw));
+    std::string text = AsciiLower(TrimSpace(raw));
     std::string name = text;
     std::string where;
     if (size_t at = text.find('@'); at != std::string::npos) {
@@ -223,7 +209,7 @@ bool ParseAddress(const std::string& text, EmulatedDeviceEntry& entry) {
     const uint64_t limits[4] = {15, 7, 15, 7};
     if (parts.size() < 2 || parts.size() > 4) return false;
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (!ParseNumber(Trim(parts[i]), 255, v[i])) return false;
+        if (!ParseNumber(TrimSpace(parts[i]), 255, v[i])) return false;
     }
     uint64_t adapter = v[0], path = 0, target = v[1], lun = 0;
     if (parts.size() == 3) lun = v[2];
@@ -251,9 +237,9 @@ bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out,
     error.clear();
     EmulatorDescription result;
     for (const std::string& rawItem : Split(text, ',')) {
-        std::string item = Trim(rawItem);
+        std::string item = TrimSpace(rawItem);
         if (item.empty()) continue;
-        if (Lower(item).rfind("adapters=", 0) == 0) {
+        if (AsciiLower(item).rfind("adapters=", 0) == 0) {
             uint64_t count = 0;
             if (!ParseNumber(item.substr(9), 16, count) || count == 0) {
                 error = "\"" + item + "\": adapters needs a number from 1 to 16";
@@ -263,18 +249,18 @@ bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out,
             continue;
         }
         std::vector<std::string> parts = Split(item, '+');
-        std::string head = Trim(parts[0]);
+        std::string head = TrimSpace(parts[0]);
         EmulatedDeviceEntry entry;
         std::string modelName = head;
         bool addressGiven = false;
         if (size_t eq = head.find('='); eq != std::string::npos) {
-            if (!ParseAddress(Trim(head.substr(0, eq)), entry)) {
+            if (!ParseAddress(TrimSpace(head.substr(0, eq)), entry)) {
                 error = "\"" + item +
                         "\": the address must be A:T, A:T:L or A:P:T:L (adapter up to 15, "
                         "path up to 7, target up to 15, LUN up to 7)";
                 return false;
             }
-            modelName = Trim(head.substr(eq + 1));
+            modelName = TrimSpace(head.substr(eq + 1));
             addressGiven = true;
         }
         if (!ParseModel(modelName, entry.config.model)) {

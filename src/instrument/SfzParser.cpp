@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/AsciiText.h"
 #include "base/Utf8Path.h"
 
 namespace fs = std::filesystem;
@@ -30,13 +31,6 @@ enum class Level { None, Control, Global, Master, Group, Region, Other };
 
 bool IsNameChar(char c) {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
-
-std::string Trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
 }
 
 // key=value pairs of a Kestrova comment; a value may be in double quotes (with \" and \\ inside).
@@ -329,7 +323,7 @@ void CSfzBuilder::ReadText(const std::string& text, const std::string& name, int
 
 void CSfzBuilder::ReadLineComment(SfzCursor& at) {
     const size_t end = at.LineEnd(at.i);
-    const std::string comment = Trim(at.text.substr(at.i + 2, end - at.i - 2));
+    const std::string comment = TrimSpace(at.text.substr(at.i + 2, end - at.i - 2));
     if (comment.rfind("kestrova:", 0) == 0 && m_bInRegion) {
         for (const auto& [key, value] : KestrovaFacts(comment.substr(9)))
             m_region.m_kestrova[key] = value;
@@ -358,9 +352,7 @@ void CSfzBuilder::ReadHeader(SfzCursor& at) {
         at.i = end;
         return;
     }
-    std::string header = Trim(at.text.substr(at.i + 1, close - at.i - 1));
-    std::transform(header.begin(), header.end(), header.begin(),
-                   [](unsigned char ch) { return char(std::tolower(ch)); });
+    const std::string header = AsciiLower(TrimSpace(at.text.substr(at.i + 1, close - at.i - 1)));
     Header(header, at.Where());
     at.i = close + 1;
 }
@@ -369,13 +361,13 @@ void CSfzBuilder::ReadDirective(SfzCursor& at, int depth) {
     const size_t end = at.LineEnd(at.i);
     std::string directive = at.text.substr(at.i, end - at.i);
     if (size_t comment = directive.find("//"); comment != std::string::npos) directive.resize(comment);
-    directive = Trim(directive);
+    directive = TrimSpace(directive);
     at.i = end;
     if (directive.rfind("#define", 0) == 0) {
-        const std::string rest = Trim(directive.substr(7));
+        const std::string rest = TrimSpace(directive.substr(7));
         const size_t space = rest.find_first_of(" \t");
         const std::string key = rest.substr(0, space);
-        const std::string value = space == std::string::npos ? "" : Trim(rest.substr(space));
+        const std::string value = space == std::string::npos ? "" : TrimSpace(rest.substr(space));
         if (key.size() < 2 || key.size() > kMaxDefineName || key[0] != '$' || value.empty()) {
             Problem(at.Where(), "#define needs a $NAME and a value");
             return;
@@ -383,7 +375,7 @@ void CSfzBuilder::ReadDirective(SfzCursor& at, int depth) {
         m_defines[key] = Expand(value);
         m_nLongestDefine = std::max(m_nLongestDefine, key.size());
     } else if (directive.rfind("#include", 0) == 0) {
-        const std::string rest = Expand(Trim(directive.substr(8)));
+        const std::string rest = Expand(TrimSpace(directive.substr(8)));
         if (rest.size() < 3 || rest.front() != '"' || rest.back() != '"') {
             Problem(at.Where(), "#include needs a file name in double quotes");
             return;
@@ -440,7 +432,7 @@ void CSfzBuilder::ReadOpcode(SfzCursor& at) {
     }
     const std::string opcode = Expand(text.substr(at.i, nameEnd - at.i));
     const size_t valueEnd = SfzValueEnd(text, nameEnd, at.LineEnd(nameEnd));
-    Opcode(opcode, Expand(Trim(text.substr(nameEnd + 1, valueEnd - nameEnd - 1))), at.Where());
+    Opcode(opcode, Expand(TrimSpace(text.substr(nameEnd + 1, valueEnd - nameEnd - 1))), at.Where());
     at.i = valueEnd;
 }
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "base/AsciiText.h"
 #include "base/Utf8Path.h"
 #include "instrument/VelocityLayers.h"
 
@@ -29,12 +30,6 @@ bool ParseReal(const std::string& text, double& value) {
     char* stop = nullptr;
     value = std::strtod(text.c_str(), &stop);
     return stop == text.c_str() + text.size() && std::isfinite(value);
-}
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
 }
 
 // Opcodes that become part of the entry. Velocity ranges choose a layer but are still said to be
@@ -100,13 +95,13 @@ std::string FindIgnoringCase(const std::string& path) {
             at /= part;
             continue;
         }
-        const std::string lower = Lower(Utf8FromPath(part));
+        const std::string lower = AsciiLower(Utf8FromPath(part));
         bool found = false;
         size_t looked = 0;
         for (fs::directory_iterator it(at.empty() ? fs::path(".") : at, ec), end; !ec && it != end && !found;
              it.increment(ec)) {
             if (++looked > 100000) break;
-            if (Lower(Utf8FromPath(it->path().filename())) == lower) {
+            if (AsciiLower(Utf8FromPath(it->path().filename())) == lower) {
                 at /= it->path().filename();
                 found = true;
             }
@@ -236,7 +231,7 @@ bool ReadKeys(const SfzRegion& region, CRegionReader& reader, InstrumentContent&
         out.m_nRootKey = 60;
     }
     if (const SfzValue* center = reader.Find({"pitch_keycenter"})) {
-        if (Lower(center->m_strValue) != "sample") {
+        if (AsciiLower(center->m_strValue) != "sample") {
             bool rootSet = false;
             if (!reader.Key({"pitch_keycenter"}, int(offset), rootSet, out.m_nRootKey)) return false;
             out.m_bRootSet = true;
@@ -287,7 +282,7 @@ void ReadPlaying(CRegionReader& reader, InstrumentRegion& out) {
 // The loop's mode, direction and points; what cannot be read leaves the file's loop as it is.
 void ReadLoop(CRegionReader& reader, InstrumentRegion& out) {
     if (const SfzValue* v = reader.Find({"loop_mode", "loopmode"})) {
-        const std::string mode = Lower(v->m_strValue);
+        const std::string mode = AsciiLower(v->m_strValue);
         if (mode == "no_loop" || mode == "one_shot")
             out.m_eLoop = InstrumentRegion::Loop::None;
         else if (mode == "loop_continuous" || mode == "loop_sustain")
@@ -300,7 +295,7 @@ void ReadLoop(CRegionReader& reader, InstrumentRegion& out) {
     }
     if (const SfzValue* v = reader.Find({"loop_type", "looptype"});
         v && out.m_eLoop != InstrumentRegion::Loop::None) {
-        const std::string type = Lower(v->m_strValue);
+        const std::string type = AsciiLower(v->m_strValue);
         if (type == "backward") out.m_eLoop = InstrumentRegion::Loop::Backward;
     }
     const SfzValue* start = reader.Find({"loop_start", "loopstart"});
