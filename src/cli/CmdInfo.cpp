@@ -245,10 +245,13 @@ void CInfoRun::ListPresets(const std::string& path) {
                         " preset(s); take one with --preset NAME or BANK:PROGRAM\n";
         for (const SoundFontPreset& p : listing.m_presets) {
             char line[64];
-            std::snprintf(line, sizeof line, "  %3d:%-3d  %3d zone(s)  ", p.m_nBank, p.m_nProgram, p.m_nZones);
+            std::snprintf(line, sizeof line, "  %3d:%-3d  %3d zone(s)  ", p.m_nBank, p.m_nProgram,
+                          p.m_nZones);
             m_presetText += line + PrintableText(p.m_strName) + "\n";
-            presets.push_back(
-                Json{{"bank", p.m_nBank}, {"program", p.m_nProgram}, {"name", p.m_strName}, {"zones", p.m_nZones}});
+            presets.push_back(Json{{"bank", p.m_nBank},
+                                   {"program", p.m_nProgram},
+                                   {"name", p.m_strName},
+                                   {"zones", p.m_nZones}});
         }
     }
     m_files.Add(Json{{"path", path}, {"in_list", false}, {"converted", nullptr}, {"presets", presets}});
@@ -264,8 +267,10 @@ void CInfoRun::AddInstrumentFile(const std::string& path) {
         CliNotes() << PrintableText(line) << "\n";
         m_files.Note(path, line);
     }
-    m_files.Add(Json{
-        {"path", path}, {"in_list", intake.m_nAdded > 0}, {"converted", nullptr}, {"regions", intake.m_nAdded}});
+    m_files.Add(Json{{"path", path},
+                     {"in_list", intake.m_nAdded > 0},
+                     {"converted", nullptr},
+                     {"regions", intake.m_nAdded}});
 }
 
 void CInfoRun::AddPaths() {
@@ -278,7 +283,8 @@ void CInfoRun::AddPaths() {
         if (runStart == 0 && index == paths.size())
             AddFileRun(m_list, paths, m_conversion, m_files);
         else if (runStart < index)
-            AddFileRun(m_list, {paths.begin() + std::ptrdiff_t(runStart), paths.begin() + std::ptrdiff_t(index)},
+            AddFileRun(m_list,
+                       {paths.begin() + std::ptrdiff_t(runStart), paths.begin() + std::ptrdiff_t(index)},
                        m_conversion, m_files);
         runStart = index + 1;
     };
@@ -306,7 +312,8 @@ CliResult CInfoRun::Outcome() const {
                           std::to_string(m_files.Problems().size()) + " of " +
                               std::to_string(m_options.files.size()) + " file(s) could not be read",
                           "check-files");
-    if (!any) return CliFailure(CliOutcome::Failed, "nothing-to-send", "no file could be read", "check-files");
+    if (!any)
+        return CliFailure(CliOutcome::Failed, "nothing-to-send", "no file could be read", "check-files");
     return CliResult();
 }
 

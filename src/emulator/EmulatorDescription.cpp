@@ -82,7 +82,8 @@ bool ParseWhere(const std::string& text, FaultWhere& where) {
 enum class Parsed { No, Yes, Bad };
 
 // The sampler's own switches and sizes ("bulkprotect", "memory=1000"): no fault, and never at a place.
-Parsed ParseSetting(const std::string& name, const std::string& value, SamplerConfig& config, std::string& why) {
+Parsed ParseSetting(const std::string& name, const std::string& value, SamplerConfig& config,
+                    std::string& why) {
     struct Flag {
         const char* name;
         const char* value;
@@ -100,14 +101,20 @@ Parsed ParseSetting(const std::string& name, const std::string& value, SamplerCo
     }
     uint64_t number = 0;
     if (name == "packetlen") {
-        if (!ParseNumber(value, 0xFFFFFF, number)) why = "packetlen needs a number from 0 to 16777215";
-        else config.packetLength = uint32_t(number);
+        if (!ParseNumber(value, 0xFFFFFF, number))
+            why = "packetlen needs a number from 0 to 16777215";
+        else
+            config.packetLength = uint32_t(number);
     } else if (name == "samples") {
-        if (!ParseNumber(value, 0xFFFFFF, number) || number == 0) why = "samples needs a count from 1 to 16777215";
-        else config.sampleNumbers = uint32_t(number);
+        if (!ParseNumber(value, 0xFFFFFF, number) || number == 0)
+            why = "samples needs a count from 1 to 16777215";
+        else
+            config.sampleNumbers = uint32_t(number);
     } else if (name == "memory") {
-        if (!ParseNumber(value, UINT64_MAX, number)) why = "memory needs a number of bytes";
-        else config.memoryBytes = number;
+        if (!ParseNumber(value, UINT64_MAX, number))
+            why = "memory needs a number of bytes";
+        else
+            config.memoryBytes = number;
     } else {
         return Parsed::No;
     }
@@ -115,7 +122,8 @@ Parsed ParseSetting(const std::string& name, const std::string& value, SamplerCo
 }
 
 // What the fault does; false with why when the name or its value is none.
-bool ParseFaultKind(const std::string& name, const std::string& value, SamplerFault& fault, std::string& why) {
+bool ParseFaultKind(const std::string& name, const std::string& value, SamplerFault& fault,
+                    std::string& why) {
     uint64_t number = 0;
     if (name == "wait") {
         if (!ParseNumber(value, 1000000, number)) {
@@ -143,18 +151,17 @@ bool ParseFaultKind(const std::string& name, const std::string& value, SamplerFa
         why = "unknown fault or stray value";
         return false;
     }
-    static const std::pair<const char*, FaultKind> kKinds[] = {
-        {"nak", FaultKind::Nak},
-        {"abort", FaultKind::Abort},
-        {"eop", FaultKind::EndOfProcedure},
-        {"unknown", FaultKind::Unknown},
-        {"reject", FaultKind::Reject},
-        {"checkcondition", FaultKind::CheckCondition},
-        {"timeout", FaultKind::Timeout},
-        {"vanish", FaultKind::Vanish},
-        {"wrongpacket", FaultKind::WrongPacket},
-        {"short", FaultKind::Short},
-        {"unitattention", FaultKind::UnitAttention}};
+    static const std::pair<const char*, FaultKind> kKinds[] = {{"nak", FaultKind::Nak},
+                                                               {"abort", FaultKind::Abort},
+                                                               {"eop", FaultKind::EndOfProcedure},
+                                                               {"unknown", FaultKind::Unknown},
+                                                               {"reject", FaultKind::Reject},
+                                                               {"checkcondition", FaultKind::CheckCondition},
+                                                               {"timeout", FaultKind::Timeout},
+                                                               {"vanish", FaultKind::Vanish},
+                                                               {"wrongpacket", FaultKind::WrongPacket},
+                                                               {"short", FaultKind::Short},
+                                                               {"unitattention", FaultKind::UnitAttention}};
     for (const auto& [kindName, kind] : kKinds) {
         if (name != kindName) continue;
         fault.kind = kind;

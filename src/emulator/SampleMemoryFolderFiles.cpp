@@ -156,7 +156,8 @@ bool FindSampleData(std::FILE* file, uint64_t size, uint32_t channels, SampleDat
 
 // Reads the whole file once, in order, for its checksum; the data's whole words go straight into
 // `words` (null: nowhere).
-bool ReadThrough(std::FILE* file, uint64_t size, const SampleData& data, uint8_t* words, CRunningChecksum& sum) {
+bool ReadThrough(std::FILE* file, uint64_t size, const SampleData& data, uint8_t* words,
+                 CRunningChecksum& sum) {
     if (std::fseek(file, 0, SEEK_SET) != 0) return false;
     std::vector<uint8_t> block;
     auto pass = [&](uint8_t* to, uint64_t count) {
@@ -175,7 +176,8 @@ bool ReadThrough(std::FILE* file, uint64_t size, const SampleData& data, uint8_t
         return true;
     };
     const uint64_t wordBytes = words != nullptr ? data.bytes / 2 * 2 : 0;
-    return pass(nullptr, data.offset) && pass(words, wordBytes) && pass(nullptr, size - data.offset - wordBytes);
+    return pass(nullptr, data.offset) && pass(words, wordBytes) &&
+           pass(nullptr, size - data.offset - wordBytes);
 }
 
 // kept null: the data is checked, not kept.

@@ -170,7 +170,8 @@ bool CBank::Walk(uint64_t at, uint64_t end, std::string& error) {
 }
 
 // The required tables of pdta, each whole, within one bound on their bytes together.
-bool CBank::ReadTableChunks(const Span& pdta, std::vector<uint8_t> (&tables)[kTableCount], std::string& error) {
+bool CBank::ReadTableChunks(const Span& pdta, std::vector<uint8_t> (&tables)[kTableCount],
+                            std::string& error) {
     std::vector<bool> found(std::size(kTables), false);
     uint64_t at = pdta.at, total = 0;
     const uint64_t end = pdta.at + pdta.size;

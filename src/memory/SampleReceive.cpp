@@ -132,7 +132,8 @@ CReceiver::Step CReceiver::ReadHeader(uint32_t number, SmdiSampleHeader& header)
         if (why.empty()) why = "it carries number " + std::to_string(header.number);
         m_exchange.Abort();
         return Ended(Fail(SamplerError::BadReply,
-                          "The sampler's Sample Header for " + sample + " cannot be read: " + why + ".", code));
+                          "The sampler's Sample Header for " + sample + " cannot be read: " + why + ".",
+                          code));
     }
     return Step::On;
 }
@@ -223,7 +224,8 @@ bool CReceiver::ReadPacket(uint32_t number, uint32_t packet, uint32_t length, ui
         " of " + sample + " after " + std::to_string(received) + " of " + std::to_string(total) + " bytes";
     if (code == SMDIM_ENDOFPROCEDURE)
         return Fail(SamplerError::EndedEarly,
-                    "The sampler ended the data" + at + ": the sample arrived short and nothing was kept.", code);
+                    "The sampler ended the data" + at + ": the sample arrived short and nothing was kept.",
+                    code);
     if (code != SMDIM_DATAPACKET) {
         m_exchange.Unexpected("Send Next Packet " + std::to_string(packet) + at, code, reply, packetCapacity,
                               SamplerRequest::InProcedure, m_out.result);
@@ -243,7 +245,8 @@ bool CReceiver::ReadPacket(uint32_t number, uint32_t packet, uint32_t length, ui
         return Fail(SamplerError::BadReply,
                     "The sampler sent Data Packet " + std::to_string(got) + " where packet " +
                         std::to_string(packet) + " was asked for (" + sample + ", after " +
-                        std::to_string(received) + " of " + std::to_string(total) + " bytes); nothing was kept.",
+                        std::to_string(received) + " of " + std::to_string(total) +
+                        " bytes); nothing was kept.",
                     code);
     }
     if (bytes > length || bytes > total - received) {

@@ -54,9 +54,9 @@ enum class TransferState {
 // words them.
 struct TransferProgress {
     OperationProgress progress;
-    bool packetKnown = false;  // a sample's header was answered: packetNumber of progress.packetCount
-    int32_t packetNumber = 0;  // the packet the sampler asked for last
-    std::string name;          // the sample in work
+    bool packetKnown = false; // a sample's header was answered: packetNumber of progress.packetCount
+    int32_t packetNumber = 0; // the packet the sampler asked for last
+    std::string name;         // the sample in work
     int packetPos = 0;       // position of the packet bar (it steps once per answered packet)
     int samplesDone = 0;     // position of the total bar (it steps once per finished sample)
     bool newSample = false;  // the first report of a sample: its packet count is now known

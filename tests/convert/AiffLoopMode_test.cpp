@@ -21,8 +21,8 @@ std::string Chunk(const std::string& id, const std::string& body, bool pad = tru
 
 // Base note, detune, key and velocity range, gain, then the sustain loop: mode, begin and end markers.
 std::string Inst(uint8_t mode) {
-    return Chunk("INST", std::string{60, 0, 0, 127, 0, 127, 0, 0, 0, char(mode), 0, 1, 0, 2} +
-                             std::string(6, '\0'));
+    return Chunk("INST",
+                 std::string{60, 0, 0, 127, 0, 127, 0, 0, 0, char(mode), 0, 1, 0, 2} + std::string(6, '\0'));
 }
 
 std::string Form(const std::string& type, const std::string& chunks) {
@@ -42,8 +42,8 @@ TEST(AiffLoopMode, TheInstChunkSaysTheSustainLoopsMode) {
         {"forward/backward", Form("AIFF", comm + Inst(2)), 2},
         {"forward, in an AIFC file", Form("AIFC", comm + Inst(1)), 1},
         {"after an odd chunk with its pad byte", Form("AIFF", comm + Chunk("NAME", "abc") + Inst(2)), 2},
-        {"after an odd chunk without its pad byte", Form("AIFF", comm + Chunk("NAME", "abc", false) + Inst(2)),
-         2},
+        {"after an odd chunk without its pad byte",
+         Form("AIFF", comm + Chunk("NAME", "abc", false) + Inst(2)), 2},
         {"no INST chunk", Form("AIFF", comm), -1},
         {"an INST chunk too short", Form("AIFF", comm + Chunk("INST", "abcd")), -1},
         {"a chunk size past the end", Form("AIFF", "COMM" + Be32(0xFFFFFFF0u) + Inst(2)), -1},

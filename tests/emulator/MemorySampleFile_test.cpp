@@ -28,7 +28,8 @@ std::string Fmt(uint16_t channels) {
 }
 
 // The words 1, -2, 3, -4 as a data chunk.
-const std::string kData = Chunk("data", std::string{1, 0, char(0xFE), char(0xFF), 3, 0, char(0xFC), char(0xFF)});
+const std::string kData =
+    Chunk("data", std::string{1, 0, char(0xFE), char(0xFF), 3, 0, char(0xFC), char(0xFF)});
 
 std::string Riff(const std::string& chunks) {
     return "RIFF" + Le32(uint32_t(chunks.size() + 4)) + "WAVE" + chunks;
@@ -50,12 +51,21 @@ TEST(MemorySampleFile, TheChunkWalkFindsTheWordsOrSaysWhatIsWrong) {
         {"a list before the audio", Riff(Fmt(1) + Chunk("LIST", "INFOabc") + kData), 1, "", all},
         // A writer that forgot the pad byte after an odd chunk: the walk still finds the data.
         {"an odd chunk without its pad byte", Riff(Fmt(1) + Chunk("junk", "abc", false) + kData), 1, "", all},
-        {"stereo keeps whole frames", Riff(Fmt(2) + Chunk("data", std::string(10, '\x01'))), 2, "",
+        {"stereo keeps whole frames",
+         Riff(Fmt(2) + Chunk("data", std::string(10, '\x01'))),
+         2,
+         "",
          {257, 257, 257, 257}},
-        {"a chunk size past the end", Riff(Fmt(1) + "junk" + Le32(0xFFFFFFF0u) + kData), 1,
-         "has a chunk \"junk\" that runs past the end of the file", {}},
-        {"a data size past the end", Riff(Fmt(1) + "data" + Le32(1000) + "abcd"), 1,
-         "has a chunk \"data\" that runs past the end of the file", {}},
+        {"a chunk size past the end",
+         Riff(Fmt(1) + "junk" + Le32(0xFFFFFFF0u) + kData),
+         1,
+         "has a chunk \"junk\" that runs past the end of the file",
+         {}},
+        {"a data size past the end",
+         Riff(Fmt(1) + "data" + Le32(1000) + "abcd"),
+         1,
+         "has a chunk \"data\" that runs past the end of the file",
+         {}},
         {"no format", Riff(kData), 1, "has no fmt chunk before the data", {}},
         // Audio before its format is not taken: the format that follows finds no audio after it.
         {"the audio before its format", Riff(kData + Fmt(1)), 1, "has no data chunk", {}},
