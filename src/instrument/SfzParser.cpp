@@ -10,6 +10,7 @@
 
 #include "base/AsciiText.h"
 #include "base/Utf8Path.h"
+#include "instrument/SfzKestrovaComment.h"
 
 namespace fs = std::filesystem;
 
@@ -28,43 +29,6 @@ constexpr size_t kMaxProblems = 100;
 constexpr size_t kMaxDefineName = 64;
 
 enum class Level { None, Control, Global, Master, Group, Region, Other };
-
-bool IsNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
-
-// key=value pairs of a Kestrova comment; a value may be in double quotes (with \" and \\ inside).
-std::map<std::string, std::string> KestrovaFacts(const std::string& text) {
-    std::map<std::string, std::string> facts;
-    size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-            ++i;
-        size_t nameStart = i;
-        while (i < text.size() && IsNameChar(text[i]))
-            ++i;
-        std::string name = text.substr(nameStart, i - nameStart);
-        if (name.empty() || i >= text.size() || text[i] != '=') {
-            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
-                ++i;
-            continue;
-        }
-        ++i;
-        std::string value;
-        if (i < text.size() && text[i] == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\' && i + 1 < text.size()) ++i;
-                value += text[i];
-            }
-            ++i;
-        } else {
-            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
-                value += text[i++];
-        }
-        facts[name] = value;
-    }
-    return facts;
-}
 
 // Where the reading of one file's text stands.
 struct SfzCursor {
@@ -142,7 +106,7 @@ std::string CSfzBuilder::Expand(std::string text) const {
         size_t taken = 0;
         if (text[i] == '$') {
             size_t run = 1;
-            while (i + run < text.size() && run < m_nLongestDefine && IsNameChar(text[i + run]) &&
+            while (i + run < text.size() && run < m_nLongestDefine && IsSfzNameChar(text[i + run]) &&
                    text[i + run] != '$')
                 ++run;
             for (size_t length = run; length >= 2 && !taken; --length)
@@ -403,7 +367,7 @@ size_t SfzValueEnd(const std::string& text, size_t nameEnd, size_t end) {
             while (next < end && std::isspace(static_cast<unsigned char>(text[next])))
                 ++next;
             size_t word = next;
-            while (word < end && IsNameChar(text[word]))
+            while (word < end && IsSfzNameChar(text[word]))
                 ++word;
             if (word > next && word < end && text[word] == '=') break;
             valueEnd = next;
@@ -419,7 +383,7 @@ void CSfzBuilder::ReadOpcode(SfzCursor& at) {
     const std::string& text = at.text;
     const size_t n = text.size();
     size_t nameEnd = at.i;
-    while (nameEnd < n && IsNameChar(text[nameEnd]))
+    while (nameEnd < n && IsSfzNameChar(text[nameEnd]))
         ++nameEnd;
     if (nameEnd == at.i || nameEnd >= n || text[nameEnd] != '=') {
         size_t wordEnd = at.i;
