@@ -103,7 +103,6 @@ void CSamplerMemoryPage::End() {
     else if (m_focusBefore)
         m_table->setFocus(Qt::OtherFocusReason);
     m_focusBefore = nullptr;
-    emit operationFinished();
 }
 
 void CSamplerMemoryPage::Report(const SamplerResult& result, const QString& done) {

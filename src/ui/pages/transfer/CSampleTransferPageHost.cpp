@@ -161,7 +161,6 @@ void CSampleTransferPage::StartBatch(int32_t start) {
 void CSampleTransferPage::OnCancelTransfer() {
     if (IsTransferRunning()) m_worker.Cancel().Cancel();
     Numbering()->Cancel();
-    emit cancelRequested();
 }
 
 void CSampleTransferPage::ShowTransferState(TransferState state) {
