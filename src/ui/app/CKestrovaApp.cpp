@@ -10,7 +10,9 @@
 
 #include "detect/CSamplerSearch.h"
 #include "emulator/CEmulatedBus.h"
+#include "emulator/CEmulatedMidiPorts.h"
 #include "emulator/SampleMemoryFolder.h"
+#include "midi/PlatformMidiPorts.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/PlatformScsiDriver.h"
 #include "settings/PacketPauseSetting.h"
@@ -58,6 +60,7 @@ bool CKestrovaApp::Init() {
     m_pQtSettings = std::make_unique<QSettings>(windowFile, QSettings::IniFormat);
     m_strDonationUrl = ::DonationUrl(*m_pSettingsStore);
     m_nPacketPause = ReadPacketPause(*m_pSettingsStore);
+    m_midiChoice = ReadMidiPortChoice(*m_pSettingsStore);
     m_strFeedbackAddress = ::FeedbackAddress(*m_pSettingsStore);
     return OpenBus();
 }
@@ -193,6 +196,17 @@ void CKestrovaApp::ShowNotVerified(bool samplerGone) {
 void CKestrovaApp::SetPacketPause(int milliseconds) {
     m_nPacketPause = std::clamp(milliseconds, 0, kPacketPauseMax);
     WritePacketPause(Settings(), m_nPacketPause);
+}
+
+std::unique_ptr<IMidiPorts> CKestrovaApp::CreateMidiPorts() const {
+    if (m_pEmulatedBus) return std::make_unique<CEmulatedMidiPorts>(m_pEmulatedBus);
+    return CreatePlatformMidiPorts();
+}
+
+bool CKestrovaApp::SetMidiChoice(const MidiPortChoice& choice, std::string& error) {
+    m_midiChoice = choice;
+    WriteMidiPortChoice(Settings(), choice);
+    return Settings().Sync(error);
 }
 
 void CKestrovaApp::WriteEmulatorDump() {

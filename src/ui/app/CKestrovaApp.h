@@ -10,7 +10,9 @@
 #include <QString>
 
 #include "detect/IScsiPortHolder.h"
+#include "midilink/RangesAfterTransfer.h"
 #include "scsi/SetupCheck.h"
+#include "settings/MidiPortSetting.h"
 
 class CEmulatedBus;
 class CSampleMemoryFolder;
@@ -19,6 +21,7 @@ class CPageTabCtrl;
 class CPreferencesPage;
 class CScsiPort;
 class IDesktopOpener;
+class IMidiPorts;
 class IMessageBox;
 class IScsiDriver;
 class ISettingsStore;
@@ -116,6 +119,18 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     int PacketPause() const { return m_nPacketPause; }
     void SetPacketPause(int milliseconds);
 
+    // The MIDI ports there are: one per emulated sampler on the emulated bus, else this platform's.
+    std::unique_ptr<IMidiPorts> CreateMidiPorts() const;
+    // The MIDI port chosen on the Preferences page (none: empty port), read from the settings at Init.
+    const MidiPortChoice& MidiChoice() const { return m_midiChoice; }
+    // Kept in the settings at once; false with a sentence when the file could not be written (the choice
+    // then lasts until the program ends).
+    bool SetMidiChoice(const MidiPortChoice& choice, std::string& error);
+    // Whether the identified sampler takes SMDI's Transmit MIDI Message, as far as it was tried; a new
+    // search forgets it. Window thread only.
+    SmdiMidiTaken SmdiMidi() const { return m_smdiMidi; }
+    void SetSmdiMidi(SmdiMidiTaken taken) { m_smdiMidi = taken; }
+
     IMessageBox& MessageBox() const { return *m_pMessageBox; }
     IDesktopOpener& DesktopOpener() const { return *m_pOpener; }
     // Null unless the options gave one (the page then uses its own).
@@ -154,6 +169,8 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     QString m_strFeedbackAddress;
     QString m_strLastProbeReport;
     int m_nPacketPause = 10;
+    MidiPortChoice m_midiChoice;
+    SmdiMidiTaken m_smdiMidi = SmdiMidiTaken::Untried;
     std::shared_ptr<IMessageBox> m_pMessageBox;
     std::shared_ptr<IDesktopOpener> m_pOpener;
     std::unique_ptr<CScsiPort> m_pScsiPort;

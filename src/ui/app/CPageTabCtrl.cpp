@@ -31,6 +31,11 @@ CPageTabCtrl::CPageTabCtrl(CKestrovaApp* app, QWidget* parent) : QTabWidget(pare
     // A batch changes what the sampler holds; the memory page's table then reads it again.
     connect(m_pSampleTransferPage, &CSampleTransferPage::transferFinished, m_pSamplerMemoryPage,
             &CSamplerMemoryPage::OnSamplerChanged);
+    // Whether key ranges can be set follows the sampler found and the MIDI port chosen.
+    connect(m_pPreferencesPage, &CPreferencesPage::searchFinished, m_pSampleTransferPage,
+            &CSampleTransferPage::UpdateRangeChoice);
+    connect(m_pPreferencesPage, &CPreferencesPage::midiChoiceChanged, m_pSampleTransferPage,
+            &CSampleTransferPage::UpdateRangeChoice);
     tabBar()->installEventFilter(this);
     connect(this, &QTabWidget::currentChanged, this, [this](int index) {
         UpdateTabLook();

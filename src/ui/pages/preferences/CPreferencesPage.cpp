@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include "midi/IMidiPorts.h"
 #include "scsi/CScsiPort.h"
 #include "settings/PacketPauseSetting.h"
 #include "settings/qt/CQtSettingsStore.h"
@@ -26,6 +27,7 @@
 #include "ui/app/MessageBoxes.h"
 #include "ui/dialogs/CProbeDialog.h"
 #include "ui/pages/preferences/CConversionSettingsBox.h"
+#include "ui/pages/preferences/CMidiSettingsBox.h"
 #include "ui/pages/preferences/ConversionSettings.h"
 #include "ui/pages/preferences/DeviceGroup.h"
 #include "ui/pages/preferences/PreferencesPictures.h"
@@ -40,6 +42,7 @@ CPreferencesPage::CPreferencesPage(CKestrovaApp* app, QWidget* parent) : QWidget
     if (app->Options().searchPause) m_pSearch->m_sleep = app->Options().searchPause;
     m_pSearch->LoadRemembered();
     ShowDevices();
+    ShowMidiPorts();
 }
 
 CPreferencesPage::~CPreferencesPage() {
@@ -50,7 +53,14 @@ CPreferencesPage::~CPreferencesPage() {
 void CPreferencesPage::setupUi() {
     setObjectName("preferencesPage");
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(setupFindGroup());
+    setupTransferSettings(layout);
+    layout->addWidget(setupDeviceGroup());
+    layout->addWidget(setupModelGroup());
+    layout->addStretch(1);
+}
 
+QGroupBox* CPreferencesPage::setupFindGroup() {
     auto* findGroup = new QGroupBox("Find Sampler", this);
     auto* findLayout = new QVBoxLayout(findGroup);
     m_pProgress = new QProgressBar(findGroup);
@@ -65,6 +75,21 @@ void CPreferencesPage::setupUi() {
     m_pSearchButton->setToolTip("Hold Ctrl while clicking to also write the list of every SCSI device.");
     m_pSearchButton->installEventFilter(this);
 
+    m_pAdviceLabel = new QLabel(findGroup);
+    m_pAdviceLabel->setObjectName("adviceLabel");
+    m_pAdviceLabel->setTextFormat(Qt::PlainText);
+    m_pAdviceLabel->setWordWrap(true);
+    ApplyAdviceColour();
+    m_pAdviceLabel->hide();
+
+    findLayout->addWidget(m_pProgress);
+    findLayout->addWidget(m_pSearchButton);
+    findLayout->addLayout(setupStateRow(findGroup));
+    findLayout->addWidget(m_pAdviceLabel);
+    return findGroup;
+}
+
+QHBoxLayout* CPreferencesPage::setupStateRow(QGroupBox* findGroup) {
     auto* stateRow = new QHBoxLayout;
     m_pStateIcon = new QLabel(findGroup);
     m_pStateIcon->setObjectName("stateIcon");
@@ -92,19 +117,10 @@ void CPreferencesPage::setupUi() {
     m_pProbeButton->setEnabled(false);
     stateRow->addWidget(m_pProbeButton, 0, Qt::AlignVCenter);
 
-    m_pAdviceLabel = new QLabel(findGroup);
-    m_pAdviceLabel->setObjectName("adviceLabel");
-    m_pAdviceLabel->setTextFormat(Qt::PlainText);
-    m_pAdviceLabel->setWordWrap(true);
-    ApplyAdviceColour();
-    m_pAdviceLabel->hide();
+    return stateRow;
+}
 
-    findLayout->addWidget(m_pProgress);
-    findLayout->addWidget(m_pSearchButton);
-    findLayout->addLayout(stateRow);
-    findLayout->addWidget(m_pAdviceLabel);
-    layout->addWidget(findGroup);
-
+void CPreferencesPage::setupTransferSettings(QVBoxLayout* layout) {
     // The fix is always applied; the box only says so.
     m_pFixCheck = new QCheckBox(
         "Fix Ax000 SMDI Bug: Last 4 samples not transmitted if whole range is not looped.", this);
@@ -137,8 +153,15 @@ void CPreferencesPage::setupUi() {
                 if (m_pApp) SaveConvertSettings(m_pApp->QtSettings(), settings);
                 SetIntakeTakesAudioFiles(settings.m_bEnabled);
             });
-    layout->addWidget(conversion);
+    // Side by side: the page fits a small screen.
+    m_pMidiBox = new CMidiSettingsBox(this);
+    auto* boxes = new QHBoxLayout;
+    boxes->addWidget(conversion, 1);
+    boxes->addWidget(m_pMidiBox, 1);
+    layout->addLayout(boxes);
+}
 
+QGroupBox* CPreferencesPage::setupDeviceGroup() {
     m_pDeviceGroup = new QGroupBox(ThisDeviceGroup().title, this);
     m_pDeviceGroup->setObjectName("deviceGroup");
     auto* deviceLayout = new QVBoxLayout(m_pDeviceGroup);
@@ -174,8 +197,10 @@ void CPreferencesPage::setupUi() {
         m_pXpHint->hide();
         m_pVistaHint->hide();
     }
-    layout->addWidget(m_pDeviceGroup);
+    return m_pDeviceGroup;
+}
 
+QGroupBox* CPreferencesPage::setupModelGroup() {
     m_pModelGroup = new QGroupBox("Ax000", this);
     m_pModelGroup->setObjectName("modelGroup");
     auto* modelLayout = new QVBoxLayout(m_pModelGroup);
@@ -185,8 +210,7 @@ void CPreferencesPage::setupUi() {
     SetPicture(m_pBulkPicture, kSmallModelPicture, kModelPictureSize);
     modelLayout->addWidget(bulkHint);
     modelLayout->addWidget(m_pBulkPicture);
-    layout->addWidget(m_pModelGroup);
-    layout->addStretch(1);
+    return m_pModelGroup;
 }
 
 void CPreferencesPage::setupConnections() {
@@ -198,6 +222,23 @@ void CPreferencesPage::setupConnections() {
     connect(m_pDeviceList, &CStaticLink::clicked, this, &CPreferencesPage::OnOpenDeviceListing);
     connect(m_pProbeButton, &QPushButton::clicked, this, &CPreferencesPage::OnProbe);
     connect(m_pPacketPause, &QSpinBox::valueChanged, this, [this](int ms) { m_pApp->SetPacketPause(ms); });
+    connect(m_pMidiBox, &CMidiSettingsBox::choiceChanged, this, &CPreferencesPage::OnMidiChoice);
+    connect(m_pMidiBox, &CMidiSettingsBox::refreshClicked, this, &CPreferencesPage::ShowMidiPorts);
+}
+
+void CPreferencesPage::ShowMidiPorts() {
+    const std::unique_ptr<IMidiPorts> ports = m_pApp->CreateMidiPorts();
+    const std::vector<MidiPortInfo> list = ports->List();
+    m_pMidiBox->SetPorts(list, ports->DiscoveryError(), m_pApp->MidiChoice());
+}
+
+void CPreferencesPage::OnMidiChoice(const MidiPortChoice& choice) {
+    std::string error;
+    if (!m_pApp->SetMidiChoice(choice, error))
+        m_pApp->MessageBox().Show(this, QMessageBox::Warning,
+                                  "The MIDI port could not be remembered for the next start: " +
+                                      QString::fromStdString(error) + ".");
+    emit midiChoiceChanged();
 }
 
 // The button's click signal does not carry the modifiers; take them from the mouse event.
@@ -221,8 +262,11 @@ void CPreferencesPage::OnSearch(bool ctrlHeld) {
     m_bSearchAllowsSwitch = false;
     m_pSearchButton->setEnabled(false);
     m_pProbeButton->setEnabled(false);
-    // The search thread writes the settings: the pause waits until it is done.
+    // The search thread writes the settings: the pause and the MIDI port wait until it is done.
     m_pPacketPause->setEnabled(false);
+    m_pMidiBox->setEnabled(false);
+    // A new search may find another sampler: whether it takes MIDI over SCSI is asked again.
+    m_pApp->SetSmdiMidi(SmdiMidiTaken::Untried);
     m_pAdviceLabel->hide();
     // Another page must not reach the port while the search replaces it.
     m_pApp->SetAllowSwitch(false);
@@ -249,6 +293,7 @@ void CPreferencesPage::OnSearchFinished(const SearchOutcome& outcome) {
     m_bSearching = false;
     m_pSearchButton->setEnabled(true);
     m_pPacketPause->setEnabled(true);
+    m_pMidiBox->setEnabled(true);
     m_pProbeButton->setEnabled(outcome.model > 0);
     CScsiPort* port = m_pApp->GetScsiPort();
     // Only a sampler identified now opens the other pages: after a failed search the port points at no

@@ -7,17 +7,21 @@
 
 #include "detect/CSamplerSearch.h"
 #include "detect/IPreferencesView.h"
+#include "settings/MidiPortSetting.h"
 #include "ui/app/CWorkerThread.h"
 
 class CKestrovaApp;
+class CMidiSettingsBox;
 class CPageTabCtrl;
 class CStaticLink;
 class QCheckBox;
 class QSpinBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QVBoxLayout;
 
 // The first page: finds the sampler (or verifies the remembered one) and shows what was found.
 // The search runs on a worker thread so the window keeps painting; everything it shows comes back
@@ -61,6 +65,8 @@ class CPreferencesPage : public QWidget, public IPreferencesView {
   signals:
     // After each search or verification, with the model found (0: none).
     void searchFinished(int model);
+    // The MIDI port or device number was changed here.
+    void midiChoiceChanged();
 
   protected:
     // A new palette (a dark theme, say) gives the advice line a red that can be read on it.
@@ -69,6 +75,15 @@ class CPreferencesPage : public QWidget, public IPreferencesView {
 
   private:
     void setupUi();
+    QGroupBox* setupFindGroup();
+    QHBoxLayout* setupStateRow(QGroupBox* findGroup);
+    // The fix, the pause between packets, the conversion and the MIDI port.
+    void setupTransferSettings(QVBoxLayout* layout);
+    QGroupBox* setupDeviceGroup();
+    QGroupBox* setupModelGroup();
+    // Lists the MIDI ports again and shows the chosen one.
+    void ShowMidiPorts();
+    void OnMidiChoice(const MidiPortChoice& choice);
     void ApplyAdviceColour();
     void setupConnections();
     void OnSearchFinished(const SearchOutcome& outcome);
@@ -96,6 +111,7 @@ class CPreferencesPage : public QWidget, public IPreferencesView {
     QLabel* m_pAdviceLabel = nullptr;
     QCheckBox* m_pFixCheck = nullptr;
     QSpinBox* m_pPacketPause = nullptr; // "Pause between packets", ms
+    CMidiSettingsBox* m_pMidiBox = nullptr;
     QGroupBox* m_pDeviceGroup = nullptr;
     QLabel* m_pXpHint = nullptr;
     QLabel* m_pVistaHint = nullptr;

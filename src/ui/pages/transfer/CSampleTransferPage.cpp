@@ -254,6 +254,7 @@ void CSampleTransferPage::ApplyControls() {
     m_grpErase->Enable(c.tools, c.eraseRow);
     m_grpSend->Enable(c.tools);
     m_grpSend->EnableTransfer(c.transfer);
+    UpdateRangeChoice();
 }
 
 // --- The commands: each a step of the model ---

@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <QElapsedTimer>
 #include <QWidget>
 
+#include "midilink/RangesAfterTransfer.h"
 #include "samples/ISampleListSink.h"
 #include "samples/ISampleListView.h"
 #include "transfer/CBatchTransfer.h"
@@ -67,6 +69,11 @@ class CSampleTransferPage : public QWidget, public ISampleListSink, public ISamp
     CConversionIntake* Conversion() const { return m_pConversion; }
     CKeymapView* Keymap() const { return m_keymap; }
     CWaveformView* Waveform() const { return m_waveform; }
+    // "Set key ranges" enabled (or why not) as the core decides from the sampler found, the MIDI port chosen
+    // and whether the sampler took MIDI over SCSI.
+    void UpdateRangeChoice();
+    // The key-range step of the last batch that had one.
+    const std::optional<RangeStepResult>& LastRangeStep() const { return m_rangeStep; }
     // The line under the transfer controls that says what just happened.
     void SetStatus(const QString& text);
     QString Status() const;
@@ -183,6 +190,14 @@ class CSampleTransferPage : public QWidget, public ISampleListSink, public ISamp
     bool EnsureBatch();
     void StartBatch(int32_t start);
     void OnBatchEnded(const BatchResult& result);
+    // The identified SCSI sampler's short name ("A4000"), or empty.
+    std::string SamplerShortName() const;
+    // What the key-range step after this batch needs, taken on the window's thread; null: no step.
+    std::shared_ptr<RangeStepRequest> RangeRequest() const;
+    // On the worker after the batch: the step, its result reported to the window's thread.
+    void RunRangeStep(const RangeStepRequest& request, const BatchResult& batch);
+    // The step's report, added to what the end of the batch shows.
+    QString TakeRangeReport(bool& failed);
     void OnNotVerified();
     // Audio files of an intake: converted first where needed, then into the list.
     void AddWaveFiles(const std::vector<std::string>& paths);
@@ -199,6 +214,8 @@ class CSampleTransferPage : public QWidget, public ISampleListSink, public ISamp
     CWorkerThread m_worker;
     std::unique_ptr<CScsiWaitHooks> m_waitHooks; // the running batch's Wait sleep in its port
     std::string m_pendingMessage; // shown when the batch is over, with the note where it continues
+    std::optional<RangeStepResult> m_rangeStep;
+    bool m_bRangeReportPending = false; // m_rangeStep is of the batch ending now
     std::function<void(uint32_t ms)> m_waitFunction;
     CConversionIntake* m_pConversion = nullptr;
     CInstrumentFileActions* m_pInstrument = nullptr;

@@ -1,5 +1,6 @@
 // The page as host of the batch transfer: the worker that runs it, and the progress display.
 #include <mutex>
+#include <optional>
 
 #include <QMessageBox>
 
@@ -93,6 +94,36 @@ class CPageTransferObserver : public ITransferObserver {
     bool m_sentQueued = false;
 };
 
+// Holds back the end of the batch (the page and the tabs unlocked, the end shown) while the key ranges
+// are set after it on the same worker; Release passes it on.
+class CHeldEndObserver : public ITransferObserver {
+  public:
+    explicit CHeldEndObserver(ITransferObserver& page) : m_page(page) {}
+
+    void OnStateChanged(TransferState state) override {
+        if (state == TransferState::Idle)
+            m_idle = true;
+        else
+            m_page.OnStateChanged(state);
+    }
+    void OnProgress(const TransferProgress& progress) override { m_page.OnProgress(progress); }
+    void OnMessage(const TransferMessage& message) override { m_page.OnMessage(message); }
+    void OnNotVerified() override { m_page.OnNotVerified(); }
+    void OnSampleSent(const SentSample& sample) override { m_page.OnSampleSent(sample); }
+    void OnSamplerBusy(int waits) override { m_page.OnSamplerBusy(waits); }
+    void OnBatchEnded(const BatchResult& result) override { m_ended = result; }
+
+    void Release() {
+        if (m_idle) m_page.OnStateChanged(TransferState::Idle);
+        if (m_ended) m_page.OnBatchEnded(*m_ended);
+    }
+
+  private:
+    ITransferObserver& m_page;
+    bool m_idle = false;
+    std::optional<BatchResult> m_ended;
+};
+
 } // namespace
 
 bool CSampleTransferPage::EnsureBatch() {
@@ -149,12 +180,23 @@ void CSampleTransferPage::StartBatch(int32_t start) {
         m_waitHooks->SetSleep(m_waitFunction);
     }
     SetWork(PageWork::Sending);
-    m_worker.Run([this] { m_pBatch->Run(*m_pObserver, m_worker.Cancel()); },
-                 [this] {
-                     m_waitHooks.reset();
-                     if (m_grpSend->ShowsTransfer()) m_listSamples->setFocus(Qt::OtherFocusReason);
-                     emit transferFinished();
-                 });
+    const std::shared_ptr<RangeStepRequest> ranges = RangeRequest();
+    m_worker.Run(
+        [this, ranges] {
+            if (!ranges) {
+                m_pBatch->Run(*m_pObserver, m_worker.Cancel());
+                return;
+            }
+            CHeldEndObserver held(*m_pObserver);
+            const BatchResult result = m_pBatch->Run(held, m_worker.Cancel());
+            RunRangeStep(*ranges, result);
+            held.Release();
+        },
+        [this] {
+            m_waitHooks.reset();
+            if (m_grpSend->ShowsTransfer()) m_listSamples->setFocus(Qt::OtherFocusReason);
+            emit transferFinished();
+        });
     UpdateUndoActions(); // nothing is undone under a running batch
 }
 
@@ -222,9 +264,14 @@ void CSampleTransferPage::OnBatchEnded(const BatchResult& result) {
     if (!m_pApp) return;
     std::string text = m_pendingMessage;
     m_pendingMessage.clear();
-    const bool failed = !text.empty();
+    bool failed = !text.empty();
     if (!result.continueNote.empty()) text += (text.empty() ? "" : "\n\n") + result.continueNote;
-    if (text.empty()) return;
-    m_pApp->MessageBox().Show(this, failed ? QMessageBox::Warning : QMessageBox::Information,
-                              QString::fromStdString(text), QMessageBox::Ok, QMessageBox::Ok);
+    bool rangesFailed = false;
+    QString shown = QString::fromStdString(text);
+    if (const QString ranges = TakeRangeReport(rangesFailed); !ranges.isEmpty())
+        shown += (shown.isEmpty() ? "" : "\n\n") + ranges;
+    failed = failed || rangesFailed;
+    if (shown.isEmpty()) return;
+    m_pApp->MessageBox().Show(this, failed ? QMessageBox::Warning : QMessageBox::Information, shown,
+                              QMessageBox::Ok, QMessageBox::Ok);
 }

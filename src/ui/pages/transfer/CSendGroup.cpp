@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 
+#include <QCheckBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -62,6 +64,22 @@ void CSendGroup::setupUi() {
     m_btnCancel->setMinimumHeight(38);
     m_btnCancel->hide();
 
+    // After the transfer, each sample's key range, root and fine tune by MIDI, read back.
+    m_chkSetRanges = new QCheckBox(QStringLiteral("Set ke&y ranges"), this);
+    m_chkSetRanges->setObjectName(QStringLiteral("chkSetRanges"));
+    m_ctlRangesNote = new QLabel(this);
+    m_ctlRangesNote->setObjectName(QStringLiteral("ctlRangesNote"));
+    m_ctlRangesNote->setTextFormat(Qt::PlainText);
+    // Two lines whatever it says: a new note never moves the controls around it.
+    m_ctlRangesNote->setWordWrap(true);
+    m_ctlRangesNote->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_ctlRangesNote->setFixedHeight(2 * m_ctlRangesNote->fontMetrics().lineSpacing());
+    m_ctlRangesNote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* rangesRow = new QHBoxLayout;
+    rangesRow->setSpacing(8);
+    rangesRow->addWidget(m_chkSetRanges);
+    rangesRow->addWidget(m_ctlRangesNote, 1);
+
     auto* bars = new QGridLayout;
     bars->setHorizontalSpacing(8);
     bars->setVerticalSpacing(3);
@@ -76,6 +94,7 @@ void CSendGroup::setupUi() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(5);
     layout->addWidget(m_pNumbering);
+    layout->addLayout(rangesRow);
     layout->addLayout(bars);
 }
 
@@ -85,6 +104,20 @@ void CSendGroup::ShowCounts(const ListCounts& counts) {
 
 void CSendGroup::EnableTransfer(bool enabled) {
     m_btnTransfer->setEnabled(enabled);
+}
+
+bool CSendGroup::SetRangesChecked() const {
+    return m_chkSetRanges->isChecked();
+}
+
+void CSendGroup::EnableSetRanges(bool enabled, bool possible) {
+    m_chkSetRanges->setEnabled(enabled && possible);
+    // What cannot be done does not look chosen.
+    if (!possible) m_chkSetRanges->setChecked(false);
+}
+
+void CSendGroup::ShowRangesNote(const QString& text) {
+    m_ctlRangesNote->setText(text);
 }
 
 void CSendGroup::Enable(bool tools) {
@@ -121,6 +154,15 @@ void CSendGroup::ShowLookingForLastSample() {
     m_ctlPacketProgress->setRange(0, 0);
 }
 
+void CSendGroup::ShowSettingRanges() {
+    m_ctlTotalLabel->setText(QStringLiteral("Setting key ranges ..."));
+    m_ctlPacketLabel->setText(QString());
+    for (QProgressBar* bar : {m_ctlPacketProgress, m_ctlTotalProgress}) {
+        bar->setRange(0, 0);
+        bar->setFormat(QString());
+    }
+}
+
 void CSendGroup::ShowProgress(const TransferProgress& p) {
     const OperationProgress& op = p.progress;
     if (p.packetKnown)
@@ -152,6 +194,7 @@ std::vector<QWidget*> CSendGroup::FocusChain() const {
     std::vector<QWidget*> chain;
     for (QWidget* w : m_pNumbering->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
+    chain.push_back(m_chkSetRanges);
     chain.push_back(m_btnTransfer);
     chain.push_back(m_btnCancel);
     return chain;

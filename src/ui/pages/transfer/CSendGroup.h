@@ -8,6 +8,7 @@
 
 class CKestrovaApp;
 class CTransferNumbering;
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -32,9 +33,16 @@ class CSendGroup : public QWidget {
     void ShowSending();
     // The first free number is looked up: the bars turn while it runs.
     void ShowLookingForLastSample();
+    // After the batch: the key ranges are set and read back, the bars turn.
+    void ShowSettingRanges();
     void ShowProgress(const TransferProgress& progress);
     void ShowSamplerBusy();
-    // In the page's Tab order: the numbering's controls, Transfer, Cancel.
+    // "Set key ranges": enabled as the page says; why not (or how the last step went) beside it.
+    bool SetRangesChecked() const;
+    // enabled: the page's tools may be used now; possible: the step can be done at all.
+    void EnableSetRanges(bool enabled, bool possible);
+    void ShowRangesNote(const QString& text);
+    // In the page's Tab order: the numbering's controls, Set key ranges, Transfer, Cancel.
     std::vector<QWidget*> FocusChain() const;
 
   signals:
@@ -47,6 +55,8 @@ class CSendGroup : public QWidget {
     CKestrovaApp* m_pApp;
     CTransferNumbering* m_pNumbering = nullptr;
     QPushButton* m_btnTransfer = nullptr;
+    QCheckBox* m_chkSetRanges = nullptr;
+    QLabel* m_ctlRangesNote = nullptr;
     QProgressBar* m_ctlPacketProgress = nullptr;
     QProgressBar* m_ctlTotalProgress = nullptr;
     QLabel* m_ctlPacketLabel = nullptr;
