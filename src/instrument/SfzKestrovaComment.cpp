@@ -2,9 +2,7 @@
 
 #include <cctype>
 
-bool IsSfzNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
+#include "instrument/SfzSyntax.h"
 
 std::string KestrovaQuoted(const std::string& value) {
     std::string out = "\"";
