@@ -21,7 +21,6 @@ std::string SdsEntryProblem(SdsEntryRead read, const SampleEntry& entry);
 // Seconds at MIDI speed (31250 baud) for the audio of the entries: pauseMs 0 for a sampler that answers
 // every packet, the open loop's pause per packet otherwise. About 45 s per second of 44.1 kHz mono.
 double SdsSeconds(const std::list<SampleEntry>& entries, int pauseMs);
-inline constexpr int kSdsHighestNumber = 16384; // panel numbers 1 to 16384 are SDS's 0 to 16383
 
 // What one sample that went by SDS had: every packet acknowledged, or open loop (nothing confirms it).
 struct SdsSampleSent {
