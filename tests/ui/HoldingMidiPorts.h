@@ -10,8 +10,8 @@
 // Holds the worker before it writes the n-th SDS message of a kind (a data packet, an ACK) until the test
 // lets it go: a Cancel pressed meanwhile is seen in the middle of a dump.
 struct MidiHold {
-    uint8_t sub = 0x02;      // SDS sub-ID counted: 02 data packet, 7F ACK
-    int at = -1;             // the count at which the writer waits; -1: never
+    std::atomic<uint8_t> sub{0x02}; // SDS sub-ID counted: 02 data packet, 7F ACK
+    std::atomic<int> at{-1};        // the count at which the writer waits; -1: never
     std::atomic<int> seen{0};
     std::atomic<bool> reached{false};
     std::atomic<bool> released{false};

@@ -7,10 +7,14 @@
 #include <QtTest>
 
 #include "HoldingMidiPorts.h"
+#include "ScriptedFileChooser.h"
 #include "SampleTransferTestApp.h"
 #include "WavWriter.h"
 #include "emulator/CEmulatedMidiPorts.h"
 #include "emulator/CEmulatedSampler.h"
+#include "memory/CReceivedWaveFile.h"
+#include "samples/CWaveFile.h"
+#include "ui/pages/memory/CSamplerMemoryPage.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
 
 namespace {
@@ -77,6 +81,29 @@ const EmulatedSample* Held(const std::vector<EmulatedSample>& held, uint32_t num
     return nullptr;
 }
 
+// The looped sound sent by SDS as number 1, then the Sampler Memory page in front with a folder to
+// receive into.
+void SendPadAndShowMemory(SampleTransferTestApp& t, std::shared_ptr<CScriptedFileChooser>& chooser) {
+    QVERIFY2(FindOnMidi(t, "emu:0:5").startsWith("On MIDI:"), "not found");
+    t.Tabs()->setCurrentIndex(CPageTabCtrl::SampleTransferPage);
+    t.Page()->AddFiles({WriteSound(t, kSounds[0])});
+    QVERIFY(Transfer(t).report.contains("1 Pad: every packet acknowledged"));
+    chooser = std::make_shared<CScriptedFileChooser>();
+    QDir().mkpath(t.DirPath() + "/in");
+    chooser->m_folderAnswers << t.DirPath() + "/in";
+    t.Tabs()->GetSamplerMemoryPage()->SetFolderChooser(chooser);
+    t.Tabs()->setCurrentIndex(CPageTabCtrl::SamplerMemoryPage);
+    QCOMPARE(t.Tabs()->currentIndex(), int(CPageTabCtrl::SamplerMemoryPage));
+}
+
+template <class T> T* OnMemoryPage(SampleTransferTestApp& t, const char* name) {
+    return t.Tabs()->GetSamplerMemoryPage()->findChild<T*>(QString::fromUtf8(name));
+}
+
+QStringList FilesIn(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
 } // namespace
 
 class MidiSdsTest : public QObject {
@@ -84,6 +111,8 @@ class MidiSdsTest : public QObject {
   private slots:
     void aBatchArrivesBitExactBySds();
     void cancelInTheMiddleOfADumpSendsCancel();
+    void theMemoryPageReceivesTypedNumbers();
+    void cancelInTheMiddleOfAReceiveWritesNothing();
     void aPortWhereNothingAnswersIsNotChosen_data();
     void aPortWhereNothingAnswersIsNotChosen();
 };
@@ -172,6 +201,79 @@ void MidiSdsTest::cancelInTheMiddleOfADumpSendsCancel() {
     QCOMPARE(t.Column(1), QStringList{"Hit"});
     QVERIFY2(t.Page()->Status().startsWith("Cancelled after sample 2 of 2; 1 remain in the list; 1 sent"),
              qPrintable(t.Page()->Status()));
+}
+
+void MidiSdsTest::theMemoryPageReceivesTypedNumbers() {
+    SampleTransferTestApp t("0:5=A4000");
+    QVERIFY(t.Start(false));
+    std::shared_ptr<CScriptedFileChooser> chooser;
+    SendPadAndShowMemory(t, chooser);
+    CSamplerMemoryPage* page = t.Tabs()->GetSamplerMemoryPage();
+    // No listing by SDS: the page says so, and the numbers are typed.
+    QVERIFY(!OnMemoryPage<QWidget>(t, "memoryTable")->isVisible());
+    QVERIFY2(OnMemoryPage<QLabel>(t, "memoryMidiNote")->text().contains("cannot list what it holds"),
+             qPrintable(OnMemoryPage<QLabel>(t, "memoryMidiNote")->text()));
+    OnMemoryPage<QLineEdit>(t, "editMidiNumbers")->setText("1 3");
+    t.m_boxes->m_shown.clear();
+    QTest::mouseClick(OnMemoryPage<QPushButton>(t, "btnReceiveMidi"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->IsBusy(), 10000);
+    // Number 3 holds nothing: said, and only number 1 is written.
+    QCOMPARE(t.m_boxes->m_shown.size(), 1);
+    QVERIFY2(t.m_boxes->m_shown.last().text.contains("3: no dump came for SDS number 2"),
+             qPrintable(t.m_boxes->m_shown.last().text));
+    const QString folder = t.DirPath() + "/in";
+    const std::string file = ReceivedFileName(1, "");
+    QCOMPARE(FilesIn(folder), QStringList{QString::fromStdString(file)});
+    CWaveFile wav;
+    QCOMPARE(int(wav.Open((folder + "/").toStdString() + file)), 0);
+    QCOMPARE(wav.SampleRate(), 44100u);
+    QCOMPARE(wav.Channels(), uint16_t(1));
+    const std::vector<int16_t> words = Words(kSounds[0]);
+    QCOMPARE(wav.DataSize(), uint32_t(words.size() * 2));
+    std::vector<int16_t> read(words.size());
+    std::memcpy(read.data(), wav.m_pCursor, read.size() * 2);
+    QCOMPARE(read, words);
+    QCOMPARE(wav.m_smpl.sampleLoops, 1u);
+    QCOMPARE(wav.m_loop.start, kSounds[0].loopStart);
+    QCOMPARE(wav.m_loop.end, kSounds[0].loopEnd);
+    QVERIFY2(OnMemoryPage<QLabel>(t, "memoryStatus")->text().startsWith("1 sample(s) received by MIDI"),
+             qPrintable(OnMemoryPage<QLabel>(t, "memoryStatus")->text()));
+    // Nonsense typed: said, nothing asked.
+    OnMemoryPage<QLineEdit>(t, "editMidiNumbers")->setText("2-x");
+    QTest::mouseClick(OnMemoryPage<QPushButton>(t, "btnReceiveMidi"), Qt::LeftButton);
+    QVERIFY2(t.m_boxes->m_shown.last().text.startsWith("Nothing was received: \"2-x\" is not a sample number"),
+             qPrintable(t.m_boxes->m_shown.last().text));
+    QVERIFY(!page->IsBusy());
+}
+
+void MidiSdsTest::cancelInTheMiddleOfAReceiveWritesNothing() {
+    SampleTransferTestApp t("0:5=A4000");
+    auto hold = std::make_shared<MidiHold>();
+    t.m_midiPorts = [&t, hold]() -> std::unique_ptr<IMidiPorts> {
+        std::shared_ptr<CEmulatedBus> bus(t.App()->GetEmulatedBus(), [](CEmulatedBus*) {});
+        return std::make_unique<CHoldingMidiPorts>(std::make_unique<CEmulatedMidiPorts>(bus), hold);
+    };
+    QVERIFY(t.Start(false));
+    std::shared_ptr<CScriptedFileChooser> chooser;
+    SendPadAndShowMemory(t, chooser);
+    hold->sub = 0x7F; // the computer's ACKs of a dump it receives
+    hold->seen = 0;
+    hold->at = 10;
+    CSamplerMemoryPage* page = t.Tabs()->GetSamplerMemoryPage();
+    OnMemoryPage<QLineEdit>(t, "editMidiNumbers")->setText("1");
+    QTest::mouseClick(OnMemoryPage<QPushButton>(t, "btnReceiveMidi"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(hold->reached, 10000);
+    QTRY_VERIFY(OnMemoryPage<QPushButton>(t, "btnMemoryCancel")->isVisible());
+    QTest::mouseClick(OnMemoryPage<QPushButton>(t, "btnMemoryCancel"), Qt::LeftButton);
+    hold->released = true;
+    QTRY_VERIFY_WITH_TIMEOUT(!page->IsBusy(), 10000);
+    QVERIFY(hold->cancelWritten);
+    // No file, no temporary one either, and nothing claimed.
+    QCOMPARE(FilesIn(t.DirPath() + "/in"), QStringList());
+    const QString status = OnMemoryPage<QLabel>(t, "memoryStatus")->text();
+    QVERIFY2(status.startsWith("Cancelled (the sampler was sent SDS Cancel") &&
+                 status.contains("0 sample(s) received"),
+             qPrintable(status));
 }
 
 void MidiSdsTest::aPortWhereNothingAnswersIsNotChosen_data() {
