@@ -27,7 +27,7 @@ CMidiSettingsBox::CMidiSettingsBox(QWidget* parent) : QGroupBox("MIDI", parent) 
                           "sampler's setting 1 is taken as 0");
     auto* deviceLabel = new QLabel("&Device number:", this);
     deviceLabel->setBuddy(m_pDevice);
-    m_pFind = new QPushButton("&Find sampler", this);
+    m_pFind = new QPushButton("&Find", this);
     m_pFind->setObjectName("midiFindButton");
     m_pFind->setToolTip("Ask the port who is there (identity request; nothing on the sampler changes). An "
                         "A3000, A4000 or A5000 that answers becomes the sampler \"on MIDI\": the transfer "
