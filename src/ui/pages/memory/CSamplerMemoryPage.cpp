@@ -171,6 +171,7 @@ void CSamplerMemoryPage::setupUi() {
     layout->addWidget(m_table, 1);
     layout->addWidget(m_progress);
     layout->addWidget(m_status);
+    layout->addStretch(0); // takes the room of the table while it is hidden (the sampler on MIDI)
 }
 
 void CSamplerMemoryPage::setupConnections() {
