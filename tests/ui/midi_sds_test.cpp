@@ -169,6 +169,18 @@ void MidiSdsTest::aBatchArrivesBitExactBySds() {
     QVERIFY2(t.m_boxes->m_shown.last().text.contains("cannot read what the sampler holds"),
              qPrintable(t.m_boxes->m_shown.last().text));
     QCOMPARE(t.Bus()->FirstSampler()->MidiTaken().size(), taken);
+    // A stereo entry: SDS carries one channel, so the whole batch is refused before anything goes.
+    t.Page()->Numbering()->SetMode(CTransferNumbering::ListNumbers);
+    kestrova::test::WavLayout stereo;
+    stereo.channels = 2;
+    stereo.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 1000, 2));
+    kestrova::test::WriteFile(t.FilePath("Wide.wav"), kestrova::test::BuildWav(stereo));
+    t.Page()->AddFiles({t.FilePath("Wide.wav")});
+    const Pressed refused = Transfer(t);
+    QVERIFY2(refused.report.contains("Nothing was sent: Wide: SDS carries one channel"), qPrintable(refused.report));
+    QCOMPARE(refused.icon, QMessageBox::Warning);
+    QCOMPARE(t.List()->rowCount(), 3);
+    QCOMPARE(t.Bus()->FirstSampler()->StoredSamples().size(), size_t(2));
 }
 
 void MidiSdsTest::cancelInTheMiddleOfADumpSendsCancel() {

@@ -24,6 +24,7 @@ class QPushButton;
 class QTableWidgetItem;
 class QTemporaryDir;
 struct SamplerResult;
+struct SdsReceiveResult;
 struct OperationProgress;
 
 // The "Sampler Memory" page: what the sampler holds, read with Refresh; Receive (the selected samples or
@@ -76,6 +77,8 @@ class CSamplerMemoryPage : public QWidget {
     QWidget* setupMidiRow();
     // The sampler on MIDI has no listing: the table and the SCSI commands give way to the numbers typed.
     void ShowMidiSide(bool busy);
+    // What a receive by SDS brought, in the status line, and what it did not in a message.
+    void ShowMidiReceived(const SdsReceiveResult& result, const QString& folder);
     void UpdateControls();
     void FillTable();
     void SetRow(int row, const SmdiSampleHeader& header);

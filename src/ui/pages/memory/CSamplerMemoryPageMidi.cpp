@@ -142,33 +142,37 @@ void CSamplerMemoryPage::OnReceiveByMidi() {
                                            });
         },
         [this, result, folder] {
-            const QString received = QString("%1 sample(s) received by MIDI Sample Dump into %2.")
-                                         .arg(result->received.size())
-                                         .arg(folder);
-            QStringList problems;
-            for (const SdsNotReceived& n : result->notReceived)
-                problems << QString("%1: %2").arg(n.number).arg(QString::fromStdString(n.why));
-            switch (result->end) {
-            case SdsReceiveEnd::Completed:
-                m_status->setText(received);
-                break;
-            case SdsReceiveEnd::Cancelled:
-                m_status->setText("Cancelled (the sampler was sent SDS Cancel; the sample under way was not "
-                                  "written). " +
-                                  received);
-                break;
-            case SdsReceiveEnd::NotAll:
-                m_status->setText(received);
-                m_pApp->MessageBox().Show(this, QMessageBox::Warning,
-                                          "Not every sample asked for was received:\n\n" + problems.join("\n"));
-                break;
-            case SdsReceiveEnd::NoSampler:
-                m_status->setText("Nothing was received.");
-                m_pApp->MessageBox().Show(this, QMessageBox::Warning,
-                                          "Nothing was received: " + QString::fromStdString(result->error) + ".");
-                break;
-            }
+            ShowMidiReceived(*result, folder);
             End();
         });
     UpdateControls();
+}
+
+void CSamplerMemoryPage::ShowMidiReceived(const SdsReceiveResult& result, const QString& folder) {
+    const QString received = QString("%1 sample(s) received by MIDI Sample Dump into %2.")
+                                 .arg(result.received.size())
+                                 .arg(folder);
+    QStringList problems;
+    for (const SdsNotReceived& n : result.notReceived)
+        problems << QString("%1: %2").arg(n.number).arg(QString::fromStdString(n.why));
+    switch (result.end) {
+    case SdsReceiveEnd::Completed:
+        m_status->setText(received);
+        break;
+    case SdsReceiveEnd::Cancelled:
+        m_status->setText("Cancelled (the sampler was sent SDS Cancel; the sample under way was not "
+                          "written). " +
+                          received);
+        break;
+    case SdsReceiveEnd::NotAll:
+        m_status->setText(received);
+        m_pApp->MessageBox().Show(this, QMessageBox::Warning,
+                                  "Not every sample asked for was received:\n\n" + problems.join("\n"));
+        break;
+    case SdsReceiveEnd::NoSampler:
+        m_status->setText("Nothing was received.");
+        m_pApp->MessageBox().Show(this, QMessageBox::Warning,
+                                  "Nothing was received: " + QString::fromStdString(result.error) + ".");
+        break;
+    }
 }
