@@ -12,7 +12,6 @@
 #include "memory/CReceivedWaveFile.h"
 #include "midilink/SdsReceiveFiles.h"
 
-
 int ReceiveOverSds(const CliSessionOptions& sessionOptions, const CliMidiOptions& midi,
                    const std::vector<uint32_t>& numbers, const std::string& folder, bool overwrite,
                    bool json) {

@@ -158,7 +158,8 @@ BatchResult RunSdsBatch(const SdsBatchRequest& request, const std::vector<Sample
             *cable.link, sample, cancel, [&](uint64_t done, uint64_t) { progress.Report(done); },
             request.timing);
         if (r.outcome != SdsOutcome::Completed) {
-            result.outcome = r.outcome == SdsOutcome::Cancelled ? BatchOutcome::Cancelled : BatchOutcome::Failed;
+            result.outcome =
+                r.outcome == SdsOutcome::Cancelled ? BatchOutcome::Cancelled : BatchOutcome::Failed;
             if (r.outcome == SdsOutcome::Failed) result.message = e.m_strName + ": " + r.message;
             break;
         }

@@ -77,7 +77,8 @@ SdsReceiveResult ReceiveSdsIntoFolder(IMidiPorts& ports, const MidiSamplerChoice
         }
         got.path = folder + "/" + ReceivedFileName(n, "");
         std::string why;
-        if (const WaveFileError e = WriteSdsWave(got.path, n, got.sample, overwrite, why); e != WaveFileError::None) {
+        if (const WaveFileError e = WriteSdsWave(got.path, n, got.sample, overwrite, why);
+            e != WaveFileError::None) {
             result.notReceived.push_back({n, why, e});
             continue;
         }

@@ -7,8 +7,8 @@
 #include <QtTest>
 
 #include "HoldingMidiPorts.h"
-#include "ScriptedFileChooser.h"
 #include "SampleTransferTestApp.h"
+#include "ScriptedFileChooser.h"
 #include "WavWriter.h"
 #include "emulator/CEmulatedMidiPorts.h"
 #include "emulator/CEmulatedSampler.h"
@@ -157,7 +157,8 @@ void MidiSdsTest::aBatchArrivesBitExactBySds() {
     QCOMPARE(t.List()->rowCount(), 0);
     QVERIFY2(t.Page()->Status().startsWith("2 samples sent to Yamaha A4000 at MIDI port emu:0:5"),
              qPrintable(t.Page()->Status()));
-    QCOMPARE(t.Page()->UndoAction()->text(), QString("&Undo Transfer (put the sent entries back into the list)"));
+    QCOMPARE(t.Page()->UndoAction()->text(),
+             QString("&Undo Transfer (put the sent entries back into the list)"));
     t.Page()->OnUndo();
     QCOMPARE(t.List()->rowCount(), 2);
     // No listing by SDS: "after the last sample" is refused with the reason, nothing sent.
@@ -177,7 +178,8 @@ void MidiSdsTest::aBatchArrivesBitExactBySds() {
     kestrova::test::WriteFile(t.FilePath("Wide.wav"), kestrova::test::BuildWav(stereo));
     t.Page()->AddFiles({t.FilePath("Wide.wav")});
     const Pressed refused = Transfer(t);
-    QVERIFY2(refused.report.contains("Nothing was sent: Wide: SDS carries one channel"), qPrintable(refused.report));
+    QVERIFY2(refused.report.contains("Nothing was sent: Wide: SDS carries one channel"),
+             qPrintable(refused.report));
     QCOMPARE(refused.icon, QMessageBox::Warning);
     QCOMPARE(t.List()->rowCount(), 3);
     QCOMPARE(t.Bus()->FirstSampler()->StoredSamples().size(), size_t(2));
@@ -253,8 +255,9 @@ void MidiSdsTest::theMemoryPageReceivesTypedNumbers() {
     // Nonsense typed: said, nothing asked.
     OnMemoryPage<QLineEdit>(t, "editMidiNumbers")->setText("2-x");
     QTest::mouseClick(OnMemoryPage<QPushButton>(t, "btnReceiveMidi"), Qt::LeftButton);
-    QVERIFY2(t.m_boxes->m_shown.last().text.startsWith("Nothing was received: \"2-x\" is not a sample number"),
-             qPrintable(t.m_boxes->m_shown.last().text));
+    QVERIFY2(
+        t.m_boxes->m_shown.last().text.startsWith("Nothing was received: \"2-x\" is not a sample number"),
+        qPrintable(t.m_boxes->m_shown.last().text));
     QVERIFY(!page->IsBusy());
 }
 

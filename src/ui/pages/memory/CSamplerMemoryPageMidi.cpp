@@ -68,10 +68,11 @@ void CSamplerMemoryPage::ShowMidiSide(bool busy) {
     m_editMidiNumbers->setEnabled(!busy);
     m_btnReceiveMidi->setEnabled(!busy);
     if (sampler)
-        m_midiNote->setText(QString("The sampler is on MIDI (Yamaha %1 on MIDI port %2). The MIDI Sample Dump "
-                                    "Standard cannot list what it holds: type the numbers to receive.")
-                                .arg(QString::fromLatin1(MidiModelName(sampler->model)),
-                                     QString::fromStdString(sampler->port)));
+        m_midiNote->setText(
+            QString("The sampler is on MIDI (Yamaha %1 on MIDI port %2). The MIDI Sample Dump "
+                    "Standard cannot list what it holds: type the numbers to receive.")
+                .arg(QString::fromLatin1(MidiModelName(sampler->model)),
+                     QString::fromStdString(sampler->port)));
 }
 
 namespace {
@@ -93,16 +94,17 @@ void CSamplerMemoryPage::OnReceiveByMidi() {
     std::string error;
     if (ParseSampleNumbers(Words(m_editMidiNumbers->text()), numbers, error))
         for (uint32_t n : numbers)
-            if (n > uint32_t(kSdsHighestNumber)) error = "the Sample Dump Standard numbers samples 1 to 16384";
+            if (n > uint32_t(kSdsHighestNumber))
+                error = "the Sample Dump Standard numbers samples 1 to 16384";
     if (numbers.empty() || !error.empty()) {
         m_pApp->MessageBox().Show(this, QMessageBox::Warning,
                                   "Nothing was received: " + QString::fromStdString(error) + ".");
         return;
     }
     QSettings& settings = m_pApp->QtSettings();
-    const QString folder = m_pChooser->ChooseFolder(
-        this, settings.value(memory_page::kFolderKey, QDir::homePath()).toString(),
-        QString("Receive %1 sample(s) by MIDI into the folder").arg(numbers.size()));
+    const QString folder =
+        m_pChooser->ChooseFolder(this, settings.value(memory_page::kFolderKey, QDir::homePath()).toString(),
+                                 QString("Receive %1 sample(s) by MIDI into the folder").arg(numbers.size()));
     if (folder.isEmpty()) return;
     settings.setValue(memory_page::kFolderKey, folder);
     // Files of the same names: the user decides before anything is asked for.
@@ -149,9 +151,8 @@ void CSamplerMemoryPage::OnReceiveByMidi() {
 }
 
 void CSamplerMemoryPage::ShowMidiReceived(const SdsReceiveResult& result, const QString& folder) {
-    const QString received = QString("%1 sample(s) received by MIDI Sample Dump into %2.")
-                                 .arg(result.received.size())
-                                 .arg(folder);
+    const QString received =
+        QString("%1 sample(s) received by MIDI Sample Dump into %2.").arg(result.received.size()).arg(folder);
     QStringList problems;
     for (const SdsNotReceived& n : result.notReceived)
         problems << QString("%1: %2").arg(n.number).arg(QString::fromStdString(n.why));

@@ -87,8 +87,8 @@ class CPreferencesPage : public QWidget, public IPreferencesView {
     void OnMidiChoice(const MidiPortChoice& choice);
     // "Find the sampler here": the identity request on the chosen port, on the worker.
     void OnFindOnMidi();
-    void ShowMidiFound(const MidiPortChoice& choice, MidiSamplerFound found, const MidiIdentifyResult& identity,
-                       const std::string& error);
+    void ShowMidiFound(const MidiPortChoice& choice, MidiSamplerFound found,
+                       const MidiIdentifyResult& identity, const std::string& error);
     void ForgetMidiSampler();
     // Whether the last SCSI search leaves the other pages open.
     bool ScsiSamplerFound() const { return m_lastOutcome.model > 0 && m_bSearchAllowsSwitch; }

@@ -55,8 +55,8 @@ void CPreferencesPage::OnFindOnMidi() {
         [this, choice, found] {
             const std::unique_ptr<IMidiPorts> ports = m_pApp->CreateMidiPorts();
             MidiSamplerLink link;
-            found->end = OpenMidiSampler(*ports, choice.port, uint8_t(choice.device), MidiSamplerModel::Unknown,
-                                         link, found->error);
+            found->end = OpenMidiSampler(*ports, choice.port, uint8_t(choice.device),
+                                         MidiSamplerModel::Unknown, link, found->error);
             found->identity = link.identity;
         },
         [this, choice, found] { ShowMidiFound(choice, found->end, found->identity, found->error); });

@@ -31,8 +31,9 @@ void CSampleTransferPage::OnTransferByMidi() {
     const std::list<SampleEntry>& entries = m_model.Entries();
     const QString question = SdsConfirmQuestion(sampler, first, int(entries.size()), SdsSeconds(entries, 0),
                                                 SdsSeconds(entries, SdsTiming{}.openLoopPauseMs));
-    if (m_pApp->MessageBox().Ask(this, QMessageBox::Question, question, QMessageBox::Yes | QMessageBox::Cancel,
-                                 QMessageBox::Yes, {{QMessageBox::Yes, "Send"}}) != QMessageBox::Yes) {
+    if (m_pApp->MessageBox().Ask(this, QMessageBox::Question, question,
+                                 QMessageBox::Yes | QMessageBox::Cancel, QMessageBox::Yes,
+                                 {{QMessageBox::Yes, "Send"}}) != QMessageBox::Yes) {
         SetStatus("Cancelled: nothing was sent.");
         return;
     }
@@ -53,15 +54,17 @@ void CSampleTransferPage::StartSdsBatch(const MidiSamplerChoice& sampler, int32_
     SdsBatchRequest request;
     request.sampler = sampler;
     request.firstNumber = first;
-    auto entries = std::make_shared<const std::vector<SampleEntry>>(m_model.Entries().begin(),
-                                                                    m_model.Entries().end());
+    auto entries =
+        std::make_shared<const std::vector<SampleEntry>>(m_model.Entries().begin(), m_model.Entries().end());
     m_worker.Run(
         [this, request, entries]() mutable {
             const std::unique_ptr<IMidiPorts> ports = m_pApp->CreateMidiPorts();
             request.ports = ports.get();
             RunSdsBatch(
                 request, *entries, *m_pObserver, m_worker.Cancel(),
-                [this](const SdsSampleSent& sent) { m_worker.Report([this, sent] { m_sdsSent.push_back(sent); }); },
+                [this](const SdsSampleSent& sent) {
+                    m_worker.Report([this, sent] { m_sdsSent.push_back(sent); });
+                },
                 [this, entries](BatchResult& result) { m_pBatch->RememberWhereItStopped(result, *entries); });
         },
         [this] {

@@ -17,8 +17,8 @@ QString DurationText(double seconds) {
 
 QString SdsConfirmQuestion(const MidiSamplerChoice& sampler, int first, int count, double closedSeconds,
                            double openSeconds) {
-    const QString numbers =
-        count == 1 ? QString("number %1").arg(first) : QString("numbers %1 to %2").arg(first).arg(first + count - 1);
+    const QString numbers = count == 1 ? QString("number %1").arg(first)
+                                       : QString("numbers %1 to %2").arg(first).arg(first + count - 1);
     return QString("Send %1 sample(s) by MIDI Sample Dump to %2, as %3?\n\n"
                    "At MIDI speed this takes about %4 (about %5 if the sampler does not answer).\n"
                    "The Sample Dump Standard cannot read what the sampler holds: samples it holds under "
