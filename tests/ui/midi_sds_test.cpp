@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QtTest>
 
 #include "HoldingMidiPorts.h"
@@ -41,7 +42,7 @@ std::string WriteSound(SampleTransferTestApp& t, const Sound& s) {
     layout.loopCount = s.looped ? 1 : 0;
     layout.loopStart = s.loopStart;
     layout.loopEnd = s.loopEnd;
-    const std::string path = t.FilePath(s.file);
+    std::string path = t.FilePath(s.file);
     kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
     return path;
 }
@@ -111,6 +112,7 @@ class MidiSdsTest : public QObject {
   private slots:
     void aBatchArrivesBitExactBySds();
     void cancelInTheMiddleOfADumpSendsCancel();
+    void anotherPortOrAScsiSearchForgetsIt();
     void theMemoryPageReceivesTypedNumbers();
     void cancelInTheMiddleOfAReceiveWritesNothing();
     void aPortWhereNothingAnswersIsNotChosen_data();
@@ -215,6 +217,28 @@ void MidiSdsTest::cancelInTheMiddleOfADumpSendsCancel() {
     QCOMPARE(t.Column(1), QStringList{"Hit"});
     QVERIFY2(t.Page()->Status().startsWith("Cancelled after sample 2 of 2; 1 remain in the list; 1 sent"),
              qPrintable(t.Page()->Status()));
+}
+
+void MidiSdsTest::anotherPortOrAScsiSearchForgetsIt() {
+    SampleTransferTestApp t("0:5=A4000");
+    QVERIFY(t.Start(false));
+    QVERIFY(FindOnMidi(t, "emu:0:5").startsWith("On MIDI:"));
+    // Another device number may be another device: forgotten, and without SCSI the pages lock again.
+    t.UiTestApp::Find<QSpinBox>("midiDeviceSpin")->setValue(1);
+    QVERIFY(!t.App()->MidiSampler());
+    QVERIFY(!t.App()->GetAllowSwitch());
+    QVERIFY(t.UiTestApp::Find<QLabel>("midiSamplerFound")->text().isEmpty());
+    t.UiTestApp::Find<QSpinBox>("midiDeviceSpin")->setValue(0);
+    QVERIFY(FindOnMidi(t, "emu:0:5").startsWith("On MIDI:"));
+    // A search on SCSI makes the sampler found there the chosen one.
+    t.Tabs()->GetPreferencesPage()->OnSearch(false);
+    QTRY_VERIFY(!t.Tabs()->GetPreferencesPage()->IsSearching());
+    QVERIFY(!t.App()->MidiSampler());
+    QVERIFY(t.App()->GetAllowSwitch());
+    t.Tabs()->setCurrentIndex(CPageTabCtrl::SampleTransferPage);
+    t.Page()->AddFiles({WriteSound(t, kSounds[1])});
+    QVERIFY(!Transfer(t).question.contains("MIDI Sample Dump"));
+    QCOMPARE(t.Bus()->FirstSampler()->StoredSamples().front().name, std::string("Hit"));
 }
 
 void MidiSdsTest::theMemoryPageReceivesTypedNumbers() {

@@ -16,7 +16,7 @@ namespace {
 std::string Sound(SampleTransferTestApp& t, const char* name, uint32_t frames) {
     kestrova::test::WavLayout layout;
     layout.data = kestrova::test::Pcm16(kestrova::test::Sine(220.0 + frames / 100.0, 44100, frames));
-    const std::string path = t.FilePath(name);
+    std::string path = t.FilePath(name);
     kestrova::test::WriteFile(path, kestrova::test::BuildWav(layout));
     return path;
 }

@@ -1,10 +1,7 @@
 // The page's batch with the sampler on MIDI: by the Sample Dump Standard on the page's worker, reported
 // through the same observer and end of batch as a batch over SCSI.
-#include <cmath>
-
 #include <QMessageBox>
 
-#include "transfer/TransferListUpdate.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/MessageBoxes.h"
 #include "ui/pages/transfer/CSampleListCtrl.h"
@@ -78,7 +75,7 @@ QString CSampleTransferPage::TakeSdsReport(bool& unconfirmed) {
     unconfirmed = false;
     if (!m_bSdsReportPending) return {};
     m_bSdsReportPending = false;
-    const QString text = SdsBatchReport(m_strSdsWhere, m_sdsSent, unconfirmed);
+    QString text = SdsBatchReport(m_strSdsWhere, m_sdsSent, unconfirmed);
     m_sdsSent.clear();
     return text;
 }
