@@ -74,8 +74,8 @@ TEST(SdsBatch, SendsOnlyToTheSamplerChosenAndReportsAsABatch) {
         CRecordingObserver seen;
         CancelToken cancel;
         std::vector<SdsSampleSent> told;
-        const BatchResult r = RunSdsBatch(
-            request, entries, seen, cancel, [&](const SdsSampleSent& s) { told.push_back(s); }, {});
+        const BatchResult r = RunSdsBatch(request, entries, seen, cancel,
+                                          [&](const SdsSampleSent& s) { told.push_back(s); }, {});
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(f.sampler->StoredSamples().size(), c.stored);
         ASSERT_EQ(seen.ended, std::vector<BatchOutcome>{c.outcome});
@@ -113,9 +113,8 @@ TEST(SdsBatch, ReceivesIntoAFolderAndSaysWhatDidNotCome) {
     ASSERT_EQ(RunSdsBatch(request, entries, seen, cancel, {}, {}).outcome, BatchOutcome::Completed);
 
     int reports = 0;
-    const SdsReceiveResult r =
-        ReceiveSdsIntoFolder(*f.ports, request.sampler, {1, 2}, dir.Path(), false, cancel,
-                             [&](const OperationProgress&) { ++reports; });
+    const SdsReceiveResult r = ReceiveSdsIntoFolder(*f.ports, request.sampler, {1, 2}, dir.Path(), false,
+                                                    cancel, [&](const OperationProgress&) { ++reports; });
     EXPECT_EQ(r.end, SdsReceiveEnd::NotAll);
     ASSERT_EQ(r.received.size(), 1u);
     EXPECT_EQ(r.received[0].path, dir.File(ReceivedFileName(1, "")));
@@ -125,13 +124,13 @@ TEST(SdsBatch, ReceivesIntoAFolderAndSaysWhatDidNotCome) {
     EXPECT_EQ(r.notReceived[0].file, WaveFileError::None); // the dump did not come
     EXPECT_EQ(reports, 3);
     // The file is there now: not replaced unless asked.
-    const SdsReceiveResult again = ReceiveSdsIntoFolder(*f.ports, request.sampler, {1}, dir.Path(), false,
-                                                        cancel, {});
+    const SdsReceiveResult again =
+        ReceiveSdsIntoFolder(*f.ports, request.sampler, {1}, dir.Path(), false, cancel, {});
     ASSERT_EQ(again.notReceived.size(), 1u);
     EXPECT_EQ(again.notReceived[0].file, WaveFileError::Exists);
     // Another model answering: nothing asked.
-    const SdsReceiveResult other = ReceiveSdsIntoFolder(
-        *f.ports, {"emu:0:5", 0, MidiSamplerModel::A3000}, {1}, dir.Path(), true, cancel, {});
+    const SdsReceiveResult other = ReceiveSdsIntoFolder(*f.ports, {"emu:0:5", 0, MidiSamplerModel::A3000},
+                                                        {1}, dir.Path(), true, cancel, {});
     EXPECT_EQ(other.end, SdsReceiveEnd::NoSampler);
     EXPECT_TRUE(other.received.empty());
 }
