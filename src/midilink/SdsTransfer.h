@@ -8,6 +8,9 @@
 #include "base/CancelToken.h"
 #include "midilink/CMidiLink.h"
 
+// Panel numbers 1 to 16384 are SDS's sample numbers 0 to 16383.
+inline constexpr int kSdsHighestNumber = 16384;
+
 // One mono 16-bit sample as the Sample Dump Standard carries it.
 struct SdsSample {
     uint16_t number = 0; // the sample number on the line, 0-16383
