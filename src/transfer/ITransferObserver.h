@@ -55,7 +55,7 @@ enum class TransferState {
 struct TransferProgress {
     OperationProgress progress;
     bool packetKnown = false; // a sample's header was answered: packetNumber of progress.packetCount
-    int32_t packetNumber = 0; // the packet the sampler asked for last
+    int32_t packetNumber = 0; // the packet the sampler asked for last (by SDS: the packets sent)
     std::string name;         // the sample in work
     int packetPos = 0;       // position of the packet bar (it steps once per answered packet)
     int samplesDone = 0;     // position of the total bar (it steps once per finished sample)
