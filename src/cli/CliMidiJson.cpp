@@ -58,18 +58,6 @@ nlohmann::ordered_json MidiRangesJson(const RangeEditResult& result) {
     return samples;
 }
 
-const char* SdsOutcomeName(SdsOutcome outcome) {
-    switch (outcome) {
-    case SdsOutcome::Completed:
-        return "completed";
-    case SdsOutcome::Cancelled:
-        return "cancelled";
-    case SdsOutcome::Failed:
-        break;
-    }
-    return "failed";
-}
-
 std::string MidiHex(const std::vector<uint8_t>& bytes) {
     std::string text;
     char part[4];

@@ -4,13 +4,11 @@
 #include <cstring>
 
 #include "base/ByteOrder.h"
+#include "scsi/ScsiCommands.h"
 
 namespace {
 
 constexpr uint8_t kTestUnitReady = 0x00;
-constexpr uint8_t kRequestSense = 0x03;
-constexpr uint8_t kInquiry = 0x12;
-constexpr uint8_t kIllegalRequest = 0x05;
 
 std::string Padded(const std::string& text, size_t width) {
     std::string out = text.substr(0, width);
@@ -71,10 +69,10 @@ ScsiCommandResult CEmulatedDevice::Execute(const ScsiCommand& command) {
         case kTestUnitReady:
             result = Good();
             break;
-        case kRequestSense:
+        case kScsiRequestSense:
             result = RequestSense(command);
             break;
-        case kInquiry:
+        case kScsiInquiry:
             result = Inquiry(command);
             break;
         default:
@@ -91,7 +89,8 @@ ScsiCommandResult CEmulatedDevice::Execute(const ScsiCommand& command) {
 
 ScsiCommandResult CEmulatedDevice::Inquiry(const ScsiCommand& command) {
     // No vital product data pages: EVPD or a page code is an illegal request.
-    if ((command.cdb[1] & 0x01) != 0 || command.cdb[2] != 0) return CheckCondition(kIllegalRequest, 0x24);
+    if ((command.cdb[1] & 0x01) != 0 || command.cdb[2] != 0)
+        return CheckCondition(kSenseKeyIllegalRequest, 0x24);
     uint8_t data[36] = {};
     data[0] = Peripheral();
     data[2] = 0x02; // SCSI-2

@@ -1,8 +1,8 @@
 #include "instrument/Sf2Reader.h"
 
 #include <algorithm>
-#include <cctype>
 
+#include "base/AsciiText.h"
 #include "base/Utf8Path.h"
 #include "convert/ConvertCache.h"
 #include "instrument/Sf2Bank.h"
@@ -13,12 +13,6 @@
 using namespace sf2bank;
 
 namespace {
-
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 std::string PresetText(const PresetHeader& p) {
     return std::to_string(p.m_nBank) + ":" + std::to_string(p.m_nProgram) + " \"" + p.m_strName + "\"";
@@ -87,9 +81,9 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
     for (size_t i = 0; i < count && chosen == count; ++i) {
         const PresetHeader& p = bank.Presets()[i];
         const std::string number = std::to_string(p.m_nBank) + ":" + std::to_string(p.m_nProgram);
-        if (options.m_strPreset.empty()
-                ? count == 1
-                : (options.m_strPreset == number || Lower(options.m_strPreset) == Lower(p.m_strName)))
+        if (options.m_strPreset.empty() ? count == 1
+                                        : (options.m_strPreset == number ||
+                                           AsciiLower(options.m_strPreset) == AsciiLower(p.m_strName)))
             chosen = i;
     }
     if (chosen == count) {

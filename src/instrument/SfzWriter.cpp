@@ -11,6 +11,7 @@
 #include "base/Utf8Path.h"
 #include "instrument/AtomicTextFile.h"
 #include "instrument/KitSamples.h"
+#include "instrument/SfzKestrovaComment.h"
 #include "samples/EntryLoop.h"
 
 namespace fs = std::filesystem;
@@ -53,16 +54,6 @@ std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::replace(text.begin(), text.end(), '\r', ' ');
     return text;
-}
-
-// A comment value in double quotes, as the reader takes it back.
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += (c == '\n' || c == '\r') ? ' ' : c;
-    }
-    return out + "\"";
 }
 
 // Text that an SFZ value cannot hold as it is: it would end the value early (" b=", "//", "<") or lose its
@@ -135,10 +126,10 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
         // What other players cannot read back as it is goes into the comment as well, whole.
         std::string facts;
         // The source as the sample is named: relative to the SFZ file's folder where it lies near it.
-        if (e.IsConverted()) facts += " source=" + Quoted(SamplePath(e.m_strPath, folder));
-        if (!e.m_strOrigin.empty()) facts += " from=" + Quoted(e.m_strOrigin);
-        if (NeedsComment(sample)) facts += " sample=" + Quoted(sample);
-        if (NeedsComment(e.m_strName)) facts += " name=" + Quoted(e.m_strName);
+        if (e.IsConverted()) facts += " source=" + KestrovaQuoted(SamplePath(e.m_strPath, folder));
+        if (!e.m_strOrigin.empty()) facts += " from=" + KestrovaQuoted(e.m_strOrigin);
+        if (NeedsComment(sample)) facts += " sample=" + KestrovaQuoted(sample);
+        if (NeedsComment(e.m_strName)) facts += " name=" + KestrovaQuoted(e.m_strName);
         if (!facts.empty()) out << "// kestrova:" << facts << "\n";
         out << "sample=" << sample << "\n";
         out << "region_label=" << (NeedsComment(e.m_strName) ? SafeLabel(e.m_strName) : e.m_strName) << "\n";

@@ -1,9 +1,8 @@
 #include "midilink/SampleRangeEdit.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 
+#include "base/AsciiText.h"
 #include "midi/SampleParameters.h"
 #include "midi/YamahaParameterMessages.h"
 
@@ -107,10 +106,7 @@ std::string CheckWanted(const RangeWanted& w, const std::map<std::string, int>& 
 } // namespace
 
 std::string RangeNameKey(const std::string& name) {
-    std::string out = name.substr(0, yamaha::kNameLength);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
+    return AsciiLower(name.substr(0, yamaha::kNameLength));
 }
 
 const char* RangeOutcomeText(RangeOutcome outcome) {

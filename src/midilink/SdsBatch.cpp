@@ -76,8 +76,8 @@ class CSdsProgress {
         op.bytesDone = std::min(m_total, m_before + wordsDone * 2);
         op.bytesTotal = m_total;
         op.secondsLeft = sds::TransferSeconds((m_total - op.bytesDone) / 2, 16, 0);
-        p.packetLabel = TransferTexts::PacketLabel(op.packet, m_packets);
-        p.totalLabel = TransferTexts::TotalLabel(m_done, m_count);
+        p.packetKnown = true;
+        p.packetNumber = op.packet;
         p.name = m_name;
         p.packetPos = op.packet;
         p.samplesDone = m_done;

@@ -45,6 +45,8 @@ using SdsProgress = std::function<void(uint64_t done, uint64_t total)>;
 // token (an SDS Cancel goes out).
 SdsResult SendSds(CMidiLink& link, const SdsSample& sample, const CancelToken& cancel,
                   const SdsProgress& progress, const SdsTiming& timing = {});
+// The user's Cancel of a dump either way: an SDS Cancel for packet `at` goes out; result says so.
+SdsResult CancelSds(CMidiLink& link, uint8_t at, SdsResult result);
 // Dump request, then the dump with ACK and NAK; out holds the sample when Completed.
 SdsResult ReceiveSds(CMidiLink& link, uint16_t number, SdsSample& out, const CancelToken& cancel,
                      const SdsProgress& progress, const SdsTiming& timing = {});

@@ -213,9 +213,8 @@ void CBatchTransfer::ReportProgress(bool newSample) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
     op.MeasureRate(seconds);
     // Before the first header the packet label keeps what it showed.
-    if (m_packetCount > 0 || newSample)
-        p.packetLabel = TransferTexts::PacketLabel(int32_t(m_packetNumber), m_packetCount);
-    p.totalLabel = TransferTexts::TotalLabel(m_samplesDone, m_samplesTotal);
+    p.packetKnown = m_packetCount > 0 || newSample;
+    p.packetNumber = int32_t(m_packetNumber);
     p.name = m_name;
     p.packetPos = m_packetPos;
     p.samplesDone = m_samplesDone;

@@ -212,10 +212,6 @@ bool CKestrovaApp::SetMidiChoice(const MidiPortChoice& choice, std::string& erro
     return Settings().Sync(error);
 }
 
-QString CKestrovaApp::GetPrivateFormat() {
-    return QStringLiteral("application/x-kestrova");
-}
-
 void CKestrovaApp::WriteEmulatorDump() {
     if (!m_pEmulatedBus) return;
     std::string error;

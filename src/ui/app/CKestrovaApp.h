@@ -87,7 +87,6 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
 
     // Builds the main window with its pages (once; a second call returns the same window). Not shown.
     CMainFrame* CreateMainWindow();
-    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
     // The current port, possibly null (no search yet).
     CScsiPort* GetScsiPort() override { return m_pScsiPort.get(); }
@@ -153,9 +152,6 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     // The report of the last "Test the sampler", for the Bug Report dialog; empty before the first.
     const QString& LastProbeReport() const { return m_strLastProbeReport; }
     void SetLastProbeReport(const QString& report) { m_strLastProbeReport = report; }
-
-    // MIME type of the list's own drag gesture (the private clipboard format "Kestrova").
-    static QString GetPrivateFormat();
 
     const KestrovaAppOptions& Options() const { return m_options; }
     // What the setup check finds, or nothing when the bus is not this computer's.

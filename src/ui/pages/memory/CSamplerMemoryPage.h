@@ -60,10 +60,6 @@ class CSamplerMemoryPage : public QWidget {
     // A drag that ended without a drop cancels its receive.
     void OnDragEnded(Qt::DropAction action);
 
-  signals:
-    // An operation ended and the page is enabled again.
-    void operationFinished();
-
   protected:
     void showEvent(QShowEvent* event) override;
 

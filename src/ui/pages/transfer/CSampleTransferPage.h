@@ -163,7 +163,6 @@ class CSampleTransferPage : public QWidget, public ISampleListSink, public ISamp
   signals:
     // The batch is over; the page is enabled again.
     void transferFinished();
-    void cancelRequested();
     // HasUnsavedWork() may have changed (a step, Undo, Redo, MarkSaved).
     void unsavedWorkChanged();
 

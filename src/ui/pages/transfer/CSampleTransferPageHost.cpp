@@ -9,7 +9,6 @@
 #include "scsi/CScsiPort.h"
 #include "scsi/ScsiWaitHooks.h"
 #include "transfer/TransferListUpdate.h"
-#include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/MessageBoxes.h"
 #include "ui/app/SamplerResultText.h"
@@ -205,7 +204,6 @@ void CSampleTransferPage::StartBatch(int32_t start) {
 void CSampleTransferPage::OnCancelTransfer() {
     if (IsTransferRunning()) m_worker.Cancel().Cancel();
     Numbering()->Cancel();
-    emit cancelRequested();
 }
 
 void CSampleTransferPage::ShowTransferState(TransferState state) {
