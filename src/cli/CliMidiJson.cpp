@@ -71,3 +71,17 @@ std::string MidiHex(const std::vector<uint8_t>& bytes) {
 nlohmann::ordered_json MidiSamplerJson(const MidiIdentifyResult& identity) {
     return {{"model", MidiModelName(identity.model)}, {"identity", MidiIdentityJson(identity)}};
 }
+
+const char* RangeOutcomeText(RangeOutcome outcome) {
+    switch (outcome) {
+    case RangeOutcome::ReadBack:
+        return "ranges set and read back";
+    case RangeOutcome::NoAnswer:
+        return "set, not confirmed (no answer)";
+    case RangeOutcome::Refused:
+        return "refused";
+    case RangeOutcome::NotDocumented:
+        return "not documented";
+    }
+    return "refused";
+}

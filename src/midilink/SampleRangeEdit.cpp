@@ -109,20 +109,6 @@ std::string RangeNameKey(const std::string& name) {
     return AsciiLower(name.substr(0, yamaha::kNameLength));
 }
 
-const char* RangeOutcomeText(RangeOutcome outcome) {
-    switch (outcome) {
-    case RangeOutcome::ReadBack:
-        return "ranges set and read back";
-    case RangeOutcome::NoAnswer:
-        return "set, not confirmed (no answer)";
-    case RangeOutcome::Refused:
-        return "refused";
-    case RangeOutcome::NotDocumented:
-        return "not documented";
-    }
-    return "refused";
-}
-
 const char* RangeOutcomeKey(RangeOutcome outcome) {
     switch (outcome) {
     case RangeOutcome::ReadBack:
