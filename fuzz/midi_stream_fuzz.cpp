@@ -34,7 +34,6 @@ void Decoders(const uint8_t* data, size_t size) {
         IdentityReply identity;
         sds::DumpHeader header;
         sds::DataPacket packet;
-        sds::LoopPoint loop;
         uint8_t a = 0, b = 0, c = 0;
         uint16_t n = 0, l = 0;
         yamaha::DecodeParameterChange(m, change);
@@ -48,7 +47,6 @@ void Decoders(const uint8_t* data, size_t size) {
         }
         sds::DecodeHandshake(m, a, b, c);
         sds::DecodeDumpRequest(m, a, n);
-        sds::DecodeLoopPoint(m, loop);
         sds::DecodeLoopRequest(m, a, n, l);
     }
 }

@@ -36,6 +36,10 @@ inline uint32_t GetLe32(const uint8_t* p) {
     return GetLe16(p) | (GetLe16(p + 2) << 16);
 }
 
+inline uint64_t GetLe64(const uint8_t* p) {
+    return GetLe32(p) | (uint64_t(GetLe32(p + 4)) << 32);
+}
+
 inline void PutLe16(uint8_t* p, uint32_t value) {
     p[0] = uint8_t(value);
     p[1] = uint8_t(value >> 8);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Where a long operation (a batch, a receive, a list, a conversion) stands, for bars and "time left".
 // Counts that do not apply stay 0.
@@ -19,3 +20,6 @@ struct OperationProgress {
     void MeasureRate(double seconds);
     static constexpr double kMinRateSeconds = 0.1;
 };
+
+// secondsLeft as a clock, "0:14" or "1:02:03"; empty while it is not known. Each front end adds its words.
+std::string TimeLeftClock(const OperationProgress& progress);

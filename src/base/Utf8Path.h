@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 // File names travel through the program as UTF-8 text. On Windows they reach the file system through
@@ -15,7 +16,9 @@ inline std::string Utf8FileName(const std::string& path) {
 // std::fopen with a UTF-8 name; "x" (only a new file, never through an existing one or a link) on every
 // platform, Windows included.
 std::FILE* OpenUtf8File(const std::string& path, const char* mode);
-// Closes what OpenUtf8File opened, as the deleter of a std::unique_ptr.
+
+// A file opened so that it closes when it goes out of scope.
 struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+    void operator()(std::FILE* file) const { std::fclose(file); }
 };
+using UniqueFile = std::unique_ptr<std::FILE, FileCloser>;

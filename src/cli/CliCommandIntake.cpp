@@ -1,12 +1,21 @@
 #include "cli/CliCommandIntake.h"
 
+#include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "cli/CliBus.h"
 #include "cli/CliCancel.h"
-#include "cli/CliConversion.h"
-#include "cli/CliInstrument.h"
 #include "cli/CliOutput.h"
 #include "samples/CSampleList.h"
+
+void AddFileCommandOptions(CLI::App* command, CliFileCommandOptions& options, const char* jsonHelp,
+                           const char* filesHelp) {
+    command->add_flag("--json", options.json, jsonHelp);
+    AddIgnoredBusOptions(command);
+    AddConvertOptions(command, options.convert);
+    AddInstrumentOptions(command, options.instrument);
+    command->add_option("FILE", options.files, filesHelp)->required();
+}
 
 IntakeReport AddCommandPaths(CSampleList& list, const std::vector<std::string>& paths,
                              CliConversion& conversion, const CliInstrumentOptions& instrument,

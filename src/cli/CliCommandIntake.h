@@ -3,11 +3,23 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliConversion.h"
+#include "cli/CliInstrument.h"
 #include "cli/CliIntake.h"
 
-class CliConversion;
 class CSampleList;
-struct CliInstrumentOptions;
+
+// The options of a command that reads files without the sampler (info, tune): --json, the conversion and
+// instrument options, and the files.
+struct CliFileCommandOptions {
+    bool json = false;
+    std::vector<std::string> files;
+    CliConvertOptions convert;
+    CliInstrumentOptions instrument;
+};
+// Adds them to `command`, the files required; the bus options are taken and ignored.
+void AddFileCommandOptions(CLI::App* command, CliFileCommandOptions& options, const char* jsonHelp,
+                           const char* filesHelp);
 
 // The paths of a command that prepares a list (send, save): read with the conversion and the instrument
 // options, each skipped file and each note of an instrument printed on standard error as "kestrova-cli

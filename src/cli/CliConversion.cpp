@@ -1,10 +1,10 @@
 #include "cli/CliConversion.h"
 
 #include <CLI/CLI.hpp>
-#include <cctype>
 #include <cmath>
 #include <iostream>
 
+#include "base/AsciiText.h"
 #include "base/CancelToken.h"
 #include "cli/CliCancel.h"
 #include "cli/CliPlatform.h"
@@ -113,9 +113,7 @@ bool CliConversion::Cancelled() const {
 std::string CliConversion::WhySkipped(const std::string& path) const {
     const ConversionResult result = m_converter.LastResult(path);
     // For a .wav file that neither reader knows, Kestrova's own reading says more than libsndfile.
-    std::string ext = path.size() >= 4 ? path.substr(path.size() - 4) : "";
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string ext = AsciiLower(path.size() >= 4 ? path.substr(path.size() - 4) : "");
     if (ext == ".wav" && result.m_eError == ConversionError::Unreadable) return "";
     return result.m_strProblem.empty() ? "" : result.m_strProblem + CliAdvice(result.m_eAdvice);
 }

@@ -1,5 +1,6 @@
 #include "cli/CliIntake.h"
 
+#include "base/AsciiText.h"
 #include "cli/CliReadProblem.h"
 
 #include <algorithm>
@@ -21,10 +22,7 @@
 namespace {
 
 bool IsWavName(const std::filesystem::path& path) {
-    std::string ext = Utf8FromPath(path.extension());
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return ext == ".wav";
+    return AsciiLower(Utf8FromPath(path.extension())) == ".wav";
 }
 
 void Skip(IntakeReport& report, const std::string& path, const char* code, const std::string& why) {

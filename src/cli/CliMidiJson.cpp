@@ -58,18 +58,6 @@ nlohmann::ordered_json MidiRangesJson(const RangeEditResult& result) {
     return samples;
 }
 
-const char* SdsOutcomeName(SdsOutcome outcome) {
-    switch (outcome) {
-    case SdsOutcome::Completed:
-        return "completed";
-    case SdsOutcome::Cancelled:
-        return "cancelled";
-    case SdsOutcome::Failed:
-        break;
-    }
-    return "failed";
-}
-
 std::string MidiHex(const std::vector<uint8_t>& bytes) {
     std::string text;
     char part[4];
@@ -82,4 +70,18 @@ std::string MidiHex(const std::vector<uint8_t>& bytes) {
 
 nlohmann::ordered_json MidiSamplerJson(const MidiIdentifyResult& identity) {
     return {{"model", MidiModelName(identity.model)}, {"identity", MidiIdentityJson(identity)}};
+}
+
+const char* RangeOutcomeText(RangeOutcome outcome) {
+    switch (outcome) {
+    case RangeOutcome::ReadBack:
+        return "ranges set and read back";
+    case RangeOutcome::NoAnswer:
+        return "set, not confirmed (no answer)";
+    case RangeOutcome::Refused:
+        return "refused";
+    case RangeOutcome::NotDocumented:
+        return "not documented";
+    }
+    return "refused";
 }

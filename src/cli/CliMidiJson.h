@@ -19,6 +19,8 @@ nlohmann::ordered_json MidiSamplerJson(const MidiIdentifyResult& identity);
 // One object per sample: number, name, outcome (read-back, no-answer, refused, not-documented), text,
 // reason, read_back {low, high, root, fine} (null where no answer came).
 nlohmann::ordered_json MidiRangesJson(const RangeEditResult& result);
-const char* SdsOutcomeName(SdsOutcome outcome);
+// The CLI's words for a sample's outcome: "ranges set and read back", "set, not confirmed (no answer)",
+// "refused", "not documented".
+const char* RangeOutcomeText(RangeOutcome outcome);
 // Bytes as "F0 7E 00 06 02 ..." for people and scripts.
 std::string MidiHex(const std::vector<uint8_t>& bytes);

@@ -4,44 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "base/ByteOrder.h"
 #include "cli/CliCancel.h"
 #include "cli/CliDocument.h"
 #include "cli/CliJsonTypes.h"
 #include "cli/CliMidiJson.h"
 #include "cli/CliOutput.h"
 #include "memory/CReceivedWaveFile.h"
-#include "midilink/SdsTransfer.h"
-
-namespace {
-
-constexpr uint32_t kMaxPanelNumber = 16384;
-
-// The file of one received dump; empty when it was written, else why not.
-std::string WriteWave(const std::string& path, uint32_t number, const SdsSample& s, bool overwrite) {
-    SmdiSampleHeader h;
-    h.number = number;
-    h.bits = 16;
-    h.channels = 1;
-    h.periodNs = 1000000000u / s.rate;
-    h.length = uint32_t(s.words.size());
-    h.loopControl = s.looped ? 0 : 1;
-    h.loopStart = s.looped ? s.loopStart : 0;
-    h.loopEnd = s.looped ? s.loopEnd : h.length - 1;
-    h.rootKey = 60; // SDS carries no root key
-    CReceivedWaveFile file;
-    std::string error;
-    if (file.Create(path, h, overwrite, error) != WaveFileError::None) return error;
-    std::vector<uint8_t> bytes;
-    bytes.reserve(s.words.size() * 2);
-    for (int16_t w : s.words)
-        AppendBe16(bytes, uint16_t(w));
-    if (file.Append(bytes.data(), uint32_t(bytes.size()), error) != WaveFileError::None) return error;
-    if (file.Commit(error) != WaveFileError::None) return error;
-    return {};
-}
-
-} // namespace
+#include "midilink/SdsReceiveFiles.h"
 
 int ReceiveOverSds(const CliSessionOptions& sessionOptions, const CliMidiOptions& midi,
                    const std::vector<uint32_t>& numbers, const std::string& folder, bool overwrite,
@@ -62,7 +31,7 @@ int ReceiveOverSds(const CliSessionOptions& sessionOptions, const CliMidiOptions
         return end.ExitStatus();
     };
     for (uint32_t n : numbers)
-        if (n == 0 || n > kMaxPanelNumber)
+        if (n == 0 || n > uint32_t(kSdsHighestNumber))
             return finish(CliUsage("SDS numbers samples 1 to 16384 (0 to 16383 on the line)"));
     CliSession session(sessionOptions);
     std::string error;
@@ -91,22 +60,13 @@ int ReceiveOverSds(const CliSessionOptions& sessionOptions, const CliMidiOptions
             continue;
         }
         const std::string path = folder + "/" + ReceivedFileName(n, "");
-        if (const std::string why = WriteWave(path, n, sample, overwrite); !why.empty()) {
+        if (std::string why; WriteSdsWave(path, n, sample, overwrite, why) != WaveFileError::None) {
             result.AddProblem({path, "not-written", why, n});
             out << "Not written " << n << ": " << PrintableText(why) << "\n";
             continue;
         }
         // The same entry as a sample received over SCSI: SDS carries no name, root or fine tune.
-        SmdiSampleHeader header;
-        header.number = n;
-        header.bits = 16;
-        header.channels = 1;
-        header.periodNs = sample.rate == 0 ? 0 : uint32_t(1000000000u / sample.rate);
-        header.length = uint32_t(sample.words.size());
-        header.loopControl = sample.looped ? 0 : 1;
-        header.loopStart = sample.loopStart;
-        header.loopEnd = sample.loopEnd;
-        header.rootKey = 60;
+        const SmdiSampleHeader header = SdsSampleHeader(n, sample);
         CliJson entry = MemoryEntryJson(header);
         entry["rate"] = sample.rate;
         entry["path"] = path;

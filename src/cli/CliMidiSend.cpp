@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "base/ByteOrder.h"
 #include "cli/CliCancel.h"
 #include "cli/CliMidiJson.h"
 #include "cli/CliOutput.h"
@@ -12,30 +11,26 @@
 #include "cli/CliSession.h"
 #include "cli/CliVerbosity.h"
 #include "midi/SdsMessages.h"
-#include "samples/CWaveFile.h"
+#include "midilink/SdsBatch.h"
 
 namespace {
 
 constexpr int kMaxLineNumber = 16383;
 
-// The audio as the list holds it (without the zero tail a SCSI transfer appends), or why not.
+// The audio as the list holds it, or why not (in the CLI's words: its options named).
 std::string ReadWords(const SampleEntry& e, SdsSample& out) {
-    if (e.m_nChannels != 1)
+    switch (SdsSampleFromEntry(e, out)) {
+    case SdsEntryRead::Read:
+        break;
+    case SdsEntryRead::NotMono:
         return "SDS carries one channel: mix it down first (--mixdown mono) or send it over SCSI";
-    CWaveFile file;
-    if (file.Open(e.SendPath()) != 0) return "cannot open " + e.SendPath();
-    const uint64_t words = uint64_t(e.m_nFrames) >= e.m_nPadWords ? uint64_t(e.m_nFrames) - e.m_nPadWords : 0;
-    if (file.Channels() != 1 || file.BitsPerSample() != 16 || file.m_pCursor == nullptr ||
-        uint64_t(file.DataSize()) / 2 < words || words == 0)
+    case SdsEntryRead::CannotOpen:
+        return "cannot open " + e.SendPath();
+    case SdsEntryRead::Changed:
         return "the file changed since it was read";
-    if (words > sds::kMax21) return "longer than SDS can describe (2097151 words, about 47 s at 44.1 kHz)";
-    out.words.resize(size_t(words));
-    for (size_t i = 0; i < out.words.size(); ++i)
-        out.words[i] = int16_t(GetLe16(file.m_pCursor + 2 * i));
-    out.rate = e.m_nSampleRate;
-    out.looped = e.m_nLoopMode == 0 && e.m_nLoopStart <= e.m_nLoopEnd && e.m_nLoopEnd < words;
-    out.loopStart = out.looped ? e.m_nLoopStart : 0;
-    out.loopEnd = out.looped ? e.m_nLoopEnd : 0;
+    case SdsEntryRead::TooLong:
+        return "longer than SDS can describe (2097151 words, about 47 s at 44.1 kHz)";
+    }
     return {};
 }
 

@@ -8,12 +8,24 @@
 #include "base/CancelToken.h"
 #include "cli/CliCancel.h"
 #include "transfer/TransferListUpdate.h"
-#include "transfer/TransferTexts.h"
 
 namespace {
 
 // A bar redrawn for every packet would cost more than the packet at full speed.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(50);
+
+// "812 KB/s" and "0:14 left"; empty until there is a measurement.
+std::string RateWords(const OperationProgress& progress) {
+    if (progress.bytesPerSecond <= 0.0) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f KB/s", progress.bytesPerSecond / 1024.0);
+    return text;
+}
+
+std::string TimeLeftWords(const OperationProgress& progress) {
+    const std::string clock = TimeLeftClock(progress);
+    return clock.empty() ? clock : clock + " left";
+}
 
 } // namespace
 
@@ -98,7 +110,7 @@ void CliTransferHost::Draw(bool final) {
     double done = std::min(1.0, (samplesDone + part) / total);
     std::string state = m_waits > 0 ? "busy (Wait)" : "";
     int packets = m_packets;
-    std::string rate = TransferTexts::RateText(m_progress.progress);
+    std::string rate = RateWords(m_progress.progress);
     if (final) {
         const int arrived = int(m_result.sent.size());
         const bool completed = m_result.outcome == BatchOutcome::Completed;
@@ -115,7 +127,7 @@ void CliTransferHost::Draw(bool final) {
             packets = m_rangeSample == sample ? m_packets : 0;
         }
     } else if (!rate.empty()) {
-        const std::string left = TransferTexts::TimeLeftText(m_progress.progress);
+        const std::string left = TimeLeftWords(m_progress.progress);
         state += (state.empty() ? "" : " ") + rate + (left.empty() ? "" : " " + left);
     }
     if (final && !rate.empty()) state += " " + rate;

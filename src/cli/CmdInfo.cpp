@@ -1,4 +1,3 @@
-#include "cli/CliBus.h"
 #include "cli/CliCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -14,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/Utf8Path.h"
+#include "cli/CliCommandIntake.h"
 #include "cli/CliConversion.h"
 #include "cli/CliDocument.h"
 #include "cli/CliInstrument.h"
@@ -54,13 +54,13 @@ size_t Width(const std::string& text) {
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-constexpr size_t kNameCell = 1;
+constexpr size_t kNameColumn = 1;
 constexpr size_t kPathColumn = 15;
 
 // The cells as a terminal shows them: the name and the path with escaped control characters (the other
 // cells are numbers and note names).
 std::vector<std::string> PrintableRow(std::vector<std::string> cells) {
-    cells[kNameCell] = PrintableText(cells[kNameCell]);
+    cells[kNameColumn] = PrintableText(cells[kNameColumn]);
     cells[kPathColumn] = PrintableText(cells[kPathColumn]);
     return cells;
 }
@@ -121,12 +121,7 @@ void PrintJsonRow(const std::vector<std::string>& row, bool first) {
     std::fwrite(text.data(), 1, text.size(), stdout);
 }
 
-struct InfoOptions {
-    bool json = false;
-    std::vector<std::string> files;
-    CliConvertOptions convert;
-    CliInstrumentOptions instrument;
-};
+using InfoOptions = CliFileCommandOptions;
 
 // The files[] items and the problems, in the order of the paths. Under --json the items are kept as text,
 // so that a long list of files costs its bytes and no more.
@@ -206,145 +201,177 @@ void AddFileRun(CSampleList& list, const std::vector<std::string>& run, CliConve
     conversion.Converter().TakeProblems();
 }
 
-int RunInfo(const InfoOptions& options) {
+// One run of info: the files into the list (a bank without a preset lists its presets instead), the
+// outcome, then the table or the JSON document.
+class CInfoRun {
+  public:
+    explicit CInfoRun(const InfoOptions& options)
+        : m_options(options), m_conversion(options.convert, stderr), m_files(options.json),
+          m_instrument(InstrumentOptionsFrom(options.instrument)) {}
+
+    int Run();
+
+  private:
+    void AddPaths();
+    void ListPresets(const std::string& path);
+    void AddInstrumentFile(const std::string& path);
+    CliResult Outcome() const;
+    void PrintJson(const CliResult& result);
+
+    const InfoOptions& m_options;
     // No view: the rows' cells, their tips and the duplicates' marks are what a window shows. The rows
     // are made from the entries when they are printed.
-    CSampleList list;
-    CliConversion conversion(options.convert, stderr);
-    conversion.Attach(list);
-    if (options.json) {
-        const std::string head = CliDocumentHead("info");
-        std::fwrite(head.data(), 1, head.size(), stdout);
-    }
+    CSampleList m_list;
+    CliConversion m_conversion;
+    InfoFiles m_files;
+    const InstrumentOptions m_instrument;
+    std::string m_presetText;
+    bool m_listedPresets = false;
+};
 
-    InfoFiles files(options.json);
-    std::string presetText;
-    bool listedPresets = false;
-    const InstrumentOptions instrument = InstrumentOptionsFrom(options.instrument);
+void CInfoRun::ListPresets(const std::string& path) {
+    // A bank without a preset chosen: what it offers.
+    const SoundFontListing listing = ListSoundFontPresets(path);
+    Json presets = Json::array();
+    if (!listing.m_bRead) {
+        std::cerr << PrintableText(path) << ": " << listing.m_strError << "\n";
+        m_files.Problem(path, "unreadable", listing.m_strError);
+    } else {
+        for (const std::string& note : listing.m_notes) {
+            CliNotes() << PrintableText(path) << ": " << PrintableText(note) << "\n";
+            m_files.Note(path, note);
+        }
+        m_listedPresets = true;
+        m_presetText += PrintableText(path) + ": " + std::to_string(listing.m_presets.size()) +
+                        " preset(s); take one with --preset NAME or BANK:PROGRAM\n";
+        for (const SoundFontPreset& p : listing.m_presets) {
+            char line[64];
+            std::snprintf(line, sizeof line, "  %3d:%-3d  %3d zone(s)  ", p.m_nBank, p.m_nProgram,
+                          p.m_nZones);
+            m_presetText += line + PrintableText(p.m_strName) + "\n";
+            presets.push_back(Json{{"bank", p.m_nBank},
+                                   {"program", p.m_nProgram},
+                                   {"name", p.m_strName},
+                                   {"zones", p.m_nZones}});
+        }
+    }
+    m_files.Add(Json{{"path", path}, {"in_list", false}, {"converted", nullptr}, {"presets", presets}});
+}
+
+void CInfoRun::AddInstrumentFile(const std::string& path) {
+    const InstrumentIntake intake = AddInstrument(m_list, path, m_instrument);
+    for (const auto& line : intake.m_problems) {
+        std::cerr << PrintableText(line) << "\n";
+        m_files.Problem(path, "instrument", line);
+    }
+    for (const auto& line : intake.m_notes) {
+        CliNotes() << PrintableText(line) << "\n";
+        m_files.Note(path, line);
+    }
+    m_files.Add(Json{{"path", path},
+                     {"in_list", intake.m_nAdded > 0},
+                     {"converted", nullptr},
+                     {"regions", intake.m_nAdded}});
+}
+
+void CInfoRun::AddPaths() {
+    const std::vector<std::string>& paths = m_options.files;
     // The sound files since the last instrument: [runStart, index). All of them are handed to the list
     // as they are when no instrument breaks them up.
     size_t runStart = 0;
     size_t index = 0;
     auto flush = [&] {
-        if (runStart == 0 && index == options.files.size())
-            AddFileRun(list, options.files, conversion, files);
+        if (runStart == 0 && index == paths.size())
+            AddFileRun(m_list, paths, m_conversion, m_files);
         else if (runStart < index)
-            AddFileRun(list,
-                       {options.files.begin() + std::ptrdiff_t(runStart),
-                        options.files.begin() + std::ptrdiff_t(index)},
-                       conversion, files);
+            AddFileRun(m_list,
+                       {paths.begin() + std::ptrdiff_t(runStart), paths.begin() + std::ptrdiff_t(index)},
+                       m_conversion, m_files);
         runStart = index + 1;
     };
-    for (; index < options.files.size(); ++index) {
-        const std::string& path = options.files[index];
-        if (IsSoundFontFileName(path) && options.instrument.preset.empty()) {
+    for (; index < paths.size(); ++index) {
+        const std::string& path = paths[index];
+        if (IsSoundFontFileName(path) && m_options.instrument.preset.empty()) {
             flush();
-            // A bank without a preset chosen: what it offers.
-            const SoundFontListing listing = ListSoundFontPresets(path);
-            Json presets = Json::array();
-            if (!listing.m_bRead) {
-                std::cerr << PrintableText(path) << ": " << listing.m_strError << "\n";
-                files.Problem(path, "unreadable", listing.m_strError);
-            } else {
-                for (const std::string& note : listing.m_notes) {
-                    CliNotes() << PrintableText(path) << ": " << PrintableText(note) << "\n";
-                    files.Note(path, note);
-                }
-                listedPresets = true;
-                presetText += PrintableText(path) + ": " + std::to_string(listing.m_presets.size()) +
-                              " preset(s); take one with --preset NAME or BANK:PROGRAM\n";
-                for (const SoundFontPreset& p : listing.m_presets) {
-                    char line[64];
-                    std::snprintf(line, sizeof line, "  %3d:%-3d  %3d zone(s)  ", p.m_nBank, p.m_nProgram,
-                                  p.m_nZones);
-                    presetText += line + PrintableText(p.m_strName) + "\n";
-                    presets.push_back(Json{{"bank", p.m_nBank},
-                                           {"program", p.m_nProgram},
-                                           {"name", p.m_strName},
-                                           {"zones", p.m_nZones}});
-                }
-            }
-            files.Add(Json{{"path", path}, {"in_list", false}, {"converted", nullptr}, {"presets", presets}});
-            continue;
-        }
-        if (IsInstrumentFileName(path)) {
+            ListPresets(path);
+        } else if (IsInstrumentFileName(path)) {
             flush();
-            const InstrumentIntake intake = AddInstrument(list, path, instrument);
-            for (const auto& line : intake.m_problems) {
-                std::cerr << PrintableText(line) << "\n";
-                files.Problem(path, "instrument", line);
-            }
-            for (const auto& line : intake.m_notes) {
-                CliNotes() << PrintableText(line) << "\n";
-                files.Note(path, line);
-            }
-            files.Add(Json{{"path", path},
-                           {"in_list", intake.m_nAdded > 0},
-                           {"converted", nullptr},
-                           {"regions", intake.m_nAdded}});
-            continue;
+            AddInstrumentFile(path);
         }
     }
     flush();
+}
 
-    CliResult result;
-    const bool any = !list.m_sampleList.empty() || listedPresets;
-    if (conversion.Cancelled()) {
+CliResult CInfoRun::Outcome() const {
+    const bool any = !m_list.m_sampleList.empty() || m_listedPresets;
+    if (m_conversion.Cancelled()) {
         std::cerr << "kestrova-cli info: cancelled\n";
-        result = CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled", "run-again");
-    } else if (!files.Problems().empty()) {
-        result = CliFailure(any ? CliOutcome::Partial : CliOutcome::Failed, "not-done",
-                            std::to_string(files.Problems().size()) + " of " +
-                                std::to_string(options.files.size()) + " file(s) could not be read",
-                            "check-files");
-    } else if (!any) {
-        result = CliFailure(CliOutcome::Failed, "nothing-to-send", "no file could be read", "check-files");
+        return CliFailure(CliOutcome::Cancelled, "cancelled", "cancelled", "run-again");
     }
+    if (!m_files.Problems().empty())
+        return CliFailure(any ? CliOutcome::Partial : CliOutcome::Failed, "not-done",
+                          std::to_string(m_files.Problems().size()) + " of " +
+                              std::to_string(m_options.files.size()) + " file(s) could not be read",
+                          "check-files");
+    if (!any)
+        return CliFailure(CliOutcome::Failed, "nothing-to-send", "no file could be read", "check-files");
+    return CliResult();
+}
 
-    if (options.json) {
-        std::fputs("  \"rows\": [", stdout);
-        bool firstRow = true;
-        for (const SampleEntry& e : list.m_sampleList) {
-            PrintJsonRow(CSampleList::CellTexts(e), firstRow);
-            firstRow = false;
-        }
-        std::string tail = firstRow ? "],\n" : "\n  ],\n";
-        tail += "  \"caption\": " + JsonString(TransferLine(list)) + ",\n";
-        tail += std::string("  \"transfer_enabled\": ") + (list.TransferEnabled() ? "true" : "false");
-        tail += ",\n  \"samples\": [";
-        std::fwrite(tail.data(), 1, tail.size(), stdout);
-        // One sample at a time: the document is never whole in memory.
-        bool first = true;
-        for (const SampleEntry& e : list.m_sampleList) {
-            std::string item = first ? "\n    " : ",\n    ";
-            item += CliJsonPart(SampleRowJson(e, conversion.FileJson(e.m_strPath, &e)), 4);
-            std::fwrite(item.data(), 1, item.size(), stdout);
-            first = false;
-        }
-        tail = first ? "],\n" : "\n  ],\n";
-        tail += files.Keys();
-        tail += CliDocumentResultKeys(result, files.Problems()) + "\n}\n";
-        std::fwrite(tail.data(), 1, tail.size(), stdout);
+// The document after its head, written a part at a time: it is never whole in memory.
+void CInfoRun::PrintJson(const CliResult& result) {
+    std::fputs("  \"rows\": [", stdout);
+    bool firstRow = true;
+    for (const SampleEntry& e : m_list.m_sampleList) {
+        PrintJsonRow(CSampleList::CellTexts(e), firstRow);
+        firstRow = false;
+    }
+    std::string tail = firstRow ? "],\n" : "\n  ],\n";
+    tail += "  \"caption\": " + JsonString(TransferLine(m_list)) + ",\n";
+    tail += std::string("  \"transfer_enabled\": ") + (m_list.TransferEnabled() ? "true" : "false");
+    tail += ",\n  \"samples\": [";
+    std::fwrite(tail.data(), 1, tail.size(), stdout);
+    bool first = true;
+    for (const SampleEntry& e : m_list.m_sampleList) {
+        std::string item = first ? "\n    " : ",\n    ";
+        item += CliJsonPart(SampleRowJson(e, m_conversion.FileJson(e.m_strPath, &e)), 4);
+        std::fwrite(item.data(), 1, item.size(), stdout);
+        first = false;
+    }
+    tail = first ? "],\n" : "\n  ],\n";
+    tail += m_files.Keys();
+    tail += CliDocumentResultKeys(result, m_files.Problems()) + "\n}\n";
+    std::fwrite(tail.data(), 1, tail.size(), stdout);
+}
+
+int CInfoRun::Run() {
+    m_conversion.Attach(m_list);
+    if (m_options.json) {
+        const std::string head = CliDocumentHead("info");
+        std::fwrite(head.data(), 1, head.size(), stdout);
+    }
+    AddPaths();
+    const CliResult result = Outcome();
+    if (m_options.json) {
+        PrintJson(result);
     } else {
-        std::fputs(presetText.c_str(), stdout);
-        if (!list.m_sampleList.empty() || !listedPresets) PrintTable(list);
+        std::fputs(m_presetText.c_str(), stdout);
+        if (!m_list.m_sampleList.empty() || !m_listedPresets) PrintTable(m_list);
     }
     return result.ExitStatus();
+}
+
+int RunInfo(const InfoOptions& options) {
+    return CInfoRun(options).Run();
 }
 
 CliCommandRegistrar infoCommand{
     {"info", [](CLI::App& app) {
          auto options = std::make_shared<InfoOptions>();
          CLI::App* sub = app.add_subcommand("info", "Show the transfer list rows the WAV files would become");
-         sub->add_flag("--json", options->json, "Print the rows as JSON");
-         AddIgnoredBusOptions(sub);
-         AddConvertOptions(sub, options->convert);
-         AddInstrumentOptions(sub, options->instrument);
-         sub->add_option(
-                "FILE", options->files,
-                "WAV files (or other audio files to convert) and instruments (.sfz, .sf2), in list order; "
-                "a .sf2 bank without --preset lists its presets")
-             ->required();
+         AddFileCommandOptions(sub, *options, "Print the rows as JSON",
+                               "WAV files (or other audio files to convert) and instruments (.sfz, .sf2), in "
+                               "list order; a .sf2 bank without --preset lists its presets");
          return std::function<int()>([options] { return RunInfo(*options); });
      }}};
 

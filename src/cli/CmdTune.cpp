@@ -1,4 +1,3 @@
-#include "cli/CliBus.h"
 #include "cli/CliCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -10,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/CliCommandIntake.h"
 #include "cli/CliConversion.h"
 #include "cli/CliDocument.h"
 #include "cli/CliInstrument.h"
@@ -26,12 +26,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-struct TuneOptions {
-    bool json = false;
-    std::vector<std::string> files;
-    CliConvertOptions convert;
-    CliInstrumentOptions instrument;
-};
+using TuneOptions = CliFileCommandOptions;
 
 struct TuneOutcome {
     // Initialised, so that the struct's constructor does not promise noexcept over Json's one that may throw.
@@ -182,14 +177,9 @@ CliCommandRegistrar tuneCommand{
          auto options = std::make_shared<TuneOptions>();
          CLI::App* sub =
              app.add_subcommand("tune", "Detect the pitch of WAV files: frequency, note, cents and steps");
-         sub->add_flag("--json", options->json, "Print the results as JSON");
-         AddIgnoredBusOptions(sub);
-         AddConvertOptions(sub, options->convert);
-         AddInstrumentOptions(sub, options->instrument);
-         sub->add_option(
-                "FILE", options->files,
-                "WAV files (or other audio files, converted) and instruments (.sfz, .sf2) to analyse")
-             ->required();
+         AddFileCommandOptions(
+             sub, *options, "Print the results as JSON",
+             "WAV files (or other audio files, converted) and instruments (.sfz, .sf2) to analyse");
          return std::function<int()>([options] { return RunTune(*options); });
      }}};
 

@@ -89,20 +89,6 @@ const char* SamplerAdviceName(SamplerAdvice advice) {
     return "";
 }
 
-const char* SamplerOutcomeName(SamplerOutcome outcome) {
-    switch (outcome) {
-    case SamplerOutcome::Completed:
-        return "completed";
-    case SamplerOutcome::Cancelled:
-        return "cancelled";
-    case SamplerOutcome::Failed:
-        return "failed";
-    case SamplerOutcome::Refused:
-        return "refused";
-    }
-    return "failed";
-}
-
 SamplerError RefusalCategory(uint16_t rejection, uint16_t subCode, SamplerRequest request) {
     switch ((uint32_t(rejection) << 16) | subCode) {
     case 0x00020002:

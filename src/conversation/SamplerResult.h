@@ -90,8 +90,6 @@ inline SamplerAdvice SamplerAdviceFor(SamplerError error) {
 bool IsRefusal(SamplerError error);
 // "try-again", "free-memory" ... for scripts ("" for None).
 const char* SamplerAdviceName(SamplerAdvice advice);
-// "completed", "cancelled", "failed" or "refused".
-const char* SamplerOutcomeName(SamplerOutcome outcome);
 
 // What a request does, for reading a refusal: "not appropriate now" to a request that writes is how a
 // protected sampler refuses, and "not supported" to a Sample Header is about the sample it describes.

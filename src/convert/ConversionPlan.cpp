@@ -91,10 +91,3 @@ ConversionPlan PlanConversion(const SourceFormat& source, const ConvertSettings&
     plan.m_bPossible = true;
     return plan;
 }
-
-uint32_t ScalePosition(uint64_t position, uint64_t sourceFrames, uint64_t outFrames) {
-    if (sourceFrames == 0) return 0;
-    if (position >= sourceFrames) return uint32_t(outFrames);
-    const double scaled = std::round(double(position) * double(outFrames) / double(sourceFrames));
-    return uint32_t(scaled > double(outFrames) ? double(outFrames) : scaled);
-}

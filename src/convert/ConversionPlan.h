@@ -40,6 +40,3 @@ bool FitsInWave(uint64_t frames, int channels);
 const char* TooLargeText();
 
 ConversionPlan PlanConversion(const SourceFormat& source, const ConvertSettings& settings);
-
-// Frame positions scale with the rate; a position at the end stays at the end.
-uint32_t ScalePosition(uint64_t position, uint64_t sourceFrames, uint64_t outFrames);

@@ -52,7 +52,7 @@ void WriteNote(const std::string& path, const ConversionWarnings& w) {
     }
     const std::string temp = path + ".tmp-" + std::to_string(::getpid());
     {
-        std::unique_ptr<std::FILE, FileCloser> file(OpenUtf8File(temp, "w"));
+        UniqueFile file(OpenUtf8File(temp, "w"));
         if (!file) return;
         std::fprintf(file.get(), "%llu %llu %llu %llu %llu %.3f\n",
                      static_cast<unsigned long long>(w.m_nDeclaredFrames),
@@ -67,7 +67,7 @@ void WriteNote(const std::string& path, const ConversionWarnings& w) {
 
 ConversionWarnings ReadNote(const std::string& path) {
     ConversionWarnings w;
-    std::unique_ptr<std::FILE, FileCloser> file(OpenUtf8File(path, "r"));
+    UniqueFile file(OpenUtf8File(path, "r"));
     if (!file) return w;
     unsigned long long v[5] = {};
     double db = 0.0;
@@ -97,7 +97,7 @@ std::string CConvertCache::DefaultFolder() {
 }
 
 bool CConvertCache::ContentHash(const std::string& path, uint64_t& hash, bool whole) {
-    std::unique_ptr<std::FILE, FileCloser> file(OpenUtf8File(path, "rb"));
+    UniqueFile file(OpenUtf8File(path, "rb"));
     if (!file) return false;
     if (whole) {
         CStreamHash stream;
@@ -178,7 +178,7 @@ std::string CConvertCache::TempPath(const std::string& key) {
     std::string temp = m_strFolder + "/" + key + ".tmp-" + std::to_string(::getpid()) + "-" +
                        std::to_string(++m_nTempCounter);
     // Created and locked here, so that a cleaner in another process knows it is being written.
-    std::unique_ptr<std::FILE, FileCloser> file(OpenUtf8File(temp, "wb"));
+    UniqueFile file(OpenUtf8File(temp, "wb"));
     if (file) {
         file.reset();
         CFileLock fileLock;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <memory>
 
 #include "base/ByteOrder.h"
 #include "base/Utf8Path.h"
@@ -16,7 +15,7 @@ constexpr int kMaxLengthChunks = 4096;
 } // namespace
 
 uint64_t DeclaredFrames(const std::string& path) {
-    std::unique_ptr<std::FILE, FileCloser> file(OpenUtf8File(path, "rb"));
+    UniqueFile file(OpenUtf8File(path, "rb"));
     if (!file) return 0;
     uint8_t head[12];
     if (std::fread(head, 1, 12, file.get()) != 12) return 0;
@@ -33,11 +32,7 @@ uint64_t DeclaredFrames(const std::string& path) {
     const bool aiff = std::memcmp(head, "FORM", 4) == 0 &&
                       (std::memcmp(head + 8, "AIFF", 4) == 0 || std::memcmp(head + 8, "AIFC", 4) == 0);
     if (!riff && !aiff) return 0;
-    std::FILE* f = file.get();
-    auto read = [f](uint64_t pos, uint8_t* out, size_t count) {
-        return pos <= uint64_t(0x7FFFFFFF) && std::fseek(f, long(pos), SEEK_SET) == 0 &&
-               std::fread(out, 1, count, f) == count;
-    };
+    const CChunkWalk::Reader read = CChunkWalk::FileReader(file.get());
     // The end of the file is where a read comes short.
     CChunkWalk walk(read, UINT64_MAX, aiff, 12, kMaxLengthChunks);
     uint32_t blockAlign = 0;

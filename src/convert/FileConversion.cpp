@@ -160,164 +160,220 @@ ConversionProbe ProbeConversion(const std::string& path, const ConvertSettings& 
     return probe;
 }
 
-ConversionOutcome ConvertToWave16(const std::string& sourcePath, const std::string& target,
-                                  const ConvertSettings& settings, const CancelToken* cancel,
-                                  const ConversionProgress& progress) {
-    ConversionOutcome out;
-    CSndfileSource source;
-    if (!source.Open(sourcePath))
-        return Failed(out, target, ConversionError::Unreadable, "cannot be read: " + source.Error());
-    out.m_source = source.Format();
-    out.m_plan = PlanConversion(out.m_source, settings);
-    const ConversionPlan& plan = out.m_plan;
-    if (!plan.m_bPossible)
-        return Failed(out, target, ConversionError::NotSendable, "cannot be sent: " + plan.m_strProblem);
-    auto cancelled = [&] { return cancel && cancel->IsCancelled(); };
+namespace {
 
-    const int outChannels = plan.m_nOutChannels;
-    WaveFacts meta = source.Metadata(sourcePath);
-    const uint64_t promised = out.m_source.m_nFrames;
+// One conversion into a 16-bit WAV file, step by step; a step that fails leaves its outcome in m_out
+// (and no target file).
+class CWaveConversion {
+  public:
+    CWaveConversion(const std::string& sourcePath, const std::string& target, const ConvertSettings& settings,
+                    const CancelToken* cancel, const ConversionProgress& progress)
+        : m_sourcePath(sourcePath), m_target(target), m_settings(settings), m_cancel(cancel),
+          m_progress(progress), m_quantizer(DitherSeed(sourcePath)) {}
+
+    ConversionOutcome Run();
+
+  private:
+    bool Fail(ConversionError error, std::string problem) {
+        m_out = Failed(m_out, m_target, error, std::move(problem));
+        return false;
+    }
+    bool Cancelled() const { return m_cancel && m_cancel->IsCancelled(); }
+    bool MeasureGain(float& gain);
+    bool Fits(size_t frames);
+    bool Emit(const float* samples, size_t frames);
+    bool CopyFrames(CFloatPipeline& pipeline);
+    bool CompleteLength();
+    ConversionOutcome Finish(WaveFacts& meta, const CFloatPipeline& pipeline);
+
+    const std::string& m_sourcePath;
+    const std::string& m_target;
+    const ConvertSettings& m_settings;
+    const CancelToken* m_cancel;
+    const ConversionProgress& m_progress;
+    ConversionOutcome m_out;
+    CSndfileSource m_source;
+    CWaveWriter m_writer;
+    // Noise of the file's own: one seed for every file would make their errors alike.
+    CTpdfQuantizer m_quantizer;
+    std::vector<int16_t> m_pcm;
+    int m_outChannels = 0;
     // Frames the file will have at the end; for sources whose length is only an estimate (lossy codecs)
     // or not known it is set from what was read.
-    const bool exactLength = out.m_source.m_bLengthKnown && !out.m_source.m_bLossy;
-    uint64_t wanted = exactLength ? plan.m_nOutFrames : UINT64_MAX;
+    bool m_exactLength = false;
+    uint64_t m_wanted = UINT64_MAX;
+    uint64_t m_readFrames = 0;
+    bool m_tooLarge = false;
+};
 
-    // Normalising down needs the peak of what would be written: a first run measures it.
-    float gain = 1.0f;
-    if (settings.m_bNormalise && plan.m_bDither) {
-        CSndfileSource measured;
-        if (!measured.Open(sourcePath))
-            return Failed(out, target, ConversionError::Unreadable, "cannot be read: " + measured.Error());
-        CFloatPipeline pipeline(measured, plan);
-        std::string error;
-        if (!pipeline.Open(error))
-            return Failed(out, target, ConversionError::ResampleFailed, "cannot be resampled: " + error);
-        float peak = 0.0f;
-        const CFloatPipeline::Sink measure = [&peak, outChannels](const float* frames, size_t count) {
-            for (size_t i = 0; i < count * size_t(outChannels); ++i)
-                peak = std::max(peak, std::fabs(frames[i]));
-            return true;
-        };
-        for (;;) {
-            if (cancelled()) return Failed(out, target, ConversionError::Cancelled, "conversion cancelled");
-            const int64_t got = pipeline.Step(measure);
-            if (got < 0)
-                return Failed(out, target, pipeline.Error(),
-                              pipeline.Error() == ConversionError::ResampleFailed
-                                  ? "cannot be resampled: " + pipeline.ResamplerError()
-                                  : "cannot be read to the end: " + measured.Error());
-            if (got == 0) break;
-        }
-        // One step below full scale: the dither then never reaches past it.
-        if (peak > 32767.0f / 32768.0f) {
-            gain = 32767.0f / 32768.0f / peak;
-            out.m_warnings.m_dNormaliseDb = 20.0 * std::log10(double(gain));
-        }
+// Normalising down needs the peak of what would be written: a first run measures it.
+bool CWaveConversion::MeasureGain(float& gain) {
+    CSndfileSource measured;
+    if (!measured.Open(m_sourcePath))
+        return Fail(ConversionError::Unreadable, "cannot be read: " + measured.Error());
+    CFloatPipeline pipeline(measured, m_out.m_plan);
+    std::string error;
+    if (!pipeline.Open(error)) return Fail(ConversionError::ResampleFailed, "cannot be resampled: " + error);
+    float peak = 0.0f;
+    const int channels = m_outChannels;
+    const CFloatPipeline::Sink measure = [&peak, channels](const float* frames, size_t count) {
+        for (size_t i = 0; i < count * size_t(channels); ++i)
+            peak = std::max(peak, std::fabs(frames[i]));
+        return true;
+    };
+    for (;;) {
+        if (Cancelled()) return Fail(ConversionError::Cancelled, "conversion cancelled");
+        const int64_t got = pipeline.Step(measure);
+        if (got < 0)
+            return Fail(pipeline.Error(), pipeline.Error() == ConversionError::ResampleFailed
+                                              ? "cannot be resampled: " + pipeline.ResamplerError()
+                                              : "cannot be read to the end: " + measured.Error());
+        if (got == 0) break;
     }
+    // One step below full scale: the dither then never reaches past it.
+    if (peak > 32767.0f / 32768.0f) {
+        gain = 32767.0f / 32768.0f / peak;
+        m_out.m_warnings.m_dNormaliseDb = 20.0 * std::log10(double(gain));
+    }
+    return true;
+}
 
-    CWaveWriter writer;
-    if (!writer.Open(target, plan.m_nOutRate, uint16_t(outChannels)))
-        return Failed(out, target, ConversionError::WriteFailed,
-                      "cannot be converted: the converted file cannot be written (" + writer.Error() + ")");
-    // Noise of the file's own: one seed for every file would make their errors alike.
-    CTpdfQuantizer quantizer(DitherSeed(sourcePath));
-    quantizer.SetGain(gain);
-    std::vector<int16_t> pcm;
-    bool tooLarge = false;
-    auto fits = [&](size_t frames) {
-        if (FitsInWave(writer.FramesWritten() + frames, outChannels)) return true;
-        tooLarge = true;
-        return false;
-    };
-    auto emit = [&](const float* samples, size_t frames) -> bool {
-        if (writer.FramesWritten() + frames > wanted) frames = size_t(wanted - writer.FramesWritten());
-        if (!fits(frames)) return false;
-        pcm.resize(frames * size_t(outChannels));
-        quantizer.Quantize(samples, pcm.data(), pcm.size());
-        return writer.Write(pcm.data(), frames);
-    };
-    auto tooLargeOutcome = [&] {
-        return Failed(out, target, ConversionError::NotSendable,
-                      std::string("cannot be sent: ") + TooLargeText());
-    };
+bool CWaveConversion::Fits(size_t frames) {
+    if (FitsInWave(m_writer.FramesWritten() + frames, m_outChannels)) return true;
+    m_tooLarge = true;
+    return false;
+}
 
-    uint64_t readFrames = 0;
-    CFloatPipeline pipeline(source, plan);
+bool CWaveConversion::Emit(const float* samples, size_t frames) {
+    if (m_writer.FramesWritten() + frames > m_wanted) frames = size_t(m_wanted - m_writer.FramesWritten());
+    if (!Fits(frames)) return false;
+    m_pcm.resize(frames * size_t(m_outChannels));
+    m_quantizer.Quantize(samples, m_pcm.data(), m_pcm.size());
+    return m_writer.Write(m_pcm.data(), frames);
+}
+
+bool CWaveConversion::CopyFrames(CFloatPipeline& pipeline) {
+    const bool integer = !m_out.m_plan.m_bDither;
+    const uint64_t promised = m_out.m_source.m_nFrames;
+    const CFloatPipeline::Sink emit = [this](const float* samples, size_t frames) {
+        return Emit(samples, frames);
+    };
+    for (;;) {
+        if (Cancelled()) return Fail(ConversionError::Cancelled, "conversion cancelled");
+        int64_t got = 0;
+        if (integer) {
+            // 8- and 16-bit integer, u-law and A-law sources at their own rate: the values are taken as
+            // they are.
+            m_pcm.resize(size_t(kBlockFrames) * size_t(m_outChannels));
+            got = m_source.ReadShort(m_pcm.data(), kBlockFrames);
+            if (got < 0)
+                return Fail(ConversionError::ReadFailed, "cannot be read to the end: " + m_source.Error());
+            if (got > 0 && !Fits(size_t(got)))
+                return Fail(ConversionError::NotSendable, std::string("cannot be sent: ") + TooLargeText());
+            if (got > 0 && !m_writer.Write(m_pcm.data(), size_t(got)))
+                return Fail(ConversionError::WriteFailed, WriteProblem(m_writer));
+        } else {
+            got = pipeline.Step(emit);
+        }
+        if (!integer && got < 0) {
+            if (m_tooLarge)
+                return Fail(ConversionError::NotSendable, std::string("cannot be sent: ") + TooLargeText());
+            switch (pipeline.Error()) {
+            case ConversionError::ResampleFailed:
+                return Fail(ConversionError::ResampleFailed,
+                            "cannot be resampled: " + pipeline.ResamplerError());
+            case ConversionError::ReadFailed:
+                return Fail(ConversionError::ReadFailed, "cannot be read to the end: " + m_source.Error());
+            default:
+                return Fail(ConversionError::WriteFailed, WriteProblem(m_writer));
+            }
+        }
+        if (got == 0) return true;
+        m_readFrames += uint64_t(got);
+        if (m_progress) m_progress(m_readFrames, promised);
+    }
+}
+
+// What was read against what the header promised; the file's length made whole.
+bool CWaveConversion::CompleteLength() {
+    const uint64_t promised = m_out.m_source.m_nFrames;
+    if (m_exactLength && m_readFrames < promised)
+        return Fail(ConversionError::ReadFailed,
+                    "ends after " + std::to_string(m_readFrames) + " of the " + std::to_string(promised) +
+                        " frames its header promises; the file is truncated or damaged");
+    if (m_readFrames == 0) return Fail(ConversionError::NotSendable, "cannot be sent: it holds no audio");
+    const ConversionPlan& plan = m_out.m_plan;
+    if (!m_exactLength) {
+        m_wanted = plan.m_bResample ? uint64_t(std::llround(double(m_readFrames) * plan.m_nOutRate /
+                                                            double(m_out.m_source.m_nRate)))
+                                    : m_readFrames;
+        m_out.m_plan.m_nOutFrames = m_wanted;
+    }
+    // The resampler's last frames may fall a frame short of the planned length: silence fills it.
+    if (m_writer.FramesWritten() < m_wanted) {
+        if (!Fits(size_t(m_wanted - m_writer.FramesWritten())))
+            return Fail(ConversionError::NotSendable, std::string("cannot be sent: ") + TooLargeText());
+        std::vector<int16_t> silence(size_t(m_wanted - m_writer.FramesWritten()) * size_t(m_outChannels), 0);
+        if (!m_writer.Write(silence.data(), silence.size() / size_t(m_outChannels)))
+            return Fail(ConversionError::WriteFailed, WriteProblem(m_writer));
+    }
+    return true;
+}
+
+ConversionOutcome CWaveConversion::Finish(WaveFacts& meta, const CFloatPipeline& pipeline) {
+    if (meta.m_bLoop && m_out.m_plan.m_bResample)
+        meta.m_loop = ScaleLoop(meta.m_loop, m_readFrames, m_wanted);
+    // The name goes inside the file too; a source of ours keeps the sampler's name it carries.
+    if (meta.m_strName.empty()) meta.m_strName = SamplerNameFromSource(m_sourcePath);
+    if (!m_writer.Finish(meta))
+        return Failed(m_out, m_target, ConversionError::WriteFailed, WriteProblem(m_writer));
+    m_out.m_nFramesWritten = m_writer.FramesWritten();
+    // The resampler's flush of a stream read to its end may give a frame more than the rate ratio.
+    if (m_out.m_plan.m_nOutFrames < m_out.m_nFramesWritten)
+        m_out.m_plan.m_nOutFrames = m_out.m_nFramesWritten;
+    if (m_out.m_source.m_nDeclaredFrames > m_readFrames) {
+        m_out.m_warnings.m_nDeclaredFrames = m_out.m_source.m_nDeclaredFrames;
+        m_out.m_warnings.m_nPresentFrames = m_readFrames;
+    }
+    m_out.m_warnings.m_nNonFinite = pipeline.NonFinite();
+    m_out.m_warnings.m_nClipped = m_quantizer.Clipped();
+    m_out.m_warnings.m_nSamples = m_out.m_nFramesWritten * uint64_t(m_outChannels);
+    m_out.m_bDone = true;
+    return m_out;
+}
+
+ConversionOutcome CWaveConversion::Run() {
+    if (!m_source.Open(m_sourcePath))
+        return Failed(m_out, m_target, ConversionError::Unreadable, "cannot be read: " + m_source.Error());
+    m_out.m_source = m_source.Format();
+    m_out.m_plan = PlanConversion(m_out.m_source, m_settings);
+    const ConversionPlan& plan = m_out.m_plan;
+    if (!plan.m_bPossible)
+        return Failed(m_out, m_target, ConversionError::NotSendable, "cannot be sent: " + plan.m_strProblem);
+    m_outChannels = plan.m_nOutChannels;
+    WaveFacts meta = m_source.Metadata(m_sourcePath);
+    m_exactLength = m_out.m_source.m_bLengthKnown && !m_out.m_source.m_bLossy;
+    m_wanted = m_exactLength ? plan.m_nOutFrames : UINT64_MAX;
+    float gain = 1.0f;
+    if (m_settings.m_bNormalise && plan.m_bDither && !MeasureGain(gain)) return m_out;
+    if (!m_writer.Open(m_target, plan.m_nOutRate, uint16_t(m_outChannels)))
+        return Failed(m_out, m_target, ConversionError::WriteFailed,
+                      "cannot be converted: the converted file cannot be written (" + m_writer.Error() + ")");
+    m_quantizer.SetGain(gain);
+    CFloatPipeline pipeline(m_source, plan);
     if (plan.m_bDither) {
         std::string error;
         if (!pipeline.Open(error))
-            return Failed(out, target, ConversionError::ResampleFailed, "cannot be resampled: " + error);
+            return Failed(m_out, m_target, ConversionError::ResampleFailed, "cannot be resampled: " + error);
     }
-    for (;;) {
-        if (cancelled()) return Failed(out, target, ConversionError::Cancelled, "conversion cancelled");
-        int64_t got = 0;
-        if (!plan.m_bDither) {
-            // 8- and 16-bit integer, u-law and A-law sources at their own rate: the values are taken as
-            // they are.
-            pcm.resize(size_t(kBlockFrames) * size_t(outChannels));
-            got = source.ReadShort(pcm.data(), kBlockFrames);
-            if (got < 0)
-                return Failed(out, target, ConversionError::ReadFailed,
-                              "cannot be read to the end: " + source.Error());
-            if (got > 0 && !fits(size_t(got))) return tooLargeOutcome();
-            if (got > 0 && !writer.Write(pcm.data(), size_t(got)))
-                return Failed(out, target, ConversionError::WriteFailed, WriteProblem(writer));
-        } else {
-            got = pipeline.Step(emit);
-            if (got < 0) {
-                if (tooLarge) return tooLargeOutcome();
-                switch (pipeline.Error()) {
-                case ConversionError::ResampleFailed:
-                    return Failed(out, target, ConversionError::ResampleFailed,
-                                  "cannot be resampled: " + pipeline.ResamplerError());
-                case ConversionError::ReadFailed:
-                    return Failed(out, target, ConversionError::ReadFailed,
-                                  "cannot be read to the end: " + source.Error());
-                default:
-                    return Failed(out, target, ConversionError::WriteFailed, WriteProblem(writer));
-                }
-            }
-        }
-        if (got == 0) break;
-        readFrames += uint64_t(got);
-        if (progress) progress(readFrames, promised);
-    }
+    if (!CopyFrames(pipeline) || !CompleteLength()) return m_out;
+    return Finish(meta, pipeline);
+}
 
-    if (exactLength && readFrames < promised)
-        return Failed(out, target, ConversionError::ReadFailed,
-                      "ends after " + std::to_string(readFrames) + " of the " + std::to_string(promised) +
-                          " frames its header promises; the file is truncated or damaged");
-    if (readFrames == 0)
-        return Failed(out, target, ConversionError::NotSendable, "cannot be sent: it holds no audio");
-    if (!exactLength) {
-        wanted =
-            plan.m_bResample
-                ? uint64_t(std::llround(double(readFrames) * plan.m_nOutRate / double(out.m_source.m_nRate)))
-                : readFrames;
-        out.m_plan.m_nOutFrames = wanted;
-    }
-    // The resampler's last frames may fall a frame short of the planned length: silence fills it.
-    if (writer.FramesWritten() < wanted) {
-        if (!fits(size_t(wanted - writer.FramesWritten()))) return tooLargeOutcome();
-        std::vector<int16_t> silence(size_t(wanted - writer.FramesWritten()) * size_t(outChannels), 0);
-        if (!writer.Write(silence.data(), silence.size() / size_t(outChannels)))
-            return Failed(out, target, ConversionError::WriteFailed, WriteProblem(writer));
-    }
+} // namespace
 
-    if (meta.m_bLoop && plan.m_bResample) meta.m_loop = ScaleLoop(meta.m_loop, readFrames, wanted);
-    // The name goes inside the file too; a source of ours keeps the sampler's name it carries.
-    if (meta.m_strName.empty()) meta.m_strName = SamplerNameFromSource(sourcePath);
-    if (!writer.Finish(meta)) return Failed(out, target, ConversionError::WriteFailed, WriteProblem(writer));
-    out.m_nFramesWritten = writer.FramesWritten();
-    // The resampler's flush of a stream read to its end may give a frame more than the rate ratio.
-    if (out.m_plan.m_nOutFrames < out.m_nFramesWritten) out.m_plan.m_nOutFrames = out.m_nFramesWritten;
-    if (out.m_source.m_nDeclaredFrames > readFrames) {
-        out.m_warnings.m_nDeclaredFrames = out.m_source.m_nDeclaredFrames;
-        out.m_warnings.m_nPresentFrames = readFrames;
-    }
-    out.m_warnings.m_nNonFinite = pipeline.NonFinite();
-    out.m_warnings.m_nClipped = quantizer.Clipped();
-    out.m_warnings.m_nSamples = out.m_nFramesWritten * uint64_t(outChannels);
-    out.m_bDone = true;
-    return out;
+ConversionOutcome ConvertToWave16(const std::string& sourcePath, const std::string& target,
+                                  const ConvertSettings& settings, const CancelToken* cancel,
+                                  const ConversionProgress& progress) {
+    return CWaveConversion(sourcePath, target, settings, cancel, progress).Run();
 }

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/ByteOrder.h"
+
 namespace {
 
 constexpr uint64_t kP1 = 0x9E3779B185EBCA87ull;
@@ -12,17 +14,6 @@ constexpr uint64_t kP5 = 0x27D4EB2F165667C5ull;
 
 uint64_t Rotl(uint64_t x, int r) {
     return (x << r) | (x >> (64 - r));
-}
-
-// The hash is defined on little-endian words, whatever the machine.
-uint64_t Le64(const unsigned char* p) {
-    uint64_t v = 0;
-    for (int i = 7; i >= 0; --i)
-        v = v << 8 | p[i];
-    return v;
-}
-uint32_t Le32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
 uint64_t Round(uint64_t acc, uint64_t input) {
@@ -53,14 +44,14 @@ void CStreamHash::Add(const void* data, size_t size) {
         const size_t fill = 32 - m_nBuffered;
         std::memcpy(m_buffer + m_nBuffered, p, fill);
         for (size_t lane = 0; lane < 4; ++lane)
-            m_v[lane] = Round(m_v[lane], Le64(m_buffer + 8 * lane));
+            m_v[lane] = Round(m_v[lane], GetLe64(m_buffer + 8 * lane));
         p += fill;
         size -= fill;
         m_nBuffered = 0;
     }
     for (; size >= 32; p += 32, size -= 32)
         for (size_t lane = 0; lane < 4; ++lane)
-            m_v[lane] = Round(m_v[lane], Le64(p + 8 * lane));
+            m_v[lane] = Round(m_v[lane], GetLe64(p + 8 * lane));
     if (size) std::memcpy(m_buffer, p, size);
     m_nBuffered = size;
 }
@@ -78,11 +69,11 @@ uint64_t CStreamHash::Value() const {
     const unsigned char* p = m_buffer;
     size_t left = m_nBuffered;
     for (; left >= 8; p += 8, left -= 8) {
-        h ^= Round(0, Le64(p));
+        h ^= Round(0, GetLe64(p));
         h = Rotl(h, 27) * kP1 + kP4;
     }
     if (left >= 4) {
-        h ^= uint64_t(Le32(p)) * kP1;
+        h ^= uint64_t(GetLe32(p)) * kP1;
         h = Rotl(h, 23) * kP2 + kP3;
         p += 4;
         left -= 4;

@@ -4,13 +4,11 @@
 #include <cstring>
 
 #include "base/ByteOrder.h"
-#include "scsi/ScsiSense.h"
+#include "scsi/ScsiCommands.h"
 
 namespace {
 
 constexpr uint8_t kTestUnitReady = 0x00;
-constexpr uint8_t kRequestSense = 0x03;
-constexpr uint8_t kInquiry = 0x12;
 
 std::string Padded(const std::string& text, size_t width) {
     std::string out = text.substr(0, width);
@@ -71,10 +69,10 @@ ScsiCommandResult CEmulatedDevice::Execute(const ScsiCommand& command) {
         case kTestUnitReady:
             result = Good();
             break;
-        case kRequestSense:
+        case kScsiRequestSense:
             result = RequestSense(command);
             break;
-        case kInquiry:
+        case kScsiInquiry:
             result = Inquiry(command);
             break;
         default:

@@ -5,16 +5,12 @@
 #include <cstring>
 
 #include "emulator/SmdiWire.h"
-#include "scsi/ScsiSense.h"
+#include "scsi/ScsiCommands.h"
 
 using namespace smdiwire;
 
 namespace {
 
-constexpr uint8_t kReceive6 = 0x08;
-constexpr uint8_t kSend6 = 0x0A;
-constexpr uint8_t kHardwareError = 0x04;
-constexpr uint8_t kUnitAttention = 0x06;
 
 } // namespace
 
@@ -123,13 +119,13 @@ void CEmulatedSampler::SetConfig(const SamplerConfig& config) {
 
 ScsiCommandResult CEmulatedSampler::ExecuteOther(const ScsiCommand& command) {
     const uint8_t opcode = command.cdb[0];
-    if (opcode != kSend6 && opcode != kReceive6) return CheckCondition(kSenseKeyIllegalRequest, 0x20);
+    if (opcode != kScsiSend6 && opcode != kScsiReceive6) return CheckCondition(kSenseKeyIllegalRequest, 0x20);
     // Only the opcode and the 24-bit length may be set.
     if (command.cdb[1] != 0 || command.cdb[5] != 0) {
         Problem("CDB byte 1 or 5 is not zero");
         return CheckCondition(kSenseKeyIllegalRequest, 0x24);
     }
-    return opcode == kSend6 ? Send(command) : Receive(command);
+    return opcode == kScsiSend6 ? Send(command) : Receive(command);
 }
 
 void CEmulatedSampler::Problem(const std::string& why) {
@@ -163,7 +159,7 @@ ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
         if (m_faultSpent.size() < m_config.faults.size()) m_faultSpent.resize(m_config.faults.size());
         if (m_faultSpent[i]) continue;
         m_faultSpent[i] = true;
-        return CheckCondition(kUnitAttention, 0x29); // power on, reset, or bus device reset occurred
+        return CheckCondition(kSenseKeyUnitAttention, 0x29); // power on, reset, or bus device reset occurred
     }
     if (FindFault(FaultKind::Timeout, kind, packet) != nullptr)
         return TransportFailure("timeout: the emulated sampler " + Address() +
@@ -173,7 +169,7 @@ ScsiCommandResult CEmulatedSampler::Send(const ScsiCommand& command) {
         return TransportFailure("the emulated sampler " + Address() + " vanished from the bus");
     }
     if (FindFault(FaultKind::CheckCondition, kind, packet) != nullptr)
-        return CheckCondition(kHardwareError, 0x44); // internal target failure
+        return CheckCondition(kSenseKeyHardwareError, 0x44); // internal target failure
 
     m_messages.push_back(GetBe32(message + 4));
     if (FindFault(FaultKind::Nak, kind, packet) != nullptr) {

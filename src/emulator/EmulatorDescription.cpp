@@ -1,19 +1,10 @@
 #include "emulator/EmulatorDescription.h"
+#include "base/AsciiText.h"
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
-
-#include "base/LowerCase.h"
+#include <utility>
 
 namespace {
-
-std::string Trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
-}
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;
@@ -42,7 +33,7 @@ bool ParseHex(const std::string& text, uint64_t& value) {
 }
 
 bool ParseModel(const std::string& name, EmulatedModel& model) {
-    std::string lower = LowerCase(name);
+    std::string lower = AsciiLower(name);
     if (lower == "a3000")
         model = EmulatedModel::A3000;
     else if (lower == "a4000")
@@ -88,8 +79,102 @@ bool ParseWhere(const std::string& text, FaultWhere& where) {
     return true;
 }
 
+enum class Parsed { No, Yes, Bad };
+
+// The sampler's own switches and sizes ("bulkprotect", "memory=1000"): no fault, and never at a place.
+Parsed ParseSetting(const std::string& name, const std::string& value, SamplerConfig& config,
+                    std::string& why) {
+    struct Flag {
+        const char* name;
+        const char* value;
+        bool SamplerConfig::*member;
+    };
+    static const Flag kFlags[] = {{"bulkprotect", "", &SamplerConfig::bulkProtect},
+                                  {"inuse", "", &SamplerConfig::inUse},
+                                  {"quirk-lose4", "", &SamplerConfig::quirkLose4},
+                                  {"loopend", "after", &SamplerConfig::loopEndAfter},
+                                  {"names", "numbered", &SamplerConfig::numberedNames}};
+    for (const Flag& flag : kFlags) {
+        if (name != flag.name || value != flag.value) continue;
+        config.*flag.member = true;
+        return Parsed::Yes;
+    }
+    uint64_t number = 0;
+    if (name == "packetlen") {
+        if (!ParseNumber(value, 0xFFFFFF, number))
+            why = "packetlen needs a number from 0 to 16777215";
+        else
+            config.packetLength = uint32_t(number);
+    } else if (name == "samples") {
+        if (!ParseNumber(value, 0xFFFFFF, number) || number == 0)
+            why = "samples needs a count from 1 to 16777215";
+        else
+            config.sampleNumbers = uint32_t(number);
+    } else if (name == "memory") {
+        if (!ParseNumber(value, UINT64_MAX, number))
+            why = "memory needs a number of bytes";
+        else
+            config.memoryBytes = number;
+    } else {
+        return Parsed::No;
+    }
+    return why.empty() ? Parsed::Yes : Parsed::Bad;
+}
+
+// What the fault does; false with why when the name or its value is none.
+bool ParseFaultKind(const std::string& name, const std::string& value, SamplerFault& fault,
+                    std::string& why) {
+    uint64_t number = 0;
+    if (name == "wait") {
+        if (!ParseNumber(value, 1000000, number)) {
+            why = "wait needs a count, e.g. wait=2";
+            return false;
+        }
+        fault.kind = FaultKind::Wait;
+        fault.count = uint32_t(number);
+        return true;
+    }
+    if (name == "reject" && !value.empty()) {
+        // reject=0020/0004: that rejection code and sub-code (hexadecimal).
+        const size_t slash = value.find('/');
+        uint64_t sub = 0;
+        if (slash == std::string::npos || !ParseHex(value.substr(0, slash), number) ||
+            !ParseHex(value.substr(slash + 1), sub)) {
+            why = "reject needs a code and sub-code, e.g. reject=0020/0004";
+            return false;
+        }
+        fault.kind = FaultKind::Reject;
+        fault.count = uint32_t(number << 16 | sub);
+        return true;
+    }
+    if (!value.empty()) {
+        why = "unknown fault or stray value";
+        return false;
+    }
+    static const std::pair<const char*, FaultKind> kKinds[] = {{"nak", FaultKind::Nak},
+                                                               {"abort", FaultKind::Abort},
+                                                               {"eop", FaultKind::EndOfProcedure},
+                                                               {"unknown", FaultKind::Unknown},
+                                                               {"reject", FaultKind::Reject},
+                                                               {"checkcondition", FaultKind::CheckCondition},
+                                                               {"timeout", FaultKind::Timeout},
+                                                               {"vanish", FaultKind::Vanish},
+                                                               {"wrongpacket", FaultKind::WrongPacket},
+                                                               {"short", FaultKind::Short},
+                                                               {"unitattention", FaultKind::UnitAttention}};
+    for (const auto& [kindName, kind] : kKinds) {
+        if (name != kindName) continue;
+        fault.kind = kind;
+        // A plain reject is the bulk protection's.
+        if (kind == FaultKind::Reject) fault.count = 0x00020002;
+        return true;
+    }
+    why = "unknown fault";
+    return false;
+}
+
 bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& error) {
-    std::string text = LowerCase(Trim(raw));
+    std::string text = AsciiLower(TrimSpace(raw));
     std::string name = text;
     std::string where;
     if (size_t at = text.find('@'); at != std::string::npos) {
@@ -105,85 +190,14 @@ bool ParseFault(const std::string& raw, SamplerConfig& config, std::string& erro
         error = "fault \"" + raw + "\": " + why;
         return false;
     };
-    uint64_t number = 0;
     if (ParseMidiOption(name, value, where, config.midi, error)) return error.empty() ? true : bad(error);
-    if (name == "bulkprotect" && value.empty() && where.empty()) {
-        config.bulkProtect = true;
-        return true;
-    }
-    if (name == "inuse" && value.empty() && where.empty()) {
-        config.inUse = true;
-        return true;
-    }
-    if (name == "quirk-lose4" && value.empty() && where.empty()) {
-        config.quirkLose4 = true;
-        return true;
-    }
-    if (name == "loopend" && value == "after" && where.empty()) {
-        config.loopEndAfter = true;
-        return true;
-    }
-    if (name == "names" && value == "numbered" && where.empty()) {
-        config.numberedNames = true;
-        return true;
-    }
-    if (name == "packetlen" && where.empty()) {
-        if (!ParseNumber(value, 0xFFFFFF, number)) return bad("packetlen needs a number from 0 to 16777215");
-        config.packetLength = uint32_t(number);
-        return true;
-    }
-    if (name == "samples" && where.empty()) {
-        if (!ParseNumber(value, 0xFFFFFF, number) || number == 0)
-            return bad("samples needs a count from 1 to 16777215");
-        config.sampleNumbers = uint32_t(number);
-        return true;
-    }
-    if (name == "memory" && where.empty()) {
-        if (!ParseNumber(value, UINT64_MAX, number)) return bad("memory needs a number of bytes");
-        config.memoryBytes = number;
-        return true;
+    std::string why;
+    if (where.empty()) {
+        const Parsed setting = ParseSetting(name, value, config, why);
+        if (setting != Parsed::No) return setting == Parsed::Yes || bad(why);
     }
     SamplerFault fault;
-    if (name == "wait") {
-        if (!ParseNumber(value, 1000000, number)) return bad("wait needs a count, e.g. wait=2");
-        fault.kind = FaultKind::Wait;
-        fault.count = uint32_t(number);
-    } else if (name == "reject" && !value.empty()) {
-        // reject=0020/0004: that rejection code and sub-code (hexadecimal).
-        const size_t slash = value.find('/');
-        uint64_t sub = 0;
-        if (slash == std::string::npos || !ParseHex(value.substr(0, slash), number) ||
-            !ParseHex(value.substr(slash + 1), sub))
-            return bad("reject needs a code and sub-code, e.g. reject=0020/0004");
-        fault.kind = FaultKind::Reject;
-        fault.count = uint32_t(number << 16 | sub);
-    } else if (!value.empty()) {
-        return bad("unknown fault or stray value");
-    } else if (name == "nak")
-        fault.kind = FaultKind::Nak;
-    else if (name == "abort")
-        fault.kind = FaultKind::Abort;
-    else if (name == "eop")
-        fault.kind = FaultKind::EndOfProcedure;
-    else if (name == "unknown")
-        fault.kind = FaultKind::Unknown;
-    else if (name == "reject") {
-        fault.kind = FaultKind::Reject;
-        fault.count = 0x00020002;
-    } else if (name == "checkcondition")
-        fault.kind = FaultKind::CheckCondition;
-    else if (name == "timeout")
-        fault.kind = FaultKind::Timeout;
-    else if (name == "vanish")
-        fault.kind = FaultKind::Vanish;
-    else if (name == "wrongpacket")
-        fault.kind = FaultKind::WrongPacket;
-    else if (name == "short")
-        fault.kind = FaultKind::Short;
-    else if (name == "unitattention")
-        fault.kind = FaultKind::UnitAttention;
-    else
-        return bad("unknown fault");
+    if (!ParseFaultKind(name, value, fault, why)) return bad(why);
     if (where.empty()) {
         // Wait and a unit attention may strike anywhere (a unit attention only once).
         if (fault.kind != FaultKind::Wait && fault.kind != FaultKind::UnitAttention)
@@ -202,7 +216,7 @@ bool ParseAddress(const std::string& text, EmulatedDeviceEntry& entry) {
     const uint64_t limits[4] = {15, 7, 15, 7};
     if (parts.size() < 2 || parts.size() > 4) return false;
     for (size_t i = 0; i < parts.size(); ++i) {
-        if (!ParseNumber(Trim(parts[i]), 255, v[i])) return false;
+        if (!ParseNumber(TrimSpace(parts[i]), 255, v[i])) return false;
     }
     uint64_t adapter = v[0], path = 0, target = v[1], lun = 0;
     if (parts.size() == 3) lun = v[2];
@@ -230,9 +244,9 @@ bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out,
     error.clear();
     EmulatorDescription result;
     for (const std::string& rawItem : Split(text, ',')) {
-        std::string item = Trim(rawItem);
+        std::string item = TrimSpace(rawItem);
         if (item.empty()) continue;
-        if (LowerCase(item).rfind("adapters=", 0) == 0) {
+        if (AsciiLower(item).rfind("adapters=", 0) == 0) {
             uint64_t count = 0;
             if (!ParseNumber(item.substr(9), 16, count) || count == 0) {
                 error = "\"" + item + "\": adapters needs a number from 1 to 16";
@@ -242,18 +256,18 @@ bool ParseEmulatorDescription(const std::string& text, EmulatorDescription& out,
             continue;
         }
         std::vector<std::string> parts = Split(item, '+');
-        std::string head = Trim(parts[0]);
+        std::string head = TrimSpace(parts[0]);
         EmulatedDeviceEntry entry;
         std::string modelName = head;
         bool addressGiven = false;
         if (size_t eq = head.find('='); eq != std::string::npos) {
-            if (!ParseAddress(Trim(head.substr(0, eq)), entry)) {
+            if (!ParseAddress(TrimSpace(head.substr(0, eq)), entry)) {
                 error = "\"" + item +
                         "\": the address must be A:T, A:T:L or A:P:T:L (adapter up to 15, "
                         "path up to 7, target up to 15, LUN up to 7)";
                 return false;
             }
-            modelName = Trim(head.substr(eq + 1));
+            modelName = TrimSpace(head.substr(eq + 1));
             addressGiven = true;
         }
         if (!ParseModel(modelName, entry.config.model)) {

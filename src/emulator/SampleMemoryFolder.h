@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "emulator/EmulatedSample.h"
 
 class CMemoryFolderLock;
+class CMemoryFolderWriter;
 class CEmulatedSampler;
 struct MemoryFolderReport;
 
@@ -77,6 +79,16 @@ class CSampleMemoryFolder {
     };
     bool Unchanged(const EmulatedSample& s, const Entry& e) const;
     void NoteForeignFiles();
+    // The steps of a save.
+    struct NewFile;
+    struct SavePlan;
+    struct FolderScan;
+    bool PlanSave(const std::vector<EmulatedSample>& samples, SavePlan& plan, std::string& error) const;
+    FolderScan ScanFolder(const std::filesystem::path& folder) const;
+    static bool WriteNewFiles(CMemoryFolderWriter& writer, SavePlan& plan,
+                              const std::set<std::string>& present, std::set<std::string>& named,
+                              std::vector<std::string>& written, std::string& error);
+    std::string ManifestText(const std::map<uint32_t, Entry>& next, std::set<std::string>& named) const;
 
     std::string m_dir;
     std::unique_ptr<CMemoryFolderLock> m_lock;

@@ -1,7 +1,9 @@
 #include "emulator/SampleMemoryFolderFiles.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 #include "base/ByteOrder.h"
@@ -9,6 +11,7 @@
 #include "base/DurableFile.h"
 #include "base/Utf8Path.h"
 #include "emulator/SampleMemoryFolder.h"
+#include "samples/ChunkWalk.h"
 
 namespace {
 
@@ -56,19 +59,6 @@ class CRunningChecksum {
     bool m_fnv;
     uint32_t m_crc = 0;
     uint64_t m_hash = 0xcbf29ce484222325ull;
-};
-
-class CFileCloser {
-  public:
-    explicit CFileCloser(std::FILE* file) : m_file(file) {}
-    ~CFileCloser() {
-        if (m_file != nullptr) std::fclose(m_file);
-    }
-    CFileCloser(const CFileCloser&) = delete;
-    CFileCloser& operator=(const CFileCloser&) = delete;
-
-  private:
-    std::FILE* m_file;
 };
 
 } // namespace
@@ -123,27 +113,54 @@ bool OurMemoryTempName(const std::string& name) {
 
 namespace {
 
-// kept null: the data is checked, not kept.
-bool ReadSampleFile(const std::filesystem::path& path, uint32_t channels, const std::string& checksum,
-                    std::vector<int16_t>* kept, uint64_t& dataOffset, uint64_t& dataWords, std::string& why) {
-    std::vector<int16_t> scratch;
-    std::vector<int16_t>& words = kept != nullptr ? *kept : scratch;
-    words.clear();
-    dataOffset = dataWords = 0;
-    std::error_code ec;
-    const uintmax_t size = std::filesystem::file_size(path, ec);
-    std::FILE* file = ec ? nullptr : OpenUtf8File(Utf8FromPath(path), "rb");
-    if (file == nullptr) {
-        why = "cannot be read";
+// Where a sample file's words are, found by the one chunk walk; the payloads are not read here.
+struct SampleData {
+    uint64_t offset = 0;
+    uint64_t bytes = 0;
+};
+
+bool FindSampleData(std::FILE* file, uint64_t size, uint32_t channels, SampleData& data, std::string& why) {
+    const CChunkWalk::Reader read = CChunkWalk::FileReader(file);
+    uint8_t head[12];
+    if (!read(0, head, 12) || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0) {
+        why = "is not a WAV file";
         return false;
     }
-    CFileCloser closer(file);
-    CRunningChecksum sum(checksum);
+    bool fmtSeen = false, dataSeen = false;
+    CChunkWalk walk(read, size);
+    for (ChunkHeader chunk; walk.Next(chunk);) {
+        if (!chunk.fits) {
+            why = "has a chunk \"" + std::string(chunk.id, 4) + "\" that runs past the end of the file";
+            return false;
+        }
+        if (chunk.Is("fmt ") && chunk.size >= 16 && chunk.size <= 4096 && !dataSeen) {
+            uint8_t fmt[16];
+            if (!read(chunk.PayloadPos(), fmt, sizeof fmt)) {
+                why = "cannot be read";
+                return false;
+            }
+            if (GetLe16(fmt) != 1 || GetLe16(fmt + 14) != 16 || GetLe16(fmt + 2) != channels) {
+                why = "is not 16-bit PCM with " + std::to_string(channels) + " channel(s)";
+                return false;
+            }
+            fmtSeen = true;
+        } else if (chunk.Is("data") && fmtSeen && !dataSeen) {
+            data.offset = chunk.PayloadPos();
+            data.bytes = chunk.size;
+            dataSeen = true;
+        }
+    }
+    if (!dataSeen) why = fmtSeen ? "has no data chunk" : "has no fmt chunk before the data";
+    return dataSeen;
+}
+
+// Reads the whole file once, in order, for its checksum; the data's whole words go straight into
+// `words` (null: nowhere).
+bool ReadThrough(std::FILE* file, uint64_t size, const SampleData& data, uint8_t* words,
+                 CRunningChecksum& sum) {
+    if (std::fseek(file, 0, SEEK_SET) != 0) return false;
     std::vector<uint8_t> block;
-    uint64_t left = size;
-    // Reads count bytes into to (or a scratch block), adding them to the checksum.
-    auto read = [&](uint8_t* to, uint64_t count) {
-        if (count > left) return false;
+    auto pass = [&](uint8_t* to, uint64_t count) {
         while (count > 0) {
             const size_t piece = size_t(std::min<uint64_t>(count, kBlock));
             uint8_t* at = to;
@@ -153,63 +170,37 @@ bool ReadSampleFile(const std::filesystem::path& path, uint32_t channels, const 
             }
             if (std::fread(at, 1, piece, file) != piece) return false;
             sum.Add(at, piece);
-            left -= piece;
             count -= piece;
             if (to != nullptr) to += piece;
         }
         return true;
     };
-    uint8_t head[12];
-    if (!read(head, 12) || GetLe32(head) != GetLe32(reinterpret_cast<const uint8_t*>("RIFF")) ||
-        GetLe32(head + 8) != GetLe32(reinterpret_cast<const uint8_t*>("WAVE"))) {
-        why = "is not a WAV file";
-        return false;
-    }
-    bool fmtSeen = false, dataSeen = false;
-    while (left >= 8) {
-        uint8_t chunk[8];
-        if (!read(chunk, 8)) break;
-        const std::string id(reinterpret_cast<const char*>(chunk), 4);
-        const uint64_t body = GetLe32(chunk + 4);
-        const uint64_t padded = body + (body & 1);
-        if (body > left) {
-            why = "has a chunk \"" + id + "\" that runs past the end of the file";
-            return false;
-        }
-        if (id == "fmt " && body >= 16 && body <= 4096 && !dataSeen) {
-            uint8_t fmt[4096];
-            if (!read(fmt, body)) break;
-            if (GetLe16(fmt) != 1 || GetLe16(fmt + 14) != 16 || GetLe16(fmt + 2) != channels) {
-                why = "is not 16-bit PCM with " + std::to_string(channels) + " channel(s)";
-                return false;
-            }
-            fmtSeen = true;
-            if (!read(nullptr, std::min(padded - body, left))) break;
-        } else if (id == "data" && fmtSeen && !dataSeen) {
-            dataOffset = size - left;
-            dataWords = body / 2;
-            if (kept == nullptr) {
-                if (!read(nullptr, std::min(padded, left))) break;
-            } else {
-                words.resize(size_t(body / 2));
-                auto* bytes = reinterpret_cast<uint8_t*>(words.data());
-                if (!read(bytes, (body / 2) * 2) || !read(nullptr, std::min(padded - (body / 2) * 2, left)))
-                    break;
-                for (size_t i = 0; i < words.size(); ++i)
-                    words[i] = int16_t(uint16_t(GetLe16(bytes + 2 * i)));
-            }
-            dataSeen = true;
-        } else if (!read(nullptr, std::min(padded, left))) {
-            break;
-        }
-    }
-    if (left > 0 && !read(nullptr, left)) {
+    const uint64_t wordBytes = words != nullptr ? data.bytes / 2 * 2 : 0;
+    return pass(nullptr, data.offset) && pass(words, wordBytes) &&
+           pass(nullptr, size - data.offset - wordBytes);
+}
+
+// kept null: the data is checked, not kept.
+bool ReadSampleFile(const std::filesystem::path& path, uint32_t channels, const std::string& checksum,
+                    std::vector<int16_t>* kept, uint64_t& dataOffset, uint64_t& dataWords, std::string& why) {
+    if (kept != nullptr) kept->clear();
+    dataOffset = dataWords = 0;
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    UniqueFile file(ec ? nullptr : OpenUtf8File(Utf8FromPath(path), "rb"));
+    if (!file) {
         why = "cannot be read";
-        words.clear();
         return false;
     }
-    if (!dataSeen) {
-        why = fmtSeen ? "has no data chunk" : "has no fmt chunk before the data";
+    SampleData data;
+    if (!FindSampleData(file.get(), size, channels, data, why)) return false;
+    CRunningChecksum sum(checksum);
+    std::vector<int16_t> scratch;
+    std::vector<int16_t>& words = kept != nullptr ? *kept : scratch;
+    if (kept != nullptr) words.resize(size_t(data.bytes / 2));
+    if (!ReadThrough(file.get(), size, data,
+                     kept != nullptr ? reinterpret_cast<uint8_t*>(words.data()) : nullptr, sum)) {
+        why = "cannot be read";
         words.clear();
         return false;
     }
@@ -218,6 +209,10 @@ bool ReadSampleFile(const std::filesystem::path& path, uint32_t channels, const 
         words.clear();
         return false;
     }
+    for (int16_t& word : words)
+        word = int16_t(uint16_t(GetLe16(reinterpret_cast<const uint8_t*>(&word))));
+    dataOffset = data.offset;
+    dataWords = data.bytes / 2;
     dataWords -= dataWords % channels;
     if (kept != nullptr) words.resize(size_t(dataWords));
     return true;
@@ -237,15 +232,14 @@ bool CheckMemorySampleFile(const std::filesystem::path& path, uint32_t channels,
 }
 
 std::string MemoryFileChecksumOnDisk(const std::filesystem::path& path) {
-    std::FILE* file = OpenUtf8File(Utf8FromPath(path), "rb");
-    if (file == nullptr) return {};
-    CFileCloser closer(file);
+    UniqueFile file(OpenUtf8File(Utf8FromPath(path), "rb"));
+    if (!file) return {};
     std::vector<uint8_t> block(kBlock);
     uint32_t crc = 0;
     size_t got = 0;
-    while ((got = std::fread(block.data(), 1, block.size(), file)) > 0)
+    while ((got = std::fread(block.data(), 1, block.size(), file.get())) > 0)
         crc = Crc32cExtend(crc, block.data(), got);
-    return std::ferror(file) != 0 ? std::string() : CrcText(crc);
+    return std::ferror(file.get()) != 0 ? std::string() : CrcText(crc);
 }
 
 bool MemoryFolderStep() {

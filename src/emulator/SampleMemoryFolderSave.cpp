@@ -31,26 +31,39 @@ nlohmann::json EntryJson(const EmulatedSample& s, uint32_t frames, const std::st
 
 } // namespace
 
-CSampleMemoryFolder::Saved CSampleMemoryFolder::Save(const std::vector<EmulatedSample>& samples,
-                                                     std::string& error) {
-    std::map<uint32_t, const EmulatedSample*> byNumber; // a later sample of a number wins
-    for (const EmulatedSample& s : samples)
-        byNumber[s.number] = &s;
-    struct NewFile {
-        EmulatedSample header;
-        uint32_t frames = 0;
-        std::vector<uint8_t> bytes;
-        std::string checksum;
-        uint32_t wordsCrc = 0;
-    };
+// A sample whose file a save writes.
+struct CSampleMemoryFolder::NewFile {
+    EmulatedSample header; // without words
+    uint32_t frames = 0;
+    std::vector<uint8_t> bytes;
+    std::string checksum;
+    uint32_t wordsCrc = 0;
+};
+
+// What a save makes of the samples: the entries kept, the files to write, and whether anything changed.
+struct CSampleMemoryFolder::SavePlan {
     std::map<uint32_t, Entry> next;
     std::vector<NewFile> writes;
     bool changed = false;
+};
+
+// What a killed save of ours left: temporary files, and sample files no manifest names whose bytes
+// are what their name says (we hold the lock). Any other file is the user's.
+struct CSampleMemoryFolder::FolderScan {
+    std::set<std::string> present;
+    std::vector<std::string> stray, leftover;
+};
+
+bool CSampleMemoryFolder::PlanSave(const std::vector<EmulatedSample>& samples, SavePlan& plan,
+                                   std::string& error) const {
+    std::map<uint32_t, const EmulatedSample*> byNumber; // a later sample of a number wins
+    for (const EmulatedSample& s : samples)
+        byNumber[s.number] = &s;
     for (const auto& [number, sample] : byNumber) {
         const EmulatedSample& s = *sample;
         auto old = m_entries.find(number);
         if (old != m_entries.end() && Unchanged(s, old->second)) {
-            next[number] = old->second;
+            plan.next[number] = old->second;
             continue;
         }
         if (old != m_entries.end() && !old->second.damage.empty() && s.wordsPending &&
@@ -62,12 +75,12 @@ CSampleMemoryFolder::Saved CSampleMemoryFolder::Save(const std::vector<EmulatedS
                 if (item.is_object()) item["name"] = s.name;
                 kept.json = item.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
                 kept.header.name = s.name;
-                changed = true;
+                plan.changed = true;
             }
-            next[number] = std::move(kept);
+            plan.next[number] = std::move(kept);
             continue;
         }
-        changed = true;
+        plan.changed = true;
         NewFile f;
         f.header = s;
         f.header.words.clear();
@@ -75,7 +88,7 @@ CSampleMemoryFolder::Saved CSampleMemoryFolder::Save(const std::vector<EmulatedS
         const std::vector<int16_t>* words = &s.words;
         if (s.wordsPending) {
             EmulatedSample copy = f.header;
-            if (!copy.ReadWords(error)) return Saved::Failed;
+            if (!copy.ReadWords(error)) return false;
             read = std::move(copy.words);
             words = &read;
         }
@@ -88,45 +101,34 @@ CSampleMemoryFolder::Saved CSampleMemoryFolder::Save(const std::vector<EmulatedS
         f.header.words.shrink_to_fit();
         f.header.stored.reset();
         f.header.wordsPending = false;
-        writes.push_back(std::move(f));
+        plan.writes.push_back(std::move(f));
     }
     for (const auto& [number, entry] : m_entries)
-        if (byNumber.count(number) == 0) changed = true; // deleted
-    if (!changed) return Saved::Kept;
+        if (byNumber.count(number) == 0) plan.changed = true; // deleted
+    return true;
+}
 
-    const fs::path folder = PathFromUtf8(m_dir);
+CSampleMemoryFolder::FolderScan CSampleMemoryFolder::ScanFolder(const fs::path& folder) const {
+    FolderScan scan;
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec) {
-        error = "cannot create the folder " + m_dir + ": " + ec.message();
-        return Saved::Failed;
-    }
-    // What a killed save of ours left: temporary files, and sample files no manifest names whose bytes
-    // are what their name says (we hold the lock). Any other file is the user's.
-    std::set<std::string> present, named;
-    std::vector<std::string> stray, leftover;
     for (const auto& item : fs::directory_iterator(folder, ec)) {
         const std::string name = Utf8FromPath(item.path().filename());
-        present.insert(name);
+        scan.present.insert(name);
         std::string checksum;
         if (OurMemoryTempName(name))
-            stray.push_back(name);
+            scan.stray.push_back(name);
         else if (OurMemoryFileName(name, &checksum) && m_named.count(name) == 0 &&
                  MemoryFileChecksumOnDisk(item.path()) == checksum)
-            leftover.push_back(name);
+            scan.leftover.push_back(name);
     }
-    CMemoryFolderWriter writer(folder);
-    for (const std::string& name : stray)
-        writer.Remove(name);
-    for (const auto& [number, entry] : next)
-        named.insert(entry.file);
-    std::vector<std::string> written;
-    auto undo = [&] {
-        for (const std::string& name : written)
-            writer.Remove(name);
-        return Saved::Failed;
-    };
-    for (NewFile& f : writes) {
+    return scan;
+}
+
+// Each new file under a name no file of the folder has; written and named get every name taken.
+bool CSampleMemoryFolder::WriteNewFiles(CMemoryFolderWriter& writer, SavePlan& plan,
+                                        const std::set<std::string>& present, std::set<std::string>& named,
+                                        std::vector<std::string>& written, std::string& error) {
+    for (NewFile& f : plan.writes) {
         Entry e;
         for (unsigned attempt = 1;; ++attempt) {
             const std::string name = MemorySampleFileName(f.header.number, f.checksum, attempt);
@@ -136,7 +138,7 @@ CSampleMemoryFolder::Saved CSampleMemoryFolder::Save(const std::vector<EmulatedS
                 e.file = name;
                 break;
             }
-            if (!exists || attempt > 1000) return undo();
+            if (!exists || attempt > 1000) return false;
         }
         written.push_back(e.file);
         named.insert(e.file);
@@ -147,8 +149,15 @@ CSampleMemoryFolder::Saved CSampleMemoryFolder::Save(const std::vector<EmulatedS
                      .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         e.header = std::move(f.header);
         f.bytes = {};
-        next[e.header.number] = std::move(e);
+        plan.next[e.header.number] = std::move(e);
     }
+    return true;
+}
+
+// The manifest: the entries whose number cannot be read as they came, then one per number. named gets
+// the files those entries name.
+std::string CSampleMemoryFolder::ManifestText(const std::map<uint32_t, Entry>& next,
+                                              std::set<std::string>& named) const {
     nlohmann::json list = nlohmann::json::array();
     for (const std::string& kept : m_unnumbered) {
         nlohmann::json item = nlohmann::json::parse(kept, nullptr, false);
@@ -160,9 +169,38 @@ CSampleMemoryFolder::Saved CSampleMemoryFolder::Save(const std::vector<EmulatedS
     for (const auto& [number, entry] : next)
         list.push_back(nlohmann::json::parse(entry.json, nullptr, false));
     // Names are printable already; replace anything that is not valid UTF-8 rather than fail.
-    const std::string text =
-        nlohmann::json{{"samples", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
-        "\n";
+    return nlohmann::json{{"samples", list}}.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) +
+           "\n";
+}
+
+CSampleMemoryFolder::Saved CSampleMemoryFolder::Save(const std::vector<EmulatedSample>& samples,
+                                                     std::string& error) {
+    SavePlan plan;
+    if (!PlanSave(samples, plan, error)) return Saved::Failed;
+    if (!plan.changed) return Saved::Kept;
+
+    const fs::path folder = PathFromUtf8(m_dir);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec) {
+        error = "cannot create the folder " + m_dir + ": " + ec.message();
+        return Saved::Failed;
+    }
+    const FolderScan scan = ScanFolder(folder);
+    CMemoryFolderWriter writer(folder);
+    for (const std::string& name : scan.stray)
+        writer.Remove(name);
+    std::set<std::string> named;
+    for (const auto& [number, entry] : plan.next)
+        named.insert(entry.file);
+    std::vector<std::string> written;
+    auto undo = [&] {
+        for (const std::string& name : written)
+            writer.Remove(name);
+        return Saved::Failed;
+    };
+    if (!WriteNewFiles(writer, plan, scan.present, named, written, error)) return undo();
+    const std::string text = ManifestText(plan.next, named);
     bool exists = false;
     if (!writer.SyncFolder(error) ||
         !writer.Write(kMemoryManifest, std::vector<uint8_t>(text.begin(), text.end()), true, exists, error))
@@ -173,15 +211,15 @@ CSampleMemoryFolder::Saved CSampleMemoryFolder::Save(const std::vector<EmulatedS
         error = MemoryFolderUnflushedText(error);
     }
     // Only once the new manifest is in place do the files it no longer names go.
-    size_t removed = stray.size();
+    size_t removed = scan.stray.size();
     for (const std::string& name : m_named)
-        if (named.count(name) == 0 && present.count(name) != 0 && RemovableMemoryFileName(name))
+        if (named.count(name) == 0 && scan.present.count(name) != 0 && RemovableMemoryFileName(name))
             writer.Remove(name), ++removed;
-    for (const std::string& name : leftover)
+    for (const std::string& name : scan.leftover)
         if (named.count(name) == 0) writer.Remove(name), ++removed;
     std::string ignored;
     if (removed > 0) writer.SyncFolder(ignored);
-    m_entries = std::move(next);
+    m_entries = std::move(plan.next);
     m_named = std::move(named);
     return saved;
 }

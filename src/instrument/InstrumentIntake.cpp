@@ -1,10 +1,9 @@
 #include "instrument/InstrumentIntake.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 
+#include "base/AsciiText.h"
 #include "base/Utf8Path.h"
 #include "convert/FileConversion.h"
 #include "instrument/Sf2Reader.h"
@@ -19,10 +18,7 @@
 namespace {
 
 bool HasExtension(const std::string& path, const char* wanted) {
-    std::string ext = std::filesystem::path(PathFromUtf8(path)).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return ext == wanted;
+    return AsciiLower(std::filesystem::path(PathFromUtf8(path)).extension().string()) == wanted;
 }
 
 // false when the region's pitch puts the root below key 0 (the problem is said).

@@ -39,6 +39,7 @@ struct TableSpec {
 constexpr TableSpec kTables[] = {{"phdr", 38, true},  {"pbag", 4, true},  {"pmod", 10, false},
                                  {"pgen", 4, true},   {"inst", 22, true}, {"ibag", 4, true},
                                  {"imod", 10, false}, {"igen", 4, true},  {"shdr", 46, true}};
+static_assert(std::size(kTables) == CBank::kTableCount);
 
 std::string Bytes(uint64_t n) {
     return std::to_string(n) + " bytes";
@@ -168,8 +169,9 @@ bool CBank::Walk(uint64_t at, uint64_t end, std::string& error) {
     return true;
 }
 
-bool CBank::ReadTables(const Span& pdta, std::string& error) {
-    std::vector<uint8_t> tables[std::size(kTables)];
+// The required tables of pdta, each whole, within one bound on their bytes together.
+bool CBank::ReadTableChunks(const Span& pdta, std::vector<uint8_t> (&tables)[kTableCount],
+                            std::string& error) {
     std::vector<bool> found(std::size(kTables), false);
     uint64_t at = pdta.at, total = 0;
     const uint64_t end = pdta.at + pdta.size;
@@ -208,6 +210,10 @@ bool CBank::ReadTables(const Span& pdta, std::string& error) {
             error = std::string("the bank has no ") + kTables[t].id + " table among its preset tables";
             return false;
         }
+    return true;
+}
+
+void CBank::TakeRecords(const std::vector<uint8_t> (&tables)[kTableCount]) {
     const std::vector<uint8_t>& phdr = tables[0];
     for (size_t i = 0; i < phdr.size(); i += 38)
         m_presets.push_back({NameField(&phdr[i]), uint16_t(GetLe16(&phdr[i + 20])),
@@ -245,8 +251,11 @@ bool CBank::ReadTables(const Span& pdta, std::string& error) {
     }
     // The last sample record is the terminal one.
     if (!m_samples.empty()) m_samples.pop_back();
-    // Each index into the next table must not go back nor past its end; where it does, the zones there
-    // become empty, so that no range is read twice and the work stays bounded by the tables.
+}
+
+// Each index into the next table must not go back nor past its end; where it does, the zones there
+// become empty, so that no range is read twice and the work stays bounded by the tables.
+void CBank::MendIndexes() {
     size_t mended = 0;
     auto order = [&mended](auto& records, auto index, size_t limit) {
         size_t last = 0;
@@ -273,6 +282,13 @@ bool CBank::ReadTables(const Span& pdta, std::string& error) {
     if (mended)
         m_notes.push_back("the bank's zone tables point backwards or past their end in " +
                           std::to_string(mended) + " places; the zones there are left empty");
+}
+
+bool CBank::ReadTables(const Span& pdta, std::string& error) {
+    std::vector<uint8_t> tables[kTableCount];
+    if (!ReadTableChunks(pdta, tables, error)) return false;
+    TakeRecords(tables);
+    MendIndexes();
     return true;
 }
 

@@ -79,12 +79,17 @@ class CBank {
     // Names this state of the file: its path, size, time and a hash of its first and last 64 KiB.
     const std::string& Identity() const { return m_strIdentity; }
 
+    static constexpr size_t kTableCount = 9; // the tables of pdta
+
   private:
     struct Span {
         uint64_t at = 0, size = 0;
     };
     bool Walk(uint64_t at, uint64_t end, std::string& error);
     bool ReadTables(const Span& pdta, std::string& error);
+    bool ReadTableChunks(const Span& pdta, std::vector<uint8_t> (&tables)[kTableCount], std::string& error);
+    void TakeRecords(const std::vector<uint8_t> (&tables)[kTableCount]);
+    void MendIndexes();
     bool ReadAt(uint64_t at, void* out, size_t bytes);
 
     std::ifstream m_file;

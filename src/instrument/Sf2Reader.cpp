@@ -1,9 +1,8 @@
 #include "instrument/Sf2Reader.h"
 
 #include <algorithm>
-#include <cctype>
 
-#include "base/LowerCase.h"
+#include "base/AsciiText.h"
 #include "base/Utf8Path.h"
 #include "convert/ConvertCache.h"
 #include "instrument/Sf2Bank.h"
@@ -82,9 +81,9 @@ InstrumentContent ReadSoundFontPreset(const std::string& path, const InstrumentO
     for (size_t i = 0; i < count && chosen == count; ++i) {
         const PresetHeader& p = bank.Presets()[i];
         const std::string number = std::to_string(p.m_nBank) + ":" + std::to_string(p.m_nProgram);
-        if (options.m_strPreset.empty()
-                ? count == 1
-                : (options.m_strPreset == number || LowerCase(options.m_strPreset) == LowerCase(p.m_strName)))
+        if (options.m_strPreset.empty() ? count == 1
+                                        : (options.m_strPreset == number ||
+                                           AsciiLower(options.m_strPreset) == AsciiLower(p.m_strName)))
             chosen = i;
     }
     if (chosen == count) {

@@ -21,7 +21,7 @@ const std::set<std::string>& WrittenOpcodes() {
 constexpr size_t kMostBytes = 16u << 20; // far more than any hand-written instrument
 
 std::string ReadSome(const std::string& path) {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(OpenUtf8File(path, "rb"), &std::fclose);
+    UniqueFile file(OpenUtf8File(path, "rb"));
     if (!file) return {};
     std::string text;
     char buffer[65536];

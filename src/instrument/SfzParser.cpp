@@ -8,7 +8,10 @@
 #include <set>
 #include <unordered_map>
 
+#include "base/AsciiText.h"
 #include "base/Utf8Path.h"
+#include "instrument/SfzKestrovaComment.h"
+#include "instrument/SfzSyntax.h"
 
 namespace fs = std::filesystem;
 
@@ -28,49 +31,19 @@ constexpr size_t kMaxDefineName = 64;
 
 enum class Level { None, Control, Global, Master, Group, Region, Other };
 
-bool IsNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$';
-}
-
-std::string Trim(const std::string& text) {
-    size_t begin = text.find_first_not_of(" \t\r\n");
-    if (begin == std::string::npos) return "";
-    size_t end = text.find_last_not_of(" \t\r\n");
-    return text.substr(begin, end - begin + 1);
-}
-
-// key=value pairs of a Kestrova comment; a value may be in double quotes (with \" and \\ inside).
-std::map<std::string, std::string> KestrovaFacts(const std::string& text) {
-    std::map<std::string, std::string> facts;
+// Where the reading of one file's text stands.
+struct SfzCursor {
+    const std::string& text;
+    const std::string& name;
     size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-            ++i;
-        size_t nameStart = i;
-        while (i < text.size() && IsNameChar(text[i]))
-            ++i;
-        std::string name = text.substr(nameStart, i - nameStart);
-        if (name.empty() || i >= text.size() || text[i] != '=') {
-            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
-                ++i;
-            continue;
-        }
-        ++i;
-        std::string value;
-        if (i < text.size() && text[i] == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i) {
-                if (text[i] == '\\' && i + 1 < text.size()) ++i;
-                value += text[i];
-            }
-            ++i;
-        } else {
-            while (i < text.size() && !std::isspace(static_cast<unsigned char>(text[i])))
-                value += text[i++];
-        }
-        facts[name] = value;
+    int line = 1;
+
+    std::string Where() const { return name + ":" + std::to_string(line); }
+    size_t LineEnd(size_t from) const {
+        const size_t end = text.find('\n', from);
+        return end == std::string::npos ? text.size() : end;
     }
-    return facts;
-}
+};
 
 class CSfzBuilder {
   public:
@@ -98,6 +71,12 @@ class CSfzBuilder {
         if (!m_bStopped) Problem(where, what);
         m_bStopped = true;
     }
+    // The parts of a text, each read from where the cursor stands up to its end.
+    void ReadLineComment(SfzCursor& at);
+    bool ReadBlockComment(SfzCursor& at); // false: not closed, the rest is not read
+    void ReadHeader(SfzCursor& at);
+    void ReadDirective(SfzCursor& at, int depth);
+    void ReadOpcode(SfzCursor& at);
     void Header(const std::string& header, const std::string& where);
     void Opcode(const std::string& name, const std::string& value, const std::string& where);
     void EndRegion();
@@ -128,7 +107,7 @@ std::string CSfzBuilder::Expand(std::string text) const {
         size_t taken = 0;
         if (text[i] == '$') {
             size_t run = 1;
-            while (i + run < text.size() && run < m_nLongestDefine && IsNameChar(text[i + run]) &&
+            while (i + run < text.size() && run < m_nLongestDefine && IsSfzNameChar(text[i + run]) &&
                    text[i + run] != '$')
                 ++run;
             for (size_t length = run; length >= 2 && !taken; --length)
@@ -283,136 +262,116 @@ void CSfzBuilder::ReadFile(const std::string& path, const std::string& name, con
 }
 
 void CSfzBuilder::ReadText(const std::string& text, const std::string& name, int depth) {
-    int line = 1;
-    size_t i = 0;
-    const size_t n = text.size();
-    auto where = [&](int at) { return name + ":" + std::to_string(at); };
-    auto lineEnd = [&](size_t from) {
-        size_t end = text.find('\n', from);
-        return end == std::string::npos ? n : end;
-    };
+    SfzCursor at{text, name};
     // A byte order mark at the start is no text.
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) i = 3;
-    while (i < n && !m_bStopped) {
-        const char c = text[i];
+    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) at.i = 3;
+    while (at.i < text.size() && !m_bStopped) {
+        const char c = text[at.i];
         if (c == '\n') {
-            ++line;
-            ++i;
-            continue;
+            ++at.line;
+            ++at.i;
+        } else if (std::isspace(static_cast<unsigned char>(c))) {
+            ++at.i;
+        } else if (text.compare(at.i, 2, "//") == 0) {
+            ReadLineComment(at);
+        } else if (text.compare(at.i, 2, "/*") == 0) {
+            if (!ReadBlockComment(at)) return;
+        } else if (c == '<') {
+            ReadHeader(at);
+        } else if (c == '#') {
+            ReadDirective(at, depth);
+        } else {
+            ReadOpcode(at);
         }
-        if (std::isspace(static_cast<unsigned char>(c))) {
-            ++i;
-            continue;
-        }
-        if (text.compare(i, 2, "//") == 0) {
-            const size_t end = lineEnd(i);
-            const std::string comment = Trim(text.substr(i + 2, end - i - 2));
-            if (comment.rfind("kestrova:", 0) == 0 && m_bInRegion) {
-                for (const auto& [key, value] : KestrovaFacts(comment.substr(9)))
-                    m_region.m_kestrova[key] = value;
-            }
-            i = end;
-            continue;
-        }
-        if (text.compare(i, 2, "/*") == 0) {
-            const size_t end = text.find("*/", i + 2);
-            if (end == std::string::npos) {
-                Problem(where(line), "a /* comment is not closed with */; the rest of the file is not read");
-                return;
-            }
-            line += static_cast<int>(
-                std::count(text.begin() + std::ptrdiff_t(i), text.begin() + std::ptrdiff_t(end), '\n'));
-            i = end + 2;
-            continue;
-        }
-        if (c == '<') {
-            const size_t close = text.find('>', i);
-            const size_t end = lineEnd(i);
-            if (close == std::string::npos || close > end) {
-                Problem(where(line), "a header is not closed with '>'; the line is skipped");
-                i = end;
-                continue;
-            }
-            std::string header = Trim(text.substr(i + 1, close - i - 1));
-            std::transform(header.begin(), header.end(), header.begin(),
-                           [](unsigned char ch) { return char(std::tolower(ch)); });
-            Header(header, where(line));
-            i = close + 1;
-            continue;
-        }
-        if (c == '#') {
-            const size_t end = lineEnd(i);
-            std::string directive = text.substr(i, end - i);
-            if (size_t comment = directive.find("//"); comment != std::string::npos)
-                directive.resize(comment);
-            directive = Trim(directive);
-            i = end;
-            if (directive.rfind("#define", 0) == 0) {
-                const std::string rest = Trim(directive.substr(7));
-                const size_t space = rest.find_first_of(" \t");
-                const std::string key = rest.substr(0, space);
-                const std::string value = space == std::string::npos ? "" : Trim(rest.substr(space));
-                if (key.size() < 2 || key.size() > kMaxDefineName || key[0] != '$' || value.empty()) {
-                    Problem(where(line), "#define needs a $NAME and a value");
-                    continue;
-                }
-                m_defines[key] = Expand(value);
-                m_nLongestDefine = std::max(m_nLongestDefine, key.size());
-            } else if (directive.rfind("#include", 0) == 0) {
-                const std::string rest = Expand(Trim(directive.substr(8)));
-                if (rest.size() < 3 || rest.front() != '"' || rest.back() != '"') {
-                    Problem(where(line), "#include needs a file name in double quotes");
-                    continue;
-                }
-                Include(rest.substr(1, rest.size() - 2), where(line), depth);
-            } else {
-                Problem(where(line),
-                        "\"" + directive.substr(0, directive.find_first_of(" \t")) +
-                            "\" is no directive (#define and #include are); the line is skipped");
-            }
-            continue;
-        }
-        // An opcode: name=value, the value running to the next opcode, header or comment on its line.
-        size_t nameEnd = i;
-        while (nameEnd < n && IsNameChar(text[nameEnd]))
-            ++nameEnd;
-        if (nameEnd == i || nameEnd >= n || text[nameEnd] != '=') {
-            size_t wordEnd = i;
-            while (wordEnd < n && !std::isspace(static_cast<unsigned char>(text[wordEnd])))
-                ++wordEnd;
-            Problem(where(line), "\"" + text.substr(i, std::min<size_t>(wordEnd - i, 40)) +
-                                     "\" is no opcode (name=value); skipped");
-            i = wordEnd;
-            continue;
-        }
-        const std::string opcode = Expand(text.substr(i, nameEnd - i));
-        const size_t end = lineEnd(nameEnd);
-        size_t valueEnd = nameEnd + 1;
-        while (valueEnd < end) {
-            const char v = text[valueEnd];
-            if (v == '<' || text.compare(valueEnd, 2, "//") == 0 || text.compare(valueEnd, 2, "/*") == 0)
-                break;
-            // A directive on the same line ends the value: "sample=a.wav #define $K 60".
-            if (valueEnd > nameEnd + 1 &&
-                (text.compare(valueEnd, 7, "#define") == 0 || text.compare(valueEnd, 8, "#include") == 0) &&
-                std::isspace(static_cast<unsigned char>(text[valueEnd - 1])))
-                break;
-            if (std::isspace(static_cast<unsigned char>(v))) {
-                size_t next = valueEnd;
-                while (next < end && std::isspace(static_cast<unsigned char>(text[next])))
-                    ++next;
-                size_t word = next;
-                while (word < end && IsNameChar(text[word]))
-                    ++word;
-                if (word > next && word < end && text[word] == '=') break;
-                valueEnd = next;
-                continue;
-            }
-            ++valueEnd;
-        }
-        Opcode(opcode, Expand(Trim(text.substr(nameEnd + 1, valueEnd - nameEnd - 1))), where(line));
-        i = valueEnd;
     }
+}
+
+void CSfzBuilder::ReadLineComment(SfzCursor& at) {
+    const size_t end = at.LineEnd(at.i);
+    const std::string comment = TrimSpace(at.text.substr(at.i + 2, end - at.i - 2));
+    if (comment.rfind("kestrova:", 0) == 0 && m_bInRegion) {
+        for (const auto& [key, value] : KestrovaFacts(comment.substr(9)))
+            m_region.m_kestrova[key] = value;
+    }
+    at.i = end;
+}
+
+bool CSfzBuilder::ReadBlockComment(SfzCursor& at) {
+    const std::string& text = at.text;
+    const size_t end = text.find("*/", at.i + 2);
+    if (end == std::string::npos) {
+        Problem(at.Where(), "a /* comment is not closed with */; the rest of the file is not read");
+        return false;
+    }
+    at.line += static_cast<int>(
+        std::count(text.begin() + std::ptrdiff_t(at.i), text.begin() + std::ptrdiff_t(end), '\n'));
+    at.i = end + 2;
+    return true;
+}
+
+void CSfzBuilder::ReadHeader(SfzCursor& at) {
+    const size_t close = at.text.find('>', at.i);
+    const size_t end = at.LineEnd(at.i);
+    if (close == std::string::npos || close > end) {
+        Problem(at.Where(), "a header is not closed with '>'; the line is skipped");
+        at.i = end;
+        return;
+    }
+    const std::string header = AsciiLower(TrimSpace(at.text.substr(at.i + 1, close - at.i - 1)));
+    Header(header, at.Where());
+    at.i = close + 1;
+}
+
+void CSfzBuilder::ReadDirective(SfzCursor& at, int depth) {
+    const size_t end = at.LineEnd(at.i);
+    std::string directive = at.text.substr(at.i, end - at.i);
+    if (size_t comment = directive.find("//"); comment != std::string::npos) directive.resize(comment);
+    directive = TrimSpace(directive);
+    at.i = end;
+    if (directive.rfind("#define", 0) == 0) {
+        const std::string rest = TrimSpace(directive.substr(7));
+        const size_t space = rest.find_first_of(" \t");
+        const std::string key = rest.substr(0, space);
+        const std::string value = space == std::string::npos ? "" : TrimSpace(rest.substr(space));
+        if (key.size() < 2 || key.size() > kMaxDefineName || key[0] != '$' || value.empty()) {
+            Problem(at.Where(), "#define needs a $NAME and a value");
+            return;
+        }
+        m_defines[key] = Expand(value);
+        m_nLongestDefine = std::max(m_nLongestDefine, key.size());
+    } else if (directive.rfind("#include", 0) == 0) {
+        const std::string rest = Expand(TrimSpace(directive.substr(8)));
+        if (rest.size() < 3 || rest.front() != '"' || rest.back() != '"') {
+            Problem(at.Where(), "#include needs a file name in double quotes");
+            return;
+        }
+        Include(rest.substr(1, rest.size() - 2), at.Where(), depth);
+    } else {
+        Problem(at.Where(), "\"" + directive.substr(0, directive.find_first_of(" \t")) +
+                                "\" is no directive (#define and #include are); the line is skipped");
+    }
+}
+
+// An opcode: name=value.
+void CSfzBuilder::ReadOpcode(SfzCursor& at) {
+    const std::string& text = at.text;
+    const size_t n = text.size();
+    size_t nameEnd = at.i;
+    while (nameEnd < n && IsSfzNameChar(text[nameEnd]))
+        ++nameEnd;
+    if (nameEnd == at.i || nameEnd >= n || text[nameEnd] != '=') {
+        size_t wordEnd = at.i;
+        while (wordEnd < n && !std::isspace(static_cast<unsigned char>(text[wordEnd])))
+            ++wordEnd;
+        Problem(at.Where(), "\"" + text.substr(at.i, std::min<size_t>(wordEnd - at.i, 40)) +
+                                "\" is no opcode (name=value); skipped");
+        at.i = wordEnd;
+        return;
+    }
+    const std::string opcode = Expand(text.substr(at.i, nameEnd - at.i));
+    const size_t valueEnd = SfzValueEnd(text, nameEnd, at.LineEnd(nameEnd));
+    Opcode(opcode, Expand(TrimSpace(text.substr(nameEnd + 1, valueEnd - nameEnd - 1))), at.Where());
+    at.i = valueEnd;
 }
 
 } // namespace

@@ -6,9 +6,6 @@
 #include "instrument/InstrumentRegion.h"
 #include "instrument/SfzParser.h"
 
-// An SFZ key: a number or a note name with C4 = 60 ("c#4", "Eb-1"); false when it is neither.
-bool ParseSfzKey(const std::string& text, int& key);
-
 // The regions of an SFZ file as the list can take them, with sample paths made whole from the file's
 // folder and <control> default_path; `folder` is the folder of the .sfz file.
 InstrumentContent ReadSfzRegions(const SfzDocument& document, const std::string& name,

@@ -11,6 +11,7 @@
 #include "base/Utf8Path.h"
 #include "instrument/AtomicTextFile.h"
 #include "instrument/KitSamples.h"
+#include "instrument/SfzKestrovaComment.h"
 #include "samples/EntryLoop.h"
 
 namespace fs = std::filesystem;
@@ -27,7 +28,7 @@ std::string ForwardSlashes(std::string path) {
 // A sample path as the SFZ file names it, with '/': relative to its folder when the sample lies near it
 // (below it, or at most two folders up), so that the instrument's folder can move as a whole; a sample
 // further away (the cache of converted files) by its full path.
-std::string SamplePathFrom(const std::string& sample, const fs::path& folder) {
+std::string SamplePath(const std::string& sample, const fs::path& folder) {
     std::error_code ec;
     const fs::path file = fs::absolute(PathFromUtf8(sample), ec).lexically_normal();
     if (!ec && !folder.empty() && file.root_name() == folder.root_name()) {
@@ -53,16 +54,6 @@ std::string OneLine(std::string text) {
     std::replace(text.begin(), text.end(), '\n', ' ');
     std::replace(text.begin(), text.end(), '\r', ' ');
     return text;
-}
-
-// A comment value in double quotes, as the reader takes it back.
-std::string Quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += (c == '\n' || c == '\r') ? ' ' : c;
-    }
-    return out + "\"";
 }
 
 // Text that an SFZ value cannot hold as it is: it would end the value early (" b=", "//", "<") or lose its
@@ -131,14 +122,14 @@ std::string SfzText(const std::list<SampleEntry>& entries, const std::string& sf
     for (const SampleEntry& e : entries) {
         const size_t at = index++;
         out << "\n<region>\n";
-        const std::string sample = SamplePathFrom(e.SendPath(), folder);
+        const std::string sample = SamplePath(e.SendPath(), folder);
         // What other players cannot read back as it is goes into the comment as well, whole.
         std::string facts;
         // The source as the sample is named: relative to the SFZ file's folder where it lies near it.
-        if (e.IsConverted()) facts += " source=" + Quoted(SamplePathFrom(e.m_strPath, folder));
-        if (!e.m_strOrigin.empty()) facts += " from=" + Quoted(e.m_strOrigin);
-        if (NeedsComment(sample)) facts += " sample=" + Quoted(sample);
-        if (NeedsComment(e.m_strName)) facts += " name=" + Quoted(e.m_strName);
+        if (e.IsConverted()) facts += " source=" + KestrovaQuoted(SamplePath(e.m_strPath, folder));
+        if (!e.m_strOrigin.empty()) facts += " from=" + KestrovaQuoted(e.m_strOrigin);
+        if (NeedsComment(sample)) facts += " sample=" + KestrovaQuoted(sample);
+        if (NeedsComment(e.m_strName)) facts += " name=" + KestrovaQuoted(e.m_strName);
         if (!facts.empty()) out << "// kestrova:" << facts << "\n";
         out << "sample=" << sample << "\n";
         out << "region_label=" << (NeedsComment(e.m_strName) ? SafeLabel(e.m_strName) : e.m_strName) << "\n";
@@ -167,7 +158,7 @@ bool SaveSfz(const std::list<SampleEntry>& entries, const std::string& sfzPath, 
         // A sample the kit gets a copy of is named safely; any other name is written as it is, and a line
         // that would mean something else to every player (and to us) is not written.
         if (IsCacheMadeFile(e.m_strPath) || (e.IsConverted() && IsCacheMadeFile(e.SendPath()))) continue;
-        const std::string sample = SamplePathFrom(e.SendPath(), folder);
+        const std::string sample = SamplePath(e.SendPath(), folder);
         if (const std::string why = WhyNoValue(sample); !why.empty()) {
             error = "the sample " + sample + " cannot be named in an SFZ file (";
             error += why;

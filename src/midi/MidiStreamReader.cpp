@@ -39,10 +39,7 @@ void CMidiStreamReader::Reset() {
 }
 
 void CMidiStreamReader::Push(MidiEvent event) {
-    if (m_events.size() >= kMaxQueued) {
-        m_events.pop_front();
-        ++m_dropped;
-    }
+    if (m_events.size() >= kMaxQueued) m_events.pop_front();
     m_events.push_back(std::move(event));
 }
 

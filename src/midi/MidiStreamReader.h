@@ -40,8 +40,6 @@ class CMidiStreamReader {
 
     void Feed(const uint8_t* data, size_t size);
     bool Next(MidiEvent& event);
-    // Events dropped because nobody took them.
-    uint64_t Dropped() const { return m_dropped; }
     void Reset();
 
   private:
@@ -59,7 +57,6 @@ class CMidiStreamReader {
     std::vector<uint8_t> m_message;
     size_t m_expected = 0; // data bytes the current message needs
     std::vector<uint8_t> m_stray;
-    uint64_t m_dropped = 0;
 };
 
 // Data bytes after a channel or common status byte.

@@ -129,27 +129,6 @@ std::vector<uint8_t> EncodeLoopPoint(const LoopPoint& l) {
     return m;
 }
 
-bool DecodeLoopPoint(const std::vector<uint8_t>& m, LoopPoint& out) {
-    out = LoopPoint{};
-    if (!Universal(m, 17, kLoopPoints) || m[4] != kLoopTransmit) return false;
-    out.channel = m[2];
-    out.sample = uint16_t(Get14(&m[5]));
-    out.loop = uint16_t(Get14(&m[7]));
-    out.type = m[9];
-    out.start = Get21(&m[10]);
-    out.end = Get21(&m[13]);
-    return true;
-}
-
-std::vector<uint8_t> EncodeLoopRequest(uint8_t channel, uint16_t sample, uint16_t loop) {
-    std::vector<uint8_t> m = Start(channel, kLoopPoints);
-    m.push_back(kLoopRequest);
-    Put14(m, sample);
-    Put14(m, loop);
-    m.push_back(0xF7);
-    return m;
-}
-
 bool DecodeLoopRequest(const std::vector<uint8_t>& m, uint8_t& channel, uint16_t& sample, uint16_t& loop) {
     if (!Universal(m, 10, kLoopPoints) || m[4] != kLoopRequest) return false;
     channel = m[2];

@@ -65,8 +65,6 @@ struct LoopPoint {
     uint32_t end = 0;
 };
 std::vector<uint8_t> EncodeLoopPoint(const LoopPoint& loop);
-bool DecodeLoopPoint(const std::vector<uint8_t>& sysex, LoopPoint& out);
-std::vector<uint8_t> EncodeLoopRequest(uint8_t channel, uint16_t sample, uint16_t loop);
 bool DecodeLoopRequest(const std::vector<uint8_t>& sysex, uint8_t& channel, uint16_t& sample, uint16_t& loop);
 
 // Bytes per word: 7 bits each, the word left-justified.

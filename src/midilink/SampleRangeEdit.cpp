@@ -1,9 +1,8 @@
 #include "midilink/SampleRangeEdit.h"
 
-#include <algorithm>
-#include <cctype>
 #include <map>
 
+#include "base/AsciiText.h"
 #include "midi/SampleParameters.h"
 #include "midi/YamahaParameterMessages.h"
 
@@ -107,24 +106,7 @@ std::string CheckWanted(const RangeWanted& w, const std::map<std::string, int>& 
 } // namespace
 
 std::string RangeNameKey(const std::string& name) {
-    std::string out = name.substr(0, yamaha::kNameLength);
-    for (char& c : out)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
-
-const char* RangeOutcomeText(RangeOutcome outcome) {
-    switch (outcome) {
-    case RangeOutcome::ReadBack:
-        return "ranges set and read back";
-    case RangeOutcome::NoAnswer:
-        return "set, not confirmed (no answer)";
-    case RangeOutcome::Refused:
-        return "refused";
-    case RangeOutcome::NotDocumented:
-        return "not documented";
-    }
-    return "refused";
+    return AsciiLower(name.substr(0, yamaha::kNameLength));
 }
 
 const char* RangeOutcomeKey(RangeOutcome outcome) {

@@ -22,8 +22,6 @@ struct RangeWanted {
 
 enum class RangeOutcome { ReadBack, NoAnswer, Refused, NotDocumented };
 
-// "ranges set and read back", "set, not confirmed (no answer)", "refused", "not documented"
-const char* RangeOutcomeText(RangeOutcome outcome);
 // "read-back", "no-answer", "refused", "not-documented": for scripts
 const char* RangeOutcomeKey(RangeOutcome outcome);
 

@@ -21,13 +21,7 @@ SdsResult ReceiveSds(CMidiLink& link, uint16_t number, SdsSample& out, const Can
         result.message = message;
         return result;
     };
-    auto cancelled = [&](uint8_t at) {
-        std::string ignored;
-        link.Send(sds::EncodeHandshake(sds::kCancel, n, at), ignored);
-        result.outcome = SdsOutcome::Cancelled;
-        result.message = "cancelled: the sampler was sent SDS Cancel";
-        return result;
-    };
+    auto cancelled = [&](uint8_t at) { return CancelSds(link, at, result); };
     if (!link.Send(sds::EncodeDumpRequest(n, number), error)) return failed(error);
     std::vector<uint8_t> m;
     sds::DumpHeader header;

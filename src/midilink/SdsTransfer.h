@@ -8,6 +8,9 @@
 #include "base/CancelToken.h"
 #include "midilink/CMidiLink.h"
 
+// Panel numbers 1 to 16384 are SDS's sample numbers 0 to 16383.
+inline constexpr int kSdsHighestNumber = 16384;
+
 // One mono 16-bit sample as the Sample Dump Standard carries it.
 struct SdsSample {
     uint16_t number = 0; // the sample number on the line, 0-16383
@@ -42,6 +45,8 @@ using SdsProgress = std::function<void(uint64_t done, uint64_t total)>;
 // token (an SDS Cancel goes out).
 SdsResult SendSds(CMidiLink& link, const SdsSample& sample, const CancelToken& cancel,
                   const SdsProgress& progress, const SdsTiming& timing = {});
+// The user's Cancel of a dump either way: an SDS Cancel for packet `at` goes out; result says so.
+SdsResult CancelSds(CMidiLink& link, uint8_t at, SdsResult result);
 // Dump request, then the dump with ACK and NAK; out holds the sample when Completed.
 SdsResult ReceiveSds(CMidiLink& link, uint16_t number, SdsSample& out, const CancelToken& cancel,
                      const SdsProgress& progress, const SdsTiming& timing = {});

@@ -1,7 +1,7 @@
 #include "samples/AudioFileNames.h"
+#include "base/AsciiText.h"
 
 #include <algorithm>
-#include <cctype>
 
 const std::vector<std::string>& ConvertibleExtensions() {
     static const std::vector<std::string> extensions = {".wav",  ".aif", ".aiff", ".aifc", ".flac", ".ogg",
@@ -16,9 +16,7 @@ bool IsConvertibleFileName(const std::string& name) {
     const size_t dot = trimmed.find_last_of('.');
     const size_t slash = trimmed.find_last_of("/\\");
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
-    std::string ext = trimmed.substr(dot);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string ext = AsciiLower(trimmed.substr(dot));
     const auto& known = ConvertibleExtensions();
     return std::find(known.begin(), known.end(), ext) != known.end();
 }

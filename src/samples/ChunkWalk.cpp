@@ -9,6 +9,13 @@ bool ChunkHeader::Is(const char (&name)[5]) const {
     return std::memcmp(id, name, 4) == 0;
 }
 
+CChunkWalk::Reader CChunkWalk::FileReader(std::FILE* file) {
+    return [file](uint64_t pos, uint8_t* out, size_t count) {
+        return pos <= uint64_t(0x7FFFFFFF) && std::fseek(file, long(pos), SEEK_SET) == 0 &&
+               std::fread(out, 1, count, file) == count;
+    };
+}
+
 CChunkWalk::CChunkWalk(Reader read, uint64_t fileSize, bool bigEndian, uint64_t start, uint32_t maxChunks)
     : m_read(std::move(read)), m_size(fileSize), m_bigEndian(bigEndian), m_next(start), m_left(maxChunks) {}
 

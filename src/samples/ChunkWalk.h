@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 
 // The one walk over the chunks of a RIFF (WAV) or IFF (AIFF) file: the WAV reader, the converter's
@@ -22,6 +23,8 @@ class CChunkWalk {
   public:
     // Reads count bytes at pos into out; false when they are not all in the file.
     using Reader = std::function<bool(uint64_t pos, uint8_t* out, size_t count)>;
+    // Reads an open file through fseek and fread, as far as a long reaches everywhere (2 GiB).
+    static Reader FileReader(std::FILE* file);
 
     // From the chunk at `start` (12: the first after the RIFF or FORM header) up to fileSize; sizes are
     // big-endian in IFF files. maxChunks: where a reader that pays for each step stops a hostile chain.

@@ -66,24 +66,6 @@ void AllocateRootKeys(CSampleList& list, bool bResetAll, const AllocationFields&
     AllocateRootKeys(list, bResetAll, note, ReadInt(fields.step), fields.bOnlyWhiteKeys);
 }
 
-NoteFieldUpdate StartNoteChanged(const std::string& text) {
-    NoteFieldUpdate update;
-    update.field = Validate(text, kNoteMin, kNoteMax, true);
-    update.note = ReadInt(update.field.text);
-    return update;
-}
-
-NoteFieldUpdate ResetNoteChanged(const std::string& text) {
-    NoteFieldUpdate update;
-    update.field = Validate(text, kNoteMin, kNoteMax, true);
-    update.note = ReadInt(update.field.text);
-    return update;
-}
-
-ValidateResult StepChanged(const std::string& text) {
-    return Validate(text, kStepMin, kStepMax, true);
-}
-
 std::string SpinField(const std::string& text, int delta, int min, int max) {
     switch (SpinStepFor(delta)) {
     case SpinStep::Up:

@@ -54,16 +54,6 @@ CountModeControls ChooseCountMode(bool bOnlyWhiteKeys);
 enum class SpinStep { None, Up, Down };
 SpinStep SpinStepFor(int delta);
 
-// The change handlers of the fields (once the page is initialised): the field validated into its
-// range, and for the two note fields the note their button names.
-struct NoteFieldUpdate {
-    ValidateResult field;
-    int note = 0;
-};
-NoteFieldUpdate StartNoteChanged(const std::string& text); // editStartNote -> btnRenumber
-NoteFieldUpdate ResetNoteChanged(const std::string& text); // editResetNote -> btnResetAll
-ValidateResult StepChanged(const std::string& text);       // editStep
-
 // The text of a field after its spin reported `delta`: up raises by one up to `max`, down lowers by
 // one down to `min`, no change leaves it. The pairs are spinStartNote -> editStartNote, spinStep ->
 // editStep, spinResetNote -> editResetNote.

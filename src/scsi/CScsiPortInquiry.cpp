@@ -4,16 +4,13 @@
 
 #include "scsi/CScsiPort.h"
 #include "scsi/DeviceListing.h"
+#include "scsi/ScsiCommands.h"
 
 namespace {
 
 constexpr uint32_t kInquiryBufferLen = 44;
 constexpr size_t kProductIdLen = 16;
 constexpr size_t kVendorIdLen = 8;
-// Peripheral device type "unknown or no device type", for a device whose INQUIRY failed.
-constexpr uint8_t kUnknownDeviceType = 0x1F;
-// An SMDI slave is a processor device; to anything else (a disk) a SEND (6) is a write.
-constexpr uint8_t kProcessorDeviceType = 0x03;
 
 // Compares the expected product text with the identification from its first character, stepping once
 // before each comparison. An empty text never matches: it would take any device, a disk too, for a sampler.
@@ -48,13 +45,13 @@ void CScsiPort::Inquiry(char product[20], char vendor[12], uint8_t& deviceType, 
     srb.SRB_BufPointer = reply;
     srb.SRB_SenseLen = 14;
     srb.SRB_CDBLen = 6;
-    const uint8_t cdb[6] = {0x12, 0x00, 0x00, 0x00, uint8_t(revision != nullptr ? 36 : 32), 0x00};
+    const uint8_t cdb[6] = {kScsiInquiry, 0x00, 0x00, 0x00, uint8_t(revision != nullptr ? 36 : 32), 0x00};
     std::memcpy(srb.CDBByte, cdb, sizeof cdb);
     ExecuteRequest(srb);
 
     // A failed INQUIRY identifies nothing: leave the buffers empty rather than read a stale reply.
     if (srb.SRB_Status != SS_COMP) {
-        deviceType = kUnknownDeviceType;
+        deviceType = kScsiUnknownDevice;
         return;
     }
     deviceType = reply[0] & 0x1F;
@@ -72,7 +69,7 @@ uint8_t CScsiPort::VerifyDevice(const char* product, const char* /*vendor*/, uin
     char maker[12];
     uint8_t type = 0;
     Inquiry(found, maker, type);
-    if (!ProductMatches(product, found, step) || type != kProcessorDeviceType) {
+    if (!ProductMatches(product, found, step) || type != kScsiProcessorDevice) {
         ForgetCurrentAddress();
         return 0;
     }
@@ -114,7 +111,7 @@ uint8_t CScsiPort::FindSampler(const char* const* products, const char* const* /
                 break;
             }
         }
-        if (model == 0 || type != kProcessorDeviceType) continue;
+        if (model == 0 || type != kScsiProcessorDevice) continue;
         foundModel = model;
         foundAddress = word;
         if (!listing) return foundModel;

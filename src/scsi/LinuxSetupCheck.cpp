@@ -135,15 +135,15 @@ SetupIdentity SetupIdentity::OfThisProcess() {
     return identity;
 }
 
-SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot,
-                          const SetupIdentity& identity) {
-    SetupReport report;
-    auto add = [&report](SetupFindingLevel level, const char* check, std::string text) {
-        report.findings.push_back({level, check, std::move(text)});
-    };
+namespace {
 
-    // 1. Adapters with their drivers, and the devices on each.
-    const SysfsScsiTree tree = ReadSysfsScsiTree(sysRoot);
+void Add(SetupReport& report, SetupFindingLevel level, const char* check, std::string text) {
+    report.findings.push_back({level, check, std::move(text)});
+}
+
+// The adapters with their drivers, and the devices on each, in the order of their addresses.
+void CollectAdapters(const SysfsScsiTree& tree, const std::string& devRoot, const SetupIdentity& identity,
+                     SetupReport& report) {
     for (const SysfsScsiHost& host : tree.hosts) {
         SetupAdapter adapter;
         adapter.host = host.host;
@@ -180,69 +180,80 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
                   [](const SetupDevice& a, const SetupDevice& b) {
                       return std::tie(a.channel, a.target, a.lun) < std::tie(b.channel, b.target, b.lun);
                   });
+}
 
+void CheckAdapterCount(SetupReport& report) {
     if (report.adapters.empty()) {
-        add(SetupFindingLevel::Problem, "adapters",
+        Add(report, SetupFindingLevel::Problem, "adapters",
             "SCSI adapters: none. Connect a PCI SCSI card or a USB-SCSI adapter; if one is connected, its "
             "driver did not load (see: sudo dmesg | grep -i scsi)");
-    } else {
-        std::string hosts;
-        for (const auto& adapter : report.adapters)
-            hosts += (hosts.empty() ? "host" : ", host") + std::to_string(adapter.host);
-        add(SetupFindingLevel::Ok, "adapters",
-            "SCSI adapters: " + std::to_string(report.adapters.size()) + " (" + hosts + ")");
+        return;
     }
-    // 2. The SCSI generic driver: udev loads it for the first SCSI device, so without an adapter it is
-    // missing for a good reason.
+    std::string hosts;
+    for (const auto& adapter : report.adapters)
+        hosts += (hosts.empty() ? "host" : ", host") + std::to_string(adapter.host);
+    Add(report, SetupFindingLevel::Ok, "adapters",
+        "SCSI adapters: " + std::to_string(report.adapters.size()) + " (" + hosts + ")");
+}
+
+// The SCSI generic driver: udev loads it for the first SCSI device, so without an adapter it is missing
+// for a good reason.
+void CheckGenericDriver(const std::string& sysRoot, SetupReport& report) {
     const bool classDir = IsDirectory(sysRoot + "/class/scsi_generic");
     const bool module = IsDirectory(sysRoot + "/module/sg");
     report.sgLoaded = classDir || module;
     if (report.sgLoaded) {
         report.sgHow = Exists(sysRoot + "/module/sg/initstate") || !module ? "module" : "built in";
         if (!module) report.sgHow.clear();
-        add(SetupFindingLevel::Ok, "driver",
+        Add(report, SetupFindingLevel::Ok, "driver",
             "SCSI generic driver (sg): loaded" + (report.sgHow.empty() ? "" : " (" + report.sgHow + ")"));
     } else if (report.adapters.empty()) {
-        add(SetupFindingLevel::Hint, "driver",
+        Add(report, SetupFindingLevel::Hint, "driver",
             "SCSI generic driver (sg): not loaded; it loads by itself once an adapter is connected");
     } else {
-        add(SetupFindingLevel::Problem, "driver",
+        Add(report, SetupFindingLevel::Problem, "driver",
             "SCSI generic driver (sg): not loaded. Load it: sudo modprobe sg");
     }
+}
 
+// May this user open the node? Asked of samplers only: a disk's node is none of ours.
+void CheckPermission(const SetupDevice& device, SetupReport& report) {
+    if (!MayBeSampler(device)) {
+        Add(report, SetupFindingLevel::Ok, "permission",
+            "  " + device.Address() + ": not a sampler (not a processor-type device); not checked");
+    } else if (device.node.empty()) {
+        if (report.sgLoaded)
+            Add(report, SetupFindingLevel::Problem, "permission",
+                "  " + device.Address() +
+                    " has no SCSI generic node: the sg driver did not take it "
+                    "(sudo modprobe -r sg && sudo modprobe sg)");
+    } else if (!device.nodeExists) {
+        Add(report, SetupFindingLevel::Problem, "permission",
+            "  " + device.node +
+                " is missing: udev did not create it (sudo udevadm control --reload && sudo udevadm "
+                "trigger)");
+    } else if (device.mayOpen) {
+        Add(report, SetupFindingLevel::Ok, "permission", "  " + device.node + ": you may open it");
+    } else {
+        Add(report, SetupFindingLevel::Problem, "permission",
+            "  " + device.node + ": you may not open it (group " + device.group + "): " + device.joinCommand);
+    }
+}
+
+void CheckDevices(SetupReport& report) {
     for (const auto& adapter : report.adapters) {
-        add(SetupFindingLevel::Ok, "adapters",
+        Add(report, SetupFindingLevel::Ok, "adapters",
             "Adapter host" + std::to_string(adapter.host) + ": " +
                 (adapter.driver.empty() ? std::string("driver unknown") : "driver " + adapter.driver) +
                 (adapter.usb ? " (USB)" : "") + ", " + std::to_string(adapter.devices.size()) + " device(s)");
         for (const auto& device : adapter.devices) {
-            add(SetupFindingLevel::Ok, "device", "  " + Describe(device));
-            // 3. May this user open the node? Asked of samplers only: a disk's node is none of ours.
-            if (!MayBeSampler(device)) {
-                add(SetupFindingLevel::Ok, "permission",
-                    "  " + device.Address() + ": not a sampler (not a processor-type device); not checked");
-            } else if (device.node.empty()) {
-                if (report.sgLoaded)
-                    add(SetupFindingLevel::Problem, "permission",
-                        "  " + device.Address() +
-                            " has no SCSI generic node: the sg driver did not take it "
-                            "(sudo modprobe -r sg && sudo modprobe sg)");
-            } else if (!device.nodeExists) {
-                add(SetupFindingLevel::Problem, "permission",
-                    "  " + device.node +
-                        " is missing: udev did not create it (sudo udevadm control --reload && sudo udevadm "
-                        "trigger)");
-            } else if (device.mayOpen) {
-                add(SetupFindingLevel::Ok, "permission", "  " + device.node + ": you may open it");
-            } else {
-                add(SetupFindingLevel::Problem, "permission",
-                    "  " + device.node + ": you may not open it (group " + device.group +
-                        "): " + device.joinCommand);
-            }
+            Add(report, SetupFindingLevel::Ok, "device", "  " + Describe(device));
+            CheckPermission(device, report);
         }
     }
+}
 
-    // 4. The sampler.
+void CheckSampler(SetupReport& report) {
     const SetupDevice* sampler = nullptr;
     for (const auto& adapter : report.adapters)
         for (const auto& device : adapter.devices)
@@ -251,11 +262,11 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
     report.samplerFound = sampler != nullptr;
     report.samplerReady = sampler != nullptr && sampler->nodeExists && sampler->mayOpen;
     if (report.samplerReady) {
-        add(SetupFindingLevel::Ok, "sampler",
+        Add(report, SetupFindingLevel::Ok, "sampler",
             "Sampler: YAMAHA " + sampler->product + " at " + sampler->Address() + " (" + sampler->node +
                 "), ready");
     } else if (sampler != nullptr) {
-        add(SetupFindingLevel::Problem, "sampler",
+        Add(report, SetupFindingLevel::Problem, "sampler",
             "Sampler: YAMAHA " + sampler->product + " at " + sampler->Address() +
                 ", but not ready: see its node above. The udev rule " + UdevRulePath() +
                 " gives the user at the seat and the group audio access to it");
@@ -265,13 +276,25 @@ SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot
             rescan += (rescan.empty() ? "" : "; ") +
                       std::string("sudo sh -c 'echo \"- - -\" > /sys/class/scsi_host/host") +
                       std::to_string(adapter.host) + "/scan'";
-        add(SetupFindingLevel::Problem, "sampler",
+        Add(report, SetupFindingLevel::Problem, "sampler",
             "Sampler: no processor-type device from YAMAHA. Switch the sampler on, then rescan: " + rescan);
-        add(SetupFindingLevel::Hint, "sampler",
+        Add(report, SetupFindingLevel::Hint, "sampler",
             "Check: the sampler is switched on (before the rescan), its SCSI ID is not used twice on the "
             "chain (the adapter usually has 7), and the chain is terminated at both ends");
     } else {
-        add(SetupFindingLevel::Problem, "sampler", "Sampler: not found (no SCSI adapter)");
+        Add(report, SetupFindingLevel::Problem, "sampler", "Sampler: not found (no SCSI adapter)");
     }
+}
+
+} // namespace
+
+SetupReport RunSetupCheck(const std::string& sysRoot, const std::string& devRoot,
+                          const SetupIdentity& identity) {
+    SetupReport report;
+    CollectAdapters(ReadSysfsScsiTree(sysRoot), devRoot, identity, report);
+    CheckAdapterCount(report);
+    CheckGenericDriver(sysRoot, report);
+    CheckDevices(report);
+    CheckSampler(report);
     return report;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "scsi/ScsiCommands.h"
+
 // Readable texts for what a target or the transport reported: the standard's names (from libsgutils2
 // where it is there), and SMDI's own codes 80h-86h under sense key 09h.
 
@@ -11,8 +13,6 @@ inline constexpr uint8_t ScsiStatusCode(uint8_t status) {
     return uint8_t(status & 0x7E);
 }
 inline constexpr uint8_t kScsiCheckCondition = 0x02;
-inline constexpr uint8_t kSenseKeyIllegalRequest = 0x05;
-inline constexpr uint8_t kSenseKeyUnitAttention = 0x06;
 
 // "CHECK CONDITION", "BUSY", ... or "status 0x%02x".
 std::string DescribeScsiStatus(uint8_t status);

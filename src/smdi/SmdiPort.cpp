@@ -8,13 +8,12 @@
 #include "base/ByteOrder.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/DebugTrace.h"
+#include "scsi/ScsiCommands.h"
 #include "smdi/SmdiCodes.h"
 #include "smdi/SmdiPort.h"
 
 namespace {
 
-constexpr uint8_t kSendOpcode = 0x0A;
-constexpr uint8_t kReceiveOpcode = 0x08;
 constexpr uint32_t kWaitMilliseconds = 2000;
 
 // The 11-byte header: tag, message ID, sub-ID, additional length (bytes after the header).
@@ -33,7 +32,7 @@ uint8_t Transfer(CScsiPort& port, uint8_t opcode, uint8_t* data, uint32_t length
     srb.SRB_Target = port.m_target;
     srb.SRB_Lun = port.m_lun;
     srb.SRB_Hdr_Rsvd = 0;
-    srb.SRB_Flags = opcode == kSendOpcode ? SRB_DIR_OUT : SRB_DIR_IN;
+    srb.SRB_Flags = opcode == kScsiSend6 ? SRB_DIR_OUT : SRB_DIR_IN;
     srb.SRB_BufLen = length;
     srb.SRB_BufPointer = data;
     srb.SRB_SenseLen = 14;
@@ -49,7 +48,7 @@ uint8_t SendNumber(CScsiPort& port, uint16_t id, uint32_t number) {
     uint8_t message[kSmdiHeaderLength + 3];
     PutHeader(message, id, 0x0000, sizeof message);
     PutBe24(message + kSmdiHeaderLength, number);
-    return Transfer(port, kSendOpcode, message, sizeof message);
+    return Transfer(port, kScsiSend6, message, sizeof message);
 }
 
 } // namespace
@@ -57,13 +56,13 @@ uint8_t SendNumber(CScsiPort& port, uint16_t id, uint32_t number) {
 uint8_t SendMasterIdentify(CScsiPort& port) {
     uint8_t message[kSmdiHeaderLength];
     PutHeader(message, 0x0001, 0x0000, sizeof message);
-    return Transfer(port, kSendOpcode, message, sizeof message);
+    return Transfer(port, kScsiSend6, message, sizeof message);
 }
 
 uint8_t SendAbortProcedure(CScsiPort& port) {
     uint8_t message[kSmdiHeaderLength];
     PutHeader(message, 0x0105, 0x0000, sizeof message);
-    return Transfer(port, kSendOpcode, message, sizeof message);
+    return Transfer(port, kScsiSend6, message, sizeof message);
 }
 
 uint8_t SendSampleHeader(CScsiPort& port, uint32_t number, uint8_t bits, uint8_t channels, uint32_t periodNs,
@@ -90,7 +89,7 @@ uint8_t SendSampleHeader(CScsiPort& port, uint32_t number, uint8_t bits, uint8_t
     message[36] = uint8_t(n);
     if (n != 0) std::memcpy(message + 37, name, n);
     message[37 + n] = 0x00;
-    return Transfer(port, kSendOpcode, message, total);
+    return Transfer(port, kScsiSend6, message, total);
 }
 
 uint8_t SendBeginSampleTransfer(CScsiPort& port, uint32_t number, uint32_t packetLength) {
@@ -98,7 +97,7 @@ uint8_t SendBeginSampleTransfer(CScsiPort& port, uint32_t number, uint32_t packe
     PutHeader(message, 0x0122, 0x0000, sizeof message);
     PutBe24(message + 11, number);
     PutBe24(message + 14, packetLength);
-    return Transfer(port, kSendOpcode, message, sizeof message);
+    return Transfer(port, kScsiSend6, message, sizeof message);
 }
 
 uint8_t SendDataPacket(CScsiPort& port, uint32_t packetNumber, uint32_t packetLength, uint32_t& wordIndex,
@@ -147,7 +146,7 @@ uint8_t SendDataPacket(CScsiPort& port, uint32_t packetNumber, uint32_t packetLe
 
     PutHeader(message.data(), 0x0110, 0x0000, pos);
     PutBe24(message.data() + 11, packetNumber);
-    return Transfer(port, kSendOpcode, message.data(), pos);
+    return Transfer(port, kScsiSend6, message.data(), pos);
 }
 
 uint32_t ReceiveMessage(CScsiPort& port, uint8_t* reply, uint32_t length) {
@@ -161,7 +160,7 @@ uint32_t ReceiveMessage(CScsiPort& port, uint8_t* reply, uint32_t length) {
     for (;;) {
         // Cleared first, so that a short reply never leaves an earlier reply's fields behind.
         std::memset(reply, 0, length);
-        if (Transfer(port, kReceiveOpcode, reply, length) != SS_COMP) {
+        if (Transfer(port, kScsiReceive6, reply, length) != SS_COMP) {
             DebugTrace("SMDIM_UNKNOWN\n");
             return SMDIM_UNKNOWN;
         }
@@ -220,7 +219,7 @@ uint8_t SendSampleName(CScsiPort& port, uint32_t number, const std::string& name
     uint8_t message[kSmdiHeaderLength + 4 + kSamplerNameLength];
     PutHeader(message, 0x0123, 0x0000, kSmdiHeaderLength + 4 + n);
     std::memcpy(message + kSmdiHeaderLength, body, 4 + n);
-    return Transfer(port, kSendOpcode, message, kSmdiHeaderLength + 4 + n);
+    return Transfer(port, kScsiSend6, message, kSmdiHeaderLength + 4 + n);
 }
 
 uint8_t SendMidiMessage(CScsiPort& port, const uint8_t* bytes, uint32_t count) {
@@ -231,5 +230,5 @@ uint8_t SendMidiMessage(CScsiPort& port, const uint8_t* bytes, uint32_t count) {
     std::vector<uint8_t> message(kSmdiHeaderLength + size_t(count));
     PutHeader(message.data(), 0x0200, 0x0000, uint32_t(message.size()));
     std::memcpy(message.data() + kSmdiHeaderLength, bytes, count);
-    return Transfer(port, kSendOpcode, message.data(), uint32_t(message.size()));
+    return Transfer(port, kScsiSend6, message.data(), uint32_t(message.size()));
 }

@@ -94,22 +94,26 @@ BatchResult CBatchTransfer::Run(ITransferObserver& observer, const CancelToken& 
     }
     if (m_result.outcome == BatchOutcome::None) m_result.outcome = BatchOutcome::Completed;
 
+    RememberWhereItStopped(m_result, entries);
+    EndBatch();
+    m_running = false;
+    return m_result;
+}
+
+void CBatchTransfer::RememberWhereItStopped(BatchResult& result, const std::vector<SampleEntry>& entries) {
     // An early end leaves its next number behind, so a second Transfer does not overwrite the first.
-    const int next = m_result.startNumber + int(m_result.sent.size());
-    if (m_result.outcome != BatchOutcome::Completed && next > 1) {
+    const int next = result.startNumber + int(result.sent.size());
+    if (result.outcome != BatchOutcome::Completed && next > 1) {
         m_continueNumber = next;
         m_continuePaths.clear();
-        for (size_t i = m_result.sent.size(); i < entries.size(); ++i)
+        for (size_t i = result.sent.size(); i < entries.size(); ++i)
             m_continuePaths.push_back(entries[i].m_strPath);
-        m_result.nextNumber = next;
-        m_result.continueNote = TransferTexts::ContinueNote(m_result.startNumber, next);
+        result.nextNumber = next;
+        result.continueNote = TransferTexts::ContinueNote(result.startNumber, next);
     } else {
         m_continueNumber = 0;
         m_continuePaths.clear();
     }
-    EndBatch();
-    m_running = false;
-    return m_result;
 }
 
 bool CBatchTransfer::BeginBatch() {
@@ -209,9 +213,8 @@ void CBatchTransfer::ReportProgress(bool newSample) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - m_started).count();
     op.MeasureRate(seconds);
     // Before the first header the packet label keeps what it showed.
-    if (m_packetCount > 0 || newSample)
-        p.packetLabel = TransferTexts::PacketLabel(int32_t(m_packetNumber), m_packetCount);
-    p.totalLabel = TransferTexts::TotalLabel(m_samplesDone, m_samplesTotal);
+    p.packetKnown = m_packetCount > 0 || newSample;
+    p.packetNumber = int32_t(m_packetNumber);
     p.name = m_name;
     p.packetPos = m_packetPos;
     p.samplesDone = m_samplesDone;

@@ -48,6 +48,9 @@ class CBatchTransfer {
     int m_startNumber = 0;
     // The number the next Run with m_startNumber 0 would start at, for the list as it is now.
     int ContinueNumber() const;
+    // After a batch of these entries (this one's, or one sent another way): an early end with samples
+    // sent leaves its next number for ContinueNumber and says so in result; any other end clears it.
+    void RememberWhereItStopped(BatchResult& result, const std::vector<SampleEntry>& entries);
 
   private:
     enum class SampleEnd { Sent, Failed, Cancelled };

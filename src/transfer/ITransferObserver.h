@@ -50,12 +50,13 @@ enum class TransferState {
     Idle,    // the batch is over: the progress controls are hidden, the page and the tabs unlocked
 };
 
-// Where the batch stands: the shared progress record and the page's label texts.
+// Where the batch stands: the shared progress record and what the page's labels count; each front end
+// words them.
 struct TransferProgress {
     OperationProgress progress;
-    std::string packetLabel; // "Packet: %d/%d", empty before the first sample's header
-    std::string totalLabel;  // "Total: %d/%d"
-    std::string name;        // the sample in work
+    bool packetKnown = false; // a sample's header was answered: packetNumber of progress.packetCount
+    int32_t packetNumber = 0; // the packet the sampler asked for last (by SDS: the packets sent)
+    std::string name;         // the sample in work
     int packetPos = 0;       // position of the packet bar (it steps once per answered packet)
     int samplesDone = 0;     // position of the total bar (it steps once per finished sample)
     bool newSample = false;  // the first report of a sample: its packet count is now known

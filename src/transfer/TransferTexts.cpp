@@ -1,6 +1,5 @@
 #include "transfer/TransferTexts.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "smdi/SmdiCodes.h"
@@ -109,37 +108,6 @@ std::string InvalidEntries() {
 std::string RootKeyOutOfRange(const std::string& name, int key) {
     return "The sample \"" + name + "\" has the root key " + std::to_string(key) +
            ", which is no key from 0 to 127, so nothing was sent.";
-}
-
-std::string RateText(const OperationProgress& progress) {
-    if (progress.bytesPerSecond <= 0.0) return "";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.0f KB/s", progress.bytesPerSecond / 1024.0);
-    return text;
-}
-
-std::string TimeLeftText(const OperationProgress& progress) {
-    if (progress.secondsLeft < 0.0) return "";
-    const long long seconds = std::llround(progress.secondsLeft);
-    char text[64];
-    if (seconds >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld left", seconds / 3600, seconds / 60 % 60,
-                      seconds % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld left", seconds / 60, seconds % 60);
-    return text;
-}
-
-std::string PacketLabel(int32_t packet, int32_t count) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Packet: %d/%d", int(packet), int(count));
-    return text;
-}
-
-std::string TotalLabel(int32_t done, int32_t total) {
-    char text[64];
-    std::snprintf(text, sizeof text, "Total: %d/%d", int(done), int(total));
-    return text;
 }
 
 } // namespace TransferTexts

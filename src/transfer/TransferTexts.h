@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <string>
 
-#include "base/OperationProgress.h"
-
 // The texts that a batch shows: what happened, never what to do about it (that goes beside the text as
 // a SamplerAdvice, which each front end words). The reply codes are formatted with "%x", as the sampler's
 // own messages are reported.
@@ -34,10 +32,5 @@ std::string NothingToSend();
 std::string InvalidEntries();
 // An entry whose root key is no MIDI key: byte 32 of the header would carry another key, or junk.
 std::string RootKeyOutOfRange(const std::string& name, int key);
-// "812 KB/s" and "0:14 left" of a running batch; empty until there is a measurement.
-std::string RateText(const OperationProgress& progress);
-std::string TimeLeftText(const OperationProgress& progress);
-std::string PacketLabel(int32_t packet, int32_t count);
-std::string TotalLabel(int32_t done, int32_t total);
 
 } // namespace TransferTexts

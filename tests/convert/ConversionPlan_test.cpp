@@ -99,12 +99,4 @@ TEST(ConversionPlan, DecidesWhatIsMadeAndRefusesWhatCannotBe) {
     }
 }
 
-TEST(ConversionPlan, PositionsScaleAndTheEndStaysTheEnd) {
-    EXPECT_EQ(ScalePosition(9600, 96000, 48000), 4800u);
-    EXPECT_EQ(ScalePosition(96000, 96000, 48000), 48000u);
-    EXPECT_EQ(ScalePosition(96001, 96001, 48001), 48001u); // not 48000.5 rounded
-    EXPECT_EQ(ScalePosition(1, 88200, 44100), 1u);         // half a frame rounds away
-    EXPECT_EQ(ScalePosition(0, 0, 0), 0u);
-}
-
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "InstrumentFixture.h"
 #include "instrument/SfzReader.h"
+#include "instrument/SfzRegionReader.h"
 #include "instrument/VelocityLayers.h"
 
 namespace {

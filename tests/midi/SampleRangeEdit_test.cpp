@@ -83,7 +83,6 @@ TEST(SampleRangeEdit, AKitReachesTheA4000AndA5000UnderEveryReading) {
         ASSERT_EQ(result.samples.size(), Kit().size());
         for (const auto& r : result.samples) {
             EXPECT_EQ(r.outcome, RangeOutcome::ReadBack) << r.wanted.name << ": " << r.reason;
-            EXPECT_STREQ(RangeOutcomeText(r.outcome), "ranges set and read back");
         }
         const auto stored = f.sampler->StoredSamples();
         ASSERT_EQ(stored.size(), Kit().size());

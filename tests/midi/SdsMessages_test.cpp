@@ -78,7 +78,6 @@ TEST(SdsMessages, HandshakesRequestsAndLoopPoints) {
         {sds::EncodeHandshake(sds::kCancel, 0, 3), {0xF0, 0x7E, 0x00, 0x7D, 0x03, 0xF7}},
         {sds::EncodeHandshake(sds::kWait, 0, 3), {0xF0, 0x7E, 0x00, 0x7C, 0x03, 0xF7}},
         {sds::EncodeDumpRequest(0, 1024), {0xF0, 0x7E, 0x00, 0x03, 0x00, 0x08, 0xF7}},
-        {sds::EncodeLoopRequest(0, 5, 0x3FFF), {0xF0, 0x7E, 0x00, 0x05, 0x02, 0x05, 0x00, 0x7F, 0x7F, 0xF7}},
         {sds::EncodeLoopPoint(loop),
          {0xF0, 0x7E, 0x01, 0x05, 0x01, // loop point transmission
           0x02, 0x00, 0x00, 0x00,       // sample 2, loop 0
@@ -94,10 +93,12 @@ TEST(SdsMessages, HandshakesRequestsAndLoopPoints) {
     uint16_t sample = 0;
     ASSERT_TRUE(sds::DecodeDumpRequest(cases[4].expected, channel, sample));
     EXPECT_EQ(sample, 1024);
-    sds::LoopPoint back;
-    ASSERT_TRUE(sds::DecodeLoopPoint(cases[6].expected, back));
-    EXPECT_EQ(back.start, 0x4000u);
-    EXPECT_EQ(back.end, 0x1FFFFFu);
+    // A loop request for every loop of sample 5, as the emulated sampler reads it.
+    uint16_t loopNumber = 0;
+    ASSERT_TRUE(sds::DecodeLoopRequest({0xF0, 0x7E, 0x00, 0x05, 0x02, 0x05, 0x00, 0x7F, 0x7F, 0xF7}, channel,
+                                       sample, loopNumber));
+    EXPECT_EQ(sample, 5);
+    EXPECT_EQ(loopNumber, 0x3FFF);
 }
 
 TEST(SdsMessages, SixteenBitWordsAreOffsetBinaryLeftJustified) {

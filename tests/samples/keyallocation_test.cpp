@@ -108,34 +108,6 @@ TEST(NextRootKeyTest, WhiteKeyWalkCoversTheKeyboard) {
     }
 }
 
-TEST(KeyAllocationFieldTest, FieldsAreValidatedAndNameTheNoteOfTheirButton) {
-    const struct {
-        const char* label;
-        NoteFieldUpdate (*handler)(const std::string&);
-        const char* typed;
-        const char* text;
-        bool written;
-        int note;
-    } cases[] = {
-        {"start 200", StartNoteChanged, "200", "127", true, 127},
-        {"start 60", StartNoteChanged, "60", "60", false, 60},
-        {"start 007", StartNoteChanged, "007", "7", true, 7},
-        {"reset empty", ResetNoteChanged, "", "0", true, 0},
-        {"reset 61", ResetNoteChanged, "61", "61", false, 61},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.label);
-        const NoteFieldUpdate update = c.handler(c.typed);
-        EXPECT_EQ(update.field.text, c.text);
-        EXPECT_EQ(update.field.bWritten, c.written);
-        EXPECT_EQ(update.note, c.note);
-    }
-    EXPECT_EQ(StepChanged("").text, "1");
-    EXPECT_EQ(StepChanged("0").text, "1");
-    EXPECT_EQ(StepChanged("25").text, "24");
-    EXPECT_FALSE(StepChanged("12").bWritten);
-}
-
 TEST(KeyAllocationFieldTest, SpinsStepTheirFieldWithinItsRange) {
     const struct {
         const char* text;

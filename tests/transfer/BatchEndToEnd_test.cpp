@@ -65,8 +65,8 @@ TEST_P(ArrivalTest, EverySampleArrivesUnderItsNumberExactlyAsTheFileHoldsIt) {
     ASSERT_EQ(host.last.outcome, BatchOutcome::Completed) << host.last.message;
     EXPECT_TRUE(host.messages.empty());
     EXPECT_TRUE(list.m_sampleList.empty());
-    EXPECT_EQ(host.totalLabel, "Total: 4/4");
     EXPECT_EQ(host.totalPos, 4);
+    EXPECT_EQ(host.totalMax, 4);
     EXPECT_FALSE(host.progressShown);
     EXPECT_TRUE(host.controlsEnabled);
     EXPECT_TRUE(host.pageSwitch);
@@ -111,7 +111,7 @@ TEST_P(ArrivalTest, EverySampleArrivesUnderItsNumberExactlyAsTheFileHoldsIt) {
     // The packet bar was set to the packets each sample really needed.
     ASSERT_EQ(host.packetRanges.size(), 4u);
     EXPECT_EQ(uint32_t(host.packetRanges[0]), got[0].packets);
-    EXPECT_EQ(host.packetLabels.front(), "Packet: 0/" + std::to_string(got[0].packets));
+    EXPECT_EQ(host.packetsShown.front(), std::make_pair(0, int(got[0].packets)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ArrivalTest, ::testing::ValuesIn(kArrivalCases),
@@ -131,7 +131,7 @@ TEST_F(TransferFixture, LongSampleShowsItsPacketCountAndTheListShrinksAsSamplesA
     Run();
     ASSERT_EQ(host.last.outcome, BatchOutcome::Completed) << host.last.message;
     // 200000 bytes, 4080 data bytes a packet.
-    EXPECT_EQ(host.packetLabels.front(), "Packet: 0/50");
+    EXPECT_EQ(host.packetsShown.front(), std::make_pair(0, 50));
     EXPECT_EQ(host.packetRanges.front(), 50);
     EXPECT_EQ(bus->FirstSampler()->ReceivedSamples().front().packets, 50u);
     EXPECT_EQ(sizes.front(), 3u);

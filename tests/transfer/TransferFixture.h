@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "InquiryBus.h"
@@ -90,11 +91,11 @@ class RecordingObserver : public ITransferObserver {
         }
     }
     void OnProgress(const TransferProgress& p) override {
-        if (!p.packetLabel.empty() && (packetLabels.empty() || packetLabels.back() != p.packetLabel))
-            packetLabels.push_back(p.packetLabel);
+        const std::pair<int, int> packet(p.packetNumber, p.progress.packetCount);
+        if (p.packetKnown && (packetsShown.empty() || packetsShown.back() != packet))
+            packetsShown.push_back(packet);
         // A new sample's bar: its range is set when its header was taken.
         if (p.newSample) packetRanges.push_back(p.progress.packetCount);
-        totalLabel = p.totalLabel;
         packetPos = p.packetPos;
         totalMax = p.progress.itemCount;
         totalPos = p.samplesDone;
@@ -120,9 +121,9 @@ class RecordingObserver : public ITransferObserver {
 
     std::vector<std::string> messages;
     std::vector<TransferMessage> advised; // the messages with their codes
-    std::vector<std::string> packetLabels;
+    // Packet number and count of the packet label, each change once.
+    std::vector<std::pair<int, int>> packetsShown;
     std::vector<int> packetRanges;
-    std::string totalLabel;
     int packetPos = 0, totalMax = 0, totalPos = 0, notVerified = 0, busy = 0;
     bool progressShown = false, everShown = false, controlsEnabled = true, pageSwitch = true, ended = false;
     BatchResult last;

@@ -34,6 +34,7 @@ class UiTestApp {
         if (m_driverFactory) options.driverFactory = m_driverFactory;
         if (m_soundPlayer) options.soundPlayer = m_soundPlayer;
         if (m_setupCheck) options.setupCheck = m_setupCheck;
+        if (m_midiPorts) options.midiPorts = m_midiPorts;
         m_app = std::make_unique<CKestrovaApp>(std::move(options));
         if (!m_app->Init()) return false;
         m_window = m_app->CreateMainWindow();
@@ -76,6 +77,8 @@ class UiTestApp {
     // Replaces the emulated bus of the constructor.
     std::function<std::shared_ptr<IScsiDriver>()> m_driverFactory;
     std::shared_ptr<ISoundPlayer> m_soundPlayer; // null: the program's own player
+    // Replaces the MIDI ports (null: one per emulated sampler).
+    std::function<std::unique_ptr<IMidiPorts>()> m_midiPorts;
 
   private:
     QString m_bus;

@@ -199,18 +199,17 @@ void CKestrovaApp::SetPacketPause(int milliseconds) {
 }
 
 std::unique_ptr<IMidiPorts> CKestrovaApp::CreateMidiPorts() const {
+    if (m_options.midiPorts) return m_options.midiPorts();
     if (m_pEmulatedBus) return std::make_unique<CEmulatedMidiPorts>(m_pEmulatedBus);
     return CreatePlatformMidiPorts();
 }
 
 bool CKestrovaApp::SetMidiChoice(const MidiPortChoice& choice, std::string& error) {
+    // Another port or device number may reach another device: it must identify itself again.
+    if (!(choice == m_midiChoice)) m_midiSampler.reset();
     m_midiChoice = choice;
     WriteMidiPortChoice(Settings(), choice);
     return Settings().Sync(error);
-}
-
-QString CKestrovaApp::GetPrivateFormat() {
-    return QStringLiteral("application/x-kestrova");
 }
 
 void CKestrovaApp::WriteEmulatorDump() {

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "detect/IScsiPortHolder.h"
+#include "midilink/MidiSampler.h"
 #include "midilink/RangesAfterTransfer.h"
 #include "scsi/SetupCheck.h"
 #include "settings/MidiPortSetting.h"
@@ -65,6 +66,8 @@ struct KestrovaAppOptions {
     std::function<SetupReport()> setupCheck;
     // Where converted files are kept; empty: the user's cache folder.
     std::string convertCacheFolder;
+    // Replaces the MIDI ports (tests that hold a dump half way).
+    std::function<std::unique_ptr<IMidiPorts>()> midiPorts;
 };
 
 // The application object: owns the one CScsiPort, the bus driver, the settings store, the wrappers for
@@ -84,7 +87,6 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
 
     // Builds the main window with its pages (once; a second call returns the same window). Not shown.
     CMainFrame* CreateMainWindow();
-    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
     // The current port, possibly null (no search yet).
     CScsiPort* GetScsiPort() override { return m_pScsiPort.get(); }
@@ -131,6 +133,11 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     // search forgets it. Window thread only.
     SmdiMidiTaken SmdiMidi() const { return m_smdiMidi; }
     void SetSmdiMidi(SmdiMidiTaken taken) { m_smdiMidi = taken; }
+    // The sampler chosen "on MIDI": the last look on the MIDI port identified it. The transfer and memory
+    // pages then use the Sample Dump Standard on that port. A new SCSI search or another port or device
+    // number forgets it. Window thread only.
+    const std::optional<MidiSamplerChoice>& MidiSampler() const { return m_midiSampler; }
+    void SetMidiSampler(std::optional<MidiSamplerChoice> sampler) { m_midiSampler = std::move(sampler); }
 
     IMessageBox& MessageBox() const { return *m_pMessageBox; }
     IDesktopOpener& DesktopOpener() const { return *m_pOpener; }
@@ -145,9 +152,6 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     // The report of the last "Test the sampler", for the Bug Report dialog; empty before the first.
     const QString& LastProbeReport() const { return m_strLastProbeReport; }
     void SetLastProbeReport(const QString& report) { m_strLastProbeReport = report; }
-
-    // MIME type of the list's own drag gesture (the private clipboard format "Kestrova").
-    static QString GetPrivateFormat();
 
     const KestrovaAppOptions& Options() const { return m_options; }
     // What the setup check finds, or nothing when the bus is not this computer's.
@@ -175,6 +179,7 @@ class CKestrovaApp : public QObject, public IScsiPortHolder {
     int m_nPacketPause = 10;
     MidiPortChoice m_midiChoice;
     SmdiMidiTaken m_smdiMidi = SmdiMidiTaken::Untried;
+    std::optional<MidiSamplerChoice> m_midiSampler;
     std::shared_ptr<IMessageBox> m_pMessageBox;
     std::shared_ptr<IDesktopOpener> m_pOpener;
     std::unique_ptr<CScsiPort> m_pScsiPort;

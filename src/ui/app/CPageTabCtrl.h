@@ -25,7 +25,6 @@ class CPageTabCtrl : public QTabWidget {
     CPreferencesPage* GetPreferencesPage() const { return m_pPreferencesPage; }
     CSampleTransferPage* GetSampleTransferPage() const { return m_pSampleTransferPage; }
     CSamplerMemoryPage* GetSamplerMemoryPage() const { return m_pSamplerMemoryPage; }
-    CDonatePage* GetDonatePage() const { return m_pDonatePage; }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

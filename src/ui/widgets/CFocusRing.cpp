@@ -73,10 +73,6 @@ QColor CFocusRing::RingColor(const QPalette& palette) {
     return Contrast(highlight, background) >= 7.0 ? highlight : palette.color(QPalette::WindowText);
 }
 
-QWidget* CFocusRing::Ring() const {
-    return m_ring && m_ring->isVisible() ? m_ring.data() : nullptr;
-}
-
 bool CFocusRing::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusIn) {
         auto* widget = qobject_cast<QWidget*>(watched);

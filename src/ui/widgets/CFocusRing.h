@@ -24,8 +24,6 @@ class CFocusRing : public QObject {
     static constexpr int kEdge = 1;  // the line of the window's colour around it
     // The ring lies this far outside the control (one pixel of it between).
     static constexpr int kOutside = kEdge + kWidth + 1;
-    // The ring around the control that has the focus now; null when none shows.
-    QWidget* Ring() const;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

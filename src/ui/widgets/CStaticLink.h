@@ -18,11 +18,6 @@ class CStaticLink : public QLabel {
     void SetHandCursor(bool hand);
     void SetPointSize(int points);
 
-    bool IsBold() const { return m_bBold; }
-    bool IsUnderline() const { return m_bUnderline; }
-    bool HasHandCursor() const { return m_bHandCursor; }
-    int PointSize() const { return m_nPointSize; }
-
   signals:
     void clicked();
 

@@ -15,7 +15,6 @@ class CValueEdit : public QLineEdit {
     void SetNumeric(bool numeric) { m_bNumeric = numeric; }
     int GetMin() const { return m_nMin; }
     int GetMax() const { return m_nMax; }
-    bool IsNumeric() const { return m_bNumeric; }
     // Up and Down step the value (the page's note fields; the cell editor leaves them to the list).
     void SetArrowSteps(bool steps) { m_bArrowSteps = steps; }
 

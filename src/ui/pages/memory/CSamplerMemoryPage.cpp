@@ -30,7 +30,6 @@
 #include "samples/FileNames.h"
 #include "samples/NoteNames.h"
 #include "scsi/CScsiPort.h"
-#include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/CWaitSleepOnWorker.h"
 #include "ui/app/MessageBoxes.h"
@@ -167,9 +166,11 @@ void CSamplerMemoryPage::setupUi() {
     buttons->addWidget(m_btnCancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
+    layout->addWidget(setupMidiRow());
     layout->addWidget(m_table, 1);
     layout->addWidget(m_progress);
     layout->addWidget(m_status);
+    layout->addStretch(0); // takes the room of the table while it is hidden (the sampler on MIDI)
 }
 
 void CSamplerMemoryPage::setupConnections() {
@@ -229,6 +230,7 @@ void CSamplerMemoryPage::UpdateControls() {
     m_table->setEnabled(!busy);
     m_btnCancel->setVisible(busy);
     m_progress->setVisible(busy);
+    ShowMidiSide(busy);
 }
 
 void CSamplerMemoryPage::FillTable() {
@@ -311,11 +313,12 @@ void CSamplerMemoryPage::OnSamplerChanged() {
 
 void CSamplerMemoryPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    UpdateControls(); // the sampler may be on MIDI now, or no longer
     ReadAgainIfDue();
 }
 
 void CSamplerMemoryPage::ReadAgainIfDue() {
-    if (!m_bReadWhenShown || IsBusy()) return;
+    if (!m_bReadWhenShown || IsBusy() || m_pApp->MidiSampler()) return;
     // Without a sampler the table keeps its mark; Refresh then says what to do.
     CScsiPort* port = m_pApp->GetScsiPort();
     CSamplerSearch* search = m_pApp->GetSamplerSearch();

@@ -17,12 +17,14 @@ class CMemoryTable;
 class IFileChooser;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QMimeData;
 class QProgressBar;
 class QPushButton;
 class QTableWidgetItem;
 class QTemporaryDir;
 struct SamplerResult;
+struct SdsReceiveResult;
 struct OperationProgress;
 
 // The "Sampler Memory" page: what the sampler holds, read with Refresh; Receive (the selected samples or
@@ -47,6 +49,8 @@ class CSamplerMemoryPage : public QWidget {
     void OnReceiveAll();
     void OnDelete();
     void OnCancel();
+    // With the sampler on MIDI: the numbers typed, received by SDS dump request into a chosen folder.
+    void OnReceiveByMidi();
     // The Sample Transfer page sent samples: the table may no longer be what the sampler holds. It is read
     // again when the page is shown next.
     void OnSamplerChanged();
@@ -55,10 +59,6 @@ class CSamplerMemoryPage : public QWidget {
     QMimeData* MakeDragData();
     // A drag that ended without a drop cancels its receive.
     void OnDragEnded(Qt::DropAction action);
-
-  signals:
-    // An operation ended and the page is enabled again.
-    void operationFinished();
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -70,6 +70,11 @@ class CSamplerMemoryPage : public QWidget {
 
     void setupUi();
     void setupConnections();
+    QWidget* setupMidiRow();
+    // The sampler on MIDI has no listing: the table and the SCSI commands give way to the numbers typed.
+    void ShowMidiSide(bool busy);
+    // What a receive by SDS brought, in the status line, and what it did not in a message.
+    void ShowMidiReceived(const SdsReceiveResult& result, const QString& folder);
     void UpdateControls();
     void FillTable();
     void SetRow(int row, const SmdiSampleHeader& header);
@@ -119,6 +124,10 @@ class CSamplerMemoryPage : public QWidget {
     QProgressBar* m_progress = nullptr;
     QLabel* m_status = nullptr;
     QLabel* m_age = nullptr;
+    QWidget* m_midiRow = nullptr; // shown with the sampler on MIDI
+    QLabel* m_midiNote = nullptr;
+    QLineEdit* m_editMidiNumbers = nullptr;
+    QPushButton* m_btnReceiveMidi = nullptr;
     // Declared last so that it ends first (cancelled and waited for), before anything its job uses.
     CWorkerThread m_worker;
     QPointer<QWidget> m_focusBefore; // had the focus when the operation began

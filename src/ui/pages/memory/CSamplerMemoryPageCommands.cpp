@@ -9,10 +9,10 @@
 #include "samples/FileNames.h"
 #include "samples/NoteNames.h"
 #include "scsi/CScsiPort.h"
-#include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/CWaitSleepOnWorker.h"
 #include "ui/app/MessageBoxes.h"
+#include "ui/app/ProgressCaptions.h"
 #include "ui/app/SamplerResultText.h"
 #include "ui/pages/memory/CMemoryTable.h"
 #include "ui/pages/memory/CReceiveOnDropData.h"
@@ -103,7 +103,6 @@ void CSamplerMemoryPage::End() {
     else if (m_focusBefore)
         m_table->setFocus(Qt::OtherFocusReason);
     m_focusBefore = nullptr;
-    emit operationFinished();
 }
 
 void CSamplerMemoryPage::Report(const SamplerResult& result, const QString& done) {
@@ -155,10 +154,8 @@ void CSamplerMemoryPage::OnProgress(const OperationProgress& p) {
                            .arg(p.itemCount)
                            .arg(p.packet)
                            .arg(p.packetCount);
-        if (const std::string rate = TransferTexts::RateText(p); !rate.empty())
-            text += ", " + QString::fromStdString(rate);
-        if (const std::string left = TransferTexts::TimeLeftText(p); !left.empty())
-            text += ", " + QString::fromStdString(left);
+        if (const QString rate = RateCaption(p); !rate.isEmpty()) text += ", " + rate;
+        if (const QString left = TimeLeftCaption(p); !left.isEmpty()) text += ", " + left;
         m_strProgress = text;
     } else if (p.itemCount == 0) {
         m_strProgress = QString("Reading the sampler's memory: %1 numbers asked, %2 found")

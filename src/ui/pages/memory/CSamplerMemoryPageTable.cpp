@@ -9,7 +9,6 @@
 #include "samples/FileNames.h"
 #include "samples/NoteNames.h"
 #include "scsi/CScsiPort.h"
-#include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/CWaitSleepOnWorker.h"
 #include "ui/app/MessageBoxes.h"

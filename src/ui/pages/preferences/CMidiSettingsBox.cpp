@@ -27,6 +27,16 @@ CMidiSettingsBox::CMidiSettingsBox(QWidget* parent) : QGroupBox("MIDI", parent) 
                           "sampler's setting 1 is taken as 0");
     auto* deviceLabel = new QLabel("&Device number:", this);
     deviceLabel->setBuddy(m_pDevice);
+    m_pFind = new QPushButton("&Find", this);
+    m_pFind->setObjectName("midiFindButton");
+    m_pFind->setToolTip("Ask the port who is there (identity request; nothing on the sampler changes). An "
+                        "A3000, A4000 or A5000 that answers becomes the sampler \"on MIDI\": the transfer "
+                        "page then sends by MIDI Sample Dump, without SCSI.");
+    m_pFound = new QLabel(this);
+    m_pFound->setObjectName("midiSamplerFound");
+    m_pFound->setWordWrap(true);
+    m_pFound->setTextFormat(Qt::PlainText);
+    m_pFound->hide();
     m_pHint = new QLabel(this);
     m_pHint->setObjectName("midiPortHint");
     m_pHint->setWordWrap(true);
@@ -36,7 +46,9 @@ CMidiSettingsBox::CMidiSettingsBox(QWidget* parent) : QGroupBox("MIDI", parent) 
     grid->addWidget(m_pRefresh, 0, 2);
     grid->addWidget(deviceLabel, 1, 0);
     grid->addWidget(m_pDevice, 1, 1, Qt::AlignLeft);
-    grid->addWidget(m_pHint, 2, 0, 1, 3);
+    grid->addWidget(m_pFind, 1, 2);
+    grid->addWidget(m_pFound, 2, 0, 1, 3);
+    grid->addWidget(m_pHint, 3, 0, 1, 3);
     grid->setColumnStretch(1, 1);
 
     auto changed = [this] {
@@ -46,6 +58,12 @@ CMidiSettingsBox::CMidiSettingsBox(QWidget* parent) : QGroupBox("MIDI", parent) 
     connect(m_pPort, &QComboBox::currentIndexChanged, this, changed);
     connect(m_pDevice, &QSpinBox::valueChanged, this, changed);
     connect(m_pRefresh, &QPushButton::clicked, this, &CMidiSettingsBox::refreshClicked);
+    connect(m_pFind, &QPushButton::clicked, this, &CMidiSettingsBox::findClicked);
+}
+
+void CMidiSettingsBox::ShowSamplerFound(const QString& text) {
+    m_pFound->setText(text);
+    m_pFound->setVisible(!text.isEmpty());
 }
 
 void CMidiSettingsBox::SetPorts(const std::vector<MidiPortInfo>& ports, const std::string& discoveryError,
@@ -81,6 +99,7 @@ MidiPortChoice CMidiSettingsBox::Choice() const {
 
 void CMidiSettingsBox::ShowHint() {
     const std::string chosen = Choice().port;
+    m_pFind->setEnabled(!chosen.empty());
     QString hint;
     for (const auto& p : m_ports)
         if (p.id == chosen && !p.accessible) hint = QString::fromStdString(p.accessError);

@@ -23,10 +23,14 @@ class CMidiSettingsBox : public QGroupBox {
     void SetPorts(const std::vector<MidiPortInfo>& ports, const std::string& discoveryError,
                   const MidiPortChoice& choice);
     MidiPortChoice Choice() const;
+    // What the last look for the sampler on the port found, in words (empty: none yet).
+    void ShowSamplerFound(const QString& text);
 
   signals:
     void choiceChanged(const MidiPortChoice& choice);
     void refreshClicked();
+    // "Find the sampler on this port": the identity request, on the page's worker.
+    void findClicked();
 
   private:
     void ShowHint();
@@ -35,6 +39,8 @@ class CMidiSettingsBox : public QGroupBox {
     std::string m_discoveryError;
     QComboBox* m_pPort = nullptr;
     QPushButton* m_pRefresh = nullptr;
+    QPushButton* m_pFind = nullptr;
+    QLabel* m_pFound = nullptr;
     QSpinBox* m_pDevice = nullptr;
     QLabel* m_pHint = nullptr;
 };

@@ -18,7 +18,6 @@
 #include <QThread>
 #include <QVBoxLayout>
 
-#include "midi/IMidiPorts.h"
 #include "scsi/CScsiPort.h"
 #include "settings/PacketPauseSetting.h"
 #include "settings/qt/CQtSettingsStore.h"
@@ -224,21 +223,7 @@ void CPreferencesPage::setupConnections() {
     connect(m_pPacketPause, &QSpinBox::valueChanged, this, [this](int ms) { m_pApp->SetPacketPause(ms); });
     connect(m_pMidiBox, &CMidiSettingsBox::choiceChanged, this, &CPreferencesPage::OnMidiChoice);
     connect(m_pMidiBox, &CMidiSettingsBox::refreshClicked, this, &CPreferencesPage::ShowMidiPorts);
-}
-
-void CPreferencesPage::ShowMidiPorts() {
-    const std::unique_ptr<IMidiPorts> ports = m_pApp->CreateMidiPorts();
-    const std::vector<MidiPortInfo> list = ports->List();
-    m_pMidiBox->SetPorts(list, ports->DiscoveryError(), m_pApp->MidiChoice());
-}
-
-void CPreferencesPage::OnMidiChoice(const MidiPortChoice& choice) {
-    std::string error;
-    if (!m_pApp->SetMidiChoice(choice, error))
-        m_pApp->MessageBox().Show(this, QMessageBox::Warning,
-                                  "The MIDI port could not be remembered for the next start: " +
-                                      QString::fromStdString(error) + ".");
-    emit midiChoiceChanged();
+    connect(m_pMidiBox, &CMidiSettingsBox::findClicked, this, &CPreferencesPage::OnFindOnMidi);
 }
 
 // The button's click signal does not carry the modifiers; take them from the mouse event.
@@ -265,8 +250,10 @@ void CPreferencesPage::OnSearch(bool ctrlHeld) {
     // The search thread writes the settings: the pause and the MIDI port wait until it is done.
     m_pPacketPause->setEnabled(false);
     m_pMidiBox->setEnabled(false);
-    // A new search may find another sampler: whether it takes MIDI over SCSI is asked again.
+    // A new search may find another sampler: whether it takes MIDI over SCSI is asked again, and the
+    // sampler on MIDI is no longer the chosen one.
     m_pApp->SetSmdiMidi(SmdiMidiTaken::Untried);
+    ForgetMidiSampler();
     m_pAdviceLabel->hide();
     // Another page must not reach the port while the search replaces it.
     m_pApp->SetAllowSwitch(false);

@@ -7,6 +7,7 @@
 
 #include "detect/CSamplerSearch.h"
 #include "detect/IPreferencesView.h"
+#include "midilink/MidiSampler.h"
 #include "settings/MidiPortSetting.h"
 #include "ui/app/CWorkerThread.h"
 
@@ -84,6 +85,13 @@ class CPreferencesPage : public QWidget, public IPreferencesView {
     // Lists the MIDI ports again and shows the chosen one.
     void ShowMidiPorts();
     void OnMidiChoice(const MidiPortChoice& choice);
+    // "Find the sampler here": the identity request on the chosen port, on the worker.
+    void OnFindOnMidi();
+    void ShowMidiFound(const MidiPortChoice& choice, MidiSamplerFound found,
+                       const MidiIdentifyResult& identity, const std::string& error);
+    void ForgetMidiSampler();
+    // Whether the last SCSI search leaves the other pages open.
+    bool ScsiSamplerFound() const { return m_lastOutcome.model > 0 && m_bSearchAllowsSwitch; }
     void ApplyAdviceColour();
     void setupConnections();
     void OnSearchFinished(const SearchOutcome& outcome);

@@ -118,16 +118,9 @@ void CRootNoteGroup::ChooseCountMode(bool onlyWhiteKeys) {
 }
 
 void CRootNoteGroup::StepField(CValueEdit* edit, int delta) {
-    switch (SpinStepFor(delta)) {
-    case SpinStep::Up:
-        edit->StepUp();
-        break;
-    case SpinStep::Down:
-        edit->StepDown();
-        break;
-    case SpinStep::None:
-        break;
-    }
+    if (delta == 0) return;
+    edit->setText(
+        QString::fromStdString(SpinField(edit->text().toStdString(), delta, edit->GetMin(), edit->GetMax())));
 }
 
 void CRootNoteGroup::Enable(bool tools, bool stepField) {

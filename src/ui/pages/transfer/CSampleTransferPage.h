@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "midilink/RangesAfterTransfer.h"
+#include "midilink/SdsBatch.h"
 #include "samples/ISampleListSink.h"
 #include "samples/ISampleListView.h"
 #include "transfer/CBatchTransfer.h"
@@ -162,7 +163,6 @@ class CSampleTransferPage : public QWidget, public ISampleListSink, public ISamp
   signals:
     // The batch is over; the page is enabled again.
     void transferFinished();
-    void cancelRequested();
     // HasUnsavedWork() may have changed (a step, Undo, Redo, MarkSaved).
     void unsavedWorkChanged();
 
@@ -190,6 +190,12 @@ class CSampleTransferPage : public QWidget, public ISampleListSink, public ISamp
     void ClearWaitStatus();
     bool EnsureBatch();
     void StartBatch(int32_t start);
+    // Transfer with the sampler on MIDI: the batch by the Sample Dump Standard, after a confirmation that
+    // says how long it takes at MIDI speed.
+    void OnTransferByMidi();
+    void StartSdsBatch(const MidiSamplerChoice& sampler, int32_t first);
+    // What the SDS batch ending now says per sample, added to the end of the batch; empty for none.
+    QString TakeSdsReport(bool& unconfirmed);
     void OnBatchEnded(const BatchResult& result);
     // The identified SCSI sampler's short name ("A4000"), or empty.
     std::string SamplerShortName() const;
@@ -217,6 +223,9 @@ class CSampleTransferPage : public QWidget, public ISampleListSink, public ISamp
     std::string m_pendingMessage; // shown when the batch is over, with the note where it continues
     std::optional<RangeStepResult> m_rangeStep;
     bool m_bRangeReportPending = false; // m_rangeStep is of the batch ending now
+    std::vector<SdsSampleSent> m_sdsSent; // of the SDS batch running or ending now
+    QString m_strSdsWhere;                // the sampler and port it goes to
+    bool m_bSdsReportPending = false;
     std::function<void(uint32_t ms)> m_waitFunction;
     CConversionIntake* m_pConversion = nullptr;
     CInstrumentFileActions* m_pInstrument = nullptr;

@@ -9,7 +9,6 @@
 #include "scsi/CScsiPort.h"
 #include "scsi/ScsiWaitHooks.h"
 #include "transfer/TransferListUpdate.h"
-#include "transfer/TransferTexts.h"
 #include "ui/app/CKestrovaApp.h"
 #include "ui/app/MessageBoxes.h"
 #include "ui/app/SamplerResultText.h"
@@ -147,6 +146,7 @@ void CSampleTransferPage::OnTransfer() {
         return;
     }
     if (Numbering()->IsResolving()) return;
+    if (m_pApp && m_pApp->MidiSampler()) return OnTransferByMidi();
     // Locked here, before the worker reads the list: no click may change it from now on. The first
     // number may need the sampler's memory, read off the window's thread first.
     SetWork(PageWork::FindingStart);
@@ -204,7 +204,6 @@ void CSampleTransferPage::StartBatch(int32_t start) {
 void CSampleTransferPage::OnCancelTransfer() {
     if (IsTransferRunning()) m_worker.Cancel().Cancel();
     Numbering()->Cancel();
-    emit cancelRequested();
 }
 
 void CSampleTransferPage::ShowTransferState(TransferState state) {
@@ -273,6 +272,10 @@ void CSampleTransferPage::OnBatchEnded(const BatchResult& result) {
     if (const QString ranges = TakeRangeReport(rangesFailed); !ranges.isEmpty())
         shown += (shown.isEmpty() ? "" : "\n\n") + ranges;
     failed = failed || rangesFailed;
+    bool unconfirmed = false;
+    if (const QString sds = TakeSdsReport(unconfirmed); !sds.isEmpty())
+        shown += (shown.isEmpty() ? "" : "\n\n") + sds;
+    failed = failed || unconfirmed;
     if (shown.isEmpty()) return;
     m_pApp->MessageBox().Show(this, failed ? QMessageBox::Warning : QMessageBox::Information, shown,
                               QMessageBox::Ok, QMessageBox::Ok);

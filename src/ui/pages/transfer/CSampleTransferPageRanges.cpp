@@ -20,6 +20,13 @@ std::string CSampleTransferPage::SamplerShortName() const {
 
 void CSampleTransferPage::UpdateRangeChoice() {
     if (!m_pApp) return;
+    if (m_pApp->MidiSampler()) {
+        // By SDS the sampler names each sample itself ("MIDI nnnnn"): no name of the list selects it.
+        m_grpSend->EnableSetRanges(m_model.Controls().tools, false);
+        m_grpSend->ShowRangesNote("Key ranges are set after a transfer over SCSI; the sampler on MIDI gets "
+                                  "its samples by MIDI Sample Dump, which names them itself.");
+        return;
+    }
     const std::string model = SamplerShortName();
     const RangeAvailability availability =
         RangesAvailable(model, !m_pApp->MidiChoice().port.empty(), m_pApp->SmdiMidi());
@@ -33,7 +40,7 @@ void CSampleTransferPage::UpdateRangeChoice() {
 }
 
 std::shared_ptr<RangeStepRequest> CSampleTransferPage::RangeRequest() const {
-    if (!m_pApp || !m_grpSend->SetRangesChecked()) return nullptr;
+    if (!m_pApp || m_pApp->MidiSampler() || !m_grpSend->SetRangesChecked()) return nullptr;
     const std::string model = SamplerShortName();
     const MidiPortChoice& choice = m_pApp->MidiChoice();
     if (RangesAvailable(model, !choice.port.empty(), m_pApp->SmdiMidi()) != RangeAvailability::Available)

@@ -12,7 +12,7 @@
 #include <QVBoxLayout>
 
 #include "transfer/ITransferObserver.h"
-#include "transfer/TransferTexts.h"
+#include "ui/app/ProgressCaptions.h"
 #include "ui/pages/transfer/CTransferNumbering.h"
 #include "ui/pages/transfer/PageWidgets.h"
 #include "ui/pages/transfer/TransferCaptions.h"
@@ -165,8 +165,9 @@ void CSendGroup::ShowSettingRanges() {
 
 void CSendGroup::ShowProgress(const TransferProgress& p) {
     const OperationProgress& op = p.progress;
-    if (!p.packetLabel.empty()) m_ctlPacketLabel->setText(QString::fromStdString(p.packetLabel));
-    m_ctlTotalLabel->setText(QString::fromStdString(p.totalLabel));
+    if (p.packetKnown)
+        m_ctlPacketLabel->setText(QString::fromStdString(PacketCaption(p.packetNumber, op.packetCount)));
+    m_ctlTotalLabel->setText(QString::fromStdString(TotalCaption(p.samplesDone, op.itemCount)));
     // A progress bar stops at its end; the count of packets is only the sampler's estimate.
     m_ctlPacketProgress->setRange(0, std::max(op.packetCount, 0));
     m_ctlPacketProgress->setValue(std::min(p.packetPos, m_ctlPacketProgress->maximum()));
@@ -180,8 +181,8 @@ void CSendGroup::ShowProgress(const TransferProgress& p) {
         m_ctlTotalProgress->setRange(0, std::max(op.itemCount, 0));
         m_ctlTotalProgress->setValue(std::min(p.samplesDone, m_ctlTotalProgress->maximum()));
     }
-    m_ctlPacketProgress->setFormat(QString::fromStdString(TransferTexts::RateText(op)));
-    m_ctlTotalProgress->setFormat(QString::fromStdString(TransferTexts::TimeLeftText(op)));
+    m_ctlPacketProgress->setFormat(RateCaption(op));
+    m_ctlTotalProgress->setFormat(TimeLeftCaption(op));
 }
 
 void CSendGroup::ShowSamplerBusy() {

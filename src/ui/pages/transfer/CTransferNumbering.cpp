@@ -52,6 +52,10 @@ void CTransferNumbering::SetStartNumber(int number) {
     m_spinStart->setValue(number);
 }
 
+int CTransferNumbering::StartNumber() const {
+    return m_spinStart->value();
+}
+
 bool CTransferNumbering::IsResolving() const {
     return m_worker.IsRunning();
 }

@@ -29,6 +29,8 @@ class CTransferNumbering : public QWidget {
     Mode CurrentMode() const;
     void SetMode(Mode mode);
     void SetStartNumber(int number);
+    // The number "numbers from" gives.
+    int StartNumber() const;
     bool IsResolving() const;
 
     // Calls then with the batch's first number (0: the list's numbers, which begin at `listFirst`) once the

@@ -19,6 +19,14 @@ std::string KeyHintText(KeyHint hint) {
     return hint == KeyHint::RowKeys ? "F2 = Play/Stop\tF3 = Erase\nF4 = AutoTune" : "";
 }
 
+std::string PacketCaption(int packet, int count) {
+    return "Packet: " + FormatInt(packet) + "/" + FormatInt(count);
+}
+
+std::string TotalCaption(int done, int total) {
+    return "Total: " + FormatInt(done) + "/" + FormatInt(total);
+}
+
 std::string RenumberCaption(int startNote) {
     return "Renumber - Start Note: " + NoteName(startNote);
 }

@@ -12,6 +12,9 @@ std::string TransferCaption(const ListCounts& counts);
 // "Erase Nr: 3" for a chosen row, "Erase Sample" for none.
 std::string EraseRowCaption(int row);
 std::string KeyHintText(KeyHint hint);
+// "Packet: 12/50" and "Total: 2/5" beside the bars of a running batch.
+std::string PacketCaption(int packet, int count);
+std::string TotalCaption(int done, int total);
 // "Renumber - Start Note: C3", "Reset All - Initial Note: C3".
 std::string RenumberCaption(int startNote);
 std::string ResetAllCaption(int note);

@@ -1,4 +1,4 @@
-#include "cli/CliNumbers.h"
+#include "memory/SampleNumberText.h"
 
 #include <charconv>
 #include <unordered_set>
@@ -36,8 +36,8 @@ bool ParseSampleNumbers(const std::vector<std::string>& args, std::vector<uint32
                         "16777215)";
                 return false;
             }
-            if (uint64_t(last) - first + 1 > kMaxCliNumbers - numbers.size()) {
-                error = "more than " + std::to_string(kMaxCliNumbers) + " sample numbers were given";
+            if (uint64_t(last) - first + 1 > kMaxSampleNumbers - numbers.size()) {
+                error = "more than " + std::to_string(kMaxSampleNumbers) + " sample numbers were given";
                 return false;
             }
             for (uint64_t n = first; n <= last; ++n)
