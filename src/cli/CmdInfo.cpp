@@ -54,13 +54,13 @@ size_t Width(const std::string& text) {
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-constexpr size_t kNameColumn = 1;
+constexpr size_t kNameCell = 1;
 constexpr size_t kPathColumn = 15;
 
 // The cells as a terminal shows them: the name and the path with escaped control characters (the other
 // cells are numbers and note names).
 std::vector<std::string> PrintableRow(std::vector<std::string> cells) {
-    cells[kNameColumn] = PrintableText(cells[kNameColumn]);
+    cells[kNameCell] = PrintableText(cells[kNameCell]);
     cells[kPathColumn] = PrintableText(cells[kPathColumn]);
     return cells;
 }
