@@ -27,6 +27,22 @@ if(_kestrova_san)
   add_link_options(-fsanitize=${_kestrova_san_list})
 endif()
 
+# CI's builds set CMAKE_UNITY_BUILD=ON: each target's sources are compiled in batches, the headers they
+# share once per batch instead of once per file. What a batch can hide (a missing include, a file-local
+# name that a neighbour redefines or overloads) shows in the builds that compile every file alone: the
+# default build, CI's sanitizer build of the core and the CLI, and, for the widget code, a unity build
+# with KESTROVA_UNITY_QT=OFF.
+# Sixteen files a batch: a tenth less work than CMake's eight on this code, with enough batches for the cores.
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 16)
+endif()
+option(KESTROVA_UNITY_QT "In a unity build, batch the desktop program's and the widget tests' sources too" ON)
+if(NOT KESTROVA_UNITY_QT)
+  set(KESTROVA_QT_UNITY_BUILD OFF)
+else()
+  set(KESTROVA_QT_UNITY_BUILD ${CMAKE_UNITY_BUILD})
+endif()
+
 # Drops the sources that belong to another platform. A file is for one platform when its name begins with
 # Windows, Linux or Posix (after a class's C) or ends with Windows, Linux, Posix or Other before .cpp:
 # Posix is every platform but Windows, Other is neither Linux nor Windows.
@@ -48,6 +64,10 @@ function(kestrova_platform_sources out)
       continue()
     elseif(_platform STREQUAL "Other" AND (WIN32 OR CMAKE_SYSTEM_NAME STREQUAL "Linux"))
       continue()
+    endif()
+    if(_platform STREQUAL "Windows")
+      # Only the Windows build compiles these: there each stays alone, as in a build without batches.
+      set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
     list(APPEND _kept ${_source})
   endforeach()
@@ -75,6 +95,11 @@ endif()
 function(kestrova_add_gtest name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  foreach(_source ${ARG_SOURCES})
+    if(_source MATCHES "_windows_test\\.cpp$")
+      set_source_files_properties(${_source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kestrova_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   if(CMAKE_CROSSCOMPILING)
     # One test per executable: every start of the emulator (wine) costs a second or more.

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # clang-format (changed lines) and clang-tidy (the repository's own configurations) on the C++ files changed since BASE
 # (default: where this branch left main; on main itself, the last commit). Needs BUILD_DIR's
-# compile_commands.json for clang-tidy.
+# compile_commands.json for clang-tidy. BUILD_DIR may name several builds ("build-asan build"): each file
+# is checked with the command of the first that compiles it alone (a unity build lists its batches instead).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-BUILD_DIR="${BUILD_DIR:-build}"
+read -r -a build_dirs <<<"${BUILD_DIR:-build}"
 base="${BASE:-}"
 if [ -z "$base" ]; then
   base=$(git merge-base HEAD main 2>/dev/null || git rev-parse HEAD)
@@ -35,12 +36,18 @@ in_database() { grep -q "\"file\": \"$PWD/$2\"" "$1/compile_commands.json" 2>/de
 mapfile -t candidates < <(for f in "${files[@]}"; do
   if [[ "$f" == *.h ]]; then [ -f "${f%.h}.cpp" ] && echo "${f%.h}.cpp"; else echo "$f"; fi
 done | sort -u)
-sources=()
+declare -A sources=()
 windows=()
 for f in "${candidates[@]}"; do
-  if in_database "$BUILD_DIR" "$f"; then
-    sources+=("$f")
-  elif [[ "$f" == *Windows* || "$f" == *windows* ]]; then
+  found=""
+  for dir in "${build_dirs[@]}"; do
+    if in_database "$dir" "$f"; then
+      sources[$dir]+="$f "
+      found=1
+      break
+    fi
+  done
+  if [ -z "$found" ] && [[ "$f" == *Windows* || "$f" == *windows* ]]; then
     windows+=("$f")
   fi
 done
@@ -53,9 +60,13 @@ tidy() {
   printf '%s\n' "${list[@]}" | xargs -P "$(nproc)" -n 4 clang-tidy -p "$db" --quiet --warnings-as-errors='*' \
     --extra-arg=-Wno-unknown-warning-option "${extra[@]}" 2> >(grep -v "warnings generated" >&2)
 }
-if [ "${#sources[@]}" -gt 0 ] && [ -z "${STYLE_WINDOWS_ONLY:-}" ]; then
-  echo "-- clang-tidy on ${#sources[@]} file(s)"
-  tidy "$BUILD_DIR" "${sources[@]}"
+if [ -z "${STYLE_WINDOWS_ONLY:-}" ]; then
+  for dir in "${build_dirs[@]}"; do
+    [ -n "${sources[$dir]:-}" ] || continue
+    read -r -a list <<<"${sources[$dir]}"
+    echo "-- clang-tidy on ${#list[@]} file(s), with $dir's compile commands"
+    tidy "$dir" "${list[@]}"
+  done
 fi
 if [ "${#windows[@]}" -gt 0 ]; then
   if ! command -v x86_64-w64-mingw32-g++-posix >/dev/null; then

@@ -5,6 +5,7 @@
 #   WIN_BUILD_DIR  the cross-build (default build-windows)
 #   BUILD_DIR      the Linux build whose kestrova-cli is the reference (default build; built if missing)
 #   JOBS           parallel jobs (default: all cores)
+# Extra arguments go to the cross-build's configure step (CI: -DCMAKE_UNITY_BUILD=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 WIN_BUILD_DIR="${WIN_BUILD_DIR:-build-windows}"
@@ -17,7 +18,7 @@ scripts/install-windows-deps.sh
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 cmake -S . -B "$WIN_BUILD_DIR" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchains/mingw-w64-x86_64.cmake \
-  -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_GUI=OFF -DKESTROVA_BUILD_BENCH=OFF "${launcher[@]}"
+  -DCMAKE_BUILD_TYPE=Release -DKESTROVA_BUILD_GUI=OFF -DKESTROVA_BUILD_BENCH=OFF "${launcher[@]}" "$@"
 cmake --build "$WIN_BUILD_DIR" -j"$JOBS"
 built=$(date +%s)
 

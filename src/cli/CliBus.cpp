@@ -1,5 +1,7 @@
 #include "cli/CliBus.h"
 
+#include <CLI/CLI.hpp>
+
 #include "emulator/CEmulatedBus.h"
 #include "emulator/EmulatorDescription.h"
 #include "scsi/PlatformScsiDriver.h"

@@ -3,8 +3,7 @@
 #include <memory>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
+#include "cli/CliForward.h"
 #include "scsi/IScsiDriver.h"
 
 // How a command reaches the SCSI bus: the platform backend, or the emulated bus with --emulate.

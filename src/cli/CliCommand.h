@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
+#include "cli/CliForward.h"
 
 // Each command file registers itself: it adds its subcommand to the app and returns the function
 // that runs it once the arguments are parsed (the function's result is the exit status).

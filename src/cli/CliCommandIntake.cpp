@@ -1,5 +1,6 @@
 #include "cli/CliCommandIntake.h"
 
+#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include "cli/CliBus.h"

@@ -1,5 +1,6 @@
 #include "cli/CliCommandTable.h"
 
+#include <CLI/CLI.hpp>
 #include <cctype>
 
 #include "cli/CliExitStatus.h"

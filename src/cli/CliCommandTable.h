@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
+#include "cli/CliForward.h"
 
 // The commands and options as the parser knows them: what the completions and the man page are made
 // from, so that neither can drift from --help.

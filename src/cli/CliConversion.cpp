@@ -1,5 +1,6 @@
 #include "cli/CliConversion.h"
 
+#include <CLI/CLI.hpp>
 #include <cmath>
 #include <iostream>
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include "cli/CliForward.h"
 #include "convert/CSampleConverter.h"
 
 class CSampleList;

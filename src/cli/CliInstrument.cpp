@@ -1,5 +1,7 @@
 #include "cli/CliInstrument.h"
 
+#include <CLI/CLI.hpp>
+
 void AddInstrumentOptions(CLI::App* command, CliInstrumentOptions& options) {
     command
         ->add_option("--preset", options.preset,

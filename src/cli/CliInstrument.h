@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include <CLI/CLI.hpp>
-
+#include "cli/CliForward.h"
 #include "instrument/InstrumentOptions.h"
 
 struct CliInstrumentOptions {

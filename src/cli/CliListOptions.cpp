@@ -1,5 +1,7 @@
 #include "cli/CliListOptions.h"
 
+#include <CLI/CLI.hpp>
+
 #include "cli/CliIntake.h"
 #include "pitch/AutoTune.h"
 #include "samples/AutoMap.h"

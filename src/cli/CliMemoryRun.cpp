@@ -2,6 +2,7 @@
 
 #include "cli/CliAdvice.h"
 
+#include <CLI/CLI.hpp>
 #include <chrono>
 #include <iostream>
 #include <thread>

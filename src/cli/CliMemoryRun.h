@@ -5,11 +5,11 @@
 #include <sstream>
 #include <string>
 
-#include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
 #include "base/CancelToken.h"
 #include "cli/CliDocument.h"
+#include "cli/CliForward.h"
 #include "cli/CliOutput.h"
 #include "cli/CliSession.h"
 #include "memory/SamplerMemoryResult.h"

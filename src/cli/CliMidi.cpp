@@ -1,5 +1,7 @@
 #include "cli/CliMidi.h"
 
+#include <CLI/CLI.hpp>
+
 #include "emulator/CEmulatedMidiPorts.h"
 #include "midi/PlatformMidiPorts.h"
 

@@ -3,8 +3,7 @@
 #include <memory>
 #include <string>
 
-#include <CLI/CLI.hpp>
-
+#include "cli/CliForward.h"
 #include "midi/IMidiPorts.h"
 #include "midilink/CMidiLink.h"
 #include "midilink/MidiIdentify.h"

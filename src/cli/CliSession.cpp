@@ -1,5 +1,6 @@
 #include "cli/CliSession.h"
 
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include <CLI/CLI.hpp>
-
 #include "cli/CliBus.h"
+#include "cli/CliForward.h"
 #include "cli/CliResult.h"
 #include "detect/CSamplerSearch.h"
 #include "detect/IPreferencesView.h"

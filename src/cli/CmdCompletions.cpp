@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -234,23 +235,23 @@ struct CompletionOptions {
     std::string shell;
 };
 
-CliCommandRegistrar registrar{{"completions", [](CLI::App& app) {
-                                   auto options = std::make_shared<CompletionOptions>();
-                                   auto* command = app.add_subcommand(
-                                       "completions", "Print the completion script of a shell");
-                                   command->group(""); // for packagers, not in --help
-                                   command->add_option("SHELL", options->shell, "bash, zsh or fish")
-                                       ->required()
-                                       ->check(CLI::IsMember({"bash", "zsh", "fish"}));
-                                   CLI::App* root = &app;
-                                   return std::function<int()>([options, root] {
-                                       const auto table = CliCommandTable(*root);
-                                       const auto global = CliGlobalOptions(*root);
-                                       std::cout << (options->shell == "bash"  ? Bash(table, global)
-                                                     : options->shell == "zsh" ? Zsh(table, global)
-                                                                               : Fish(table, global));
-                                       return 0;
-                                   });
-                               }}};
+CliCommandRegistrar completionsCommand{
+    {"completions", [](CLI::App& app) {
+         auto options = std::make_shared<CompletionOptions>();
+         auto* command = app.add_subcommand("completions", "Print the completion script of a shell");
+         command->group(""); // for packagers, not in --help
+         command->add_option("SHELL", options->shell, "bash, zsh or fish")
+             ->required()
+             ->check(CLI::IsMember({"bash", "zsh", "fish"}));
+         CLI::App* root = &app;
+         return std::function<int()>([options, root] {
+             const auto table = CliCommandTable(*root);
+             const auto global = CliGlobalOptions(*root);
+             std::cout << (options->shell == "bash"  ? Bash(table, global)
+                           : options->shell == "zsh" ? Zsh(table, global)
+                                                     : Fish(table, global));
+             return 0;
+         });
+     }}};
 
 } // namespace

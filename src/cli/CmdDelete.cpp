@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 
@@ -33,7 +34,7 @@ int RunDelete(const DeleteCommandOptions& options) {
     return run.Finish(result.result, int(result.deleted.size()));
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar deleteCommand{
     {"delete", [](CLI::App& app) {
          auto options = std::make_shared<DeleteCommandOptions>();
          auto* command =

@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <iostream>
 
 #include <nlohmann/json.hpp>
@@ -92,7 +93,7 @@ int RunDoctor(const DoctorOptions& options) {
     return report.samplerReady ? 0 : 1;
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar doctorCommand{
     {"doctor", [](CLI::App& app) {
          auto options = std::make_shared<DoctorOptions>();
          auto* command = app.add_subcommand(

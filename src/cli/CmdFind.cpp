@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 
@@ -74,7 +75,7 @@ int RunFind(const FindOptions& options) {
     return r.ExitStatus();
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar findCommand{
     {"find", [](CLI::App& app) {
          auto options = std::make_shared<FindOptions>();
          auto* command = app.add_subcommand(

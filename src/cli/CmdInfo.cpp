@@ -1,5 +1,6 @@
 #include "cli/CliCommand.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -53,13 +54,13 @@ size_t Width(const std::string& text) {
         text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-constexpr size_t kNameColumn = 1;
+constexpr size_t kNameCell = 1;
 constexpr size_t kPathColumn = 15;
 
 // The cells as a terminal shows them: the name and the path with escaped control characters (the other
 // cells are numbers and note names).
 std::vector<std::string> PrintableRow(std::vector<std::string> cells) {
-    cells[kNameColumn] = PrintableText(cells[kNameColumn]);
+    cells[kNameCell] = PrintableText(cells[kNameCell]);
     cells[kPathColumn] = PrintableText(cells[kPathColumn]);
     return cells;
 }
@@ -364,7 +365,7 @@ int RunInfo(const InfoOptions& options) {
     return CInfoRun(options).Run();
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar infoCommand{
     {"info", [](CLI::App& app) {
          auto options = std::make_shared<InfoOptions>();
          CLI::App* sub = app.add_subcommand("info", "Show the transfer list rows the WAV files would become");

@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 
@@ -32,7 +33,7 @@ int RunList(const MemoryCommandOptions& options) {
     return run.Finish(list.result);
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar listCommand{
     {"list", [](CLI::App& app) {
          auto options = std::make_shared<MemoryCommandOptions>();
          auto* command = app.add_subcommand("list", "List the samples the sampler holds");

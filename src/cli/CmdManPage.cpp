@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -139,14 +140,14 @@ std::string ManPage(const CLI::App& app) {
     return s.str();
 }
 
-CliCommandRegistrar registrar{{"manpage", [](CLI::App& app) {
-                                   auto* command = app.add_subcommand("manpage", "Print the man page");
-                                   command->group(""); // for the build, not in --help
-                                   CLI::App* root = &app;
-                                   return std::function<int()>([root] {
-                                       std::cout << ManPage(*root);
-                                       return 0;
-                                   });
-                               }}};
+CliCommandRegistrar manPageCommand{{"manpage", [](CLI::App& app) {
+                                        auto* command = app.add_subcommand("manpage", "Print the man page");
+                                        command->group(""); // for the build, not in --help
+                                        CLI::App* root = &app;
+                                        return std::function<int()>([root] {
+                                            std::cout << ManPage(*root);
+                                            return 0;
+                                        });
+                                    }}};
 
 } // namespace

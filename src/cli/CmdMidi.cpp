@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 
@@ -119,7 +120,7 @@ int RunCheck(const CheckOptions& options) {
     return 0;
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar midiCommand{
     {"midi", [](CLI::App& app) {
          auto ports = std::make_shared<PortsOptions>();
          auto check = std::make_shared<CheckOptions>();

@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -84,7 +85,7 @@ int RunProbe(const ProbeCommandOptions& options) {
     return run.Finish(result);
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar probeCommand{
     {"probe", [](CLI::App& app) {
          auto options = std::make_shared<ProbeCommandOptions>();
          auto* command = app.add_subcommand(

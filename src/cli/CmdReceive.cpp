@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -106,7 +107,7 @@ int RunReceive(const ReceiveCommandOptions& options) {
     return run.Finish(result.result, int(result.received.size()));
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar receiveCommand{
     {"receive", [](CLI::App& app) {
          auto options = std::make_shared<ReceiveCommandOptions>();
          auto* command = app.add_subcommand(

@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <charconv>
 #include <iostream>
 #include <memory>
@@ -34,7 +35,7 @@ int RunRename(const RenameCommandOptions& options) {
     return run.Finish(result);
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar renameCommand{
     {"rename", [](CLI::App& app) {
          auto options = std::make_shared<RenameCommandOptions>();
          auto* command =

@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <iostream>
 #include <memory>
 
@@ -87,7 +88,7 @@ int RunSave(const SaveOptions& options) {
     return outcome.ExitStatus();
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar saveCommand{
     {"save", [](CLI::App& app) {
          auto options = std::make_shared<SaveOptions>();
          auto* command = app.add_subcommand(

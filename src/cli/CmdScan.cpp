@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <cstring>
 #include <iostream>
 
@@ -159,7 +160,7 @@ int RunScan(const ScanOptions& options) {
     return kCliDeviceUnanswered;
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar scanCommand{
     {"scan", [](CLI::App& app) {
          auto options = std::make_shared<ScanOptions>();
          auto* command = app.add_subcommand("scan", "List every SCSI device on every adapter (INQUIRY only)");

@@ -1,3 +1,4 @@
+#include <CLI/CLI.hpp>
 #include <memory>
 
 #include "cli/CliCommand.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar sendCommand{
     {"send", [](CLI::App& app) {
          auto options = std::make_shared<SendOptions>();
          auto* command = app.add_subcommand("send", "Send WAV files, instruments (.sfz, .sf2) or every .wav "

@@ -1,5 +1,6 @@
 #include "cli/CliCommand.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -171,7 +172,7 @@ int RunTune(const TuneOptions& options) {
     return result.ExitStatus();
 }
 
-CliCommandRegistrar registrar{
+CliCommandRegistrar tuneCommand{
     {"tune", [](CLI::App& app) {
          auto options = std::make_shared<TuneOptions>();
          CLI::App* sub =

@@ -13,11 +13,6 @@
 #include <iostream>
 #include <map>
 
-std::vector<CliCommand>& CliCommands() {
-    static std::vector<CliCommand> commands;
-    return commands;
-}
-
 namespace {
 
 // The order of --help, the man page and the completions, the same on every platform (the order in which

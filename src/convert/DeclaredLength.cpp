@@ -10,7 +10,7 @@
 namespace {
 
 // A hostile file may chain chunks without end: the walk stops after this many.
-constexpr int kMaxChunks = 4096;
+constexpr int kMaxLengthChunks = 4096;
 
 } // namespace
 
@@ -34,7 +34,7 @@ uint64_t DeclaredFrames(const std::string& path) {
     if (!riff && !aiff) return 0;
     const CChunkWalk::Reader read = CChunkWalk::FileReader(file.get());
     // The end of the file is where a read comes short.
-    CChunkWalk walk(read, UINT64_MAX, aiff, 12, kMaxChunks);
+    CChunkWalk walk(read, UINT64_MAX, aiff, 12, kMaxLengthChunks);
     uint32_t blockAlign = 0;
     for (ChunkHeader chunk; walk.Next(chunk);) {
         if (riff && chunk.Is("fmt ") && chunk.size >= 16) {

@@ -94,7 +94,7 @@ class CRegionReader {
     InstrumentContent& m_content;
 };
 
-std::string SamplePath(const std::string& folder, const SfzRegion& region, const std::string& sample) {
+std::string RegionSamplePath(const std::string& folder, const SfzRegion& region, const std::string& sample) {
     std::string file = sample;
     std::replace(file.begin(), file.end(), '\\', '/');
     fs::path path = PathFromUtf8(file);
@@ -126,8 +126,8 @@ bool ReadSample(const SfzRegion& region, const std::string& folder, CRegionReade
     }
     // Kestrova's own comment holds the name whole where the opcode could not.
     auto whole = region.m_kestrova.find("sample");
-    out.m_strSample =
-        SamplePath(folder, region, whole != region.m_kestrova.end() ? whole->second : sample->m_strValue);
+    out.m_strSample = RegionSamplePath(folder, region,
+                                       whole != region.m_kestrova.end() ? whole->second : sample->m_strValue);
     if (std::error_code ec; !fs::exists(PathFromUtf8(out.m_strSample), ec)) {
         if (std::string other = FindIgnoringCase(out.m_strSample); !other.empty()) {
             if (tally.m_nCaseMatched++ == 0)

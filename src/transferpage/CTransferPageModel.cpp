@@ -2,12 +2,6 @@
 
 #include "base/Utf8Path.h"
 
-namespace {
-std::string FileName(const std::string& path) {
-    return Utf8FromPath(PathFromUtf8(path).filename());
-}
-} // namespace
-
 CTransferPageModel::CTransferPageModel(ISampleListView* view, ISoundPlayer* player) : m_list(view, player) {}
 
 void CTransferPageModel::SetStatus(const std::string& text) {
@@ -100,7 +94,7 @@ bool CTransferPageModel::HasUnsavedWork() const {
 std::string CTransferPageModel::UnsavedWorkText() const {
     const int count = int(m_list.m_sampleList.size());
     if (count == 0)
-        return "the list was emptied; " + FileName(m_strInstrumentPath) + " still holds what was saved";
+        return "the list was emptied; " + Utf8FileName(m_strInstrumentPath) + " still holds what was saved";
     const int edited = EditedCount();
     std::string text = std::to_string(count) + " sample(s) in the list";
     if (edited > 0) text += ", " + std::to_string(edited) + " of them edited (names, keys or tuning)";

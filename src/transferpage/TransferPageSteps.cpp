@@ -20,10 +20,6 @@ std::string N(long long value) {
     return std::to_string(value);
 }
 
-std::string FileName(const std::string& path) {
-    return Utf8FromPath(PathFromUtf8(path).filename());
-}
-
 std::string Join(const std::vector<std::string>& parts, const char* separator) {
     std::string text;
     for (const std::string& part : parts)
@@ -115,7 +111,7 @@ void CTransferPageModel::AddReadFiles(const std::vector<std::string>& paths) {
     // The list skips a file it cannot read; the status line names them.
     std::vector<std::string> unread;
     for (const std::string& path : paths)
-        if (listed.count(path) == 0) unread.push_back(FileName(path));
+        if (listed.count(path) == 0) unread.push_back(Utf8FileName(path));
     if (!unread.empty())
         parts.push_back(unread.size() == 1
                             ? "1 file could not be read: " + unread.front()
@@ -129,7 +125,7 @@ void CTransferPageModel::AddReadFiles(const std::vector<std::string>& paths) {
     std::string first;
     for (auto it = std::next(Entries().begin(), long(before.size())); it != Entries().end(); ++it)
         if (it->m_bValid != 1 && invalid++ == 0)
-            first = FileName(it->m_strPath) + ": " + EntryInvalidReason(*it);
+            first = Utf8FileName(it->m_strPath) + ": " + EntryInvalidReason(*it);
     if (invalid > 0)
         parts.push_back(N(invalid) + " cannot go to the sampler (" + first + (invalid > 1 ? ", ..." : "") +
                         ")");

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "FileText.h"
 #include "RunProgram.h"
 #include "Sf2Writer.h"
 #include "TempDir.h"
@@ -16,18 +17,13 @@
 
 namespace {
 
-using CliResult = kestrova::test::ProgramRun;
+using kestrova::test::FileText;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using CliResult = kestrova::test::ProgramRun;
 
 // The data chunk of a WAV file with a 16-byte fmt chunk first, as words.
 std::vector<int16_t> Words(const std::string& path) {
-    const std::string b = Slurp(path);
+    const std::string b = FileText(path);
     std::vector<int16_t> out;
     for (size_t at = 12; at + 8 <= b.size();) {
         const uint32_t size = uint8_t(b[at + 4]) | (uint8_t(b[at + 5]) << 8) | (uint8_t(b[at + 6]) << 16) |
@@ -120,7 +116,7 @@ TEST_F(CliInstrumentTest, InfoListsTheBanksPresetsAndReadsOneOfThem) {
 
 // A damaged bank: every line on standard error is ours and names the bank; -q leaves the notes out.
 TEST_F(CliInstrumentTest, ADamagedBankSaysOnlyWhatWeWrite) {
-    std::string bytes = Slurp(Bank());
+    std::string bytes = FileText(Bank());
     bytes[4] = bytes[5] = bytes[6] = bytes[7] = char(0xF0); // a RIFF size far past the end of the file
     const std::string damaged = files + "/damaged.sf2";
     std::ofstream(damaged, std::ios::binary) << bytes;
@@ -146,7 +142,7 @@ TEST_F(CliInstrumentTest, APresetSentToTheSamplerArrivesWithItsPitchLoopAndData)
     CliResult run = Cli({"send", bank, "--preset", "0:33", "--emulate", "0:5=A3000", "--emulate-dump", dump,
                          "--poll-delay", "0"});
     ASSERT_EQ(run.status, 0) << run.err;
-    auto m = nlohmann::json::parse(Slurp(dump + "/manifest.json"))["samples"];
+    auto m = nlohmann::json::parse(FileText(dump + "/manifest.json"))["samples"];
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[0]["name"], "Bass A1");
     EXPECT_EQ(m[0]["pitch"], 33);
@@ -169,7 +165,7 @@ TEST_F(CliInstrumentTest, SaveWritesTheListAsSendWouldPrepareItAndItOpensTheSame
         Cli({"save", "-o", kit, "--auto-map", files + "/snare.wav", files + "/hat.wav", files + "/kick.wav"});
     ASSERT_EQ(saved.status, 0) << saved.err;
     EXPECT_NE(saved.out.find("Saved 3 sample(s) as " + kit), std::string::npos) << saved.out;
-    const std::string text = Slurp(kit);
+    const std::string text = FileText(kit);
     EXPECT_NE(
         text.find(
             "sample=files/kick.wav\nregion_label=kick\npitch_keycenter=36\ntune=0\nlokey=0\nhikey=36\n"),
@@ -215,7 +211,7 @@ TEST_F(CliInstrumentTest, ReceiveWritesAnInstrumentOfTheBackup) {
                            "the velocities"),
               std::string::npos)
         << got.out;
-    const std::string text = Slurp(backup + "/backup.sfz");
+    const std::string text = FileText(backup + "/backup.sfz");
     EXPECT_NE(
         text.find("// Received from the sampler, in its order. Its key ranges cannot be read over SMDI"),
         std::string::npos)
@@ -246,7 +242,7 @@ TEST_F(CliInstrumentTest, ReceiveWritesAnInstrumentOfTheBackup) {
     CliResult kept = withSampler({"receive", "1", "-o", again, "--sfz", "--json"});
     EXPECT_EQ(kept.status, 1);
     EXPECT_NE(kept.err.find("exists already; give --force to replace it"), std::string::npos) << kept.err;
-    EXPECT_EQ(Slurp(again + "/again.sfz"), "mine");
+    EXPECT_EQ(FileText(again + "/again.sfz"), "mine");
     EXPECT_EQ(nlohmann::json::parse(kept.out)["instrument"], nullptr);
     CliResult replaced = withSampler({"receive", "1", "-o", again, "--sfz", "--force", "--json"});
     ASSERT_EQ(replaced.status, 0) << replaced.err;

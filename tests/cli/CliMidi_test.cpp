@@ -8,20 +8,16 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "FileText.h"
 #include "RunProgram.h"
 #include "TempDir.h"
 #include "WavWriter.h"
 
 namespace {
 
-using CliResult = kestrova::test::ProgramRun;
+using kestrova::test::FileText;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using CliResult = kestrova::test::ProgramRun;
 
 class CliMidiTest : public ::testing::Test {
   protected:
@@ -74,7 +70,7 @@ class CliMidiTest : public ::testing::Test {
         return run.out.empty() ? nlohmann::json() : nlohmann::json::parse(run.out);
     }
 
-    nlohmann::json Held() { return nlohmann::json::parse(Slurp(memory + "/manifest.json")); }
+    nlohmann::json Held() { return nlohmann::json::parse(FileText(memory + "/manifest.json")); }
 };
 
 // Auto Map gives each root the keys nearest to it (a key halfway goes up): the sampler must hold these
@@ -211,7 +207,7 @@ TEST_F(CliMidiTest, SdsCarriesTheKitThereAndBackBitForBitWithItsLoop) {
         // The audio of each file, byte for byte: the data chunk follows the 44-byte head in both.
         for (const auto& [source, received] :
              {std::pair{"Kick.wav", "010.wav"}, std::pair{"HatClosed.wav", "011.wav"}}) {
-            const std::string a = Slurp(files + "/" + source), b = Slurp(out + "/" + received);
+            const std::string a = FileText(files + "/" + source), b = FileText(out + "/" + received);
             ASSERT_GE(b.size(), 44u + 3000u);
             EXPECT_EQ(a.substr(44, 3000), b.substr(44, 3000)) << source;
         }

@@ -7,20 +7,16 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "FileText.h"
 #include "RunProgram.h"
 #include "TempDir.h"
 #include "WavWriter.h"
 
 namespace {
 
-using namespace kestrova::test;
+using kestrova::test::FileText;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using namespace kestrova::test;
 
 class CliOddNamesTest : public ::testing::Test {
   protected:
@@ -57,7 +53,7 @@ TEST_F(CliOddNamesTest, SendJsonReplacesWhatIsNotUtf8AndTheSamplerGetsAPlainName
     ASSERT_EQ(r["sent"].size(), 1u);
     EXPECT_EQ(r["sent"][0]["path"], files + "/bad\xEF\xBF\xBD\n\x1B[31m.wav");
     EXPECT_EQ(r["sent"][0]["name"], "bad___[31m");
-    nlohmann::json samples = nlohmann::json::parse(Slurp(dump + "/manifest.json"))["samples"];
+    nlohmann::json samples = nlohmann::json::parse(FileText(dump + "/manifest.json"))["samples"];
     ASSERT_EQ(samples.size(), 1u);
     EXPECT_EQ(samples[0]["name"], "bad___[31m");
 }

@@ -14,20 +14,16 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "FileText.h"
 #include "RunProgram.h"
 #include "TempDir.h"
 #include "WavWriter.h"
 
 namespace {
 
-using CliResult = kestrova::test::ProgramRun;
+using kestrova::test::FileText;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using CliResult = kestrova::test::ProgramRun;
 
 class CliSendTest : public ::testing::Test {
   protected:
@@ -50,7 +46,7 @@ class CliSendTest : public ::testing::Test {
         kestrova::test::WriteFile(files + "/" + name, kestrova::test::BuildWav(layout));
     }
 
-    nlohmann::json Manifest() { return nlohmann::json::parse(Slurp(dump + "/manifest.json")); }
+    nlohmann::json Manifest() { return nlohmann::json::parse(FileText(dump + "/manifest.json")); }
 };
 
 TEST_F(CliSendTest, FindRemembersTheSamplerAndVerifiesItNextTime) {
@@ -62,7 +58,7 @@ TEST_F(CliSendTest, FindRemembersTheSamplerAndVerifiesItNextTime) {
     EXPECT_EQ(a["sampler"]["model"], "A4000");
     EXPECT_EQ(a["sampler"]["how"], "searched");
     EXPECT_EQ(a["sampler"]["name"], "Yamaha A4000");
-    std::string ini = Slurp(a["settings"].get<std::string>());
+    std::string ini = FileText(a["settings"].get<std::string>());
     EXPECT_NE(ini.find("[Settings]"), std::string::npos);
     EXPECT_NE(ini.find("Targed=3"), std::string::npos);
     EXPECT_NE(ini.find("LastModel=2"), std::string::npos);
@@ -384,19 +380,19 @@ TEST_F(CliSendTest, CtrlCCancelsAndTheSummaryKeepsEverything) {
     // The note on standard error says when the sampler starts answering Wait; Ctrl-C then.
     bool waiting = false;
     for (int i = 0; i < 2000 && !waiting; ++i) {
-        waiting = Slurp(err).find("The sampler is busy") != std::string::npos;
+        waiting = FileText(err).find("The sampler is busy") != std::string::npos;
         if (!waiting) usleep(5000);
     }
     kill(pid, SIGINT);
     int status = 0;
     waitpid(pid, &status, 0);
-    ASSERT_TRUE(waiting) << Slurp(out) << Slurp(err);
+    ASSERT_TRUE(waiting) << FileText(out) << FileText(err);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 130);
-    std::string printed = Slurp(out);
+    std::string printed = FileText(out);
     EXPECT_NE(printed.find("Sent 0 of 2 sample(s)"), std::string::npos) << printed;
     EXPECT_NE(printed.find("Not sent (2)"), std::string::npos) << printed;
-    EXPECT_NE(Slurp(err).find("kestrova-cli send: cancelled"), std::string::npos) << Slurp(err);
+    EXPECT_NE(FileText(err).find("kestrova-cli send: cancelled"), std::string::npos) << FileText(err);
 }
 
 // A batch that stops at the third file names the number to continue at; --start-at sends from there.
@@ -446,7 +442,7 @@ TEST_F(CliSendTest, SignalsAreBlockedInEveryThreadAndCancelTheBatch) {
         ASSERT_GT(pid, 0);
         bool waiting = false;
         for (int i = 0; i < 2000 && !waiting; ++i) {
-            waiting = Slurp(err).find("The sampler is busy") != std::string::npos;
+            waiting = FileText(err).find("The sampler is busy") != std::string::npos;
             if (!waiting) usleep(5000);
         }
         // SigBlk of each thread, as the kernel shows it; the signal thread's own mask is lifted while it
@@ -459,11 +455,11 @@ TEST_F(CliSendTest, SignalsAreBlockedInEveryThreadAndCancelTheBatch) {
             while (dirent* entry = readdir(dir)) {
                 if (entry->d_name[0] == '.') continue;
                 const std::string task = tasks + "/" + entry->d_name;
-                if (Slurp(task + "/comm") == "kestrova-signal\n") {
+                if (FileText(task + "/comm") == "kestrova-signal\n") {
                     signalThread = true;
                     continue;
                 }
-                std::istringstream status(Slurp(task + "/status"));
+                std::istringstream status(FileText(task + "/status"));
                 for (std::string line; std::getline(status, line);) {
                     if (line.rfind("SigBlk:", 0) != 0) continue;
                     ++threads;
@@ -478,16 +474,16 @@ TEST_F(CliSendTest, SignalsAreBlockedInEveryThreadAndCancelTheBatch) {
         kill(pid, signal);
         int status = 0;
         waitpid(pid, &status, 0);
-        ASSERT_TRUE(waiting) << Slurp(out) << Slurp(err);
+        ASSERT_TRUE(waiting) << FileText(out) << FileText(err);
         EXPECT_TRUE(signalThread);
         EXPECT_GE(threads, 1); // the thread that runs the batch and issues the commands
         EXPECT_TRUE(unblocked.empty()) << ::testing::PrintToString(unblocked);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 130);
-        std::string printed = Slurp(out);
+        std::string printed = FileText(out);
         EXPECT_NE(printed.find("Sent 1 of 2 sample(s)"), std::string::npos) << printed;
         EXPECT_NE(printed.find("Not sent (1)"), std::string::npos) << printed;
-        EXPECT_NE(Slurp(err).find("kestrova-cli send: cancelled"), std::string::npos) << Slurp(err);
+        EXPECT_NE(FileText(err).find("kestrova-cli send: cancelled"), std::string::npos) << FileText(err);
         // The sampler holds the first sample, sent before the signal.
         auto held = Manifest()["samples"];
         ASSERT_GE(held.size(), 1u) << held.dump();

@@ -12,17 +12,17 @@
 
 namespace {
 
-std::string Le32(uint32_t v) {
+std::string Le32Text(uint32_t v) {
     return {char(v & 0xFF), char(v >> 8 & 0xFF), char(v >> 16 & 0xFF), char(v >> 24 & 0xFF)};
 }
 
 std::string Chunk(const std::string& id, const std::string& body, bool pad = true) {
-    return id + Le32(uint32_t(body.size())) + body + (pad && body.size() % 2 ? std::string(1, '\0') : "");
+    return id + Le32Text(uint32_t(body.size())) + body + (pad && body.size() % 2 ? std::string(1, '\0') : "");
 }
 
 // fmt of 16-bit PCM with `channels` at 44100 Hz.
 std::string Fmt(uint16_t channels) {
-    const std::string rate = Le32(44100), bytes = Le32(44100u * 2 * channels);
+    const std::string rate = Le32Text(44100), bytes = Le32Text(44100u * 2 * channels);
     return Chunk("fmt ", std::string{1, 0, char(channels), 0} + rate + bytes +
                              std::string{char(2 * channels), 0, 16, 0});
 }
@@ -32,7 +32,7 @@ const std::string kData =
     Chunk("data", std::string{1, 0, char(0xFE), char(0xFF), 3, 0, char(0xFC), char(0xFF)});
 
 std::string Riff(const std::string& chunks) {
-    return "RIFF" + Le32(uint32_t(chunks.size() + 4)) + "WAVE" + chunks;
+    return "RIFF" + Le32Text(uint32_t(chunks.size() + 4)) + "WAVE" + chunks;
 }
 
 } // namespace
@@ -57,12 +57,12 @@ TEST(MemorySampleFile, TheChunkWalkFindsTheWordsOrSaysWhatIsWrong) {
          "",
          {257, 257, 257, 257}},
         {"a chunk size past the end",
-         Riff(Fmt(1) + "junk" + Le32(0xFFFFFFF0u) + kData),
+         Riff(Fmt(1) + "junk" + Le32Text(0xFFFFFFF0u) + kData),
          1,
          "has a chunk \"junk\" that runs past the end of the file",
          {}},
         {"a data size past the end",
-         Riff(Fmt(1) + "data" + Le32(1000) + "abcd"),
+         Riff(Fmt(1) + "data" + Le32Text(1000) + "abcd"),
          1,
          "has a chunk \"data\" that runs past the end of the file",
          {}},
@@ -71,7 +71,7 @@ TEST(MemorySampleFile, TheChunkWalkFindsTheWordsOrSaysWhatIsWrong) {
         {"the audio before its format", Riff(kData + Fmt(1)), 1, "has no data chunk", {}},
         {"no audio", Riff(Fmt(1) + Chunk("LIST", "INFO")), 1, "has no data chunk", {}},
         {"another channel count", Riff(Fmt(2) + kData), 1, "is not 16-bit PCM with 1 channel(s)", {}},
-        {"not a WAV file", "RIFX" + Le32(4) + "WAVE", 1, "is not a WAV file", {}},
+        {"not a WAV file", "RIFX" + Le32Text(4) + "WAVE", 1, "is not a WAV file", {}},
         {"empty", "", 1, "is not a WAV file", {}},
     };
     kestrova::test::TempDir dir;

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <nlohmann/json.hpp>
 
+#include "MemoryFolderHelpers.h"
 #include "StoredSample.h"
 #include "TempDir.h"
 #include "emulator/SampleMemoryFolder.h"
@@ -14,20 +15,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kestrova::test::Bytes;
+using kestrova::test::FileOf;
+using kestrova::test::Held;
+using kestrova::test::HeldOf;
+using kestrova::test::Sample;
 using Saved = CSampleMemoryFolder::Saved;
-
-EmulatedSample Sample(uint32_t number, const std::string& name, uint32_t frames, int16_t seed) {
-    return kestrova::test::StoredMonoSample(number, name, frames, seed, 7);
-}
-
-using Held = std::vector<std::tuple<uint32_t, std::string, std::vector<int16_t>>>;
-Held HeldOf(const std::vector<EmulatedSample>& samples) {
-    Held held;
-    for (const auto& s : samples)
-        held.emplace_back(s.number, s.name, s.words);
-    std::sort(held.begin(), held.end());
-    return held;
-}
 
 Held Reloaded(const std::string& dir) {
     std::vector<EmulatedSample> loaded;
@@ -36,21 +29,8 @@ Held Reloaded(const std::string& dir) {
     return HeldOf(loaded);
 }
 
-std::vector<uint8_t> Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 void Write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string FileOf(const std::string& dir, uint32_t number) {
-    std::ifstream in(dir + "/manifest.json");
-    const nlohmann::json manifest = nlohmann::json::parse(in, nullptr, false);
-    for (const auto& item : manifest["samples"])
-        if (item["number"] == number) return item["file"].get<std::string>();
-    return {};
 }
 
 bool TemporaryLeft(const std::string& dir) {

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #endif
 
+#include "MemoryFolderHelpers.h"
 #include "StoredSample.h"
 #include "TempDir.h"
 #include "emulator/CEmulatedBus.h"
@@ -23,25 +24,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-EmulatedSample Sample(uint32_t number, const std::string& name, uint32_t frames, int16_t seed) {
-    return kestrova::test::StoredMonoSample(number, name, frames, seed, 7);
-}
-
-// Number, name and audio of each sample: what a user would notice lost or mixed.
-using Held = std::vector<std::tuple<uint32_t, std::string, std::vector<int16_t>>>;
-Held HeldOf(const std::vector<EmulatedSample>& samples) {
-    Held held;
-    for (const auto& s : samples)
-        held.emplace_back(s.number, s.name, s.words);
-    std::sort(held.begin(), held.end());
-    return held;
-}
-
-std::vector<uint8_t> Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using kestrova::test::Bytes;
+using kestrova::test::FileOf;
+using kestrova::test::Held;
+using kestrova::test::HeldOf;
+using kestrova::test::Sample;
 
 std::vector<std::string> Names(const std::string& dir) {
     std::vector<std::string> names;
@@ -49,14 +36,6 @@ std::vector<std::string> Names(const std::string& dir) {
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-std::string FileOf(const std::string& dir, uint32_t number) {
-    std::ifstream in(dir + "/manifest.json");
-    const nlohmann::json manifest = nlohmann::json::parse(in, nullptr, false);
-    for (const auto& item : manifest["samples"])
-        if (item["number"] == number) return item["file"].get<std::string>();
-    return {};
 }
 
 #ifndef _WIN32

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "TempDir.h"
 #include "WavWriter.h"
@@ -49,3 +50,11 @@ class InstrumentFixture {
         return *it;
     }
 };
+
+// The lines a reader reported, one a line, for a message that shows them all.
+inline std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& line : lines)
+        out += line + "\n";
+    return out;
+}

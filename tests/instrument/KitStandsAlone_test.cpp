@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "FileText.h"
 #include "InstrumentFixture.h"
 #include "Sf2Writer.h"
 #include "SoundFixture.h"
@@ -20,23 +21,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using kestrova::test::FileText;
 
-struct Facts {
+struct KitFacts {
     std::string name;
     int root, lo, hi, loopMode, channels;
     double fine;
     uint32_t loopStart, loopEnd, frames;
-    bool operator==(const Facts&) const = default;
+    bool operator==(const KitFacts&) const = default;
 };
 
-std::vector<Facts> FactsOf(const CSampleList& list) {
-    std::vector<Facts> out;
+std::vector<KitFacts> KitFactsOf(const CSampleList& list) {
+    std::vector<KitFacts> out;
     for (const auto& e : list.m_sampleList)
         out.push_back({e.m_strName, e.m_nRootKey, e.m_nLowKey, e.m_nHighKey, e.m_nLoopMode, e.m_nChannels,
                        e.m_dFineCents, e.m_nLoopStart, e.m_nLoopEnd, e.m_nFrames});
@@ -81,7 +77,7 @@ TEST_F(KitStandsAloneTest, APresetSavedAsSfzOpensTheSameAfterTheCacheIsGone) {
     // Saving again writes the same files, not new ones.
     ASSERT_TRUE(SaveSfz(opened.m_sampleList, sfz, error)) << error;
 
-    const std::string text = Slurp(sfz);
+    const std::string text = FileText(sfz);
     EXPECT_NE(text.find("// Taken from bank bank.sf2, preset 128:0 \"Kit\"\n"), std::string::npos) << text;
     size_t samples = 0;
     for (size_t at = text.find("\nsample="); at != std::string::npos; at = text.find("\nsample=", at + 1)) {
@@ -102,7 +98,7 @@ TEST_F(KitStandsAloneTest, APresetSavedAsSfzOpensTheSameAfterTheCacheIsGone) {
     CSampleList again;
     InstrumentIntake intake = Open(again, sfz);
     EXPECT_TRUE(intake.m_problems.empty()) << (intake.m_problems.empty() ? "" : intake.m_problems[0]);
-    EXPECT_EQ(FactsOf(again), FactsOf(opened));
+    EXPECT_EQ(KitFactsOf(again), KitFactsOf(opened));
     // The audio is the bank's: the hat's first frame is its left and right point 0.
     CWaveFile hat;
     ASSERT_EQ(hat.Open(At(again, 1).SendPath()), 0);
@@ -110,7 +106,7 @@ TEST_F(KitStandsAloneTest, APresetSavedAsSfzOpensTheSameAfterTheCacheIsGone) {
     EXPECT_EQ(hat.DataSize(), 400u * 4);
     // A kit reopened and saved again keeps naming the bank.
     ASSERT_TRUE(SaveSfz(again.m_sampleList, dir.File("kit/Again.sfz"), error)) << error;
-    EXPECT_NE(Slurp(dir.File("kit/Again.sfz")).find("// Taken from bank bank.sf2, preset 128:0"),
+    EXPECT_NE(FileText(dir.File("kit/Again.sfz")).find("// Taken from bank bank.sf2, preset 128:0"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(dir.File("kit/Again_samples")));
 }
@@ -136,7 +132,7 @@ TEST_F(KitStandsAloneTest, AConvertedSampleKeepsItsSourceRelativeToTheKit) {
     fs::current_path(before);
     ASSERT_TRUE(saved) << error;
     ASSERT_EQ(list.m_sampleList.size(), 1u);
-    const std::string text = Slurp(dir.File("kit/KIT.sfz"));
+    const std::string text = FileText(dir.File("kit/KIT.sfz"));
     EXPECT_NE(text.find("// kestrova: source=\"x.flac\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nsample=KIT_samples/x "), std::string::npos) << text;
 

@@ -69,13 +69,6 @@ class Sf2ReaderTest : public ::testing::Test, public InstrumentFixture {
     }
 };
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& line : lines)
-        out += line + "\n";
-    return out;
-}
-
 TEST_F(Sf2ReaderTest, ThePresetsAreListedWithTheirZones) {
     SoundFontListing listing = ListSoundFontPresets(BankFile());
     ASSERT_TRUE(listing.m_bRead) << listing.m_strError;

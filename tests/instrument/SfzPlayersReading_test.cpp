@@ -10,13 +10,6 @@ namespace {
 
 class SfzPlayersReadingTest : public ::testing::Test, public InstrumentFixture {};
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& line : lines)
-        out += line + "\n";
-    return out;
-}
-
 TEST_F(SfzPlayersReadingTest, RootLoopAndNamesAsPlayersReadThem) {
     Wav("plain.wav", 1000);
     Wav("looped.wav", 1000, 1, true); // unity note 48, its own loop from 100

@@ -17,13 +17,6 @@ bool Says(const std::vector<std::string>& lines, const std::string& text) {
     return false;
 }
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& line : lines)
-        out += line + "\n";
-    return out;
-}
-
 TEST(SfzKeyTest, NumbersAndNoteNamesWithC4AsSixty) {
     const struct {
         const char* text;

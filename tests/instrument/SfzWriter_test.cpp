@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "FileText.h"
 #include "InstrumentFixture.h"
 #include "convert/FileLock.h"
 #include "instrument/SfzWriter.h"
@@ -14,14 +15,9 @@
 
 namespace {
 
-class SfzWriterTest : public ::testing::Test, public InstrumentFixture {};
+using kestrova::test::FileText;
 
-std::string Slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+class SfzWriterTest : public ::testing::Test, public InstrumentFixture {};
 
 // What a region must hold to be the same entry again.
 struct Facts {
@@ -67,7 +63,7 @@ TEST_F(SfzWriterTest, OpenSaveOpenGivesTheSameList) {
     EXPECT_EQ(At(again, 3).m_nLoopMode, 0);
     EXPECT_EQ(At(again, 3).m_nFileLoopType, kLoopTypeBackward);
     // The samples are named from the file's folder.
-    EXPECT_NE(Slurp(saved).find("sample=../sub/b.wav\n"), std::string::npos) << Slurp(saved);
+    EXPECT_NE(FileText(saved).find("sample=../sub/b.wav\n"), std::string::npos) << FileText(saved);
 }
 
 // The opcodes of the SFZ 1 and 2 formats (and the ARIA extension region_label) with the values they allow;
@@ -148,7 +144,7 @@ TEST_F(SfzWriterTest, NamesComeBackWholeAndPathsNoPlayerCanReadAreRefused) {
         EXPECT_FALSE(SaveSfz(odd.m_sampleList, kept, error)) << r.file;
         EXPECT_NE(error.find(r.reason), std::string::npos) << error;
         EXPECT_NE(error.find("rename the file and save again"), std::string::npos) << error;
-        EXPECT_EQ(Slurp(kept), "old");
+        EXPECT_EQ(FileText(kept), "old");
     }
     Wav("plain.wav");
     Wav("other.wav");
@@ -165,7 +161,8 @@ TEST_F(SfzWriterTest, NamesComeBackWholeAndPathsNoPlayerCanReadAreRefused) {
         ASSERT_EQ(again.m_sampleList.size(), 2u) << name;
         EXPECT_EQ(FactsOf(again), FactsOf(list)) << name;
     }
-    EXPECT_EQ(Slurp(dir.File("odd.sfz")).find("name=\"plain=ok\""), std::string::npos); // no word before '='
+    EXPECT_EQ(FileText(dir.File("odd.sfz")).find("name=\"plain=ok\""),
+              std::string::npos); // no word before '='
 }
 
 TEST_F(SfzWriterTest, SavingReplacesTheFileWholeOrLeavesItAsItWas) {
@@ -175,7 +172,7 @@ TEST_F(SfzWriterTest, SavingReplacesTheFileWholeOrLeavesItAsItWas) {
     const std::string path = Text("kit.sfz", "old content");
     std::string error;
     ASSERT_TRUE(SaveSfz(list.m_sampleList, path, error)) << error;
-    EXPECT_EQ(Slurp(path).rfind("// Kestrova instrument", 0), 0u);
+    EXPECT_EQ(FileText(path).rfind("// Kestrova instrument", 0), 0u);
     size_t files = 0;
     for (const auto& item : std::filesystem::directory_iterator(dir.Path()))
         files += item.is_regular_file() ? 1 : 0;
@@ -198,11 +195,11 @@ TEST_F(SfzWriterTest, SavingFollowsALinkKeepsTheModeAndWaitsForNoOtherWriter) {
     std::string error;
     ASSERT_TRUE(SaveSfz(list.m_sampleList, dir.File("link.sfz"), error)) << error;
     EXPECT_TRUE(fs::is_symlink(dir.File("link.sfz")));
-    EXPECT_EQ(Slurp(real).rfind("// Kestrova instrument", 0), 0u);
+    EXPECT_EQ(FileText(real).rfind("// Kestrova instrument", 0), 0u);
     EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write);
     // The sample is named relative to the link's folder, where players open it.
-    EXPECT_NE(Slurp(real).find("\nsample=a.wav\n"), std::string::npos) << Slurp(real);
+    EXPECT_NE(FileText(real).find("\nsample=a.wav\n"), std::string::npos) << FileText(real);
 
     CFileLock other;
     ASSERT_TRUE(other.TryExclusive(real));

@@ -104,8 +104,6 @@ TEST_F(AutoTuneList, F4RebuildsTheRowsWhetherOrNotTheEntryChanged) {
         EXPECT_EQ(Describe(At(row)), m_before[row]) << row;
 }
 
-} // namespace
-
 // Which entries a run takes: all valid ones, or only those whose root key nobody chose; and whether a
 // range wider than one key stays.
 TEST_F(AutoTuneList, ChosenRootKeysAndWideRangesStayUnlessAsked) {
@@ -138,3 +136,5 @@ TEST_F(AutoTuneList, ChosenRootKeysAndWideRangesStayUnlessAsked) {
     EXPECT_EQ(At(4).m_nLowKey, 83);
     EXPECT_EQ(At(4).m_nHighKey, 83);
 }
+
+} // namespace

@@ -31,7 +31,8 @@ std::vector<Walked> Walk(const std::vector<uint8_t>& bytes, bool bigEndian = fal
     return out;
 }
 
-void Chunk(std::vector<uint8_t>& b, const char* id, uint32_t size, bool bigEndian = false, bool pad = true) {
+void PutChunk(std::vector<uint8_t>& b, const char* id, uint32_t size, bool bigEndian = false,
+              bool pad = true) {
     const size_t at = b.size();
     b.resize(at + 8 + size + (pad ? (size & 1u) : 0), 0x01);
     std::memcpy(b.data() + at, id, 4);
@@ -49,10 +50,10 @@ std::vector<uint8_t> Head(const char* form = "RIFF", const char* type = "WAVE") 
 
 TEST(ChunkWalk, EachHeaderInOrderWithPadBytesAndWithoutThem) {
     std::vector<uint8_t> b = Head();
-    Chunk(b, "fmt ", 16);
-    Chunk(b, "LIST", 5);               // padded
-    Chunk(b, "junk", 3, false, false); // its writer forgot the pad byte
-    Chunk(b, "data", 4);
+    PutChunk(b, "fmt ", 16);
+    PutChunk(b, "LIST", 5);               // padded
+    PutChunk(b, "junk", 3, false, false); // its writer forgot the pad byte
+    PutChunk(b, "data", 4);
     const auto walked = Walk(b);
     ASSERT_EQ(walked.size(), 4u);
     EXPECT_EQ(walked[0].id, "fmt ");
@@ -65,8 +66,8 @@ TEST(ChunkWalk, EachHeaderInOrderWithPadBytesAndWithoutThem) {
 
 TEST(ChunkWalk, AHostileSizeEndsTheWalkAndTheLimitStopsAChain) {
     std::vector<uint8_t> b = Head();
-    Chunk(b, "fmt ", 16);
-    Chunk(b, "data", 0);
+    PutChunk(b, "fmt ", 16);
+    PutChunk(b, "data", 0);
     for (size_t i = b.size() - 4; i < b.size(); ++i)
         b[i] = 0xFF; // claims 4 GB
     auto walked = Walk(b);
@@ -76,7 +77,7 @@ TEST(ChunkWalk, AHostileSizeEndsTheWalkAndTheLimitStopsAChain) {
 
     std::vector<uint8_t> chain = Head();
     for (int i = 0; i < 100; ++i)
-        Chunk(chain, "junk", 0);
+        PutChunk(chain, "junk", 0);
     EXPECT_EQ(Walk(chain, false, 10).size(), 10u);
     EXPECT_EQ(Walk(chain).size(), 100u);
     b.resize(15);
@@ -85,8 +86,8 @@ TEST(ChunkWalk, AHostileSizeEndsTheWalkAndTheLimitStopsAChain) {
 
 TEST(ChunkWalk, IffSizesAreBigEndian) {
     std::vector<uint8_t> b = Head("FORM", "AIFF");
-    Chunk(b, "COMM", 18, true);
-    Chunk(b, "SSND", 7, true);
+    PutChunk(b, "COMM", 18, true);
+    PutChunk(b, "SSND", 7, true);
     const auto walked = Walk(b, true);
     ASSERT_EQ(walked.size(), 2u);
     EXPECT_EQ(walked[0].size, 18u);

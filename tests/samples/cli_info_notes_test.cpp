@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "FileText.h"
 #include "RunProgram.h"
 #include "TempDir.h"
 #include "WavWriter.h"
@@ -14,10 +15,7 @@ using namespace kestrova::test;
 
 namespace {
 
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using kestrova::test::FileText;
 
 class CliInfoNotesTest : public ::testing::Test {
   protected:
@@ -101,7 +99,7 @@ TEST_F(CliInfoNotesTest, SendSaysWhatInfoSays) {
     EXPECT_NE(info.err.find(turning + ": ping-pong loop sent as a forward loop"), std::string::npos)
         << info.err;
     // What the sampler holds: a forward loop over the same frames.
-    const nlohmann::json m = nlohmann::json::parse(ReadText(dump + "/manifest.json"))["samples"];
+    const nlohmann::json m = nlohmann::json::parse(FileText(dump + "/manifest.json"))["samples"];
     ASSERT_EQ(m.size(), 2u);
     EXPECT_EQ(m[1]["loop_control"], 0);
     EXPECT_EQ(m[1]["loop_start"], 10);

@@ -8,12 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "FileText.h"
 #include "TempDir.h"
 #include "WavWriter.h"
 
 using namespace kestrova::test;
 
 namespace {
+
+using kestrova::test::FileText;
 
 struct RunResult {
     int status = -1;
@@ -33,18 +36,6 @@ RunResult RunCli(const std::string& args, const std::string& errPath) {
     int raw = pclose(pipe);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return r;
-}
-
-std::string ReadText(const std::string& path) {
-    std::string text;
-    if (FILE* f = std::fopen(path.c_str(), "rb")) {
-        char buf[4096];
-        size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-            text.append(buf, n);
-        std::fclose(f);
-    }
-    return text;
 }
 
 TEST(CliInfoTest, JsonRowsCaptionAndSkippedFiles) {
@@ -91,7 +82,7 @@ TEST(CliInfoTest, JsonRowsCaptionAndSkippedFiles) {
     EXPECT_EQ(j["caption"], "Transfer 2 Sample(s) = 0.34 MB to Device - 0 Invalid Sample(s)");
     EXPECT_EQ(j["transfer_enabled"], true);
 
-    const std::string errors = ReadText(err);
+    const std::string errors = FileText(err);
     EXPECT_NE(errors.find("Text.wav: skipped, not a RIFF file"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("Pad.wav"), std::string::npos) << errors;
 }
@@ -104,7 +95,7 @@ TEST(CliInfoTest, NothingReadableFails) {
     EXPECT_NE(r.out.find("Transfer 0 Sample(s) = 0.00 MB to Device - 0 Invalid Sample(s)"),
               std::string::npos);
     EXPECT_NE(r.out.find("\nNothing to send\n"), std::string::npos) << r.out;
-    EXPECT_NE(ReadText(err).find("missing.wav: skipped, no such file"), std::string::npos);
+    EXPECT_NE(FileText(err).find("missing.wav: skipped, no such file"), std::string::npos);
 }
 
 TEST(CliInfoTest, SkippedFilesSayWhatIsWrongWithThem) {
@@ -138,7 +129,7 @@ TEST(CliInfoTest, SkippedFilesSayWhatIsWrongWithThem) {
     const std::string err = dir.File("err.txt");
     RunResult r = RunCli(args, err);
     EXPECT_EQ(r.status, 1);
-    const std::string errors = ReadText(err);
+    const std::string errors = FileText(err);
     for (const auto& c : cases)
         EXPECT_NE(errors.find(c.path + ": skipped, " + c.reason), std::string::npos) << c.path << "\n"
                                                                                      << errors;

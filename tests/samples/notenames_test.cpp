@@ -8,13 +8,12 @@
 #include <random>
 #include <vector>
 
+#include "PlusMinus.h"
 #include "samples/FileNames.h"
 #include "samples/NoteNames.h"
 #include "samples/ValueRules.h"
 
 namespace {
-
-const std::string kPm = "\xC2\xB1";
 
 TEST(NoteNamesTest, NamesAcrossTheKeyboard) {
     const struct {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ListOpsFixture.h"
+#include "PlusMinus.h"
 #include "TempDir.h"
 #include "WavWriter.h"
 #include "samples/CSampleList.h"
@@ -9,8 +10,6 @@ using namespace kestrova::test;
 using listops_test::RecordingView;
 
 namespace {
-
-const std::string kPm = "\xC2\xB1";
 
 WavLayout Layout(uint16_t channels, uint32_t rate, uint32_t frames, uint16_t bits = 16) {
     WavLayout s;

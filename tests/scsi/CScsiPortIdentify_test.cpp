@@ -6,13 +6,11 @@
 #include <sstream>
 
 #include "FakeScsiDriver.h"
+#include "SupportedSamplers.h"
 #include "TempDir.h"
 #include "scsi/CScsiPort.h"
 
 namespace {
-
-const char* const kProducts[] = {"Sampler A3000", "Sampler A4000", "Sampler A5000"};
-const char* const kVendors[] = {"YAMAHA", "YAMAHA", "YAMAHA"};
 
 struct Progress {
     std::vector<int> ranges;

@@ -3,14 +3,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "SupportedSamplers.h"
 #include "TempDir.h"
 #include "emulator/CEmulatedBus.h"
 #include "scsi/CScsiPort.h"
 
 namespace {
-
-const char* const kProducts[] = {"Sampler A3000", "Sampler A4000", "Sampler A5000"};
-const char* const kVendors[] = {"YAMAHA", "YAMAHA", "YAMAHA"};
 
 class EmulatedSearchTest : public ::testing::Test {
   protected:

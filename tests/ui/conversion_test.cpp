@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QTest>
 #include <QUrl>
-#include <QtTest>
 
 #include <sndfile.h>
 

@@ -1,8 +1,9 @@
 // The version and feedback dialogs, the Donate page, the link label and the message-box wrapper.
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include "UiTestApp.h"
 #include "ui/app/LinkSettings.h"

@@ -10,7 +10,7 @@
 #include <QListWidget>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "SampleTransferTestApp.h"
 #include "ScriptedFileChooser.h"

@@ -4,8 +4,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTest>
 #include <QToolBar>
-#include <QtTest>
 
 #include <sys/stat.h>
 

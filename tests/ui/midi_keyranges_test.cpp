@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QtTest>
+#include <QTest>
 
 #include "SampleTransferTestApp.h"
 #include "WavWriter.h"

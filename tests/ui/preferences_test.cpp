@@ -9,7 +9,8 @@
 #include <QSpinBox>
 #include <QTimer>
 
-#include <QtTest>
+#include <QSignalSpy>
+#include <QTest>
 #include <condition_variable>
 #include <mutex>
 #include <thread>

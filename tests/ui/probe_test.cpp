@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "UiTestApp.h"
 #include "ui/dialogs/CFeedbackDialog.h"

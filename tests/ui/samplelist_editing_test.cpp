@@ -2,7 +2,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include "SampleTransferTestApp.h"
 

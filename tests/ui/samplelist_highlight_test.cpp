@@ -1,6 +1,6 @@
 // The F keys of the sample list act on the row the user sees highlighted, and the list shows what the
 // sampler will get: plain names and doubtful loops.
-#include <QtTest>
+#include <QTest>
 
 #include "SampleTransferTestApp.h"
 #include "WavWriter.h"

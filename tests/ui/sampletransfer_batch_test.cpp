@@ -7,7 +7,8 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
-#include <QtTest>
+#include <QTest>
+#include <QTimer>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>

@@ -7,8 +7,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStyle>
-#include <QtTest>
+#include <QTest>
 
 #include <functional>
 

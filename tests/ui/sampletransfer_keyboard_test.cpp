@@ -5,7 +5,7 @@
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 #include <map>
 

@@ -8,9 +8,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 #include <QUrl>
-#include <QtTest>
 
 #include "SampleTransferTestApp.h"
 #include "ScriptedFileChooser.h"

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
-#include <QtTest>
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // page's choices.
 #include <QApplication>
 #include <QProgressDialog>
-#include <QtTest>
+#include <QTest>
 
 #include <sndfile.h>
 

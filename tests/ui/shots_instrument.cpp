@@ -114,7 +114,7 @@ bool Note(const QString& shot) {
     return SaveGrab(t.Window(), shot);
 }
 
-const ShotRegistrar shots[] = {
+const ShotRegistrar instrumentShots[] = {
     ShotRegistrar({"instrument-opening", [](const QString& file) { return Opening(file); }}),
     ShotRegistrar({"instrument-layer-chooser", [](const QString& file) { return LayerChooser(file); }}),
     ShotRegistrar({"instrument-note", [](const QString& file) { return Note(file); }}),

@@ -126,7 +126,7 @@ bool ResourceSheet(const QString& file) {
     return sheet.save(file);
 }
 
-const ShotRegistrar shots[] = {
+const ShotRegistrar mainShots[] = {
     ShotRegistrar({"resources", ResourceSheet}),
     ShotRegistrar({"preferences-first-run",
                    [](const QString& file) {

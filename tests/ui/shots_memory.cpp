@@ -120,7 +120,7 @@ bool TransferLookingForTheLast(const QString& file) {
     return saved;
 }
 
-const ShotRegistrar shots[] = {
+const ShotRegistrar memoryShots[] = {
     ShotRegistrar({"sampler-memory-read-failed",
                    [](const QString& file) { return MemoryPageSecondRead(file, false); }}),
     ShotRegistrar(

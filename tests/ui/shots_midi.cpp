@@ -10,7 +10,7 @@
 
 namespace {
 
-void Fill(SampleTransferTestApp& t) {
+void FillDrumKit(SampleTransferTestApp& t) {
     std::vector<std::string> paths;
     const std::pair<const char*, uint32_t> drums[] = {
         {"Kick", 36}, {"Snare", 38}, {"HatClosed", 42}, {"Crash", 49}};
@@ -35,7 +35,7 @@ bool ChoosePort(SampleTransferTestApp& t, const QString& id) {
     return true;
 }
 
-bool Preferences(const QString& file, bool dark) {
+bool MidiPreferences(const QString& file, bool dark) {
     DarkPalette palette(dark);
     SampleTransferTestApp t("0:5=A4000");
     if (!t.Start() || !ChoosePort(t, "emu:0:5")) return false;
@@ -49,12 +49,12 @@ bool Transfer(const QString& file, bool dark, bool ticked) {
     SampleTransferTestApp t("0:5=A4000");
     if (!t.Start() || !ChoosePort(t, "emu:0:5")) return false;
     t.Tabs()->setCurrentIndex(CPageTabCtrl::SampleTransferPage);
-    Fill(t);
+    FillDrumKit(t);
     t.Find<QCheckBox>("chkSetRanges")->setChecked(true);
     if (!ticked) {
         t.Page()->OnTransfer();
         if (!WaitFor([&] { return !t.Page()->IsTransferRunning(); })) return false;
-        Fill(t);
+        FillDrumKit(t);
     }
     return SaveGrab(t.Window(), file);
 }
@@ -67,14 +67,14 @@ bool NeedsPort(const QString& file, bool dark, bool small = false) {
     if (!t.Start()) return false;
     if (small) t.Window()->resize(800, 600);
     t.App()->SetSmdiMidi(SmdiMidiTaken::Refused);
-    Fill(t);
+    FillDrumKit(t);
     t.Page()->UpdateRangeChoice();
     return SaveGrab(t.Window(), file);
 }
 
 const ShotRegistrar midiShots[] = {
-    ShotRegistrar({"midi-preferences", [](const QString& f) { return Preferences(f, false); }}),
-    ShotRegistrar({"midi-preferences-dark", [](const QString& f) { return Preferences(f, true); }}),
+    ShotRegistrar({"midi-preferences", [](const QString& f) { return MidiPreferences(f, false); }}),
+    ShotRegistrar({"midi-preferences-dark", [](const QString& f) { return MidiPreferences(f, true); }}),
     ShotRegistrar({"midi-transfer-ticked", [](const QString& f) { return Transfer(f, false, true); }}),
     ShotRegistrar({"midi-transfer-ticked-dark", [](const QString& f) { return Transfer(f, true, true); }}),
     ShotRegistrar({"midi-transfer-after", [](const QString& f) { return Transfer(f, false, false); }}),

@@ -24,7 +24,7 @@ bool ProbeReport(const QString& file, bool dialog) {
     return SaveGrab(probe, file);
 }
 
-const ShotRegistrar shots[] = {
+const ShotRegistrar probeShots[] = {
     ShotRegistrar({"preferences-test-button", [](const QString& file) { return ProbeReport(file, false); }}),
     ShotRegistrar({"probe-report", [](const QString& file) { return ProbeReport(file, true); }}),
 };

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::string Sound(SampleTransferTestApp& t, const char* name, uint32_t frames) {
+std::string SdsSound(SampleTransferTestApp& t, const char* name, uint32_t frames) {
     kestrova::test::WavLayout layout;
     layout.data = kestrova::test::Pcm16(kestrova::test::Sine(220.0 + frames / 100.0, 44100, frames));
     std::string path = t.FilePath(name);
@@ -30,18 +30,18 @@ bool OnMidi(SampleTransferTestApp& t) {
     return WaitFor([&] { return !t.Tabs()->GetPreferencesPage()->IsSearching(); }) && t.App()->MidiSampler();
 }
 
-bool Preferences(const QString& file, bool dark) {
+bool SdsPreferences(const QString& file, bool dark) {
     DarkPalette palette(dark);
     SampleTransferTestApp t("0:5=A4000");
     return OnMidi(t) && SaveGrab(t.Window(), file);
 }
 
-bool Transfer(const QString& file, bool dark) {
+bool SdsTransfer(const QString& file, bool dark) {
     DarkPalette palette(dark);
     SampleTransferTestApp t("0:5=A4000");
     if (!OnMidi(t)) return false;
     t.Tabs()->setCurrentIndex(CPageTabCtrl::SampleTransferPage);
-    t.Page()->AddFiles({Sound(t, "Pad.wav", 44100), Sound(t, "Hit.wav", 8000)});
+    t.Page()->AddFiles({SdsSound(t, "Pad.wav", 44100), SdsSound(t, "Hit.wav", 8000)});
     return SaveGrab(t.Window(), file);
 }
 
@@ -50,7 +50,7 @@ bool Memory(const QString& file, bool dark) {
     SampleTransferTestApp t("0:5=A4000");
     if (!OnMidi(t)) return false;
     t.Tabs()->setCurrentIndex(CPageTabCtrl::SampleTransferPage);
-    t.Page()->AddFiles({Sound(t, "Pad.wav", 4000)});
+    t.Page()->AddFiles({SdsSound(t, "Pad.wav", 4000)});
     t.Page()->OnTransfer();
     if (!WaitFor([&] { return !t.Page()->IsTransferRunning(); })) return false;
     auto chooser = std::make_shared<CScriptedFileChooser>();
@@ -66,10 +66,10 @@ bool Memory(const QString& file, bool dark) {
 }
 
 const ShotRegistrar sdsShots[] = {
-    ShotRegistrar({"sds-preferences", [](const QString& f) { return Preferences(f, false); }}),
-    ShotRegistrar({"sds-preferences-dark", [](const QString& f) { return Preferences(f, true); }}),
-    ShotRegistrar({"sds-transfer", [](const QString& f) { return Transfer(f, false); }}),
-    ShotRegistrar({"sds-transfer-dark", [](const QString& f) { return Transfer(f, true); }}),
+    ShotRegistrar({"sds-preferences", [](const QString& f) { return SdsPreferences(f, false); }}),
+    ShotRegistrar({"sds-preferences-dark", [](const QString& f) { return SdsPreferences(f, true); }}),
+    ShotRegistrar({"sds-transfer", [](const QString& f) { return SdsTransfer(f, false); }}),
+    ShotRegistrar({"sds-transfer-dark", [](const QString& f) { return SdsTransfer(f, true); }}),
     ShotRegistrar({"sds-memory", [](const QString& f) { return Memory(f, false); }}),
     ShotRegistrar({"sds-memory-dark", [](const QString& f) { return Memory(f, true); }}),
 };

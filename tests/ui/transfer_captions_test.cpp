@@ -1,5 +1,5 @@
 // The words of the Sample Transfer page's buttons, made from the list's state.
-#include <QtTest>
+#include <QTest>
 
 #include "ui/pages/transfer/TransferCaptions.h"
 

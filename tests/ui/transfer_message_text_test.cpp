@@ -1,5 +1,5 @@
 // The batch's messages as the Sample Transfer page shows them: the core's text and the page's advice.
-#include <QtTest>
+#include <QTest>
 
 #include "conversation/ConversationTexts.h"
 #include "transfer/TransferTexts.h"

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTest>
 #include <QTimer>
-#include <QtTest>
 
 #include "SampleTransferTestApp.h"
 #include "ui/pages/transfer/CKeymapView.h"

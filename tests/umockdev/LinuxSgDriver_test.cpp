@@ -9,14 +9,12 @@
 
 #include "FakeScsiDriver.h"
 #include "NoFileOverride.h"
+#include "SupportedSamplers.h"
 #include "UmockdevBus.h"
 #include "scsi/CScsiPort.h"
 #include "scsi/LinuxSgDriver.h"
 
 namespace {
-
-const char* const kProducts[] = {"Sampler A3000", "Sampler A4000", "Sampler A5000"};
-const char* const kVendors[] = {"YAMAHA", "YAMAHA", "YAMAHA"};
 
 ScsiCommandResult CheckCondition() {
     ScsiCommandResult result;

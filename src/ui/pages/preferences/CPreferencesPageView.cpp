@@ -19,12 +19,6 @@
 // What the sampler search shows. The search runs on its own thread; every change of a widget is
 // handed to the window's thread.
 
-namespace {
-QString Q(const std::string& text) {
-    return QString::fromStdString(text);
-}
-} // namespace
-
 template <class F> void CPreferencesPage::OnGuiThread(F&& apply) {
     if (QThread::currentThread() == thread())
         apply();
@@ -33,14 +27,15 @@ template <class F> void CPreferencesPage::OnGuiThread(F&& apply) {
 }
 
 void CPreferencesPage::ShowSampler(SamplerShown shown, const std::string& modelName) {
-    const QString text = shown == SamplerShown::Detected      ? Q(modelName)
+    const QString text = shown == SamplerShown::Detected      ? QString::fromStdString(modelName)
                          : shown == SamplerShown::NotVerified ? QStringLiteral("Not Verified")
                                                               : QStringLiteral("No Sampler");
     OnGuiThread([this, text] { m_pModelLabel->setText(text); });
 }
 
 void CPreferencesPage::ShowLastDetection(const std::string& detection) {
-    const QString text = "Last Successful Detection: " + (detection.empty() ? "\nNone" : Q(detection));
+    const QString text =
+        "Last Successful Detection: " + (detection.empty() ? "\nNone" : QString::fromStdString(detection));
     OnGuiThread([this, text] { m_pDetectionLabel->setText(text); });
 }
 

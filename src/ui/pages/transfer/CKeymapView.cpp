@@ -10,17 +10,12 @@
 #include <QToolTip>
 
 #include "samples/NoteNames.h"
+#include "ui/widgets/ColorMix.h"
 
 namespace {
 
 QString Note(int key) {
     return QString::fromStdString(NoteName(key));
-}
-
-QColor Mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t),
-                            float(a.greenF() * (1 - t) + b.greenF() * t),
-                            float(a.blueF() * (1 - t) + b.blueF() * t));
 }
 
 } // namespace
@@ -105,8 +100,8 @@ void CKeymapView::paintEvent(QPaintEvent*) {
     const bool darkTheme = base.lightness() < text.lightness();
     const QColor light = darkTheme ? text : base;
     const QColor dark = darkTheme ? base : text;
-    const QColor whiteKey = Mix(light, dark, 0.08);
-    const QColor blackKey = Mix(dark, light, 0.2);
+    const QColor whiteKey = ColorMix(light, dark, 0.08);
+    const QColor blackKey = ColorMix(dark, light, 0.2);
     const QRectF keys = KeysRect();
     const double w = KeyWidth();
     for (int k = 0; k < 128; ++k) {
@@ -114,10 +109,10 @@ void CKeymapView::paintEvent(QPaintEvent*) {
         p.fillRect(key, IsWhiteKey(k) ? whiteKey : blackKey);
         if (!m_layout.covered[size_t(k)]) {
             const QRectF above(key.left(), 0, w, keys.top() - 1);
-            p.fillRect(above, QBrush(Mix(pal.color(QPalette::Window), text, 0.18), Qt::BDiagPattern));
+            p.fillRect(above, QBrush(ColorMix(pal.color(QPalette::Window), text, 0.18), Qt::BDiagPattern));
         }
     }
-    p.setPen(QPen(Mix(base, text, 0.5), 0));
+    p.setPen(QPen(ColorMix(base, text, 0.5), 0));
     p.drawRect(keys);
     // Octave names under the keys, as the list writes them; every second one when space is short.
     const int step = fontMetrics().horizontalAdvance(QStringLiteral("C-2 ")) > 12 * w ? 24 : 12;
@@ -137,11 +132,12 @@ void CKeymapView::paintEvent(QPaintEvent*) {
                    Qt::AlignRight | Qt::AlignTop, top);
 
     // Bars: the selected one in the highlight colour, the others in a softer mix of it.
-    const QColor barColour = Mix(base, highlight, 0.45);
+    const QColor barColour = ColorMix(base, highlight, 0.45);
     for (const KeymapBar& bar : m_layout.bars) {
         const QRectF r = BarRect(bar.row);
         const bool selected = bar.row == m_nSelectedRow;
-        p.setPen(QPen(selected ? Mix(highlight, text, 0.6) : Mix(highlight, text, 0.3), selected ? 1.5 : 1));
+        p.setPen(QPen(selected ? ColorMix(highlight, text, 0.6) : ColorMix(highlight, text, 0.3),
+                      selected ? 1.5 : 1));
         p.setBrush(selected ? highlight : barColour);
         p.drawRect(r.adjusted(0.5, 0.5, -0.5, -0.5));
         const QColor onBar = selected ? pal.color(QPalette::HighlightedText) : text;

@@ -9,15 +9,9 @@
 #include <QPointer>
 #include <QThreadPool>
 
-namespace {
+#include "ui/widgets/ColorMix.h"
 
-QColor Mix(const QColor& a, const QColor& b, double t) {
-    return QColor::fromRgbF(float(a.redF() * (1 - t) + b.redF() * t),
-                            float(a.greenF() * (1 - t) + b.greenF() * t),
-                            float(a.blueF() * (1 - t) + b.blueF() * t));
-}
-
-} // namespace
+namespace {} // namespace
 
 CWaveSummaryCache::CWaveSummaryCache(QObject* parent)
     : QObject(parent), m_alive(std::make_shared<bool>(true)) {}
@@ -181,7 +175,7 @@ void CWaveformView::paintEvent(QPaintEvent*) {
     const QColor text = pal.color(QPalette::Text);
     const QColor highlight = pal.color(QPalette::Highlight);
     p.fillRect(rect(), base);
-    p.setPen(QPen(Mix(base, text, 0.35), 0));
+    p.setPen(QPen(ColorMix(base, text, 0.35), 0));
     p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
     const WaveformModel m = Model();
     auto message = [&](const QString& s) {
@@ -191,7 +185,7 @@ void CWaveformView::paintEvent(QPaintEvent*) {
     if (m_sample.path.isEmpty()) return message(QStringLiteral("Select a sample to see its waveform"));
     if (m.hasLoop) {
         p.fillRect(QRectF(m.loopStartX, m.audio.top(), m.loopEndX - m.loopStartX, m.audio.height()),
-                   Mix(base, highlight, 0.22));
+                   ColorMix(base, highlight, 0.22));
     }
     if (!m.summaryReady) {
         return message(m_cache.Failed(m_sample.path) ? QStringLiteral("The file cannot be read")
@@ -202,11 +196,11 @@ void CWaveformView::paintEvent(QPaintEvent*) {
     const double laneHeight = m.audio.height() / channels;
     const int columns = s.Width();
     const int pixels = std::max(1, int(m.audio.width()));
-    const QColor wave = Mix(text, highlight, 0.35);
+    const QColor wave = ColorMix(text, highlight, 0.35);
     for (int ch = 0; ch < s.channels && columns > 0; ++ch) {
         const double mid = m.audio.top() + laneHeight * (ch + 0.5);
         const double scale = (laneHeight / 2 - 1) / 32768.0;
-        p.setPen(QPen(Mix(base, text, 0.25), 0));
+        p.setPen(QPen(ColorMix(base, text, 0.25), 0));
         p.drawLine(QPointF(m.audio.left(), mid), QPointF(m.audio.right(), mid));
         p.setPen(QPen(wave, 0));
         const std::vector<WaveColumn>& col = s.columns[size_t(ch)];
@@ -226,8 +220,8 @@ void CWaveformView::paintEvent(QPaintEvent*) {
     }
     if (!m.zeroTail.isEmpty()) {
         // The appended zero frames: hatched, so they read as added rather than as silence in the file.
-        p.fillRect(m.zeroTail, QBrush(Mix(base, text, 0.5), Qt::BDiagPattern));
-        p.setPen(QPen(Mix(base, text, 0.5), 0, Qt::DashLine));
+        p.fillRect(m.zeroTail, QBrush(ColorMix(base, text, 0.5), Qt::BDiagPattern));
+        p.setPen(QPen(ColorMix(base, text, 0.5), 0, Qt::DashLine));
         p.drawLine(m.zeroTail.topLeft(), m.zeroTail.bottomLeft());
     }
     if (m.hasLoop) {
