@@ -18,12 +18,15 @@ namespace {
 constexpr int kMaxLineNumber = 16383;
 
 // The audio as the list holds it, or why not (in the CLI's words: its options named).
+const char* const kNotMono =
+    "SDS carries one channel: mix it down first (--mixdown mono) or send it over SCSI";
+
 std::string ReadWords(const SampleEntry& e, SdsSample& out) {
     switch (SdsSampleFromEntry(e, out)) {
     case SdsEntryRead::Read:
         break;
     case SdsEntryRead::NotMono:
-        return "SDS carries one channel: mix it down first (--mixdown mono) or send it over SCSI";
+        return kNotMono;
     case SdsEntryRead::CannotOpen:
         return "cannot open " + e.SendPath();
     case SdsEntryRead::Changed:
@@ -53,9 +56,14 @@ CliResult SendOverSds(CliSession& session, const CliMidiOptions& midi, std::list
     if (first - 1 + int(list.size()) - 1 > kMaxLineNumber)
         return CliUsage("SDS numbers samples 0 to 16383 (panel 1 to 16384): the list does not fit from " +
                         std::to_string(first));
+    result["transport"] = "sds";
+    // An entry SDS cannot carry refuses the batch before anything goes, not halfway through it.
+    for (const auto& e : list)
+        if (e.m_nChannels != 1)
+            return CliFailure(CliOutcome::Failed, "not-done", PrintableText(e.m_strPath) + ": " + kNotMono,
+                              "try-again");
     CliMidiLink cable;
     std::string error;
-    result["transport"] = "sds";
     if (!OpenMidiLink(session.EmulatedBus(), midi, cable, error))
         return CliFailure(CliOutcome::Failed, "no-sampler", error, "check-setup");
     result["port"] = MidiPortJson(cable.info);

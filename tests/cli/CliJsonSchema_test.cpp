@@ -82,6 +82,9 @@ class CliJsonSchemaTest : public ::testing::Test {
         kestrova::test::WavLayout longer;
         longer.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 40000));
         kestrova::test::WriteFile(files + "/long.wav", kestrova::test::BuildWav(longer));
+        longer.channels = 2;
+        longer.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 500, 2));
+        kestrova::test::WriteFile(files + "/stereo.wav", kestrova::test::BuildWav(longer));
     }
 
     kestrova::test::ProgramRun Cli(const std::vector<std::string>& args,
@@ -224,6 +227,8 @@ TEST_F(CliJsonSchemaTest, EveryCommandOnEveryPathFollowsTheSchema) {
          "no-answer"},
         {"send --midi", Bus("send", {tone, "--midi", "emu:0:5"}), 0, "completed", nullptr},
         {"send --midi, no such port", Bus("send", {tone, "--midi", "nosuch"}), 1, "failed", "no-sampler"},
+        {"send --midi, a stereo entry", Bus("send", {tone, files + "/stereo.wav", "--midi", "emu:0:5"}), 1,
+         "failed", "not-done"},
         {"receive --midi",
          Bus("receive", {"1", "--midi", "emu:0:5", "-o", home.File("new/backup"), "--force"}), 0, "completed",
          nullptr},

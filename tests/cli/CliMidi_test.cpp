@@ -214,6 +214,25 @@ TEST_F(CliMidiTest, SdsCarriesTheKitThereAndBackBitForBitWithItsLoop) {
     }
 }
 
+// A stereo entry anywhere in the list refuses the SDS batch before the first sample goes.
+TEST_F(CliMidiTest, AnEntrySdsCannotCarryRefusesTheBatchBeforeAnythingGoes) {
+    kestrova::test::WavLayout stereo;
+    stereo.channels = 2;
+    stereo.data = kestrova::test::Pcm16(kestrova::test::Sine(440, 44100, 1000, 2));
+    kestrova::test::WriteFile(files + "/Pad.wav", kestrova::test::BuildWav(stereo));
+    const CliResult sent = Cli({"send", "--emulate", "A4000", "--emulate-memory", memory, "--midi", "emu:0:5",
+                                "--json", files + "/Kick.wav", files + "/Pad.wav"});
+    EXPECT_EQ(sent.status, 1) << sent.err;
+    const auto doc = nlohmann::json::parse(sent.out);
+    EXPECT_EQ(doc["outcome"], "failed");
+    EXPECT_EQ(doc["error"], "not-done");
+    EXPECT_NE(doc["message"].get<std::string>().find("Pad.wav: SDS carries one channel"), std::string::npos)
+        << doc["message"];
+    EXPECT_EQ(doc["remaining"].size(), 2u);
+    const bool held = std::filesystem::exists(memory + "/manifest.json");
+    EXPECT_TRUE(!held || Held()["samples"].empty());
+}
+
 TEST_F(CliMidiTest, PortsAndCheckSayWhatTheyFound) {
     CliResult ports = Cli({"midi", "ports", "--emulate", "0:5=A4000,1:2=A3000", "--json"});
     ASSERT_EQ(ports.status, 0) << ports.err;
