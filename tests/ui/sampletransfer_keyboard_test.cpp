@@ -85,18 +85,27 @@ void SampleTransferKeyboardTest::everyFocusableControlShowsFocus() {
 }
 
 void SampleTransferKeyboardTest::theFocusRingStandsOut_data() {
-    everyFocusableControlShowsFocus_data();
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<int>("wider");
+    // A few widths: where the ring crosses the splitter's grip depends on it.
+    for (int wider : {0, 10, 40}) {
+        QTest::addRow("light +%d", wider) << false << wider;
+        QTest::addRow("dark +%d", wider) << true << wider;
+    }
 }
 
 // WCAG 2.2 focus appearance: the pixels of the ring differ from the same pixels without focus by at least
 // 3:1, measured on the grabbed window, in light and dark palettes (and at 200 % in the scale-2 run).
 void SampleTransferKeyboardTest::theFocusRingStandsOut() {
     QFETCH(bool, dark);
+    QFETCH(int, wider);
     DarkPalette palette(dark);
     SampleTransferTestApp t;
     QVERIFY(t.Start());
     t.Page()->AddFiles({t.MakeWav("a.wav"), t.MakeWav("b.wav")});
     QWidget* window = t.Window();
+    window->resize(window->width() + wider, window->height());
+    QCoreApplication::processEvents();
     for (const char* name : {"btnTransfer", "btnSort", "editStartNote", "radWhiteKeys", "listSamples",
                              "btnEraseInvalid", "comboTransferNumbering"}) {
         auto* w = t.Page()->findChild<QWidget*>(name);

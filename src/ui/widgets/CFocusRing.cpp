@@ -69,8 +69,11 @@ QColor CFocusRing::RingColor(const QPalette& palette) {
     const QColor background = palette.color(QPalette::Window);
     const QColor highlight = palette.color(QPalette::Highlight);
     // Well above 3:1: the ring also lies over the edges of buttons and fields, lighter or darker than the
-    // window.
-    return Contrast(highlight, background) >= 7.0 ? highlight : palette.color(QPalette::WindowText);
+    // window. Else white or black, not the text colour: a dark palette's grey text stays under 3:1 against
+    // the light grip of a splitter handle that the ring may cross.
+    if (Contrast(highlight, background) >= 7.0) return highlight;
+    return Contrast(Qt::white, background) >= Contrast(Qt::black, background) ? QColor(Qt::white)
+                                                                              : QColor(Qt::black);
 }
 
 bool CFocusRing::eventFilter(QObject* watched, QEvent* event) {
