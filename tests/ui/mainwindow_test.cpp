@@ -232,21 +232,31 @@ void MainWindowTest::emulateOptions() {
         QVERIFY2(app.StartError().startsWith(error), qPrintable(app.StartError()));
 }
 
-// The desktop program holds the memory folder while it runs, and refuses a description with fewer numbers
-// than the folder holds (the save at the end would erase the others).
-void MainWindowTest::emulatedMemoryFolderIsKeptWhole() {
-    QTemporaryDir dir;
-    const QString memory = dir.filePath("memory");
+namespace {
+
+// A two-word sample for the memory folder's tests.
+EmulatedSample TwoWordSample(uint32_t number, const std::string& name) {
     EmulatedSample s;
-    s.number = 9;
+    s.number = number;
     s.bits = 16;
     s.channels = 1;
     s.period = 22675;
     s.length = 2;
     s.loopEnd = 2;
     s.loopControl = 1;
-    s.name = "nine";
+    s.name = name;
     s.words = {1, 2};
+    return s;
+}
+
+} // namespace
+
+// The desktop program holds the memory folder while it runs, and refuses a description with fewer numbers
+// than the folder holds (the save at the end would erase the others).
+void MainWindowTest::emulatedMemoryFolderIsKeptWhole() {
+    QTemporaryDir dir;
+    const QString memory = dir.filePath("memory");
+    const EmulatedSample s = TwoWordSample(9, "nine");
     std::string error;
     QVERIFY(SaveSampleMemory({s}, memory.toStdString(), error));
     auto start = [&](const QString& bus) {
@@ -276,16 +286,7 @@ void MainWindowTest::emulatedMemoryFolderIsKeptWhole() {
 void MainWindowTest::emulatedMemoryIsKeptAfterEachOperation() {
     QTemporaryDir dir;
     const QString memory = dir.filePath("memory");
-    EmulatedSample s;
-    s.number = 3;
-    s.bits = 16;
-    s.channels = 1;
-    s.period = 22675;
-    s.length = 2;
-    s.loopEnd = 2;
-    s.loopControl = 1;
-    s.name = "three";
-    s.words = {1, 2};
+    const EmulatedSample s = TwoWordSample(3, "three");
     KestrovaAppOptions options;
     options.emulateBus = "0:5=A3000+samples=16";
     options.emulateGiven = true;
